@@ -1,0 +1,16 @@
+#pragma once
+// The process environment, read by name or whole.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// The value of an environment variable; none when unset (an empty value is set).
+std::optional<std::string> getEnv(std::string_view name);
+/// The whole environment, ordered by name.
+std::map<std::string, std::string> environment();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/env.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::optional<std::string> getEnv(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::map<std::string, std::string> environment() {
+  std::map<std::string, std::string> result;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (equals == nullptr) continue;
+    result.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
+  }
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// Exceptions shaped like the JVM's: a type name as the user sees it printed
+// ("java.io.IOException"), an optional message and an optional cause.
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::string_view kIOException = "java.io.IOException";
+inline constexpr std::string_view kUncheckedIOException = "java.io.UncheckedIOException";
+inline constexpr std::string_view kRuntimeException = "java.lang.RuntimeException";
+inline constexpr std::string_view kIllegalArgumentException = "java.lang.IllegalArgumentException";
+inline constexpr std::string_view kIllegalStateException = "java.lang.IllegalStateException";
+inline constexpr std::string_view kNumberFormatException = "java.lang.NumberFormatException";
+inline constexpr std::string_view kException = "java.lang.Exception";
+
+class Failure : public std::exception {
+ public:
+  Failure(std::string_view typeName, std::optional<std::string> message,
+          std::exception_ptr cause = nullptr);
+
+  const std::string& typeName() const { return typeName_; }
+  /// The message, or none for a failure raised without one.
+  const std::optional<std::string>& message() const { return message_; }
+  std::exception_ptr cause() const { return cause_; }
+
+  /// The type name, then ": " and the message when there is one.
+  std::string toString() const;
+  /// toString(), then one "Caused by: " line per cause, outermost first.
+  std::string fullReport() const;
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  std::string typeName_;
+  std::optional<std::string> message_;
+  std::exception_ptr cause_;
+  std::string what_;
+};
+
+/// The one-line form of any exception: a Failure's toString(), otherwise
+/// "std::exception: " and what().
+std::string describe(std::exception_ptr error);
+/// The full report of any exception, its causes included.
+std::string fullReport(std::exception_ptr error);
+/// The message of any exception (a Failure's may be none).
+std::optional<std::string> messageOf(std::exception_ptr error);
+
+inline Failure ioFailure(std::string message, std::exception_ptr cause = nullptr) {
+  return Failure(kIOException, std::move(message), cause);
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/properties.h"
+
+#include <mutex>
+#include <set>
+
+#include "platform/system_info.h"
+
+namespace platform {
+
+struct Properties::State {
+  mutable std::mutex mutex;
+  std::map<std::string, std::string, std::less<>> entries;
+  std::map<std::string, std::string, std::less<>> seeded;
+  std::set<std::string, std::less<>> setByUser;
+};
+
+Properties::Properties() : state_(new State) {
+  state_->entries = standardProperties();
+  state_->seeded = state_->entries;
+}
+
+Properties& Properties::process() {
+  // Never destroyed: pool threads may read it while the process exits.
+  static Properties* store = new Properties();
+  return *store;
+}
+
+std::optional<std::string> Properties::get(std::string_view name) const {
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->entries.find(name);
+  if (found == state_->entries.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string Properties::getOr(std::string_view name, std::string_view fallback) const {
+  return get(name).value_or(std::string(fallback));
+}
+
+void Properties::set(std::string_view name, std::string_view value) {
+  std::lock_guard lock(state_->mutex);
+  state_->entries.insert_or_assign(std::string(name), std::string(value));
+  state_->setByUser.emplace(name);
+}
+
+void Properties::remove(std::string_view name) {
+  std::lock_guard lock(state_->mutex);
+  if (auto found = state_->entries.find(name); found != state_->entries.end()) {
+    state_->entries.erase(found);
+  }
+  if (auto found = state_->setByUser.find(name); found != state_->setByUser.end()) {
+    state_->setByUser.erase(found);
+  }
+}
+
+std::map<std::string, std::string> Properties::all() const {
+  std::lock_guard lock(state_->mutex);
+  return {state_->entries.begin(), state_->entries.end()};
+}
+
+std::map<std::string, std::string> Properties::userSet() const {
+  std::lock_guard lock(state_->mutex);
+  std::map<std::string, std::string> result;
+  for (const auto& name : state_->setByUser) {
+    auto entry = state_->entries.find(name);
+    if (entry == state_->entries.end()) continue;
+    auto seed = state_->seeded.find(name);
+    if (seed != state_->seeded.end() && seed->second == entry->second) continue;
+    result.emplace(entry->first, entry->second);
+  }
+  return result;
+}
+
+}  // namespace platform

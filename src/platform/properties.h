@@ -1,0 +1,39 @@
+#pragma once
+// The process property store: one process-wide, thread-safe map from dotted
+// names to texts, seeded with the platform's standard entries. It remembers
+// which entries were set from the command line ("-D") or by the program, as
+// opposed to the seeded defaults.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Properties {
+ public:
+  /// The process-wide store, seeded on first use.
+  static Properties& process();
+
+  std::optional<std::string> get(std::string_view name) const;
+  std::string getOr(std::string_view name, std::string_view fallback) const;
+  /// Sets an entry and marks it as set by the user or the program.
+  void set(std::string_view name, std::string_view value);
+  void remove(std::string_view name);
+  /// Every entry, ordered by name.
+  std::map<std::string, std::string> all() const;
+  /// The entries set through set() whose value still differs from the seed.
+  std::map<std::string, std::string> userSet() const;
+
+  /// A store seeded with the standard entries; tests build their own.
+  Properties();
+  Properties(const Properties&) = delete;
+  Properties& operator=(const Properties&) = delete;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace platform

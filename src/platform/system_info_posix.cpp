@@ -1,0 +1,66 @@
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/system_info.h"
+
+namespace platform {
+namespace {
+
+std::string osName(const utsname& uts) {
+  std::string sys = uts.sysname;
+  if (sys == "Darwin") return "Mac OS X";
+  return sys;
+}
+
+// The JVM reports x86-64 as "amd64" on Linux and "x86_64" on macOS.
+std::string osArch(const utsname& uts) {
+  std::string machine = uts.machine;
+  std::string sys = uts.sysname;
+  if (machine == "x86_64") return sys == "Darwin" ? "x86_64" : "amd64";
+  if (machine == "arm64") return "aarch64";
+  return machine;
+}
+
+std::string userHome() {
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "?";
+}
+
+std::string userName() {
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) {
+    return entry->pw_name;
+  }
+  return "?";
+}
+
+std::string workingDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+}  // namespace
+
+std::map<std::string, std::string, std::less<>> standardProperties() {
+  utsname uts{};
+  uname(&uts);
+  return {
+      {"file.separator", "/"},
+      {"java.io.tmpdir", "/tmp"},
+      {"java.version", "17"},
+      {"line.separator", "\n"},
+      {"os.arch", osArch(uts)},
+      {"os.name", osName(uts)},
+      {"os.version", uts.release},
+      {"path.separator", ":"},
+      {"user.dir", workingDirectory()},
+      {"user.home", userHome()},
+      {"user.name", userName()},
+  };
+}
+
+}  // namespace platform

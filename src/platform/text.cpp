@@ -1,0 +1,170 @@
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// Length of the maximal well-formed prefix of a UTF-8 sequence starting at
+// `bytes[0]`, and the code point when it is complete (Unicode's "maximal
+// subpart" rule, which Java's decoder follows).
+struct Utf8Step {
+  std::size_t length;
+  bool valid;
+  char32_t codePoint;
+};
+
+Utf8Step decodeOne(std::string_view bytes) {
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  if (b0 < 0x80) return {1, true, b0};
+  std::size_t need;
+  char32_t cp;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1, cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2, cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3, cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return {1, false, 0};
+  }
+  std::size_t i = 1;
+  for (; i <= need; ++i) {
+    if (i >= bytes.size()) return {i, false, 0};
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < lo || b > hi) return {i, false, 0};
+    lo = 0x80, hi = 0xBF;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return {i, true, cp};
+}
+
+template <typename Visit>
+void forEachUtf16Unit(std::string_view utf8, Visit visit) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    Utf8Step step = decodeOne(utf8.substr(i));
+    char32_t cp = step.valid ? step.codePoint : 0xFFFD;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      visit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      visit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      visit(static_cast<char16_t>(cp));
+    }
+    i += step.length;
+  }
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  forEachUtf16Unit(utf8, [&](char16_t unit) { out += unit; });
+  return out;
+}
+
+std::string fromUtf16(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t unit = utf16[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
+      appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      out += '?';
+    } else {
+      appendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+  std::size_t length = 0;
+  forEachUtf16Unit(utf8, [&](char16_t) { ++length; });
+  return length;
+}
+
+int compareUtf16(std::string_view a, std::string_view b) {
+  const std::u16string ua = toUtf16(a), ub = toUtf16(b);
+  const std::size_t common = std::min(ua.size(), ub.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (ua[i] != ub[i]) return static_cast<int>(ua[i]) - static_cast<int>(ub[i]);
+  }
+  return static_cast<int>(ua.size()) - static_cast<int>(ub.size());
+}
+
+std::int32_t javaHashCode(std::string_view utf8) {
+  std::uint32_t hash = 0;
+  forEachUtf16Unit(utf8, [&](char16_t unit) { hash = 31 * hash + unit; });
+  return static_cast<std::int32_t>(hash);
+}
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(separator, start)) != std::string_view::npos; start = at + 1) {
+    pieces.emplace_back(text.substr(start, at - start));
+  }
+  if (pieces.empty()) return {std::string(text)};
+  pieces.emplace_back(text.substr(start));
+  while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+  return pieces;
+}
+
+std::optional<std::string> decodeUtf8Strict(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    Utf8Step step = decodeOne(bytes.substr(i));
+    if (!step.valid) return std::nullopt;
+    i += step.length;
+  }
+  return std::string(bytes);
+}
+
+std::string decodeUtf8Replacing(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    Utf8Step step = decodeOne(bytes.substr(i));
+    if (step.valid) {
+      out.append(bytes.substr(i, step.length));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i += step.length;
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// Java string semantics over UTF-8 std::string. Texts are kept as UTF-8;
+// lengths, orders and hashes are those of the UTF-16 form Java sees.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// UTF-8 to UTF-16. Input is assumed valid (decode first when it is not).
+std::u16string toUtf16(std::string_view utf8);
+/// UTF-16 to UTF-8; an unpaired surrogate becomes '?', as Java's encoder writes it.
+std::string fromUtf16(std::u16string_view utf16);
+/// Appends one code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+/// String.length(): the count of UTF-16 code units.
+std::size_t utf16Length(std::string_view utf8);
+/// String.compareTo(): lexicographic by UTF-16 code unit.
+int compareUtf16(std::string_view a, std::string_view b);
+/// String.hashCode().
+std::int32_t javaHashCode(std::string_view utf8);
+
+/// String.trim(): drops leading and trailing characters up to U+0020.
+std::string_view trim(std::string_view text);
+/// String.split with a literal one-character separator: trailing empty pieces
+/// are dropped, and a text without the separator is one piece.
+std::vector<std::string> split(std::string_view text, char separator);
+
+/// The text when it is well-formed UTF-8, none otherwise.
+std::optional<std::string> decodeUtf8Strict(std::string_view bytes);
+/// Well-formed UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
+std::string decodeUtf8Replacing(std::string_view bytes);
+
+}  // namespace platform

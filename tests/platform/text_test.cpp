@@ -1,0 +1,83 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(Utf16, LengthCountsSurrogatePairsAsTwoUnits) {
+  EXPECT_EQ(utf16Length(""), 0u);
+  EXPECT_EQ(utf16Length("abc"), 3u);
+  EXPECT_EQ(utf16Length("\xC3\xA9"), 1u);          // é
+  EXPECT_EQ(utf16Length("\xF0\x9F\x98\x80"), 2u);  // U+1F600
+}
+
+TEST(Utf16, CompareOrdersByCodeUnitNotCodePoint) {
+  // By code point U+FF61 comes first; in UTF-16 the pair's high surrogate
+  // 0xD83D is below 0xFF61, so U+1F600 does.
+  EXPECT_LT(compareUtf16("\xF0\x9F\x98\x80", "\xEF\xBD\xA1"), 0);
+  EXPECT_EQ(compareUtf16("ab", "ab"), 0);
+  EXPECT_EQ(compareUtf16("a", "abc"), -2);
+  EXPECT_EQ(compareUtf16("b", "a"), 1);
+}
+
+TEST(Utf16, RoundTripAndLoneSurrogates) {
+  const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80";
+  EXPECT_EQ(fromUtf16(toUtf16(text)), text);
+  EXPECT_EQ(fromUtf16(u"x\xD800y"), "x?y");
+}
+
+TEST(JavaHashCode, MatchesStringHashCode) {
+  EXPECT_EQ(javaHashCode(""), 0);
+  EXPECT_EQ(javaHashCode("hello"), 99162322);
+  EXPECT_EQ(javaHashCode("polygenelubricants"), -2147483648);
+}
+
+TEST(Trim, DropsControlAndSpaceOnly) {
+  EXPECT_EQ(trim("  a b\t\n"), "a b");
+  EXPECT_EQ(trim("\x01x\x1f"), "x");
+  EXPECT_EQ(trim("\xC2\xA0x"), "\xC2\xA0x");  // NBSP is above U+0020
+  EXPECT_EQ(trim("   "), "");
+}
+
+TEST(Split, DropsTrailingEmptyPieces) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"abc", {"abc"}},
+      {"a,b", {"a", "b"}},
+      {"a,,b,,", {"a", "", "b"}},
+      {",a", {"", "a"}},
+      {",", {}},
+      {",,,", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(c.text, ','), c.pieces) << c.text;
+}
+
+TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+    std::string_view replaced;
+  };
+  const Case cases[] = {
+      {"plain", true, "plain"},
+      {"\xC3\xA9", true, "\xC3\xA9"},
+      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"\xC3", false, "\xEF\xBF\xBD"},
+      {"\xE2\x82", false, "\xEF\xBF\xBD"},             // truncated 3-byte form: one U+FFFD
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+      {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decodeUtf8Strict(c.bytes).has_value(), c.valid);
+    EXPECT_EQ(decodeUtf8Replacing(c.bytes), c.replaced);
+  }
+}
+
+}  // namespace
+}  // namespace platform
