@@ -55,8 +55,11 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+  std::string name(1, '.');
+  name += path.filename().string();
+  name += suffix;
   std::filesystem::path temporary = path;
-  temporary.replace_filename("." + path.filename().string() + suffix);
+  temporary.replace_filename(name);
   return temporary;
 }
 
