@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/failure.h"
+#include "platform/fs.h"
 #include "platform/properties.h"
 
 namespace platform {
@@ -116,7 +117,7 @@ std::string FsPath::toUri() const {
       uri += kHex[byte & 0x0F];
     }
   }
-  if (uri.back() != '/' && absolute.isDirectory()) uri += '/';
+  if (uri.back() != '/' && isDirectory(absolute.text_)) uri += '/';
   return uri;
 }
 

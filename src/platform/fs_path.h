@@ -2,7 +2,7 @@
 // The platform's file-system path: a parsed POSIX path text with the
 // behaviours the path library builds on (name elements, normalizing,
 // resolving, making absolute, file URIs). It is a plain value; only the
-// directory test behind toUri() asks the file system.
+// directory test inside toUri() asks the file system.
 
 #include <optional>
 #include <string>
@@ -45,9 +45,6 @@ class FsPath {
   /// "file://" and the absolute form with every byte outside the URI path
   /// characters written as "%XX", then "/" when it names an existing directory.
   std::string toUri() const;
-  /// Whether the path names an existing directory (links followed).
-  bool isDirectory() const;
-
   bool operator==(const FsPath&) const = default;
   std::size_t hashCode() const;
 

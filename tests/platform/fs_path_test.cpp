@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 #include "platform/failure.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -105,15 +105,13 @@ TEST(FsPath, ToUriEscapesAndMarksDirectories) {
             "file:///nonexistent-brod-dir/a-b_c.d~e:f@g");
   EXPECT_EQ(FsPath::parse("/").toUri(), "file:///");
 
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("brod fs_path " + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  const FsPath path = FsPath::parse(dir.string());
-  EXPECT_TRUE(path.isDirectory());
-  EXPECT_EQ(path.toUri().back(), '/');
-  EXPECT_NE(path.toUri().find("brod%20fs_path"), std::string::npos);
-  std::filesystem::remove(dir);
-  EXPECT_FALSE(path.isDirectory());
+  testing_support::TempDir temp;
+  const std::filesystem::path dir = temp / "x y";
+  std::filesystem::create_directory(dir);
+  const std::string uri = FsPath::parse(dir.string()).toUri();
+  EXPECT_EQ(uri.back(), '/');
+  EXPECT_NE(uri.find("/x%20y/"), std::string::npos);
+  EXPECT_EQ(uri.rfind("file:///", 0), 0u);
 }
 
 TEST(FsPath, ToAbsoluteResolvesAgainstTheWorkingDirectory) {
