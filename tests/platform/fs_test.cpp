@@ -80,7 +80,7 @@ TEST(Files, CreateDirectoriesMakesParentsAndAcceptsExistingOnes) {
   ioFailureMessage([&] { createDirectories(dir / "file" / "sub"); });
 }
 
-TEST(Files, ExistsFollowsLinks) {
+TEST(Files, ExistsAndIsDirectoryFollowLinks) {
   TempDir dir;
   writeFile(dir / "file", "");
   stdfs::create_directory(dir / "dir");
@@ -91,14 +91,8 @@ TEST(Files, ExistsFollowsLinks) {
   EXPECT_TRUE(platform::exists(dir / "to-file"));
   EXPECT_FALSE(platform::exists(dir / "dangling"));
   EXPECT_FALSE(platform::exists(dir / "missing"));
-}
 
-TEST(Files, IsDirectoryFollowsLinks) {
-  TempDir dir;
-  writeFile(dir / "file", "");
-  stdfs::create_directory(dir / "dir");
   stdfs::create_symlink(dir / "dir", dir / "to-dir");
-  stdfs::create_symlink(dir / "gone", dir / "dangling");
   EXPECT_TRUE(platform::isDirectory(dir / "dir"));
   EXPECT_TRUE(platform::isDirectory(dir / "to-dir"));
   EXPECT_FALSE(platform::isDirectory(dir / "file"));
