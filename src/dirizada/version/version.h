@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -77,6 +78,7 @@ class Version {
     using Value = std::variant<Number, BigNumber, Tag, BuildMetadata, Min, Max>;
 
     template <typename Kind>
+      requires(!std::is_same_v<Kind, Item> && std::is_constructible_v<Value, Kind>)
     Item(Kind kind) : value_(std::move(kind)) {}  // NOLINT: every kind is an item
 
     template <typename Kind>
