@@ -1,8 +1,20 @@
 #include "dirizada/version/latest.h"
 
+#include <array>
 #include <functional>
 
 namespace dirizada::version {
+namespace {
+
+struct Names {
+  std::string_view name;
+  std::string_view textForm;
+};
+
+// Indexed by order.
+constexpr std::array<Names, 3> kNames{{{"stable", "Stable"}, {"release", "Release"}, {"integration", "Integration"}}};
+
+}  // namespace
 
 std::optional<Latest> Latest::apply(std::string_view text) {
   for (const Latest& latest : {Stable, Release, Integration}) {
@@ -11,25 +23,11 @@ std::optional<Latest> Latest::apply(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view Latest::name() const {
-  switch (kind_) {
-    case Kind::Stable: return "stable";
-    case Kind::Release: return "release";
-    case Kind::Integration: return "integration";
-  }
-  return "stable";
-}
+std::string_view Latest::name() const { return kNames[order()].name; }
 
 std::string Latest::asString() const { return "latest." + std::string(name()); }
 
-std::string_view Latest::toString() const {
-  switch (kind_) {
-    case Kind::Stable: return "Stable";
-    case Kind::Release: return "Release";
-    case Kind::Integration: return "Integration";
-  }
-  return "Stable";
-}
+std::string_view Latest::toString() const { return kNames[order()].textForm; }
 
 std::size_t Latest::hash() const { return std::hash<std::string_view>{}(toString()); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "dirizada/version/constraint_reconciliation.h"
@@ -117,6 +118,28 @@ TEST(VersionConstraint, LazyParsesOnFirstUseOnly) {
   const VersionConstraint selector = VersionConstraint::apply("latest.integration");
   EXPECT_EQ(selector.latest(), Latest::Integration);
   EXPECT_EQ(selector.preferred(), none);
+}
+
+TEST(VersionConstraint, ConcurrentFirstUseSeesOneResult) {
+  const VersionConstraint constraint = VersionConstraint::apply("[1.0,2.0)");
+  const Version version("1.2.3-rc1");
+  std::vector<const VersionInterval*> intervals(8);
+  std::vector<const std::vector<Version::Item>*> items(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < intervals.size(); ++i) {
+    threads.emplace_back([&, i] {
+      intervals[i] = &constraint.interval();
+      items[i] = &version.items();
+      (void)constraint.compareKey();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 1; i < intervals.size(); ++i) {
+    EXPECT_EQ(intervals[i], intervals[0]);
+    EXPECT_EQ(items[i], items[0]);
+  }
+  EXPECT_EQ(intervals[0]->repr(), "[1.0,2.0)");
+  EXPECT_EQ(constraint.compareKey(), Version("1.0"));
 }
 
 TEST(VersionConstraint, Validity) {
