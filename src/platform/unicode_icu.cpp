@@ -59,7 +59,13 @@ bool isLetterOrDigit(char16_t unit) { return isLetter(unit) || isDigit(unit); }
 int digitValue(char16_t unit) { return isDigit(unit) ? u_charDigitValue(unit) : -1; }
 
 std::u16string toLowerCaseRoot(std::u16string_view text) {
-  if (text.empty()) return {};
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    std::u16string out(text);
+    for (char16_t& unit : out) {
+      if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+    }
+    return out;
+  }
   // Full lower-casing can grow a text (U+0130 becomes two units); ICU says how
   // much room it needs when the first guess is too small.
   std::u16string out(text.size(), u'\0');

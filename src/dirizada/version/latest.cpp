@@ -17,8 +17,10 @@ constexpr std::array<Names, 3> kNames{{{"stable", "Stable"}, {"release", "Releas
 }  // namespace
 
 std::optional<Latest> Latest::apply(std::string_view text) {
+  constexpr std::string_view kPrefix = "latest.";
+  if (!text.starts_with(kPrefix)) return std::nullopt;
   for (const Latest& latest : {Stable, Release, Integration}) {
-    if (text == latest.asString()) return latest;
+    if (text.substr(kPrefix.size()) == latest.name()) return latest;
   }
   return std::nullopt;
 }
