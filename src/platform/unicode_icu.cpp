@@ -1,5 +1,3 @@
-#include "platform/unicode.h"
-
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace platform {
 namespace {
@@ -45,10 +44,8 @@ bool isLetter(char16_t unit) {
     case U_LOWERCASE_LETTER:
     case U_TITLECASE_LETTER:
     case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-      return true;
-    default:
-      return false;
+    case U_OTHER_LETTER: return true;
+    default: return false;
   }
 }
 
@@ -71,9 +68,9 @@ std::u16string toLowerCaseRoot(std::u16string_view text) {
   std::u16string out(text.size(), u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                                        reinterpret_cast<const UChar*>(text.data()),
-                                        static_cast<int32_t>(text.size()), "", &status);
+    const int32_t length =
+        u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                     reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), "", &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.resize(static_cast<std::size_t>(length));
       continue;

@@ -13,17 +13,22 @@ TEST(UnicodeClasses, FollowGeneralCategoriesPerUnit) {
     int value;
   };
   const Case cases[] = {
-      {u'a', true, false, -1},     {u'Z', true, false, -1},    {u'\u03B2', true, false, -1},  // Greek beta
-      {u'\u02B0', true, false, -1},                                                             // Lm
-      {u'\u01C5', true, false, -1},                                                             // Lt
-      {u'\u4E2D', true, false, -1},                                                             // Lo
-      {u'7', false, true, 7},      {u'\u0663', false, true, 3},                                 // Arabic-Indic three
-      {u'\uFF19', false, true, 9},                                                              // fullwidth nine
-      {u'\u00B2', false, false, -1},                                                            // superscript two is No
-      {u'\u2167', false, false, -1},                                                            // Roman numeral is Nl
-      {u'.', false, false, -1},    {u'~', false, false, -1},   {u' ', false, false, -1},
-      {u'\u0301', false, false, -1},                                                            // combining mark
-      {static_cast<char16_t>(0xD835), false, false, -1},                                                         // a lone surrogate unit
+      {u'a', true, false, -1},
+      {u'Z', true, false, -1},
+      {u'\u03B2', true, false, -1},  // Greek beta
+      {u'\u02B0', true, false, -1},  // Lm
+      {u'\u01C5', true, false, -1},  // Lt
+      {u'\u4E2D', true, false, -1},  // Lo
+      {u'7', false, true, 7},
+      {u'\u0663', false, true, 3},    // Arabic-Indic three
+      {u'\uFF19', false, true, 9},    // fullwidth nine
+      {u'\u00B2', false, false, -1},  // superscript two is No
+      {u'\u2167', false, false, -1},  // Roman numeral is Nl
+      {u'.', false, false, -1},
+      {u'~', false, false, -1},
+      {u' ', false, false, -1},
+      {u'\u0301', false, false, -1},                      // combining mark
+      {static_cast<char16_t>(0xD835), false, false, -1},  // a lone surrogate unit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.unit));

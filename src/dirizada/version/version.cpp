@@ -33,13 +33,13 @@ class PaddedItems {
     items_ = items.first(end);
     // Tokenised lists only ever end with build metadata; other lists are
     // filtered into a copy.
-    if (std::any_of(items_.begin(), items_.end(), [](const auto& item) { return item.template is<Version::BuildMetadata>(); })) {
+    if (std::any_of(items_.begin(), items_.end(),
+                    [](const auto& item) { return item.template is<Version::BuildMetadata>(); })) {
       std::copy_if(items_.begin(), items_.end(), std::back_inserter(filtered_),
                    [](const auto& item) { return !item.template is<Version::BuildMetadata>(); });
       items_ = filtered_;
     }
-    run_ = static_cast<std::size_t>(
-        std::find_if_not(items_.begin(), items_.end(), isNumericLike) - items_.begin());
+    run_ = static_cast<std::size_t>(std::find_if_not(items_.begin(), items_.end(), isNumericLike) - items_.begin());
   }
 
   PaddedItems(const PaddedItems&) = delete;

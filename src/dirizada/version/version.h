@@ -78,8 +78,8 @@ class Version {
     using Value = std::variant<Number, BigNumber, Tag, BuildMetadata, Min, Max>;
 
     template <typename Kind>
-      requires(!std::is_same_v<Kind, Item> && std::is_constructible_v<Value, Kind>)
-    Item(Kind kind) : value_(std::move(kind)) {}  // NOLINT: every kind is an item
+    requires(!std::is_same_v<Kind, Item> && std::is_constructible_v<Value, Kind>) Item(Kind kind)
+        : value_(std::move(kind)) {}  // NOLINT: every kind is an item
 
     template <typename Kind>
     bool is() const {
@@ -113,6 +113,8 @@ class Version {
       std::vector<std::pair<Separator, Item>> rest;
     };
     static Result apply(std::string_view text);
+    /// ".", "-", "_" or "+".
+    static bool isSeparatorChar(char16_t unit) { return unit == u'.' || unit == u'-' || unit == u'_' || unit == u'+'; }
   };
 
   /// Holds the text as given; nothing is checked or computed until needed.

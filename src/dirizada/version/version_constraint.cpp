@@ -151,14 +151,17 @@ const Version& VersionConstraint::compareKey() const {
   return *state_->compareKey;
 }
 
-int VersionConstraint::compare(const VersionConstraint& other) const { return compareKey().compare(other.compareKey()); }
+int VersionConstraint::compare(const VersionConstraint& other) const {
+  return compareKey().compare(other.compareKey());
+}
 
 std::string VersionConstraint::toString() const {
   if (const auto& eagerParts = state_->eagerParts) {
     return "VersionConstraint.Eager(" + state_->text + ", " +
            partsText(eagerParts->interval, eagerParts->preferred, eagerParts->latest) + ")";
   }
-  if (!state_->isParsed.load(std::memory_order_acquire)) return "VersionConstraint.Lazy(" + state_->text + ", [unparsed])";
+  if (!state_->isParsed.load(std::memory_order_acquire))
+    return "VersionConstraint.Lazy(" + state_->text + ", [unparsed])";
   const Parts& parsedParts = *state_->parsed->state_->eagerParts;
   return "VersionConstraint.Lazy(" + state_->text + ", " +
          partsText(parsedParts.interval, parsedParts.preferred, parsedParts.latest) + ")";

@@ -8,17 +8,17 @@
 namespace dirizada::version {
 namespace {
 
-bool isVersionPunctuation(char16_t unit) { return unit == u'.' || unit == u'-' || unit == u'_' || unit == u'+'; }
-
 bool isAsciiVersionChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isVersionPunctuation(c);
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         Version::Tokenizer::isSeparatorChar(c);
 }
 
 bool hasOnlyVersionChars(std::string_view text) {
   if (std::all_of(text.begin(), text.end(), isAsciiVersionChar)) return true;
   const std::u16string units = platform::toUtf16(text);
-  return std::all_of(units.begin(), units.end(),
-                     [](char16_t unit) { return isVersionPunctuation(unit) || platform::isLetterOrDigit(unit); });
+  return std::all_of(units.begin(), units.end(), [](char16_t unit) {
+    return Version::Tokenizer::isSeparatorChar(unit) || platform::isLetterOrDigit(unit);
+  });
 }
 
 // Reads one bound text: no characters is an absent bound (nullopt inside),
@@ -140,7 +140,8 @@ std::optional<VersionInterval> VersionParse::ivyLatestSubRevisionInterval(std::s
 
 VersionConstraint VersionParse::eagerVersionConstraint(std::string_view text) {
   if (text.empty()) return VersionConstraint::empty();
-  if (std::optional<Latest> latest = Latest::apply(text)) return VersionConstraint::fromLatest(std::string(text), *latest);
+  if (std::optional<Latest> latest = Latest::apply(text))
+    return VersionConstraint::fromLatest(std::string(text), *latest);
   if (std::optional<VersionInterval> range = ivyLatestSubRevisionInterval(text)) {
     return VersionConstraint::fromInterval(std::string(text), std::move(*range));
   }

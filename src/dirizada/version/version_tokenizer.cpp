@@ -11,8 +11,6 @@ using Separator = Version::Tokenizer::Separator;
 
 constexpr std::size_t kBigNumberDigits = 10;
 
-bool isSeparatorChar(char16_t unit) { return unit == u'.' || unit == u'-' || unit == u'_' || unit == u'+'; }
-
 // Reads one UTF-16 text left to right; `previous` is absent only for the
 // first item of the text.
 class Reader {
@@ -88,13 +86,15 @@ class Reader {
   }
 
   Version::Item other(std::optional<Separator> previous) {
-    const std::string symbols =
-        lowered(run([](char16_t unit) { return !platform::isLetterOrDigit(unit) && !isSeparatorChar(unit); }));
+    const std::string symbols = lowered(run(
+        [](char16_t unit) { return !platform::isLetterOrDigit(unit) && !Version::Tokenizer::isSeparatorChar(unit); }));
     if (symbols == "*" && previous == Separator::Dot) return Version::Max{};
     return Version::Tag(symbols);
   }
 
-  static std::string lowered(std::u16string_view units) { return platform::fromUtf16(platform::toLowerCaseRoot(units)); }
+  static std::string lowered(std::u16string_view units) {
+    return platform::fromUtf16(platform::toLowerCaseRoot(units));
+  }
 
   std::string_view original_;
   std::u16string text_;

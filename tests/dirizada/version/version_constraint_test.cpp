@@ -149,14 +149,10 @@ TEST(VersionConstraint, Validity) {
     bool valid;
   };
   const Case cases[] = {
-      {{v("1.0"), v("2.0"), true, false}, v("0.5"), true},
-      {{v("1.0"), v("2.0"), true, false}, v("1.5"), true},
-      {{v("1.0"), v("2.0"), true, false}, v("2.0"), false},
-      {{v("1.0"), v("2.0"), true, true}, v("2.0"), true},
-      {{v("1.0"), v("2.0"), true, false}, v("3.0"), false},
-      {{v("1.0"), none, true, false}, v("0.1"), true},
-      {{v("2.0"), v("1.0"), true, true}, none, false},
-      {VersionInterval::unbounded(), v("anything"), true},
+      {{v("1.0"), v("2.0"), true, false}, v("0.5"), true},  {{v("1.0"), v("2.0"), true, false}, v("1.5"), true},
+      {{v("1.0"), v("2.0"), true, false}, v("2.0"), false}, {{v("1.0"), v("2.0"), true, true}, v("2.0"), true},
+      {{v("1.0"), v("2.0"), true, false}, v("3.0"), false}, {{v("1.0"), none, true, false}, v("0.1"), true},
+      {{v("2.0"), v("1.0"), true, true}, none, false},      {VersionInterval::unbounded(), v("anything"), true},
   };
   for (const Case& c : cases) {
     const VersionConstraint constraint = VersionConstraint::from(c.interval, c.preferred, none);
@@ -266,9 +262,12 @@ TEST(VersionConstraint, MergeKeepsTheFirstOfEqualPreferredVersions) {
 }
 
 TEST(ConstraintReconciliation, AllStrategiesMerge) {
-  const std::vector<std::vector<VersionConstraint>> inputs = {
-      {}, lazy({"[2.0,1.0]"}), lazy({"1.0"}), lazy({"[1.0,2.0)", "1.5"}), lazy({"[1.0,2.0)", "3.0"}),
-      lazy({"latest.release", "1.0", "[0.5,)"})};
+  const std::vector<std::vector<VersionConstraint>> inputs = {{},
+                                                              lazy({"[2.0,1.0]"}),
+                                                              lazy({"1.0"}),
+                                                              lazy({"[1.0,2.0)", "1.5"}),
+                                                              lazy({"[1.0,2.0)", "3.0"}),
+                                                              lazy({"latest.release", "1.0", "[0.5,)"})};
   for (const auto& constraints : inputs) {
     const std::optional<VersionConstraint> expected = VersionConstraint::merge(constraints);
     for (const ConstraintReconciliation& strategy :

@@ -32,14 +32,10 @@ TEST(VersionInterval, Validity) {
     bool valid;
   };
   const Case cases[] = {
-      {{v("1.0"), v("1.0"), true, true}, true},
-      {{v("1.0"), v("1.0.0"), true, true}, true},
-      {{v("1.0"), v("1.0"), false, true}, false},
-      {{v("1.0"), v("1.0"), true, false}, false},
-      {{v("2.0"), v("1.0"), true, true}, false},
-      {{none, none, true, false}, false},
-      {{none, v("1.0"), true, false}, false},
-      {{v("1.0"), none, false, true}, false},
+      {{v("1.0"), v("1.0"), true, true}, true},   {{v("1.0"), v("1.0.0"), true, true}, true},
+      {{v("1.0"), v("1.0"), false, true}, false}, {{v("1.0"), v("1.0"), true, false}, false},
+      {{v("2.0"), v("1.0"), true, true}, false},  {{none, none, true, false}, false},
+      {{none, v("1.0"), true, false}, false},     {{v("1.0"), none, false, true}, false},
       {{v("1.0"), v("2.0"), false, false}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(c.interval.isValid(), c.valid) << c.interval.toString();
@@ -113,8 +109,12 @@ TEST(VersionInterval, TextForms) {
   const Case cases[] = {
       {{v("1.0"), none, true, false}, "[1.0,)", "VersionInterval(Some(Version(1.0)), None, true, false)"},
       {{none, v("2.0"), false, true}, "(,2.0]", "VersionInterval(None, Some(Version(2.0)), false, true)"},
-      {{v("1.0"), v("1.0"), true, true}, "[1.0,1.0]", "VersionInterval(Some(Version(1.0)), Some(Version(1.0)), true, true)"},
-      {{v("1.0"), v("2.0"), true, false}, "[1.0,2.0)", "VersionInterval(Some(Version(1.0)), Some(Version(2.0)), true, false)"},
+      {{v("1.0"), v("1.0"), true, true},
+       "[1.0,1.0]",
+       "VersionInterval(Some(Version(1.0)), Some(Version(1.0)), true, true)"},
+      {{v("1.0"), v("2.0"), true, false},
+       "[1.0,2.0)",
+       "VersionInterval(Some(Version(1.0)), Some(Version(2.0)), true, false)"},
       {{}, "(,)", "VersionInterval(None, None, false, false)"},
   };
   for (const Case& c : cases) {

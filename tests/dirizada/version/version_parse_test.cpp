@@ -28,7 +28,7 @@ TEST(VersionParse, VersionTrimsAndChecksCharacters) {
       {"1.0-\xCE\xB2\xCE\xB5\xCF\x84\xCE\xB1", "1.0-\xCE\xB2\xCE\xB5\xCF\x84\xCE\xB1"},  // Greek letters
       {"1.\xD9\xA3", "1.\xD9\xA3"},                                                      // Arabic-Indic three
       {"1.0-\xF0\x9D\x90\x80", none},  // a letter outside the BMP is two surrogate units
-      {"1.0-\xFF", none},             // not UTF-8
+      {"1.0-\xFF", none},              // not UTF-8
   };
   for (const Case& c : cases) {
     const std::optional<Version> version = VersionParse::version(c.text);
@@ -112,16 +112,17 @@ TEST(VersionParse, IvySubRevisionInterval) {
       {"1..+", none},
       {"1.2.3", none},
       {"1.2.+ ", none},
-      {"a+b+", none},       // "max" would land inside the build metadata
-      {"\n1.2+", none},     // a line break before the prefix's last character
-      {"1 2+", none},       // the prefix is no version
+      {"a+b+", none},    // "max" would land inside the build metadata
+      {"\n1.2+", none},  // a line break before the prefix's last character
+      {"1 2+", none},    // the prefix is no version
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shown(VersionParse::ivyLatestSubRevisionInterval(c.text)), shown(c.interval)) << c.text;
   }
   const std::optional<VersionInterval> range = VersionParse::ivyLatestSubRevisionInterval("1.2.+");
   ASSERT_TRUE(range);
-  for (const char* inside : {"1.2", "1.2.0", "1.2.9", "1.2.999-SNAPSHOT"}) EXPECT_TRUE(range->contains(Version(inside))) << inside;
+  for (const char* inside : {"1.2", "1.2.0", "1.2.9", "1.2.999-SNAPSHOT"})
+    EXPECT_TRUE(range->contains(Version(inside))) << inside;
   for (const char* outside : {"1.3", "1.20", "1.1.9"}) EXPECT_FALSE(range->contains(Version(outside))) << outside;
 }
 
@@ -133,20 +134,36 @@ TEST(VersionParse, EagerConstraintTriesFormsInOrder) {
   const Case cases[] = {
       {"", "VersionConstraint.Eager(, VersionInterval(None, Some(Version()), false, false), None, None)"},
       {"   ", "VersionConstraint.Eager(   , VersionInterval(None, None, false, false), Some(Version(   )), None)"},
-      {"latest.release", "VersionConstraint.Eager(latest.release, VersionInterval(None, None, false, false), None, Some(Release))"},
-      {"latest.Release", "VersionConstraint.Eager(latest.Release, VersionInterval(None, None, false, false), Some(Version(latest.Release)), None)"},
-      {"1.2.+", "VersionConstraint.Eager(1.2.+, VersionInterval(Some(Version(1.2)), Some(Version(1.2.max)), true, true), None, None)"},
-      {"1.0+", "VersionConstraint.Eager(1.0+, VersionInterval(Some(Version(1.0)), Some(Version(1.0.max)), true, true), None, None)"},
-      {"[1.0,2.0)", "VersionConstraint.Eager([1.0,2.0), VersionInterval(Some(Version(1.0)), Some(Version(2.0)), true, false), None, None)"},
-      {"[1,2),[3,4)", "VersionConstraint.Eager([1,2),[3,4), VersionInterval(Some(Version(3)), Some(Version(4)), true, false), None, None)"},
-      {"[2.0,1.0]", "VersionConstraint.Eager([2.0,1.0], VersionInterval(Some(Version(2.0)), Some(Version(1.0)), true, true), None, None)"},
+      {"latest.release",
+       "VersionConstraint.Eager(latest.release, VersionInterval(None, None, false, false), None, Some(Release))"},
+      {"latest.Release",
+       "VersionConstraint.Eager(latest.Release, VersionInterval(None, None, false, false), "
+       "Some(Version(latest.Release)), None)"},
+      {"1.2.+",
+       "VersionConstraint.Eager(1.2.+, VersionInterval(Some(Version(1.2)), Some(Version(1.2.max)), true, true), None, "
+       "None)"},
+      {"1.0+",
+       "VersionConstraint.Eager(1.0+, VersionInterval(Some(Version(1.0)), Some(Version(1.0.max)), true, true), None, "
+       "None)"},
+      {"[1.0,2.0)",
+       "VersionConstraint.Eager([1.0,2.0), VersionInterval(Some(Version(1.0)), Some(Version(2.0)), true, false), None, "
+       "None)"},
+      {"[1,2),[3,4)",
+       "VersionConstraint.Eager([1,2),[3,4), VersionInterval(Some(Version(3)), Some(Version(4)), true, false), None, "
+       "None)"},
+      {"[2.0,1.0]",
+       "VersionConstraint.Eager([2.0,1.0], VersionInterval(Some(Version(2.0)), Some(Version(1.0)), true, true), None, "
+       "None)"},
       {"1.0", "VersionConstraint.Eager(1.0, VersionInterval(None, None, false, false), Some(Version(1.0)), None)"},
       {"+", "VersionConstraint.Eager(+, VersionInterval(None, None, false, false), Some(Version(+)), None)"},
       {",", "VersionConstraint.Eager(,, VersionInterval(None, None, false, false), Some(Version(,)), None)"},
-      {"(1.0)", "VersionConstraint.Eager((1.0), VersionInterval(None, None, false, false), Some(Version((1.0))), None)"},
+      {"(1.0)",
+       "VersionConstraint.Eager((1.0), VersionInterval(None, None, false, false), Some(Version((1.0))), None)"},
       {"[0]", "VersionConstraint.Eager([0], VersionInterval(None, None, false, false), Some(Version([0])), None)"},
       {" 1.0", "VersionConstraint.Eager( 1.0, VersionInterval(None, None, false, false), Some(Version( 1.0)), None)"},
-      {"[1.0,2.0)&1.5", "VersionConstraint.Eager([1.0,2.0)&1.5, VersionInterval(None, None, false, false), Some(Version([1.0,2.0)&1.5)), None)"},
+      {"[1.0,2.0)&1.5",
+       "VersionConstraint.Eager([1.0,2.0)&1.5, VersionInterval(None, None, false, false), "
+       "Some(Version([1.0,2.0)&1.5)), None)"},
   };
   for (const Case& c : cases) {
     const VersionConstraint constraint = VersionParse::eagerVersionConstraint(c.text);

@@ -64,10 +64,10 @@ TEST(VersionTokenizer, CutsTextsIntoItems) {
       {"0000000000", "BigNumber(0)"},
       {"999999999", "Number(999999999)"},
       {"12345678901234567890", "BigNumber(12345678901234567890)"},
-      {"1.0-\xCE\xB2", "Number(1), Number(0), Tag(\xCE\xB2)"},       // Greek small beta
-      {"1.0-\xCE\x92", "Number(1), Number(0), Tag(\xCE\xB2)"},       // capital beta folds
-      {"1.\xD9\xA3", "Number(1), Number(3)"},                        // Arabic-Indic three
-      {"1-I", "Number(1), Tag(i)"},                                  // never a dotless i
+      {"1.0-\xCE\xB2", "Number(1), Number(0), Tag(\xCE\xB2)"},     // Greek small beta
+      {"1.0-\xCE\x92", "Number(1), Number(0), Tag(\xCE\xB2)"},     // capital beta folds
+      {"1.\xD9\xA3", "Number(1), Number(3)"},                      // Arabic-Indic three
+      {"1-I", "Number(1), Tag(i)"},                                // never a dotless i
       {"1-\xF0\x9F\x98\x80", "Number(1), Tag(\xF0\x9F\x98\x80)"},  // two surrogate units of class other
   };
   for (const Case& c : cases) EXPECT_EQ(itemsText(c.text), c.items) << c.text;
@@ -87,9 +87,8 @@ TEST(VersionTag, LevelsAndPreRelease) {
     int level;
   };
   const Case cases[] = {
-      {"dev", -6},  {"foo", -5},     {"m", -5},    {"a", -4},  {"alpha", -4}, {"b", -3},
-      {"beta", -3}, {"rc", -2},      {"cr", -2},   {"snapshot", -1},         {"", 0},
-      {"ga", 0},    {"final", 0},    {"sp", 1},    {"bin", 1}, {"RC", -5},
+      {"dev", -6}, {"foo", -5},      {"m", -5}, {"a", -4}, {"alpha", -4}, {"b", -3}, {"beta", -3}, {"rc", -2},
+      {"cr", -2},  {"snapshot", -1}, {"", 0},   {"ga", 0}, {"final", 0},  {"sp", 1}, {"bin", 1},   {"RC", -5},
   };
   for (const Case& c : cases) {
     const Version::Tag tag(c.value);
@@ -142,25 +141,44 @@ TEST(VersionOrder, ComparesByItemsInBothDirections) {
     std::string second;
   };
   const Case cases[] = {
-      {"1.0", 0, "1.0.0"},           {"1", 0, "1.0-ga"},
-      {"1.0.final", 0, "1.0"},       {"1.0-0", 0, "1.0"},
-      {"", 0, "0"},                  {"1.0-rc1", -1, "1.0"},
-      {"1.0-SNAPSHOT", -1, "1.0"},   {"1.0-rc1", -1, "1.0-SNAPSHOT"},
-      {"1.0-beta", -1, "1.0-rc1"},   {"1.0-alpha", -1, "1.0-beta"},
-      {"1.0-M1", -1, "1.0-alpha"},   {"1.0-dev", -1, "1.0-M1"},
-      {"1.0-a", 0, "1.0-alpha"},     {"1.0-rc", 0, "1.0-cr"},
-      {"1.0-bar", -1, "1.0-foo"},    {"1.0-FOO", 0, "1.0-foo"},
-      {"1.0", -1, "1.0-sp"},         {"1.0-sp", -1, "1.0.1"},
-      {"1.0-sp1", -1, "1.0.1"},      {"1.0.1", 0, "1.0-1"},
-      {"1.0", -1, "1.0-1"},          {"1.0-SNAPSHOT", 0, "1.0.0-SNAPSHOT"},
-      {"1.2.3+build.5", 0, "1.2.3"}, {"1.2.3+a", 0, "1.2.3+b"},
-      {"1.999", -1, "1.x"},          {"1.x", -1, "2"},
-      {"1.min", -1, "1.0-dev"},      {"0.0.1", -1, "0.1"},
-      {"999999999", -1, "1234567890"}, {"0000000001", 0, "1"},
-      {"1.0a", -1, "1.0"},           {"2.13.0-RC1", -1, "2.13.0"},
-      {"1.0", -1, "1.0.0.0.1"},      {"+1", 0, "0"},
-      {"1.max", 0, "1.x"},           {"1-min", 0, "1.min"},
-      {"1.0-ga", 0, "1.0-0"},       {"1.0-final", 0, "1.0"},
+      {"1.0", 0, "1.0.0"},
+      {"1", 0, "1.0-ga"},
+      {"1.0.final", 0, "1.0"},
+      {"1.0-0", 0, "1.0"},
+      {"", 0, "0"},
+      {"1.0-rc1", -1, "1.0"},
+      {"1.0-SNAPSHOT", -1, "1.0"},
+      {"1.0-rc1", -1, "1.0-SNAPSHOT"},
+      {"1.0-beta", -1, "1.0-rc1"},
+      {"1.0-alpha", -1, "1.0-beta"},
+      {"1.0-M1", -1, "1.0-alpha"},
+      {"1.0-dev", -1, "1.0-M1"},
+      {"1.0-a", 0, "1.0-alpha"},
+      {"1.0-rc", 0, "1.0-cr"},
+      {"1.0-bar", -1, "1.0-foo"},
+      {"1.0-FOO", 0, "1.0-foo"},
+      {"1.0", -1, "1.0-sp"},
+      {"1.0-sp", -1, "1.0.1"},
+      {"1.0-sp1", -1, "1.0.1"},
+      {"1.0.1", 0, "1.0-1"},
+      {"1.0", -1, "1.0-1"},
+      {"1.0-SNAPSHOT", 0, "1.0.0-SNAPSHOT"},
+      {"1.2.3+build.5", 0, "1.2.3"},
+      {"1.2.3+a", 0, "1.2.3+b"},
+      {"1.999", -1, "1.x"},
+      {"1.x", -1, "2"},
+      {"1.min", -1, "1.0-dev"},
+      {"0.0.1", -1, "0.1"},
+      {"999999999", -1, "1234567890"},
+      {"0000000001", 0, "1"},
+      {"1.0a", -1, "1.0"},
+      {"2.13.0-RC1", -1, "2.13.0"},
+      {"1.0", -1, "1.0.0.0.1"},
+      {"+1", 0, "0"},
+      {"1.max", 0, "1.x"},
+      {"1-min", 0, "1.min"},
+      {"1.0-ga", 0, "1.0-0"},
+      {"1.0-final", 0, "1.0"},
   };
   for (const Case& c : cases) {
     const Version first(c.first), second(c.second);
