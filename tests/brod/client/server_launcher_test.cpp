@@ -202,9 +202,12 @@ TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilT
   struct Case {
     std::optional<std::string> port;
     std::string cause;
+    bool linked = false;
   };
+  dir_.write("elsewhere", "4242");
   const Case cases[] = {
       {std::nullopt, "java.nio.file.NoSuchFileException"},
+      {std::nullopt, "Refusing to follow a symbolic link", true},
       {"4242\n", "java.lang.NumberFormatException: For input string: \"4242\n\""},
       {"70000", "port out of range:70000"},
       {std::to_string(closedPort), "java.net.ConnectException: Connection refused"},
@@ -215,6 +218,7 @@ TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilT
   for (const auto& c : cases) {
     std::filesystem::remove(daemonDir() + "/socketPort");
     if (c.port) writeEntry("socketPort", *c.port);
+    if (c.linked) std::filesystem::create_symlink(dir_.file("elsewhere"), daemonDir() + "/socketPort");
     std::string report = failureReport(req);
     EXPECT_THAT(report, StartsWith("java.lang.Exception: server launch failed (timeout was 150ms)"));
     EXPECT_THAT(report, HasSubstr(c.cause));
