@@ -9,6 +9,8 @@
 
 namespace platform {
 
+inline constexpr std::string_view kNoSuchFileException = "java.nio.file.NoSuchFileException";
+
 /// The whole content of a file, as bytes.
 std::string readFile(const std::filesystem::path& path);
 /// Creates the file or truncates it, then writes the content.
@@ -26,5 +28,19 @@ bool isDirectory(const std::filesystem::path& path);
 /// Deletes the path and, for a directory, everything below it. Links are
 /// deleted themselves, never followed; a missing path is no failure.
 void deleteRecursively(const std::filesystem::path& path);
+
+/// The whole content of a regular file, without following a symbolic link in
+/// its last component. A missing file throws a Failure of kNoSuchFileException,
+/// any other problem an IoFailure.
+std::string readFileNoFollow(const std::string& path);
+/// Creates the directory and its missing parents. The directory itself must end
+/// up owned by this user and not writable by group or others: those write bits
+/// are removed from a directory of ours, and one owned by another user is
+/// refused with an IoFailure.
+void createPrivateDirectories(const std::string& path);
+/// The path joined to the working directory when relative, not normalised.
+std::string absolutePath(const std::string& path);
+/// The absolute path with links resolved and no "." or ".." parts.
+std::string canonicalPath(const std::string& path);
 
 }  // namespace platform
