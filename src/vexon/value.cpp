@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/hash.h"
 #include "tressel/core/visitor.h"
 #include "vexon/string_renderer.h"
 
@@ -9,10 +10,6 @@ namespace vexon {
 namespace {
 
 constexpr std::string_view kInvalidDataType = "vexon.Value$InvalidData";
-
-std::size_t combine(std::size_t seed, std::size_t h) {
-  return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
 
 std::any walk(const Value* value, tressel::core::Visitor& visitor);
 
@@ -104,7 +101,7 @@ bool Obj::equals(const Value& other) const {
   return object != nullptr && value_ == object->value_;
 }
 
-std::size_t Obj::hashCode() const { return combine(0x4f626a, value_.hashCode()); }
+std::size_t Obj::hashCode() const { return platform::hashCombine(0x4f626a, value_.hashCode()); }
 
 std::shared_ptr<Arr> Arr::apply(std::vector<ValuePtr> values) {
   return std::make_shared<Arr>(Token{}, std::move(values));
@@ -121,7 +118,7 @@ bool Arr::equals(const Value& other) const {
 
 std::size_t Arr::hashCode() const {
   std::size_t h = 0x417272;
-  for (const ValuePtr& element : value_) h = combine(h, element ? element->hashCode() : 0);
+  for (const ValuePtr& element : value_) h = platform::hashCombine(h, element ? element->hashCode() : 0);
   return h;
 }
 
@@ -132,7 +129,7 @@ bool Str::equals(const Value& other) const {
   return text != nullptr && value_ == text->value_;
 }
 
-std::size_t Str::hashCode() const { return combine(0x537472, std::hash<std::string>{}(value_)); }
+std::size_t Str::hashCode() const { return platform::hashCombine(0x537472, std::hash<std::string>{}(value_)); }
 
 std::shared_ptr<Num> Num::apply(double value) { return std::make_shared<Num>(Token{}, value); }
 
@@ -143,7 +140,7 @@ bool Num::equals(const Value& other) const {
 
 std::size_t Num::hashCode() const {
   // 0 and -0 are equal, so they must hash alike.
-  return combine(0x4e756d, std::hash<double>{}(value_ == 0 ? 0.0 : value_));
+  return platform::hashCombine(0x4e756d, std::hash<double>{}(value_ == 0 ? 0.0 : value_));
 }
 
 const std::shared_ptr<True>& True::instance() {
