@@ -148,19 +148,20 @@ std::any BaseCharRenderer::visitInt32(std::int32_t value, int) {
 }
 
 std::unique_ptr<tressel::core::ArrVisitor> BaseCharRenderer::visitArray(int, int) {
-  flushBuffer();
-  charBuilder_.append('[');
-  ++depth_;
-  indentBuffered_ = true;
+  openContainer('[');
   return std::make_unique<ArrayWriter>(*this);
 }
 
 std::unique_ptr<tressel::core::ObjVisitor> BaseCharRenderer::visitJsonableObject(int, int) {
+  openContainer('{');
+  return std::make_unique<ObjectWriter>(*this);
+}
+
+void BaseCharRenderer::openContainer(char bracket) {
   flushBuffer();
-  charBuilder_.append('{');
+  charBuilder_.append(bracket);
   ++depth_;
   indentBuffered_ = true;
-  return std::make_unique<ObjectWriter>(*this);
 }
 
 std::any BaseCharRenderer::closeContainer(char bracket) {

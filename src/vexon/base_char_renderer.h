@@ -45,6 +45,7 @@ class BaseCharRenderer : public JsVisitor {
   void flushCharBuilder();
   void appendFixed(std::string_view text);
   void writeInt64(long long value);
+  void openContainer(char bracket);
   std::any closeContainer(char bracket);
 
   std::string& out_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
+#include "support/failure_text.h"
 
 namespace platform {
 namespace {
@@ -33,12 +33,7 @@ TEST(Base64, RefusesWhatIsNotBase64) {
       {"=", "java.lang.IllegalArgumentException: Input byte array has an incorrect ending byte at 0"},
   };
   for (const auto& [text, failure] : cases) {
-    try {
-      base64Decode(text);
-      ADD_FAILURE() << text;
-    } catch (const Failure& error) {
-      EXPECT_EQ(error.toString(), failure) << text;
-    }
+    EXPECT_EQ(testing_support::failureText([&] { base64Decode(text); }), failure) << text;
   }
 }
 

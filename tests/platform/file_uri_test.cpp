@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
+#include "support/failure_text.h"
 
 namespace platform {
 namespace {
@@ -31,13 +31,9 @@ TEST(FileUri, RefusesWhatNamesNoLocalPath) {
       {"file:///a%00", "Nul character not allowed"},
   };
   for (const auto& [uri, message] : cases) {
-    try {
-      fsPathFromFileUri(uri);
-      ADD_FAILURE() << uri;
-    } catch (const Failure& error) {
-      EXPECT_EQ(error.typeName(), kIllegalArgumentException);
-      EXPECT_EQ(error.message(), message) << uri;
-    }
+    EXPECT_EQ(testing_support::failureText([&] { fsPathFromFileUri(uri); }),
+              "java.lang.IllegalArgumentException: " + std::string(message))
+        << uri;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "support/failure_text.h"
 #include "vexon/string_renderer.h"
 #include "vexon/value_builder.h"
 
@@ -25,15 +26,7 @@ std::string written(const WriterPtr<T>& writer, const T& value) {
   return renderer.text();
 }
 
-template <class Action>
-std::string failureText(Action&& action) {
-  try {
-    action();
-  } catch (const platform::Failure& failure) {
-    return failure.toString();
-  }
-  return "no failure";
-}
+using testing_support::failureText;
 
 TEST(Default, AliasesAreTheSameInstances) {
   EXPECT_EQ(registry().InfiniteDurationReader, registry().DurationReader);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_text.h"
 #include "vexon/string_renderer.h"
 
 namespace tressel {
@@ -55,12 +56,7 @@ TEST(Records, RefuseWrongShapes) {
       {Str::apply("p"), "tressel.core.Abort: expected dictionary got string"},
   };
   for (const auto& [value, failure] : cases) {
-    try {
-      read(value);
-      ADD_FAILURE() << value->toString();
-    } catch (const platform::Failure& error) {
-      EXPECT_EQ(error.toString(), failure) << value->toString();
-    }
+    EXPECT_EQ(testing_support::failureText([&] { read(value); }), failure) << value->toString();
   }
 }
 

@@ -4,20 +4,13 @@
 
 #include <cmath>
 
+#include "support/failure_text.h"
 #include "tressel/core/visitor.h"
 
 namespace vexon {
 namespace {
 
-template <class Action>
-std::string failureText(Action&& action) {
-  try {
-    action();
-  } catch (const platform::Failure& failure) {
-    return failure.toString();
-  }
-  return "no failure";
-}
+using testing_support::failureText;
 
 TEST(Value, SingletonsRenderTheirWords) {
   EXPECT_EQ(Null::instance()->toString(), "null");

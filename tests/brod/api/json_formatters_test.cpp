@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/properties.h"
+#include "support/failure_text.h"
 #include "vexon/string_renderer.h"
 #include "vexon/value.h"
 #include "vexon/value_builder.h"
@@ -35,15 +35,7 @@ ValuePtr asValue(const ReadWriterPtr<T>& format, const T& value) {
   return tressel::core::Reader<ValuePtr>::take(format->write(*vexon::ValueBuilder::instance(), value));
 }
 
-template <class Action>
-std::string failureText(Action&& action) {
-  try {
-    action();
-  } catch (const platform::Failure& failure) {
-    return failure.toString();
-  }
-  return "no failure";
-}
+using testing_support::failureText;
 
 TEST(JsonFormatters, PathsAreStrings) {
   EXPECT_EQ(written(formats().pathReadWrite, vado::Path::apply("/opt/x")), R"("/opt/x")");

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "support/failure_text.h"
+
 namespace tressel::core {
 namespace {
 
@@ -16,14 +18,7 @@ std::vector<std::string> keysOf(const auto& map) {
   return keys;
 }
 
-std::string failureText(auto&& action) {
-  try {
-    action();
-  } catch (const platform::Failure& failure) {
-    return failure.toString();
-  }
-  return "no failure";
-}
+using testing_support::failureText;
 
 TEST(LinkedHashMap, RepeatedKeyKeepsItsFirstPositionAndTakesTheNewValue) {
   StringMap map;
