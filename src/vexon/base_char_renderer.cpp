@@ -73,7 +73,12 @@ class BaseCharRenderer::ObjectWriter final : public tressel::core::ObjVisitor {
 };
 
 BaseCharRenderer::BaseCharRenderer(std::string& out, int indent, bool escapeUnicode)
-    : out_(out), indent_(indent), escapeUnicode_(escapeUnicode) {}
+    : out_(out), indent_(indent), escapeUnicode_(escapeUnicode) {
+  if (indent < -1) {
+    throw platform::Failure(platform::kIllegalArgumentException,
+                            "indent must be -1 (compact) or a number of spaces, not " + std::to_string(indent));
+  }
+}
 
 std::any BaseCharRenderer::visitNull(int) {
   flushBuffer();

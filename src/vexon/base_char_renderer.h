@@ -15,7 +15,8 @@ namespace vexon {
 class BaseCharRenderer : public JsVisitor {
  public:
   /// `indent` -1 writes compact text, n >= 0 puts each element on its own
-  /// line, indented n spaces per level; every visit answers a pointer to `out`.
+  /// line, indented n spaces per level; any other indent is refused. Every
+  /// visit answers a pointer to `out`.
   BaseCharRenderer(std::string& out, int indent, bool escapeUnicode);
 
   std::any visitNull(int index) override;

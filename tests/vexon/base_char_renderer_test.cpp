@@ -126,6 +126,10 @@ TEST(Renderer, PendingTextReachesTheSinkPastAThousandCharactersInsideContainers)
   EXPECT_EQ(out, "[\"" + std::string(996, 'x') + "\",null,true]");
 }
 
+TEST(Renderer, RefusesANegativeIndentOtherThanCompact) {
+  EXPECT_THROW(Arr::apply({Num::apply(1)})->render(-2), platform::Failure);
+}
+
 TEST(StringRenderer, IsARecordOfItsTwoSettings) {
   EXPECT_EQ(StringRenderer().toString(), "StringRenderer(-1, false)");
   EXPECT_EQ(StringRenderer(2, true).toString(), "StringRenderer(2, true)");
