@@ -48,8 +48,15 @@ std::string fullReport(std::exception_ptr error);
 /// The message of any exception (a Failure's may be none).
 std::optional<std::string> messageOf(std::exception_ptr error);
 
-inline Failure ioFailure(std::string message, std::exception_ptr cause = nullptr) {
-  return Failure(kIOException, std::move(message), cause);
+/// An input/output failure, typed "java.io.IOException" or one of its
+/// subtypes; callers that treat I/O failures apart catch this class.
+class IoFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+inline IoFailure ioFailure(std::string message, std::exception_ptr cause = nullptr) {
+  return IoFailure(kIOException, std::move(message), cause);
 }
 
 }  // namespace platform

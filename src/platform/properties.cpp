@@ -14,10 +14,12 @@ struct Properties::State {
   std::set<std::string, std::less<>> setByUser;
 };
 
-Properties::Properties() : state_(new State) {
+Properties::Properties() : state_(std::make_unique<State>()) {
   state_->entries = standardProperties();
   state_->seeded = state_->entries;
 }
+
+Properties::~Properties() = default;
 
 Properties& Properties::process() {
   // Never destroyed: pool threads may read it while the process exits.

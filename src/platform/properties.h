@@ -5,6 +5,7 @@
 // opposed to the seeded defaults.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,12 +29,13 @@ class Properties {
 
   /// A store seeded with the standard entries; tests build their own.
   Properties();
+  ~Properties();
   Properties(const Properties&) = delete;
   Properties& operator=(const Properties&) = delete;
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 namespace platform {
 
 /// "user.home" (from the password database, not HOME), "user.name", "user.dir",
-/// "java.io.tmpdir", "os.name", "os.arch", "os.version", the separators and
-/// "java.version", in the JVM's spellings.
+/// "java.io.tmpdir", "os.name", "os.arch", "os.version", the separators,
+/// "java.version" and an empty "java.class.path", in the JVM's spellings.
 std::map<std::string, std::string, std::less<>> standardProperties();
 
 }  // namespace platform

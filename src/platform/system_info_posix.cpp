@@ -50,8 +50,9 @@ std::map<std::string, std::string, std::less<>> standardProperties() {
   uname(&uts);
   return {
       {"file.separator", "/"},
+      {"java.class.path", ""},
       {"java.io.tmpdir", "/tmp"},
-      {"java.version", "17"},
+      {"java.version", "23.0.1"},
       {"line.separator", "\n"},
       {"os.arch", osArch(uts)},
       {"os.name", osName(uts)},

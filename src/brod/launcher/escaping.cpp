@@ -1,0 +1,111 @@
+#include "brod/launcher/escaping.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "platform/failure.h"
+#include "platform/text.h"
+
+namespace brod::launcher {
+namespace {
+
+// The characters written as a backslash and one letter, both ways.
+struct ShortEscape {
+  char16_t unit;
+  char16_t letter;
+};
+constexpr ShortEscape kShortEscapes[] = {
+    {u'\b', u'b'}, {u'\t', u't'}, {u'\n', u'n'},  {u'\f', u'f'},
+    {u'\r', u'r'}, {u'"', u'"'},  {u'\\', u'\\'},
+};
+
+[[noreturn]] void fail(std::string message) {
+  throw platform::Failure(platform::kIllegalArgumentException, std::move(message));
+}
+
+std::optional<int> hexDigit(char16_t unit) {
+  if (unit >= u'0' && unit <= u'9') return unit - u'0';
+  if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+  if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+  return std::nullopt;
+}
+
+// Four units read as a hexadecimal number with an optional leading sign; the
+// low 16 bits of the number are the code unit.
+std::optional<char16_t> parseUnicodeEscape(std::u16string_view digits) {
+  bool negative = false;
+  if (digits.front() == u'+' || digits.front() == u'-') {
+    negative = digits.front() == u'-';
+    digits.remove_prefix(1);
+  }
+  int value = 0;
+  for (char16_t unit : digits) {
+    std::optional<int> digit = hexDigit(unit);
+    if (!digit) return std::nullopt;
+    value = value * 16 + *digit;
+  }
+  return static_cast<char16_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+void Escaping::escapeChar(char16_t unit, std::u16string& out, bool escapeUnicode) {
+  for (const ShortEscape& escape : kShortEscapes) {
+    if (escape.unit == unit) {
+      out += u'\\';
+      out += escape.letter;
+      return;
+    }
+  }
+  if (unit < 0x20 || (escapeUnicode && unit >= 0x7F)) {
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    out += u"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+  } else {
+    out += unit;
+  }
+}
+
+std::string Escaping::literalize(std::string_view text, bool escapeUnicode) {
+  std::u16string out = u"\"";
+  for (char16_t unit : platform::toUtf16(text)) escapeChar(unit, out, escapeUnicode);
+  out += u'"';
+  return platform::fromUtf16(out);
+}
+
+std::string Escaping::unliteralize(std::string_view literal) {
+  const std::u16string units = platform::toUtf16(literal);
+  if (units.size() < 2 || units.front() != u'"' || units.back() != u'"') {
+    fail("Invalid input: not a properly quoted literalized string");
+  }
+  const std::size_t end = units.size() - 1;  // the closing quote
+  std::u16string text;
+  for (std::size_t i = 1; i < end;) {
+    if (units[i] != u'\\') {
+      text += units[i++];
+      continue;
+    }
+    if (i + 1 >= end) fail("Invalid escape at end of string");
+    const char16_t letter = units[i + 1];
+    if (letter == u'u') {
+      if (i + 6 > end) fail("Incomplete unicode escape");
+      std::u16string_view digits(units.data() + i + 2, 4);
+      std::optional<char16_t> unit = parseUnicodeEscape(digits);
+      if (!unit) fail("Invalid unicode escape: \\u" + platform::fromUtf16(digits));
+      text += *unit;
+      i += 6;
+      continue;
+    }
+    const ShortEscape* escape = std::find_if(std::begin(kShortEscapes), std::end(kShortEscapes),
+                                             [&](const ShortEscape& e) { return e.letter == letter; });
+    if (escape == std::end(kShortEscapes)) {
+      fail("Unknown escape sequence: \\" + platform::fromUtf16(std::u16string_view(&letter, 1)));
+    }
+    text += escape->unit;
+    i += 2;
+  }
+  return platform::fromUtf16(text);
+}
+
+}  // namespace brod::launcher

@@ -1,0 +1,131 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/failure.h"
+#include "platform/fs.h"
+
+namespace platform {
+namespace {
+
+IoFailure systemFailure(const std::filesystem::path& path, int error) {
+  return ioFailure(path.string() + ": " + std::strerror(error));
+}
+
+// Closes the descriptor on every path out of a scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  /// Closes now, reporting the error a deferred write may surface here.
+  int close() {
+    int status = ::close(fd_);
+    fd_ = -1;
+    return status == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes everything, then closes; gives 0 or the first errno.
+int writeAllAndClose(Descriptor& file, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t written = ::write(file.get(), content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return file.close();
+}
+
+std::filesystem::path temporarySibling(const std::filesystem::path& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+  std::string name(1, '.');
+  name += path.filename().string();
+  name += suffix;
+  std::filesystem::path temporary = path;
+  temporary.replace_filename(name);
+  return temporary;
+}
+
+}  // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throw systemFailure(path, errno);
+  std::string content;
+  char buffer[16384];
+  for (;;) {
+    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw systemFailure(path, errno);
+    }
+    if (got == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view content) {
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) throw systemFailure(path, errno);
+  if (int error = writeAllAndClose(file, content)) throw systemFailure(path, error);
+}
+
+void replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  std::filesystem::path temporary;
+  int fd;
+  do {
+    temporary = temporarySibling(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EEXIST);
+  if (fd < 0) throw systemFailure(temporary, errno);
+  Descriptor file(fd);
+  int error = writeAllAndClose(file, content);
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    throw systemFailure(path, error);
+  }
+}
+
+void createDirectories(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) throw ioFailure(path.string() + ": " + error.message());
+}
+
+bool exists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void deleteRecursively(const std::filesystem::path& path) {
+  // remove_all looks at each entry without following links, so a link inside
+  // the tree is removed as a link and its target is left alone.
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  if (error) throw ioFailure(path.string() + ": " + error.message());
+}
+
+}  // namespace platform
