@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,17 +74,24 @@ class RecordSchema {
   template <typename T>
   using Default = std::function<T(const std::any& base)>;
 
-  /// Declares the next field. Without `fallback` the default is the member's
-  /// initialiser; without `reader` the reader is ReaderFor<T>.
+  /// Declares the next field, read with ReaderFor<T>. Without `fallback`
+  /// the default is the member's initialiser.
   template <typename T>
-  RecordSchema& field(std::string_view name, T Record::*member, const arg& descriptor, Default<T> fallback = {},
-                      ReaderPtr reader = nullptr) {
+  RecordSchema& field(std::string_view name, T Record::*member, const arg& descriptor,
+                      std::type_identity_t<Default<T>> fallback = {}) {
+    return field(name, member, descriptor, std::move(fallback), ReaderFor<T>::make());
+  }
+
+  /// Declares the next field with its own reader, whose values must be Ts.
+  template <typename T>
+  RecordSchema& field(std::string_view name, T Record::*member, const arg& descriptor,
+                      std::type_identity_t<Default<T>> fallback, ReaderPtr reader) {
     DefaultFn defaultFn = std::make_shared<const std::function<std::any(const std::any&)>>(
         [member, fallback = std::move(fallback)](const std::any& base) -> std::any {
           if (fallback) return fallback(base);
           return Record{}.*member;
         });
-    sigs_.push_back(ArgSig::create(name, descriptor, std::move(defaultFn), reader ? reader : ReaderFor<T>::make()));
+    sigs_.push_back(ArgSig::create(name, descriptor, std::move(defaultFn), std::move(reader)));
     // A value of another type than the member's raises std::bad_any_cast,
     // which the invoker reports as a failed construction.
     setters_.push_back([member](Record& record, std::any value) { record.*member = std::any_cast<T>(std::move(value)); });
