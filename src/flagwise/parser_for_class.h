@@ -16,7 +16,7 @@ namespace flagwise {
 struct ParseSettings {
   bool allowPositional = false;  ///< every value option may also be filled positionally
   bool allowRepeats = false;     ///< an option may be given more than once
-  RenderSettings render;         ///< how a failure is rendered; its mapper also names the options
+  RenderSettings render = {};    ///< how a failure is rendered; its mapper also names the options
 };
 
 class ParserForClass {

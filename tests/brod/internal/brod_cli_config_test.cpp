@@ -224,6 +224,14 @@ TEST(BrodCliConfig, ErrorTextEndsWithTheSortedSignatureOfTheVisibleOptions) {
             "\n");
 }
 
+TEST(BrodCliConfig, TargetHas35SignaturesOfWhich12AreHidden) {
+  const flagwise::MainData& main = BrodCliConfig::parser().main;
+  EXPECT_EQ(main.argSigs0.size(), 35u);
+  EXPECT_EQ(main.renderedArgSigs().size(), 23u);
+  EXPECT_EQ(main.name(flagwise::Util::kebabCaseNameMapper), "apply");
+  EXPECT_EQ(main.doc, std::nullopt);
+}
+
 TEST(BrodCliConfig, NameLineCarriesTheBuildVersion) {
   EXPECT_EQ(BrodCliConfig::nameLine(), "Brod Build Tool, version 1.1.0-RC3-19-3730cf");
 }
