@@ -1,4 +1,4 @@
-#include "platform/unicode.h"
+#include "platform/char_class.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-TEST(Unicode, CharacterClassesOfOneCodeUnit) {
+TEST(CharClass, CharacterClassesOfOneCodeUnit) {
   struct Case {
     char16_t unit;
     int digit;

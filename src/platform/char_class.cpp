@@ -1,4 +1,4 @@
-#include "platform/unicode.h"
+#include "platform/char_class.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,7 +16,7 @@ struct LowerRun {
   int stride, delta;
 };
 
-#include "platform/unicode_tables.inc"
+#include "platform/char_class_tables.inc"
 
 template <typename Row, std::size_t N>
 const Row* findRow(const Row (&table)[N], char16_t unit) {
