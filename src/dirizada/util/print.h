@@ -3,10 +3,18 @@
 
 #include <string>
 
+#include "dirizada/version/version.h"
+#include "dirizada/version/version_constraint.h"
+
 namespace dirizada::util {
 
 class Print {
  public:
+  /// Whether `version` fits `constraint` for a report: inside its interval
+  /// when it has a range; without one, when its preferred version agrees with
+  /// `version` on the first two "."-separated parts.
+  static bool compatibleVersions(const version::VersionConstraint& constraint, const version::Version& version);
+
   /// The codes reports wrap around highlighted text: coloured() when colour
   /// output is wanted, plain() (all empty) otherwise.
   struct Colors {

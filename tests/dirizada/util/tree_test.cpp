@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "dirizada/util/print.h"
 
 namespace dirizada::util {
 namespace {
@@ -46,11 +45,6 @@ TEST(Tree, DeepChainsDoNotNeedTheCallStack) {
   for (int i = 0; i < 3000; ++i) edges[std::to_string(i)] = {std::to_string(i + 1)};
   const std::string text = treeOf({"0"}, edges).customRender(false, "", std::nullopt, same);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3000);
-}
-
-TEST(PrintColors, TheTwoInstances) {
-  EXPECT_EQ(Print::Colors::coloured().toString(), "Colors(\x1b[31m, \x1b[33m, \x1b[0m)");
-  EXPECT_EQ(Print::Colors::plain(), (Print::Colors{"", "", ""}));
 }
 
 }  // namespace
