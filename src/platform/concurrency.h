@@ -19,8 +19,7 @@
 
 namespace platform {
 
-inline constexpr std::string_view kRejectedExecutionException =
-    "java.util.concurrent.RejectedExecutionException";
+inline constexpr std::string_view kRejectedExecutionException = "java.util.concurrent.RejectedExecutionException";
 /// How long an idle pool thread waits for work before it ends.
 inline constexpr std::chrono::milliseconds kDefaultKeepAlive{60'000};
 
@@ -55,8 +54,7 @@ class ExecutorService {
 /// reporter for failures that no future can take. A cheap, shared handle.
 class ExecutionContext {
  public:
-  explicit ExecutionContext(std::shared_ptr<ExecutorService> executor,
-                            FailureReporter reporter = printFailure);
+  explicit ExecutionContext(std::shared_ptr<ExecutorService> executor, FailureReporter reporter = printFailure);
   /// The process-wide default context: a fixed pool of one thread per CPU.
   static const ExecutionContext& global();
 

@@ -26,8 +26,8 @@ class Authentication {
   using HeaderSource = std::shared_ptr<const std::function<std::vector<Header>()>>;
 
   Authentication(std::optional<std::string> userOpt, std::optional<std::string> passwordOpt,
-                 std::vector<Header> httpHeaders, bool optional, std::optional<std::string> realmOpt,
-                 bool httpsOnly, bool passOnRedirect, std::vector<HeaderSource> byNameHttpHeaders)
+                 std::vector<Header> httpHeaders, bool optional, std::optional<std::string> realmOpt, bool httpsOnly,
+                 bool passOnRedirect, std::vector<HeaderSource> byNameHttpHeaders)
       : userOpt_(std::move(userOpt)),
         passwordOpt_(std::move(passwordOpt)),
         httpHeaders_(std::move(httpHeaders)),
@@ -102,7 +102,8 @@ class Authentication {
     };
     mix(optionalText(userOpt_));
     mix(optionalText(passwordOpt_));
-    for (const auto& [name, value] : httpHeaders_) mix(std::hash<std::string>{}(name) ^ std::hash<std::string>{}(value));
+    for (const auto& [name, value] : httpHeaders_)
+      mix(std::hash<std::string>{}(name) ^ std::hash<std::string>{}(value));
     mix(optional_ ? 1231 : 1237);
     mix(optionalText(realmOpt_));
     mix(httpsOnly_ ? 1231 : 1237);
@@ -116,8 +117,8 @@ class Authentication {
     for (const auto& [name, value] : httpHeaders_) masked.emplace_back(name, "****");
     std::vector<std::string> lazy(byNameHttpHeaders_.size(), "[lazy]");
     return "Authentication(" + platform::textOf(userOpt_) + ", ****, " + platform::textOf(masked) + ", " +
-           platform::textOf(lazy) + ", " + platform::textOf(optional_) + ", " + platform::textOf(realmOpt_) +
-           ", " + platform::textOf(httpsOnly_) + ", " + platform::textOf(passOnRedirect_) + ")";
+           platform::textOf(lazy) + ", " + platform::textOf(optional_) + ", " + platform::textOf(realmOpt_) + ", " +
+           platform::textOf(httpsOnly_) + ", " + platform::textOf(passOnRedirect_) + ")";
   }
 
  private:

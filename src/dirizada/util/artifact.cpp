@@ -73,9 +73,9 @@ Artifact Artifact::withAuthentication(std::optional<core::Authentication> value)
 }
 
 bool Artifact::operator==(const Artifact& other) const {
-  return this == &other || (url == other.url && checksumUrls == other.checksumUrls && extra == other.extra &&
-                            changing == other.changing && optional == other.optional &&
-                            authentication == other.authentication);
+  return this == &other ||
+         (url == other.url && checksumUrls == other.checksumUrls && extra == other.extra &&
+          changing == other.changing && optional == other.optional && authentication == other.authentication);
 }
 
 std::size_t Artifact::hashCode() const {

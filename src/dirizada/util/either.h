@@ -40,11 +40,11 @@ class Either {
   using RightType = R;
 
   template <class U>
-    requires std::is_constructible_v<L, U&&>
-  Either(LeftValue<U> left) : state_(std::in_place_index<0>, std::move(left.value)) {}
+  requires std::is_constructible_v<L, U&&> Either(LeftValue<U> left)
+      : state_(std::in_place_index<0>, std::move(left.value)) {}
   template <class U>
-    requires std::is_constructible_v<R, U&&>
-  Either(RightValue<U> right) : state_(std::in_place_index<1>, std::move(right.value)) {}
+  requires std::is_constructible_v<R, U&&> Either(RightValue<U> right)
+      : state_(std::in_place_index<1>, std::move(right.value)) {}
 
   bool isLeft() const { return state_.index() == 0; }
   bool isRight() const { return state_.index() == 1; }

@@ -135,9 +135,8 @@ class Task : public TaskCompanion {
         }
         try {
           Task<U> next = wrap([&] { return f(outcome.get()); });
-          next.future(context).onComplete(context, [promise](const platform::Outcome<U>& second) {
-            promise.tryComplete(second);
-          });
+          next.future(context).onComplete(
+              context, [promise](const platform::Outcome<U>& second) { promise.tryComplete(second); });
         } catch (...) {
           promise.tryFailure(std::current_exception());
         }

@@ -9,7 +9,8 @@ std::vector<std::pair<std::string, std::string>> Xml::Node::attributesFromNamesp
     std::string_view namespaceUri) const {
   std::vector<std::pair<std::string, std::string>> found;
   for (Attribute& attribute : attributes()) {
-    if (attribute.namespaceUri == namespaceUri) found.emplace_back(std::move(attribute.name), std::move(attribute.value));
+    if (attribute.namespaceUri == namespaceUri)
+      found.emplace_back(std::move(attribute.name), std::move(attribute.value));
   }
   return found;
 }

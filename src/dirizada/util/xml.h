@@ -62,8 +62,7 @@ class Xml {
 
   /// The first text child, unchanged, of the first child labelled `label`;
   /// otherwise description + " not found".
-  static Either<std::string, std::string> text(const Node& node, std::string_view label,
-                                               std::string_view description);
+  static Either<std::string, std::string> text(const Node& node, std::string_view label, std::string_view description);
   /// A yyyyMMddHHmmss timestamp of 14 decimal digits (any script), values as read.
   static std::optional<core::DateTime> parseDateTime(std::string_view text);
 };

@@ -35,12 +35,13 @@ TEST(Artifact, FromUrlReadsATrailingChangeMarker) {
 }
 
 TEST(Artifact, ApplyTextForm) {
-  EXPECT_EQ(Artifact::apply("https://repo/a.jar").toString(), "Artifact(https://repo/a.jar, Map(), Map(), false, false, None)");
+  EXPECT_EQ(Artifact::apply("https://repo/a.jar").toString(),
+            "Artifact(https://repo/a.jar, Map(), Map(), false, false, None)");
 }
 
 TEST(Artifact, FullTextFormMasksEverySecret) {
-  Authentication auth(std::string("user1"), std::string("s3cret"), {{"X-Token", "tok-123"}}, false, std::nullopt,
-                      true, false, {});
+  Authentication auth(std::string("user1"), std::string("s3cret"), {{"X-Token", "tok-123"}}, false, std::nullopt, true,
+                      false, {});
   Artifact artifact = Artifact::apply("https://bob:hunter2@repo/a.jar")
                           .withChecksumUrls({{"SHA-1", "https://repo/a.jar.sha1"}})
                           .withExtra({{"sig", Artifact::apply("https://repo/a.jar.asc").withOptional(true)}})
@@ -71,21 +72,25 @@ TEST(Artifact, EqualityAndHashCoverEveryField) {
 }
 
 TEST(Authentication, TextNeverShowsThePasswordOrHeaderValues) {
-  auto source = std::make_shared<const std::function<std::vector<Authentication::Header>()>>(
-      [] { return std::vector<Authentication::Header>{{"X-Lazy", "lazy-secret"}}; });
+  auto source = std::make_shared<const std::function<std::vector<Authentication::Header>()>>([] {
+    return std::vector<Authentication::Header>{{"X-Lazy", "lazy-secret"}};
+  });
   Authentication auth(std::string("u"), std::nullopt, {{"A", "1"}, {"B", "2"}}, true, std::string("realm"), false, true,
                       {source});
-  EXPECT_EQ(auth.toString(), "Authentication(Some(u), ****, List((A,****), (B,****)), List([lazy]), true, Some(realm), false, true)");
+  EXPECT_EQ(auth.toString(),
+            "Authentication(Some(u), ****, List((A,****), (B,****)), List([lazy]), true, Some(realm), false, true)");
   EXPECT_EQ(Authentication("u").toString(), "Authentication(Some(u), ****, List(), List(), false, None, true, false)");
 }
 
 TEST(Authentication, HeadersStartWithBasicAuthorizationWhenUserAndPasswordAreSet) {
-  auto source = std::make_shared<const std::function<std::vector<Authentication::Header>()>>(
-      [] { return std::vector<Authentication::Header>{{"X-Lazy", "v"}}; });
+  auto source = std::make_shared<const std::function<std::vector<Authentication::Header>()>>([] {
+    return std::vector<Authentication::Header>{{"X-Lazy", "v"}};
+  });
   Authentication full(std::string("Aladdin"), std::string("open sesame"), {{"X-A", "a"}}, false, std::nullopt, true,
                       false, {source});
-  EXPECT_EQ(full.allHttpHeaders(), (std::vector<Authentication::Header>{
-                                       {"Authorization", "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}, {"X-A", "a"}, {"X-Lazy", "v"}}));
+  EXPECT_EQ(full.allHttpHeaders(),
+            (std::vector<Authentication::Header>{
+                {"Authorization", "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}, {"X-A", "a"}, {"X-Lazy", "v"}}));
   EXPECT_TRUE(Authentication("Aladdin").allHttpHeaders().empty());
   EXPECT_EQ(Authentication::basicAuthenticationEncode("j\xc3\xb6rg", "a:b"), "asO2cmc6YTpi");
 }

@@ -23,9 +23,7 @@ class EitherTTest : public testing::Test {
   Step error_ = Step::fromEither(Left(std::string("no such module")));
 };
 
-TEST_F(EitherTTest, PointRunsToTheValueSide) {
-  EXPECT_EQ(run(value_), (Either<std::string, int>(Right(2))));
-}
+TEST_F(EitherTTest, PointRunsToTheValueSide) { EXPECT_EQ(run(value_), (Either<std::string, int>(Right(2)))); }
 
 TEST_F(EitherTTest, MapAndFlatMapStopAtAnErrorWithoutCallingTheFunction) {
   bool called = false;

@@ -17,14 +17,8 @@ TEST(CompatibleVersions, RangeOrFirstTwoPartsOfThePreferredVersion) {
     bool fits;
   };
   const std::vector<Case> cases{
-      {"[1.0,2.0)", "1.5", true},
-      {"[1.0,2.0)", "2.0", false},
-      {"2.13.1", "2.13.8", true},
-      {"2.13.1", "2.12.1", false},
-      {"1", "1.0", false},
-      {"1.2", "1.2.5", true},
-      {"1.2-M1", "1.2.0", false},
-      {"1.2.", "1.2", true},
+      {"[1.0,2.0)", "1.5", true}, {"[1.0,2.0)", "2.0", false}, {"2.13.1", "2.13.8", true}, {"2.13.1", "2.12.1", false},
+      {"1", "1.0", false},        {"1.2", "1.2.5", true},      {"1.2-M1", "1.2.0", false}, {"1.2.", "1.2", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Print::compatibleVersions(VersionConstraint::apply(c.constraint), Version(c.version)), c.fits)

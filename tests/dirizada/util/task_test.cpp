@@ -21,9 +21,7 @@ using platform::FixedThreadPool;
 using platform::numberedThreadNames;
 using testing_support::ManualExecutor;
 
-std::exception_ptr ioError(const std::string& message) {
-  return std::make_exception_ptr(platform::ioFailure(message));
-}
+std::exception_ptr ioError(const std::string& message) { return std::make_exception_ptr(platform::ioFailure(message)); }
 std::exception_ptr linkageError() {
   return std::make_exception_ptr(platform::LinkageFailure(std::string("no libz"), "java.lang.UnsatisfiedLinkError"));
 }
@@ -91,10 +89,12 @@ TEST_F(TaskTest, DelayAndContinuationsRunOnTheRunsContext) {
 
 TEST_F(TaskTest, ContinuationsOnAPoolRunOnThatPoolsThreads) {
   std::string mapThread;
-  Task<int>::point(1).map([&](int v) {
-    mapThread = platform::currentThreadName();
-    return v;
-  }).unsafeRun(context_);
+  Task<int>::point(1)
+      .map([&](int v) {
+        mapThread = platform::currentThreadName();
+        return v;
+      })
+      .unsafeRun(context_);
   EXPECT_EQ(mapThread.rfind("task-test-thread-", 0), 0u) << mapThread;
 }
 
@@ -226,8 +226,8 @@ TEST_F(TaskTest, GatherFailsOnTheFirstFailureInTimeWithoutWaiting) {
 
 TEST_F(TaskTest, GatherRestartsEveryMemberOnEachRun) {
   std::atomic<int> calls{0};
-  Task<std::vector<int>> both = gather(std::vector<Task<int>>{Task<int>::delay([&] { return ++calls; }),
-                                                              Task<int>::delay([&] { return ++calls; })});
+  Task<std::vector<int>> both = gather(
+      std::vector<Task<int>>{Task<int>::delay([&] { return ++calls; }), Task<int>::delay([&] { return ++calls; })});
   both.unsafeRun(context_);
   both.unsafeRun(context_);
   EXPECT_EQ(calls, 4);

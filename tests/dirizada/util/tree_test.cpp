@@ -4,7 +4,6 @@
 
 #include <map>
 
-
 namespace dirizada::util {
 namespace {
 

@@ -33,27 +33,33 @@ TEST(WebPage, ListingSavedFromAPythonHttpServer) {
 }
 
 TEST(WebPage, KeepsOnlyEntriesDirectlyBelowThePage) {
-  const std::string page = "<html><body><pre>"
-                           "<a href=\"../\">../</a>"
-                           "<a href=\"a/\">a/</a>"
-                           "<a href=\"b.jar\">b.jar</a>"
-                           "<a href=\"" + kUrl + "c/\">c/</a>"
-                           "<a href=\":d.pom\">d.pom</a>"
-                           "<a href=\"./\">.</a><a href=\".\">.</a><a href=\"..\">..</a><a href=\"/\">/</a>"
-                           "<a href=\"x/y.jar\">deep</a><a href=\"/abs/\">abs</a><a href=\"e//\">e</a>"
-                           "<a href=\"https://elsewhere/f/\">f</a>"
-                           "<a href=\"HTTPS://REPO.EXAMPLE/maven2/org/lib/g.jar\">g</a>"
-                           "<a href=\"b.jar\">again</a>"
-                           "</pre></body></html>";
+  const std::string page =
+      "<html><body><pre>"
+      "<a href=\"../\">../</a>"
+      "<a href=\"a/\">a/</a>"
+      "<a href=\"b.jar\">b.jar</a>"
+      "<a href=\"" +
+      kUrl +
+      "c/\">c/</a>"
+      "<a href=\":d.pom\">d.pom</a>"
+      "<a href=\"./\">.</a><a href=\".\">.</a><a href=\"..\">..</a><a href=\"/\">/</a>"
+      "<a href=\"x/y.jar\">deep</a><a href=\"/abs/\">abs</a><a href=\"e//\">e</a>"
+      "<a href=\"https://elsewhere/f/\">f</a>"
+      "<a href=\"HTTPS://REPO.EXAMPLE/maven2/org/lib/g.jar\">g</a>"
+      "<a href=\"b.jar\">again</a>"
+      "</pre></body></html>";
   EXPECT_EQ(WebPage::listElements(kUrl, page), (Names{"a/", "b.jar", "c/", "d.pom", "b.jar"}));
   EXPECT_EQ(WebPage::listDirectories(kUrl, page), (Names{"a", "c"}));
   EXPECT_EQ(WebPage::listFiles(kUrl, page), (Names{"b.jar", "d.pom", "b.jar"}));
 }
 
 TEST(WebPage, SelfQueryAndFragmentLinksNameNoEntry) {
-  const std::string page = "<a href=\"" + kUrl + "\">self</a>"
+  const std::string page = "<a href=\"" + kUrl +
+                           "\">self</a>"
                            "<a href=\"?C=N;O=D\">Name</a><a href=\"?C=M;O=A\">Last modified</a>"
-                           "<a href=\"#top\">top</a><a href=\"" + kUrl + "?C=S\">size</a>"
+                           "<a href=\"#top\">top</a><a href=\"" +
+                           kUrl +
+                           "?C=S\">size</a>"
                            "<a name=\"no-href\">anchor</a><a href=\"\">empty</a>"
                            "<a href=\"h.jar\">h.jar</a>";
   EXPECT_EQ(WebPage::listElements(kUrl, page), Names{"h.jar"});
@@ -61,8 +67,9 @@ TEST(WebPage, SelfQueryAndFragmentLinksNameNoEntry) {
 }
 
 TEST(WebPage, RawElementsAreEveryAnchorWithEntitiesDecoded) {
-  const std::string page = "<p><a href=\"x&amp;y.jar\">1</a><A HREF='z/'>2<a>3</a></p>"
-                           "<table><tr><td><a href=\"in-table\">4</a></table><svg><a href=\"in-svg\"/></svg>";
+  const std::string page =
+      "<p><a href=\"x&amp;y.jar\">1</a><A HREF='z/'>2<a>3</a></p>"
+      "<table><tr><td><a href=\"in-table\">4</a></table><svg><a href=\"in-svg\"/></svg>";
   EXPECT_EQ(WebPage::listWebPageRawElements(page), (Names{"x&y.jar", "z/", "", "in-table", "in-svg"}));
 }
 

@@ -11,7 +11,8 @@ namespace {
 // A small in-memory document node: an element, or a text when `text` is set.
 class FakeNode final : public Xml::Node {
  public:
-  static std::shared_ptr<const FakeNode> element(std::string label, std::vector<std::shared_ptr<const Node>> children = {},
+  static std::shared_ptr<const FakeNode> element(std::string label,
+                                                 std::vector<std::shared_ptr<const Node>> children = {},
                                                  std::vector<Xml::Attribute> attributes = {}) {
     auto node = std::make_shared<FakeNode>();
     node->label_ = std::move(label);
@@ -101,8 +102,8 @@ TEST(ParseDateTime, FourteenDecimalDigitsOfAnyScript) {
   // Arabic-Indic digits: ٢٠٢٤٠١٣١٢٣٥٩٥٩
   EXPECT_EQ(Xml::parseDateTime("\u0662\u0660\u0662\u0664\u0660\u0661\u0663\u0661\u0662\u0663\u0665\u0669\u0665\u0669"),
             (core::DateTime{2024, 1, 31, 23, 59, 59}));
-  for (const char* bad : {"2024013123595", "202401312359590", "2024013123595a", "2024013123595 ", "-2024013123595",
-                          "", "20240131\xff\xff\xff\xff\xff\xff"}) {
+  for (const char* bad : {"2024013123595", "202401312359590", "2024013123595a", "2024013123595 ", "-2024013123595", "",
+                          "20240131\xff\xff\xff\xff\xff\xff"}) {
     EXPECT_EQ(Xml::parseDateTime(bad), std::nullopt) << bad;
   }
 }
