@@ -47,6 +47,43 @@ void runReporting(Job& job) {
   throw Failure(kRejectedExecutionException, std::string("the pool has been shut down"));
 }
 
+// What both pool kinds share: their limits, their lock and thread counts.
+struct PoolCore {
+  std::size_t maxThreads = 0;
+  ThreadNamer names;
+  std::chrono::milliseconds keepAlive{};
+
+  mutable std::mutex mutex;
+  std::size_t threads = 0;
+  std::size_t idle = 0;
+  bool shutDown = false;
+
+  // Starts one more thread running `body`; called with `lock` held on
+  // `mutex`, which is released while the thread is being started.
+  void startThread(std::unique_lock<std::mutex>& lock, std::function<void()> body) {
+    ++threads;
+    std::string name = names();
+    lock.unlock();
+    try {
+      startNamedThread(std::move(name), std::move(body));
+    } catch (...) {
+      lock.lock();
+      --threads;
+      throw;
+    }
+  }
+};
+
+template <class Pool>
+std::shared_ptr<Pool> createPool(std::size_t threadCount, ThreadNamer names, std::chrono::milliseconds keepAlive) {
+  if (threadCount == 0) throw Failure(kIllegalArgumentException, std::nullopt);
+  auto state = std::make_shared<typename Pool::State>();
+  state->maxThreads = threadCount;
+  state->names = std::move(names);
+  state->keepAlive = keepAlive;
+  return std::make_shared<Pool>(std::move(state));
+}
+
 }  // namespace
 
 ThreadNamer numberedThreadNames(std::string prefix) {
@@ -97,17 +134,9 @@ void ExecutionContext::reportFailure(std::exception_ptr failure) const { (*repor
 
 // ---- FixedThreadPool --------------------------------------------------------
 
-struct FixedThreadPool::State {
-  std::size_t maxThreads;
-  ThreadNamer names;
-  std::chrono::milliseconds keepAlive;
-
-  mutable std::mutex mutex;
+struct FixedThreadPool::State : PoolCore {
   std::condition_variable workAvailable;
   std::deque<Job> queue;
-  std::size_t threads = 0;
-  std::size_t idle = 0;
-  bool shutDown = false;
 
   // Takes the next job, or none when the thread should end.
   std::optional<Job> nextJob() {
@@ -128,12 +157,7 @@ struct FixedThreadPool::State {
 
 std::shared_ptr<FixedThreadPool> FixedThreadPool::create(std::size_t threadCount, ThreadNamer names,
                                                          std::chrono::milliseconds keepAlive) {
-  if (threadCount == 0) throw Failure(kIllegalArgumentException, std::nullopt);
-  auto state = std::make_shared<State>();
-  state->maxThreads = threadCount;
-  state->names = std::move(names);
-  state->keepAlive = keepAlive;
-  return std::make_shared<FixedThreadPool>(std::move(state));
+  return createPool<FixedThreadPool>(threadCount, std::move(names), keepAlive);
 }
 
 FixedThreadPool::~FixedThreadPool() = default;
@@ -146,18 +170,9 @@ void FixedThreadPool::submit(Job job) {
     state_->workAvailable.notify_one();
     return;
   }
-  ++state_->threads;
-  std::string name = state_->names();
-  lock.unlock();
-  try {
-    startNamedThread(std::move(name), [state = state_] {
-      while (std::optional<Job> next = state->nextJob()) runReporting(*next);
-    });
-  } catch (...) {
-    lock.lock();
-    --state_->threads;
-    throw;
-  }
+  state_->startThread(lock, [state = state_] {
+    while (std::optional<Job> next = state->nextJob()) runReporting(*next);
+  });
 }
 
 void FixedThreadPool::shutdown() {
@@ -186,33 +201,16 @@ struct ScheduledEntry : ScheduledThreadPool::Cancellable {
 
 }  // namespace
 
-struct ScheduledThreadPool::State {
-  std::size_t maxThreads;
-  ThreadNamer names;
-  std::chrono::milliseconds keepAlive;
-
-  mutable std::mutex mutex;
+struct ScheduledThreadPool::State : PoolCore {
   std::condition_variable changed;
   std::multimap<Clock::time_point, std::shared_ptr<ScheduledEntry>> due;
-  std::size_t threads = 0;
-  std::size_t idle = 0;
-  bool shutDown = false;
 
   void add(Clock::time_point when, std::shared_ptr<ScheduledEntry> entry, std::unique_lock<std::mutex>& lock,
            const std::shared_ptr<State>& self) {
     due.emplace(when, std::move(entry));
     changed.notify_all();
     if (threads > 0 && (idle > 0 || threads >= maxThreads)) return;
-    ++threads;
-    std::string name = names();
-    lock.unlock();
-    try {
-      startNamedThread(std::move(name), [self] { self->work(); });
-    } catch (...) {
-      lock.lock();
-      --threads;
-      throw;
-    }
+    startThread(lock, [self] { self->work(); });
   }
 
   void work() {
@@ -256,12 +254,7 @@ struct ScheduledThreadPool::State {
 
 std::shared_ptr<ScheduledThreadPool> ScheduledThreadPool::create(std::size_t threadCount, ThreadNamer names,
                                                                  std::chrono::milliseconds keepAlive) {
-  if (threadCount == 0) throw Failure(kIllegalArgumentException, std::nullopt);
-  auto state = std::make_shared<State>();
-  state->maxThreads = threadCount;
-  state->names = std::move(names);
-  state->keepAlive = keepAlive;
-  return std::make_shared<ScheduledThreadPool>(std::move(state));
+  return createPool<ScheduledThreadPool>(threadCount, std::move(names), keepAlive);
 }
 
 ScheduledThreadPool::~ScheduledThreadPool() = default;
