@@ -61,7 +61,6 @@ class ExecutionContext {
   /// Submits a job; a failure it throws goes to the reporter.
   void execute(Job job) const;
   void reportFailure(std::exception_ptr failure) const;
-  bool operator==(const ExecutionContext& other) const { return executor_ == other.executor_; }
 
  private:
   std::shared_ptr<ExecutorService> executor_;
