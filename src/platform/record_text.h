@@ -84,7 +84,12 @@ struct Text<std::map<K, V, C, A>> {
 template <class A, class B>
 struct Text<std::pair<A, B>> {
   static std::string of(const std::pair<A, B>& pair) {
-    return "(" + textOf(pair.first) + "," + textOf(pair.second) + ")";
+    std::string text = "(";
+    text += textOf(pair.first);
+    text += ',';
+    text += textOf(pair.second);
+    text += ')';
+    return text;
   }
 };
 
