@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/thread_name.h"
+
 namespace platform {
 
 inline constexpr std::string_view kRejectedExecutionException = "java.util.concurrent.RejectedExecutionException";
@@ -30,12 +32,6 @@ using ThreadNamer = std::function<std::string()>;
 
 /// Names prefix + "-thread-" + n, with n counting from 1 for this namer.
 ThreadNamer numberedThreadNames(std::string prefix);
-
-/// The full name given to the calling thread; empty for a thread never named.
-const std::string& currentThreadName();
-/// Names the calling thread: kept whole for currentThreadName(), cut to the
-/// OS limit of 15 bytes (on a character boundary) for debuggers and `ps`.
-void setCurrentThreadName(std::string name);
 
 /// Prints the failure's full report to stderr; the reporter of last resort.
 void printFailure(std::exception_ptr failure);

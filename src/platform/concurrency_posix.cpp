@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -9,22 +7,11 @@
 
 #include "platform/concurrency.h"
 #include "platform/failure.h"
+#include "platform/thread_name.h"
 
 namespace platform {
 
 namespace {
-
-thread_local std::string threadName;
-
-constexpr std::size_t kOsThreadNameLimit = 15;
-
-// Cuts at most `limit` bytes without splitting a UTF-8 sequence.
-std::string cutAtCharacter(const std::string& name, std::size_t limit) {
-  if (name.size() <= limit) return name;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return name.substr(0, end);
-}
 
 // Starts a detached thread that names itself and then runs `body`. The
 // thread owns what `body` captured, so it may outlive the pool handle.
@@ -89,18 +76,6 @@ std::shared_ptr<Pool> createPool(std::size_t threadCount, ThreadNamer names, std
 ThreadNamer numberedThreadNames(std::string prefix) {
   auto counter = std::make_shared<std::atomic<long>>(1);
   return [prefix = std::move(prefix), counter] { return prefix + "-thread-" + std::to_string(counter->fetch_add(1)); };
-}
-
-const std::string& currentThreadName() { return threadName; }
-
-void setCurrentThreadName(std::string name) {
-  const std::string osName = cutAtCharacter(name, kOsThreadNameLimit);
-#if defined(__APPLE__)
-  pthread_setname_np(osName.c_str());
-#else
-  pthread_setname_np(pthread_self(), osName.c_str());
-#endif
-  threadName = std::move(name);
 }
 
 void printFailure(std::exception_ptr failure) {
