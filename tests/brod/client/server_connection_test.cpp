@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brod/client/server_launcher.h"
+#include "brod/constants/proxy_stream.h"
 #include "platform/net.h"
 #include "support/loopback_server.h"
 #include "support/memory_streams.h"
@@ -135,7 +136,7 @@ std::string frame(char stream, const std::string& payload) {
 TEST(StreamRelay, FramesArrivingTogetherAreWrittenTogetherInTheirOrderAcrossStreams) {
   std::string burst;
   std::string expectedOut;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     std::string chunk(126, static_cast<char>('a' + i % 26));
     burst += frame('o', chunk) + (i % 10 == 0 ? bytes({0x7F}) : "");
     expectedOut += chunk;
@@ -155,11 +156,15 @@ TEST(StreamRelay, FramesArrivingTogetherAreWrittenTogetherInTheirOrderAcrossStre
   EXPECT_EQ(code, 9);
 
   std::vector<std::string> writes = journal.snapshot();
-  // Heartbeats do not split a run of stdout chunks, and nothing is lost.
-  EXPECT_LT(writes.size(), 20u);
+  // A thousand chunks in far fewer writes, none larger than the bound;
+  // heartbeats do not split a run of stdout chunks, and nothing is lost.
+  EXPECT_LT(writes.size(), 250u);
   std::string out;
   std::size_t next = 0;
-  while (next < writes.size() && writes[next].rfind("out:", 0) == 0) out += writes[next++].substr(4);
+  while (next < writes.size() && writes[next].rfind("out:", 0) == 0) {
+    EXPECT_LE(writes[next].size() - 4, constants::ProxyStream::kMaxGathered);
+    out += writes[next++].substr(4);
+  }
   EXPECT_EQ(out, expectedOut);
   std::vector<std::string> rest(writes.begin() + static_cast<std::ptrdiff_t>(next), writes.end());
   EXPECT_THAT(rest, ::testing::ElementsAre("err:x", "out:c", "err:yz"));
