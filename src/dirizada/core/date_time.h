@@ -37,7 +37,7 @@ struct DateTime {
            std::to_string(hour) + ", " + std::to_string(minute) + ", " + std::to_string(second) + ")";
   }
   std::int32_t hash() const {
-    return RecordHash("DateTime").add(year).add(month).add(day).add(hour).add(minute).add(second).finish();
+    return RecordHash("DateTime").add(year).add(month).add(day).add(hour).add(minute).add(second).result();
   }
 };
 

@@ -9,14 +9,14 @@ using platform::textOf;
 
 std::string Info::Developer::toString() const { return "Developer(" + id + ", " + name + ", " + url + ")"; }
 
-std::int32_t Info::Developer::hash() const { return RecordHash("Developer").add(id).add(name).add(url).finish(); }
+std::int32_t Info::Developer::hash() const { return RecordHash("Developer").add(id).add(name).add(url).result(); }
 
 std::string Info::License::toString() const {
   return "License(" + name + ", " + textOf(url) + ", " + textOf(distribution) + ", " + textOf(comments) + ")";
 }
 
 std::int32_t Info::License::hash() const {
-  return RecordHash("License").add(name).add(url).add(distribution).add(comments).finish();
+  return RecordHash("License").add(name).add(url).add(distribution).add(comments).result();
 }
 
 std::string Info::Scm::toString() const {
@@ -24,7 +24,7 @@ std::string Info::Scm::toString() const {
 }
 
 std::int32_t Info::Scm::hash() const {
-  return RecordHash("Scm").add(url).add(connection).add(developerConnection).finish();
+  return RecordHash("Scm").add(url).add(connection).add(developerConnection).result();
 }
 
 const Info& Info::empty() {
@@ -47,7 +47,7 @@ std::string Info::toString() const {
 }
 
 std::int32_t Info::hash() const {
-  return RecordHash("Info").add(description).add(homePage).add(developers).add(publication).add(scm).add(licenseInfo).finish();
+  return RecordHash("Info").add(description).add(homePage).add(developers).add(publication).add(scm).add(licenseInfo).result();
 }
 
 }  // namespace dirizada::core

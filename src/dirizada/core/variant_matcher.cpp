@@ -161,9 +161,9 @@ std::int32_t VariantMatcher::hash() const {
     case Kind::Api:
     case Kind::Runtime: return platform::javaHashCode(recordName(kind_));
     case Kind::Equals:
-    case Kind::EndsWith: return RecordHash(recordName(kind_)).add(text_).finish();
-    case Kind::MinimumVersion: return RecordHash(recordName(kind_)).add(*minimumVersion_).finish();
-    case Kind::AnyOf: return RecordHash(recordName(kind_)).add(matchers_).finish();
+    case Kind::EndsWith: return RecordHash(recordName(kind_)).add(text_).result();
+    case Kind::MinimumVersion: return RecordHash(recordName(kind_)).add(*minimumVersion_).result();
+    case Kind::AnyOf: return RecordHash(recordName(kind_)).add(matchers_).result();
   }
   return 0;
 }

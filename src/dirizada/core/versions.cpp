@@ -144,7 +144,7 @@ std::string Versions::toString() const {
 }
 
 std::int32_t Versions::hash() const {
-  return RecordHash("Versions").add(latest0).add(release0).add(available0).add(lastUpdated).finish();
+  return RecordHash("Versions").add(latest0).add(release0).add(available0).add(lastUpdated).result();
 }
 
 }  // namespace dirizada::core
