@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,26 @@ template <class T>
 std::int32_t fieldHash(const T& value) {
   const auto wide = static_cast<std::uint64_t>(value.hash());
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide ^ (wide >> 32)));
+}
+
+// Declared before their definitions so that each can hash the others' elements.
+template <class T>
+std::int32_t fieldHash(const std::shared_ptr<const T>& handle);
+template <class T>
+std::int32_t fieldHash(const std::optional<T>& value);
+template <class T, class A>
+std::int32_t fieldHash(const std::vector<T, A>& items);
+template <class A, class B>
+std::int32_t fieldHash(const std::pair<A, B>& pair);
+template <class T, class C, class A>
+std::int32_t fieldHash(const std::set<T, C, A>& items);
+template <class K, class V, class C, class A>
+std::int32_t fieldHash(const std::map<K, V, C, A>& entries);
+
+/// Interned records are held by handle and hash by their content.
+template <class T>
+std::int32_t fieldHash(const std::shared_ptr<const T>& handle) {
+  return fieldHash(*handle);
 }
 
 template <class T>
