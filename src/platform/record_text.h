@@ -1,7 +1,7 @@
 #pragma once
 // The text forms records print, in the shapes the JVM side shows them:
-// "List(a, b)", "Some(x)", "None", "Set(a)", "Map(k -> v)", "(a,b)", "true". A type
-// joins in by offering a `toString()` member.
+// "List(a, b)", "Set(a, b)", "Some(x)", "None", "Map(k -> v)", "(a,b)",
+// "true". A type joins in by offering a `toString()` member.
 
 #include <concepts>
 #include <cstddef>
