@@ -1,5 +1,7 @@
 #include "dirizada/core/dependency_management.h"
 
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
 #include "dirizada/core/record_hash.h"
 #include "platform/record_text.h"
 
@@ -19,6 +21,10 @@ Key Key::map(const TextFunction& f) const {
   if (organization == organization_ && name == name_ && type == type_ && classifier == classifier_) return *this;
   return Key(Organization(std::move(organization)), ModuleName(std::move(name)), Type(std::move(type)),
              Classifier(std::move(classifier)));
+}
+
+std::shared_ptr<const Module> Key::fakeModule() const {
+  return Module::apply(Organization(organization_), ModuleName(name_));
 }
 
 std::int32_t Key::hashCode() const {
@@ -76,6 +82,18 @@ Values Values::mapVersion(const TextFunction& f) const {
   return withVersionConstraint(version::VersionConstraint::apply(std::move(text)));
 }
 
+std::shared_ptr<const Dependency> Values::fakeDependency(const Key& key) const {
+  return Dependency::apply({
+      .module = key.fakeModule(),
+      .versionConstraint = versionConstraint_,
+      .variantSelector = VariantSelector::ConfigurationBased{config_},
+      .minimizedExclusions = minimizedExclusions_,
+      .publication = Publication::apply("", key.type(), Extension::empty, key.classifier()),
+      .optional = optional_,
+      .transitive = true,
+  });
+}
+
 std::int32_t Values::hashCode() const {
   return RecordHash("Values")
       .text(config_.value())
@@ -96,6 +114,20 @@ std::string Values::toString() const {
 bool Values::operator==(const Values& other) const {
   return config_ == other.config_ && versionConstraint_ == other.versionConstraint_ &&
          minimizedExclusions_ == other.minimizedExclusions_ && optional_ == other.optional_ && global_ == other.global_;
+}
+
+std::pair<Key, Values> DependencyManagement::entry(const Configuration& config, const Dependency& dependency) {
+  return {dependency.depManagementKey(),
+          Values(config, dependency.versionConstraint(), dependency.minimizedExclusions(), dependency.optional())};
+}
+
+DependencyManagement::Map DependencyManagement::addDependencies(
+    const Map& start, const std::vector<std::pair<Configuration, std::shared_ptr<const Dependency>>>& dependencies,
+    bool composeValues) {
+  std::vector<std::pair<Key, Values>> entries;
+  entries.reserve(dependencies.size());
+  for (const auto& [config, dependency] : dependencies) entries.push_back(entry(config, *dependency));
+  return add(start, entries, composeValues);
 }
 
 DependencyManagement::Map DependencyManagement::add(const Map& start, const std::vector<std::pair<Key, Values>>& entries,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "dirizada/version/version_constraint.h"
 
 namespace dirizada::core {
+
+class Dependency;
+class Module;
 
 class DependencyManagement {
  public:
@@ -34,6 +38,8 @@ class DependencyManagement {
 
     /// `f` applied to the organization, name, type and classifier texts.
     Key map(const TextFunction& f) const;
+    /// The interned module of the key's organization and name, no attributes.
+    std::shared_ptr<const Module> fakeModule() const;
 
     std::int32_t hashCode() const;
     /// "Key(Organization(org), ModuleName(lib), Type(jar), Classifier())".
@@ -77,6 +83,10 @@ class DependencyManagement {
     /// `f` applied to the version text; a changed text becomes a lazy
     /// constraint, every other field kept.
     Values mapVersion(const TextFunction& f) const;
+    /// The placeholder dependency of this entry under `key`: its version,
+    /// configuration, exclusions and optional flag, and a publication of the
+    /// key's type and classifier.
+    std::shared_ptr<const Dependency> fakeDependency(const Key& key) const;
 
     std::int32_t hashCode() const;
     /// "Values(Configuration(c), <constraint>, <exclusions>, false)", and a
@@ -94,9 +104,17 @@ class DependencyManagement {
 
   using Map = std::map<Key, Values>;
 
+  /// The dependency's management key, and values of `config` and the
+  /// dependency's version, exclusions and optional flag.
+  static std::pair<Key, Values> entry(const Configuration& config, const Dependency& dependency);
+
   /// `start` with the pairs added in order; a key met again keeps its first
   /// values, completed by the later ones (`orElse`) when `composeValues` is on.
   static Map add(const Map& start, const std::vector<std::pair<Key, Values>>& entries, bool composeValues);
+  /// `add` of the `entry` of each (configuration, dependency) pair.
+  static Map addDependencies(const Map& start,
+                             const std::vector<std::pair<Configuration, std::shared_ptr<const Dependency>>>& dependencies,
+                             bool composeValues);
   /// `start` with the maps' entries added map by map, as `add` does.
   static Map addAll(const Map& start, const std::vector<Map>& maps, bool composeValues);
 };
