@@ -89,10 +89,8 @@ std::optional<Overrides::Values> Overrides::get(const Key& key) const {
 
 bool Overrides::contains(const Key& key) const { return impl_->entries.count(key) != 0; }
 
-bool Overrides::isEmpty() const {
-  return std::all_of(impl_->entries.begin(), impl_->entries.end(),
-                     [](const auto& entry) { return entry.second.isEmpty(); });
-}
+// Empty entries are never stored, so "every entry empty" means "no entries".
+bool Overrides::isEmpty() const { return impl_->entries.empty(); }
 
 Overrides Overrides::filter(const std::function<bool(const Key&, const Values&)>& accept) const {
   Map kept;
