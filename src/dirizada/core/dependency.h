@@ -87,6 +87,7 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   const std::vector<BomDependency>& boms() const { return fields_.boms; }
   const Overrides& overrides() const { return fields_.overrides; }
   bool endorseStrictVersions() const { return fields_.endorseStrictVersions; }
+  /// All twelve fields, for building a copy with several of them changed.
   const Fields& fields() const { return fields_; }
 
   std::shared_ptr<const Dependency> withModule(std::shared_ptr<const Module> module) const;
