@@ -1,13 +1,14 @@
 #pragma once
 // The text forms records print, in the shapes the JVM side shows them:
-// "List(a, b)", "Some(x)", "None", "Map(k -> v)", "(a,b)", "true". A type
-// joins in by offering a `toString()` member.
+// "List(a, b)", "Set(a, b)", "Some(x)", "None", "Map(k -> v)", "(a,b)",
+// "true". A type joins in by offering a `toString()` member.
 
 #include <concepts>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -65,6 +66,11 @@ struct Text<std::optional<T>> {
 template <class T, class A>
 struct Text<std::vector<T, A>> {
   static std::string of(const std::vector<T, A>& items) { return joinTexts("List", items, ", "); }
+};
+
+template <class T, class C, class A>
+struct Text<std::set<T, C, A>> {
+  static std::string of(const std::set<T, C, A>& items) { return joinTexts("Set", items, ", "); }
 };
 
 template <class K, class V, class C, class A>

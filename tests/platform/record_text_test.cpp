@@ -14,6 +14,8 @@ TEST(RecordText, ShapesNestAsTheJvmSidePrintsThem) {
   EXPECT_EQ(textOf(std::map<std::string, std::vector<bool>>{{"a", {true}}, {"b", {}}}),
             "Map(a -> List(true), b -> List())");
   EXPECT_EQ(textOf(std::make_pair(std::string("k"), 2)), "(k,2)");
+  EXPECT_EQ(textOf(std::set<int>{2, 1}), "Set(1, 2)");
+  EXPECT_EQ(textOf(std::set<int>{}), "Set()");
   EXPECT_EQ(textOf(std::make_tuple(1, std::string("two"), false)), "(1,two,false)");
   EXPECT_EQ(textOf(std::make_shared<const Named>()), "Named(x)");
   EXPECT_EQ(textOf(std::shared_ptr<const Named>()), "null");

@@ -4,9 +4,11 @@
 // or any header value.
 //
 // Header-only so that the artifact record of dirizada_util can hold it
-// without a link dependency on the dependency-model library.
+// without a link dependency on the dependency-model library (which itself
+// builds on dirizada_util).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/core/record_hash.h"
+#include "platform/base64.h"
 #include "platform/record_text.h"
+#include "platform/text.h"
 
 namespace dirizada::core {
 
@@ -58,20 +63,10 @@ class Authentication {
 
   /// Standard Base64 (with padding) of the UTF-8 bytes of user ":" password.
   static std::string basicAuthenticationEncode(std::string_view user, std::string_view password) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::string bytes = std::string(user) + ":" + std::string(password);
-    std::string encoded;
-    for (std::size_t at = 0; at < bytes.size(); at += 3) {
-      const std::size_t left = bytes.size() - at;
-      unsigned chunk = static_cast<unsigned char>(bytes[at]) << 16;
-      if (left > 1) chunk |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-      if (left > 2) chunk |= static_cast<unsigned char>(bytes[at + 2]);
-      encoded += kAlphabet[(chunk >> 18) & 63];
-      encoded += kAlphabet[(chunk >> 12) & 63];
-      encoded += left > 1 ? kAlphabet[(chunk >> 6) & 63] : '=';
-      encoded += left > 2 ? kAlphabet[chunk & 63] : '=';
-    }
-    return encoded;
+    std::vector<std::uint8_t> bytes(user.begin(), user.end());
+    bytes.push_back(':');
+    bytes.insert(bytes.end(), password.begin(), password.end());
+    return platform::base64Encode(bytes);
   }
 
   /// The headers to send: Basic authorization when user and password are
@@ -94,22 +89,29 @@ class Authentication {
 
   bool operator==(const Authentication& other) const = default;
 
-  std::size_t hashCode() const {
-    std::size_t hash = std::hash<std::string_view>{}("Authentication");
-    auto mix = [&](std::size_t field) { hash = hash * 37 + field; };
+  /// The small-record hash over the eight fields; header sources by identity.
+  std::int32_t hashCode() const {
     auto optionalText = [](const std::optional<std::string>& text) {
-      return text ? std::hash<std::string>{}(*text) : std::size_t{0x9e37};
+      return text ? RecordHash("Some").text(*text).result() : platform::javaHashCode("None");
     };
-    mix(optionalText(userOpt_));
-    mix(optionalText(passwordOpt_));
-    for (const auto& [name, value] : httpHeaders_)
-      mix(std::hash<std::string>{}(name) ^ std::hash<std::string>{}(value));
-    mix(optional_ ? 1231 : 1237);
-    mix(optionalText(realmOpt_));
-    mix(httpsOnly_ ? 1231 : 1237);
-    mix(passOnRedirect_ ? 1231 : 1237);
-    for (const HeaderSource& source : byNameHttpHeaders_) mix(std::hash<const void*>{}(source.get()));
-    return hash;
+    std::uint32_t headers = 1;
+    for (const auto& [name, value] : httpHeaders_) {
+      headers = 31u * headers + static_cast<std::uint32_t>(RecordHash("Tuple2").text(name).text(value).result());
+    }
+    std::uint32_t sources = 1;
+    for (const HeaderSource& source : byNameHttpHeaders_) {
+      sources = 31u * sources + static_cast<std::uint32_t>(std::hash<const void*>{}(source.get()));
+    }
+    return RecordHash("Authentication")
+        .field(optionalText(userOpt_))
+        .field(optionalText(passwordOpt_))
+        .field(static_cast<std::int32_t>(headers))
+        .flag(optional_)
+        .field(optionalText(realmOpt_))
+        .flag(httpsOnly_)
+        .flag(passOnRedirect_)
+        .field(static_cast<std::int32_t>(sources))
+        .result();
   }
 
   std::string toString() const {

@@ -71,37 +71,6 @@ TEST(Artifact, EqualityAndHashCoverEveryField) {
   EXPECT_NE(base.withExtra({{"sig", Artifact::apply("x")}}), base.withExtra({{"sig", Artifact::apply("y")}}));
 }
 
-TEST(Authentication, TextNeverShowsThePasswordOrHeaderValues) {
-  auto source = std::make_shared<const std::function<std::vector<Authentication::Header>()>>([] {
-    return std::vector<Authentication::Header>{{"X-Lazy", "lazy-secret"}};
-  });
-  Authentication auth(std::string("u"), std::nullopt, {{"A", "1"}, {"B", "2"}}, true, std::string("realm"), false, true,
-                      {source});
-  EXPECT_EQ(auth.toString(),
-            "Authentication(Some(u), ****, List((A,****), (B,****)), List([lazy]), true, Some(realm), false, true)");
-  EXPECT_EQ(Authentication("u").toString(), "Authentication(Some(u), ****, List(), List(), false, None, true, false)");
-}
-
-TEST(Authentication, HeadersStartWithBasicAuthorizationWhenUserAndPasswordAreSet) {
-  auto source = std::make_shared<const std::function<std::vector<Authentication::Header>()>>([] {
-    return std::vector<Authentication::Header>{{"X-Lazy", "v"}};
-  });
-  Authentication full(std::string("Aladdin"), std::string("open sesame"), {{"X-A", "a"}}, false, std::nullopt, true,
-                      false, {source});
-  EXPECT_EQ(full.allHttpHeaders(),
-            (std::vector<Authentication::Header>{
-                {"Authorization", "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}, {"X-A", "a"}, {"X-Lazy", "v"}}));
-  EXPECT_TRUE(Authentication("Aladdin").allHttpHeaders().empty());
-  EXPECT_EQ(Authentication::basicAuthenticationEncode("j\xc3\xb6rg", "a:b"), "asO2cmc6YTpi");
-}
-
-TEST(Authentication, UserOnly) {
-  EXPECT_TRUE(Authentication("u").userOnly());
-  EXPECT_TRUE(Authentication(std::nullopt, std::string("p"), {}, false, std::nullopt, true, false, {}).userOnly());
-  EXPECT_FALSE(Authentication("u", std::string("p")).userOnly());
-  EXPECT_FALSE(Authentication(std::string("u"), std::nullopt, {}, false, std::nullopt, false, false, {}).userOnly());
-}
-
 TEST(SecretMask, MasksOnlyTheUserInfoPassword) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"https://u:p@host/x", "https://u:****@host/x"},

@@ -1,0 +1,219 @@
+#include "dirizada/core/dependency.h"
+
+#include "dirizada/core/record_equality.h"
+#include "dirizada/core/validation.h"
+#include "dirizada/util/intern_map.h"
+#include "platform/hash.h"
+#include "platform/record_text.h"
+
+namespace dirizada::core {
+namespace {
+
+util::InternMap<Dependency>& instanceCache() {
+  // Never destroyed: dependencies held by other statics may be released after it.
+  static auto* cache = new util::InternMap<Dependency>();
+  return *cache;
+}
+
+std::size_t hashOf(const Dependency::Fields& fields) {
+  using platform::hashCombine;
+  std::size_t hash = fields.module->hash();
+  hash = hashCombine(hash, fields.versionConstraint.hash());
+  hash = hashCombine(hash, static_cast<std::size_t>(fields.variantSelector.hash()));
+  hash = hashCombine(hash, fields.minimizedExclusions.hash());
+  hash = hashCombine(hash, fields.publication->hash());
+  hash = hashCombine(hash, fields.optional ? 1231 : 1237);
+  hash = hashCombine(hash, fields.transitive ? 1231 : 1237);
+  for (const auto& [key, values] : fields.overridesMap) {
+    hash = hashCombine(hash, hashCombine(static_cast<std::size_t>(key.hashCode()),
+                                         static_cast<std::size_t>(values.hashCode())));
+  }
+  for (const auto& [module, version] : fields.bomDependencies) {
+    hash = hashCombine(hash, hashCombine(module->hash(), version.hash()));
+  }
+  for (const BomDependency& bom : fields.boms) hash = hashCombine(hash, static_cast<std::size_t>(bom.hashCode()));
+  hash = hashCombine(hash, fields.overrides.hash());
+  return hashCombine(hash, fields.endorseStrictVersions ? 1231 : 1237);
+}
+
+bool hasPropertiesOf(const Dependency::Fields& fields) {
+  if (fields.module->hasProperties()) return true;
+  if (fields.versionConstraint.asString().find('$') != std::string::npos) return true;
+  if (fields.publication->attributesHaveProperties()) return true;
+  if (const auto* byConfiguration = fields.variantSelector.configurationBased();
+      byConfiguration != nullptr && byConfiguration->configuration.value().find('$') != std::string::npos) {
+    return true;
+  }
+  return fields.minimizedExclusions.hasProperties();
+}
+
+}  // namespace
+
+std::shared_ptr<const Dependency> Dependency::apply(Fields fields) {
+  Validation::assertValid(fields.versionConstraint.asString(), "version");
+  return util::cacheMethod(instanceCache(), std::make_shared<const Dependency>(BuildToken{}, std::move(fields)));
+}
+
+std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module> module,
+                                                    version::VersionConstraint versionConstraint,
+                                                    VariantSelector variantSelector,
+                                                    const std::set<MinimizedExclusions::Pair>& exclusions,
+                                                    const Attributes& attributes, bool optional, bool transitive) {
+  return apply(std::move(module), std::move(versionConstraint), std::move(variantSelector), exclusions,
+               Publication::apply("", attributes.type(), Extension::empty, attributes.classifier()), optional,
+               transitive);
+}
+
+std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module> module,
+                                                    version::VersionConstraint versionConstraint,
+                                                    VariantSelector variantSelector,
+                                                    const std::set<MinimizedExclusions::Pair>& exclusions,
+                                                    std::shared_ptr<const Publication> publication, bool optional,
+                                                    bool transitive) {
+  return apply(Fields{.module = std::move(module),
+                      .versionConstraint = std::move(versionConstraint),
+                      .variantSelector = std::move(variantSelector),
+                      .minimizedExclusions = MinimizedExclusions::apply(exclusions),
+                      .publication = std::move(publication),
+                      .optional = optional,
+                      .transitive = transitive});
+}
+
+Dependency::Dependency(BuildToken, Fields fields)
+    : fields_(std::move(fields)), hash_(hashOf(fields_)), hasProperties_(hasPropertiesOf(fields_)) {}
+
+template <class Setter>
+std::shared_ptr<const Dependency> Dependency::changed(Setter&& set) const {
+  Fields fields = fields_;
+  std::forward<Setter>(set)(fields);
+  return apply(std::move(fields));
+}
+
+std::shared_ptr<const Dependency> Dependency::withModule(std::shared_ptr<const Module> module) const {
+  return changed([&](Fields& f) { f.module = std::move(module); });
+}
+std::shared_ptr<const Dependency> Dependency::withVersionConstraint(version::VersionConstraint versionConstraint) const {
+  return changed([&](Fields& f) { f.versionConstraint = std::move(versionConstraint); });
+}
+std::shared_ptr<const Dependency> Dependency::withVariantSelector(VariantSelector variantSelector) const {
+  return changed([&](Fields& f) { f.variantSelector = std::move(variantSelector); });
+}
+std::shared_ptr<const Dependency> Dependency::withMinimizedExclusions(MinimizedExclusions minimizedExclusions) const {
+  return changed([&](Fields& f) { f.minimizedExclusions = std::move(minimizedExclusions); });
+}
+std::shared_ptr<const Dependency> Dependency::withPublication(std::shared_ptr<const Publication> publication) const {
+  return changed([&](Fields& f) { f.publication = std::move(publication); });
+}
+std::shared_ptr<const Dependency> Dependency::withOptional(bool optional) const {
+  return changed([&](Fields& f) { f.optional = optional; });
+}
+std::shared_ptr<const Dependency> Dependency::withTransitive(bool transitive) const {
+  return changed([&](Fields& f) { f.transitive = transitive; });
+}
+std::shared_ptr<const Dependency> Dependency::withOverridesMap(DependencyManagement::Map overridesMap) const {
+  return changed([&](Fields& f) { f.overridesMap = std::move(overridesMap); });
+}
+std::shared_ptr<const Dependency> Dependency::withBomDependencies(std::vector<BomModuleVersion> bomDependencies) const {
+  return changed([&](Fields& f) { f.bomDependencies = std::move(bomDependencies); });
+}
+std::shared_ptr<const Dependency> Dependency::withBoms(std::vector<BomDependency> boms) const {
+  return changed([&](Fields& f) { f.boms = std::move(boms); });
+}
+std::shared_ptr<const Dependency> Dependency::withOverrides(Overrides overrides) const {
+  return changed([&](Fields& f) { f.overrides = std::move(overrides); });
+}
+std::shared_ptr<const Dependency> Dependency::withEndorseStrictVersions(bool endorseStrictVersions) const {
+  return changed([&](Fields& f) { f.endorseStrictVersions = endorseStrictVersions; });
+}
+
+std::shared_ptr<const Dependency> Dependency::copy(std::shared_ptr<const Module> module,
+                                                   version::VersionConstraint versionConstraint,
+                                                   VariantSelector variantSelector,
+                                                   MinimizedExclusions minimizedExclusions,
+                                                   const Attributes& attributes, bool optional, bool transitive) const {
+  return apply(Fields{
+      .module = std::move(module),
+      .versionConstraint = std::move(versionConstraint),
+      .variantSelector = std::move(variantSelector),
+      .minimizedExclusions = std::move(minimizedExclusions),
+      .publication = Publication::apply("", attributes.type(), Extension::empty, attributes.classifier()),
+      .optional = optional,
+      .transitive = transitive,
+      .overridesMap = {},
+      .bomDependencies = fields_.bomDependencies,
+      .boms = fields_.boms,
+      .overrides = fields_.overrides,
+      .endorseStrictVersions = fields_.endorseStrictVersions,
+  });
+}
+
+std::shared_ptr<const Dependency> Dependency::withAttributes(const Attributes& attributes) const {
+  return withPublication(fields_.publication->withType(attributes.type())->withClassifier(attributes.classifier()));
+}
+
+std::shared_ptr<const Dependency> Dependency::addOverrides(const Overrides& overrides) const {
+  return withOverrides(Overrides::add({fields_.overrides, overrides}));
+}
+
+std::shared_ptr<const Dependency> Dependency::clearExclusions() const {
+  if (fields_.minimizedExclusions.isEmpty()) return self();
+  std::call_once(clearExclusionsOnce_, [this] {
+    clearExclusions_ = changed([](Fields& f) { f.minimizedExclusions = MinimizedExclusions::zero(); });
+  });
+  return clearExclusions_;
+}
+
+std::shared_ptr<const Dependency> Dependency::clearOverrides() const {
+  if (fields_.overrides.isEmpty()) return self();
+  std::call_once(clearOverridesOnce_,
+                 [this] { clearOverrides_ = changed([](Fields& f) { f.overrides = Overrides::empty(); }); });
+  return clearOverrides_;
+}
+
+std::shared_ptr<const Dependency> Dependency::clearVersion() const {
+  if (fields_.versionConstraint.asString().empty()) return self();
+  std::call_once(clearVersionOnce_, [this] {
+    clearVersion_ = changed([](Fields& f) { f.versionConstraint = version::VersionConstraint::empty(); });
+  });
+  return clearVersion_;
+}
+
+const DependencyManagement::Key& Dependency::depManagementKey() const {
+  std::call_once(depManagementKeyOnce_, [this] {
+    const Publication& publication = *fields_.publication;
+    depManagementKey_.emplace(fields_.module->organization(), fields_.module->name(),
+                              publication.type().isEmpty() ? Type::jar : publication.type(), publication.classifier());
+  });
+  return *depManagementKey_;
+}
+
+BomDependency Dependency::asBomDependency() const {
+  return BomDependency(fields_.module, fields_.versionConstraint,
+                       fields_.variantSelector.asConfiguration().value_or(Configuration::empty), false);
+}
+
+std::string Dependency::toString() const {
+  const auto* byConfiguration = fields_.variantSelector.configurationBased();
+  std::string text = "Dependency(" + fields_.module->repr() + ", " + fields_.versionConstraint.asString() + ", " +
+                     (byConfiguration != nullptr ? byConfiguration->configuration.toString()
+                                                 : fields_.variantSelector.toString()) +
+                     ", " + platform::textOf(fields_.minimizedExclusions.toSet()) + ", " +
+                     fields_.publication->toString() + ", " + platform::textOf(fields_.optional) + ", " +
+                     platform::textOf(fields_.transitive);
+  if (fields_.overrides.nonEmpty()) text += ", " + platform::textOf(fields_.overrides.flatten());
+  if (fields_.endorseStrictVersions) text += ", true";
+  return text + ")";
+}
+
+bool Dependency::operator==(const Dependency& other) const {
+  if (this == &other) return true;
+  const Fields& a = fields_;
+  const Fields& b = other.fields_;
+  return sameValue(a.module, b.module) && a.versionConstraint == b.versionConstraint &&
+         a.variantSelector == b.variantSelector && a.minimizedExclusions == b.minimizedExclusions &&
+         sameValue(a.publication, b.publication) && a.optional == b.optional && a.transitive == b.transitive &&
+         a.overridesMap == b.overridesMap && sameValue(a.bomDependencies, b.bomDependencies) && a.boms == b.boms &&
+         a.overrides == b.overrides && a.endorseStrictVersions == b.endorseStrictVersions;
+}
+
+}  // namespace dirizada::core

@@ -1,0 +1,153 @@
+#include "dirizada/core/variant_selector.h"
+
+#include <algorithm>
+#include <array>
+
+#include "dirizada/core/record_hash.h"
+#include "platform/record_text.h"
+
+namespace dirizada::core {
+
+using AttributesBased = VariantSelector::AttributesBased;
+
+namespace {
+
+constexpr std::string_view kCategory = "org.gradle.category";
+constexpr std::string_view kUsage = "org.gradle.usage";
+
+AttributesBased librarySelector(const VariantMatcher& usage) {
+  return AttributesBased({{std::string(kCategory), VariantMatcher::Equals("library")}, {std::string(kUsage), usage}});
+}
+
+const VariantMatcher* matcherOf(const AttributesBased::Matchers& matchers, std::string_view name) {
+  const auto found = matchers.find(name);
+  return found == matchers.end() ? nullptr : &found->second;
+}
+
+bool isOneOf(const VariantMatcher& matcher, std::string_view usage, const VariantMatcher& family) {
+  const std::array<VariantMatcher, 5> accepted = {
+      VariantMatcher::Equals(std::string(usage)), VariantMatcher::Equals("java-" + std::string(usage)),
+      VariantMatcher::Equals("kotlin-" + std::string(usage)), VariantMatcher::EndsWith("-" + std::string(usage)),
+      family};
+  return std::find(accepted.begin(), accepted.end(), matcher) != accepted.end();
+}
+
+}  // namespace
+
+AttributesBased::AttributesBased(Matchers matchers)
+    : matchers_(std::make_shared<const Matchers>(std::move(matchers))) {}
+
+const AttributesBased& AttributesBased::empty0() {
+  static const AttributesBased instance{Matchers{}};
+  return instance;
+}
+
+std::optional<Configuration> AttributesBased::equivalentConfiguration() const {
+  const VariantMatcher* category = matcherOf(*matchers_, kCategory);
+  if (category == nullptr) return std::nullopt;
+  if (*category == VariantMatcher::Equals("library")) {
+    const VariantMatcher* usage = matcherOf(*matchers_, kUsage);
+    if (usage == nullptr) return std::nullopt;
+    if (isOneOf(*usage, "api", VariantMatcher::Api())) return Configuration::compile;
+    if (isOneOf(*usage, "runtime", VariantMatcher::Runtime())) return Configuration::runtime;
+    return std::nullopt;
+  }
+  if (*category == VariantMatcher::Equals("platform")) return Configuration::import;
+  return std::nullopt;
+}
+
+std::optional<VariantSelector::Score> AttributesBased::matches(const VariantAttributeMap& attributes) const {
+  std::int32_t count = 0;
+  std::uint32_t sum = 0;
+  for (const auto& [name, matcher] : *matchers_) {
+    const auto declared = attributes.find(name);
+    if (declared == attributes.end()) continue;
+    const std::optional<std::int32_t> score = matcher.matches(declared->second);
+    if (!score) return std::nullopt;
+    ++count;
+    sum += static_cast<std::uint32_t>(*score);
+  }
+  return Score{count, static_cast<std::int32_t>(sum)};
+}
+
+AttributesBased AttributesBased::operator+(const AttributesBased& other) const {
+  if (isEmpty()) return other;
+  if (other.isEmpty()) return *this;
+  Matchers merged = *matchers_;
+  for (const auto& [name, matcher] : *other.matchers_) merged.insert_or_assign(name, matcher);
+  return AttributesBased(std::move(merged));
+}
+
+AttributesBased AttributesBased::addAttributes(const std::vector<std::pair<std::string, VariantMatcher>>& pairs) const {
+  if (pairs.empty()) return *this;
+  Matchers merged = *matchers_;
+  for (const auto& [name, matcher] : pairs) merged.insert_or_assign(name, matcher);
+  return AttributesBased(std::move(merged));
+}
+
+std::string AttributesBased::repr() const {
+  std::string text = "{ ";
+  bool first = true;
+  for (const auto& [name, matcher] : *matchers_) {  // the map is kept in name order
+    if (!first) text += ", ";
+    first = false;
+    text += name;
+    text += '=';
+    text += matcher.repr();
+  }
+  return text + " }";
+}
+
+std::string AttributesBased::toString() const { return "AttributesBased(" + platform::textOf(*matchers_) + ")"; }
+
+std::int32_t AttributesBased::hash() const { return RecordHash("AttributesBased").add(*matchers_).result(); }
+
+bool AttributesBased::operator==(const AttributesBased& other) const {
+  return matchers_ == other.matchers_ || *matchers_ == *other.matchers_;
+}
+
+std::optional<AttributesBased> VariantSelector::ConfigurationBased::equivalentAttributesSelector() const {
+  const std::string& text = configuration.value();
+  if (text == "compile" || text == "default(compile)") return librarySelector(VariantMatcher::Api());
+  if (text == "runtime" || text == "default(runtime)" || text == "default") {
+    return librarySelector(VariantMatcher::Runtime());
+  }
+  return std::nullopt;
+}
+
+std::string VariantSelector::ConfigurationBased::toString() const {
+  return "ConfigurationBased(" + configuration.toString() + ")";
+}
+
+std::int32_t VariantSelector::ConfigurationBased::hash() const {
+  return RecordHash("ConfigurationBased").add(configuration).result();
+}
+
+const VariantSelector& VariantSelector::emptyConfiguration() {
+  static const VariantSelector instance(ConfigurationBased{Configuration::empty});
+  return instance;
+}
+
+std::optional<Configuration> VariantSelector::asConfiguration() const {
+  if (const auto* configuration = configurationBased()) return configuration->configuration;
+  return std::nullopt;
+}
+
+bool VariantSelector::isEmpty() const {
+  if (const auto* configuration = configurationBased()) return configuration->configuration.isEmpty();
+  return std::get<AttributesBased>(value_).isEmpty();
+}
+
+std::string VariantSelector::repr() const {
+  return std::visit([](const auto& value) { return value.repr(); }, value_);
+}
+
+std::string VariantSelector::toString() const {
+  return std::visit([](const auto& value) { return value.toString(); }, value_);
+}
+
+std::int32_t VariantSelector::hash() const {
+  return std::visit([](const auto& value) { return value.hash(); }, value_);
+}
+
+}  // namespace dirizada::core
