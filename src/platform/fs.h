@@ -11,6 +11,8 @@ namespace platform {
 
 /// The whole content of a file, as bytes.
 std::string readFile(const std::filesystem::path& path);
+/// The whole content of a file that must be well-formed UTF-8 (an IoFailure otherwise).
+std::string readUtf8File(const std::filesystem::path& path);
 /// Creates the file or truncates it, then writes the content.
 void writeFile(const std::filesystem::path& path, std::string_view content);
 /// Writes the content to a fresh temporary file in the same directory and

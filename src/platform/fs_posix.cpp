@@ -9,6 +9,7 @@
 
 #include "platform/failure.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -76,6 +77,12 @@ std::string readFile(const std::filesystem::path& path) {
     if (got == 0) return content;
     content.append(buffer, static_cast<std::size_t>(got));
   }
+}
+
+std::string readUtf8File(const std::filesystem::path& path) {
+  std::optional<std::string> text = decodeUtf8Strict(readFile(path));
+  if (!text) throw ioFailure(path.string() + ": Input is not valid UTF-8");
+  return *text;
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view content) {
