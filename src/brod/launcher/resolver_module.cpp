@@ -1,11 +1,10 @@
 #include "brod/launcher/resolver_module.h"
 
 #include <filesystem>
-#include <mutex>
 
 #include "platform/dynamic_library.h"
-#include "platform/executable_path.h"
 #include "platform/failure.h"
+#include "platform/process.h"
 
 namespace brod::launcher {
 

@@ -1,0 +1,44 @@
+#include "brod/constants/input_pumper.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "platform/byte_stream.h"
+#include "platform/failure.h"
+
+namespace brod::constants {
+
+InputPumper::InputPumper(std::shared_ptr<platform::InputStream> src, std::shared_ptr<platform::OutputStream> dest,
+                         bool checkAvailable)
+    : src_(std::move(src)), dest_(std::move(dest)), checkAvailable_(checkAvailable) {}
+
+void InputPumper::run() {
+  char buffer[1024];
+  while (running()) {
+    if (checkAvailable_ && src_->available() == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    std::ptrdiff_t count;
+    try {
+      count = src_->read(buffer, sizeof buffer);
+    } catch (const std::exception&) {
+      count = -1;  // unreadable input counts as its end
+    }
+    if (count < 0) {
+      stop();
+    } else if (count == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      try {
+        dest_->write(buffer, static_cast<std::size_t>(count));
+        dest_->flush();
+      } catch (const platform::Failure&) {
+        stop();  // the connection is closed
+      }
+    }
+  }
+}
+
+}  // namespace brod::constants

@@ -1,0 +1,51 @@
+#pragma once
+// The framed stream from the daemon to the client. Each frame starts with one
+// header byte H (0-255): 0 ends the command and is followed by the exit-code
+// byte; 1-126 carry H bytes of standard output; 127 is a heartbeat; 128-255
+// carry 256-H bytes (1-128) of standard error.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+class BufferedInputStream;
+class OutputStream;
+}  // namespace platform
+
+namespace brod::constants {
+
+struct ProxyStream {
+  static constexpr int kEnd = 0;
+  static constexpr int kHeartbeat = 127;
+  static constexpr int kMaxStdoutChunk = 126;
+  static constexpr int kMaxStderrChunk = 128;
+
+  /// Decodes frames into the two standard streams until the exit code, the end
+  /// of the stream or a read failure. Failing writes to the standard streams
+  /// are ignored, so the exit code still arrives.
+  class Pumper {
+   public:
+    Pumper(std::shared_ptr<platform::BufferedInputStream> src, std::shared_ptr<platform::OutputStream> destOut,
+           std::shared_ptr<platform::OutputStream> destErr);
+
+    void run();
+    /// True once the exit-code frame was read; exitCode() is then valid.
+    bool exitCodeSet() const { return exitCodeSet_.load(std::memory_order_acquire); }
+    /// The received code, or -1 when the stream ended right after the 0 header.
+    std::int32_t exitCode() const { return exitCode_; }
+
+   private:
+    void writeChunk(platform::OutputStream& target, const char* data, std::size_t size);
+
+    std::shared_ptr<platform::BufferedInputStream> src_;
+    std::shared_ptr<platform::OutputStream> destOut_;
+    std::shared_ptr<platform::OutputStream> destErr_;
+    std::mutex synchronizer_;
+    std::int32_t exitCode_ = 0;
+    std::atomic<bool> exitCodeSet_{false};
+  };
+};
+
+}  // namespace brod::constants

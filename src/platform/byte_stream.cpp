@@ -1,0 +1,79 @@
+#include "platform/byte_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+BufferedInputStream::BufferedInputStream(std::shared_ptr<InputStream> source, std::size_t capacity)
+    : source_(std::move(source)), buffer_(capacity, '\0') {}
+
+std::size_t BufferedInputStream::available() {
+  return (limit_ - position_) + source_->available();
+}
+
+std::ptrdiff_t BufferedInputStream::read(char* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  if (position_ == limit_) {
+    // A request as large as the buffer gains nothing from copying through it.
+    if (size >= buffer_.size()) return source_->read(buffer, size);
+    std::ptrdiff_t filled = source_->read(buffer_.data(), buffer_.size());
+    if (filled <= 0) return filled;
+    position_ = 0;
+    limit_ = static_cast<std::size_t>(filled);
+  }
+  std::size_t count = std::min(size, limit_ - position_);
+  std::memcpy(buffer, buffer_.data() + position_, count);
+  position_ += count;
+  return static_cast<std::ptrdiff_t>(count);
+}
+
+int BufferedInputStream::readByte() {
+  char byte;
+  if (read(&byte, 1) <= 0) return -1;
+  return static_cast<unsigned char>(byte);
+}
+
+BufferedOutputStream::BufferedOutputStream(std::shared_ptr<OutputStream> sink, std::size_t capacity)
+    : sink_(std::move(sink)), capacity_(capacity) {
+  buffer_.reserve(capacity);
+}
+
+void BufferedOutputStream::write(const char* data, std::size_t size) {
+  if (buffer_.size() + size > capacity_) {
+    flush();
+    if (size >= capacity_) {
+      sink_->write(data, size);
+      return;
+    }
+  }
+  buffer_.append(data, size);
+}
+
+void BufferedOutputStream::flush() {
+  if (!buffer_.empty()) {
+    // Cleared first: a failed write must not be retried with stale bytes.
+    std::string pending;
+    pending.swap(buffer_);
+    buffer_.reserve(capacity_);
+    sink_->write(pending.data(), pending.size());
+  }
+  sink_->flush();
+}
+
+std::shared_ptr<InputStream> standardInput() {
+  static auto stream = std::make_shared<FdInputStream>(0);
+  return stream;
+}
+
+std::shared_ptr<OutputStream> standardOutput() {
+  static auto stream = std::make_shared<FdOutputStream>(1);
+  return stream;
+}
+
+std::shared_ptr<OutputStream> standardError() {
+  static auto stream = std::make_shared<FdOutputStream>(2);
+  return stream;
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include <errno.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/byte_stream.h"
+#include "platform/failure.h"
+
+namespace platform {
+
+std::size_t FdInputStream::available() {
+  int ready = 0;
+  if (::ioctl(fd_, FIONREAD, &ready) == 0) return ready > 0 ? static_cast<std::size_t>(ready) : 0;
+  // Regular files do not all answer FIONREAD; what is left is size minus position.
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+    off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position >= 0 && info.st_size > position) return static_cast<std::size_t>(info.st_size - position);
+  }
+  return 0;
+}
+
+std::ptrdiff_t FdInputStream::read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t count = ::read(fd_, buffer, size);
+    if (count > 0) return count;
+    if (count == 0) return size == 0 ? 0 : -1;
+    if (errno == EINTR) continue;
+    throw ioFailure(std::string("read failed: ") + std::strerror(errno));
+  }
+}
+
+void FdOutputStream::write(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t count = ::write(fd_, data, size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw ioFailure(std::string("write failed: ") + std::strerror(errno));
+    }
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+}
+
+void blockBrokenPipeSignal() {
+  // SIGPIPE from a write is sent to the writing thread; blocked there it stays
+  // pending harmlessly and the write reports EPIPE.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+// Child processes and process ids. A child is started by fork and exec: only
+// descriptors 0 to 2 reach it, and SIGPIPE is back at its default there.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// Where one standard stream of a child goes.
+struct Redirect {
+  enum class Kind { Inherit, Null, File, Pipe };
+  Kind kind = Kind::Inherit;
+  std::string path;  // for File: created or emptied when the child starts
+
+  static Redirect inherit() { return {}; }
+  static Redirect null() { return {Kind::Null, {}}; }
+  static Redirect file(std::string path) { return {Kind::File, std::move(path)}; }
+  /// Standard input only: a pipe whose writing end the parent keeps.
+  static Redirect pipe() { return {Kind::Pipe, {}}; }
+};
+
+struct ProcessSpec {
+  std::vector<std::string> command;  // the program (looked up in PATH), then its arguments
+  std::optional<std::map<std::string, std::string>> environment;  // none: inherit ours
+  std::string workingDirectory;  // empty: inherit ours
+  Redirect stdIn;
+  Redirect stdOut;
+  Redirect stdErr;
+};
+
+class Process {
+ public:
+  /// Starts a child; throws an input/output Failure with the system's reason.
+  static std::shared_ptr<Process> start(const ProcessSpec& spec);
+  /// A live process with that id, not necessarily our child; none when there is none.
+  static std::shared_ptr<Process> find(std::int64_t pid);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  std::int64_t pid() const { return pid_; }
+  /// For a child, false once it has ended (and it is then reaped).
+  bool isAlive();
+  /// Waits for a child to end: its exit status, or 128 + the signal that ended it.
+  int waitFor();
+  /// Ends the process with SIGKILL.
+  void destroyForcibly();
+
+ private:
+  Process(std::int64_t pid, bool child, int stdinPipe);
+  std::int64_t pid_;
+  bool child_;
+  int stdinPipe_;
+  std::optional<int> exitStatus_;
+};
+
+/// Whether a live (not zombie) process has this id.
+bool isProcessAlive(std::int64_t pid);
+/// The absolute path of the running executable. Throws a Failure when unknown.
+std::string executablePath();
+/// The real user id of this process.
+std::uint32_t currentUserId();
+
+}  // namespace platform
