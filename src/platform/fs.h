@@ -23,6 +23,8 @@ void writeFile(const std::filesystem::path& path, std::string_view content);
 /// renames it over `path`, so readers see the old content or the new, never a
 /// mix. The temporary file is removed when anything fails.
 void replaceFileAtomically(const std::filesystem::path& path, std::string_view content);
+/// As replaceFileAtomically, for a file only this user may read or write (0600).
+void replacePrivateFileAtomically(const std::filesystem::path& path, std::string_view content);
 /// Creates the directory and any missing parents; an existing one is fine.
 void createDirectories(const std::filesystem::path& path);
 /// Whether something exists at the path, links followed (a dangling link does not).

@@ -91,12 +91,12 @@ void writeFile(const std::filesystem::path& path, std::string_view content) {
   if (int error = writeAllAndClose(file, content)) throw systemFailure(path, error);
 }
 
-void replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
+static void replaceWithMode(const std::filesystem::path& path, std::string_view content, mode_t mode) {
   std::filesystem::path temporary;
   int fd;
   do {
     temporary = temporarySibling(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EEXIST);
   if (fd < 0) throw systemFailure(temporary, errno);
   Descriptor file(fd);
@@ -106,6 +106,14 @@ void replaceFileAtomically(const std::filesystem::path& path, std::string_view c
     ::unlink(temporary.c_str());
     throw systemFailure(path, error);
   }
+}
+
+void replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  replaceWithMode(path, content, 0666);
+}
+
+void replacePrivateFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  replaceWithMode(path, content, 0600);
 }
 
 void createDirectories(const std::filesystem::path& path) {
