@@ -29,6 +29,8 @@ void replacePrivateFileAtomically(const std::filesystem::path& path, std::string
 void createDirectories(const std::filesystem::path& path);
 /// Whether something exists at the path, links followed (a dangling link does not).
 bool exists(const std::filesystem::path& path);
+/// Whether a directory exists at the path, links followed.
+bool isDirectory(const std::filesystem::path& path);
 /// Deletes the path and, for a directory, everything below it. Links are
 /// deleted themselves, never followed; a missing path is no failure.
 void deleteRecursively(const std::filesystem::path& path);

@@ -56,8 +56,11 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+  std::string name(1, '.');
+  name += path.filename().string();
+  name += suffix;
   std::filesystem::path temporary = path;
-  temporary.replace_filename("." + path.filename().string() + suffix);
+  temporary.replace_filename(name);
   return temporary;
 }
 
@@ -125,6 +128,11 @@ void createDirectories(const std::filesystem::path& path) {
 bool exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void deleteRecursively(const std::filesystem::path& path) {

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/unicode.h"
+
 namespace platform {
 namespace {
 
@@ -59,6 +61,13 @@ void forEachUtf16Unit(std::string_view utf8, Visit visit) {
 }
 
 }  // namespace
+
+std::optional<char32_t> decodeCodePoint(std::string_view utf8, std::size_t& pos) {
+  const Utf8Step step = decodeOne(utf8.substr(pos));
+  pos += step.length;
+  if (!step.valid) return std::nullopt;
+  return step.codePoint;
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -180,6 +189,24 @@ std::string decodeUtf8Replacing(std::string_view bytes) {
     i += step.length;
   }
   return out;
+}
+
+std::optional<std::int32_t> parseInt(std::string_view text) {
+  const std::u16string units = toUtf16(text);
+  std::size_t i = 0;
+  const bool negative = !units.empty() && units[0] == u'-';
+  if (!units.empty() && (units[0] == u'-' || units[0] == u'+')) i = 1;
+  if (i == units.size()) return std::nullopt;
+  // Accumulate negatively so that the minimum value needs no special case.
+  const std::int64_t limit = negative ? INT32_MIN : -static_cast<std::int64_t>(INT32_MAX);
+  std::int64_t value = 0;
+  for (; i < units.size(); ++i) {
+    const int digit = decimalDigitValue(units[i]);
+    if (digit < 0) return std::nullopt;
+    value = value * 10 - digit;
+    if (value < limit) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? value : -value);
 }
 
 }  // namespace platform

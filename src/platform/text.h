@@ -12,6 +12,9 @@ namespace platform {
 
 /// UTF-8 to UTF-16. Input is assumed valid (decode first when it is not).
 std::u16string toUtf16(std::string_view utf8);
+/// Decodes the code point at `pos` and moves `pos` past it; an ill-formed
+/// sequence yields none and is skipped as one maximal subpart.
+std::optional<char32_t> decodeCodePoint(std::string_view utf8, std::size_t& pos);
 /// UTF-16 to UTF-8; an unpaired surrogate becomes '?', as Java's encoder writes it.
 std::string fromUtf16(std::u16string_view utf16);
 /// Appends one code point as UTF-8.
@@ -38,5 +41,9 @@ std::vector<std::string> readLines(std::string_view text);
 std::optional<std::string> decodeUtf8Strict(std::string_view bytes);
 /// Well-formed UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
 std::string decodeUtf8Replacing(std::string_view bytes);
+
+/// Integer.parseInt(text): an optional "+" or "-", then decimal digits of any
+/// script; none when malformed or outside the 32-bit range.
+std::optional<std::int32_t> parseInt(std::string_view text);
 
 }  // namespace platform

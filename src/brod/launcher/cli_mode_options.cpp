@@ -1,17 +1,13 @@
-// TEMPORARY until BrodCliConfig lands: counts the mode flags literally.
+#include "brod/internal/brod_cli_config.h"
 #include "brod/launcher/mode_decision.h"
 
 namespace brod::launcher {
 
 std::optional<ModeOptions> parseCliModeOptions(const std::vector<std::string>& arguments) {
-  ModeOptions options;
-  for (const std::string& a : arguments) {
-    if (a == "--bsp") options.bsp = true;
-    if (a == "--bsp" || a == "--no-daemon" || a == "--no-server" || a == "--repl" || a == "--jshell" ||
-        a == "--interactive" || a == "-i")
-      ++options.noDaemonEnabled;
-  }
-  return options;
+  auto parsed = internal::BrodCliConfig::parse(arguments);
+  const auto* success = parsed.success();
+  if (success == nullptr) return std::nullopt;
+  return ModeOptions{success->value.bsp.value, success->value.noDaemonEnabled()};
 }
 
 }  // namespace brod::launcher

@@ -1,5 +1,7 @@
 #include "brod/launcher/escaping.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "platform/failure.h"
@@ -7,6 +9,16 @@
 
 namespace brod::launcher {
 namespace {
+
+// The characters written as a backslash and one letter, both ways.
+struct ShortEscape {
+  char16_t unit;
+  char16_t letter;
+};
+constexpr ShortEscape kShortEscapes[] = {
+    {u'\b', u'b'}, {u'\t', u't'}, {u'\n', u'n'},  {u'\f', u'f'},
+    {u'\r', u'r'}, {u'"', u'"'},  {u'\\', u'\\'},
+};
 
 [[noreturn]] void fail(std::string message) {
   throw platform::Failure(platform::kIllegalArgumentException, std::move(message));
@@ -39,15 +51,12 @@ std::optional<char16_t> parseUnicodeEscape(std::u16string_view digits) {
 }  // namespace
 
 void Escaping::escapeChar(char16_t unit, std::u16string& out, bool escapeUnicode) {
-  switch (unit) {
-    case u'\b': out += u"\\b"; return;
-    case u'\t': out += u"\\t"; return;
-    case u'\n': out += u"\\n"; return;
-    case u'\f': out += u"\\f"; return;
-    case u'\r': out += u"\\r"; return;
-    case u'"': out += u"\\\""; return;
-    case u'\\': out += u"\\\\"; return;
-    default: break;
+  for (const ShortEscape& escape : kShortEscapes) {
+    if (escape.unit == unit) {
+      out += u'\\';
+      out += escape.letter;
+      return;
+    }
   }
   if (unit < 0x20 || (escapeUnicode && unit >= 0x7F)) {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
@@ -78,26 +87,22 @@ std::string Escaping::unliteralize(std::string_view literal) {
       continue;
     }
     if (i + 1 >= end) fail("Invalid escape at end of string");
-    switch (char16_t escaped = units[i + 1]) {
-      case u'"': text += u'"'; break;
-      case u'\\': text += u'\\'; break;
-      case u'b': text += u'\b'; break;
-      case u'f': text += u'\f'; break;
-      case u'n': text += u'\n'; break;
-      case u'r': text += u'\r'; break;
-      case u't': text += u'\t'; break;
-      case u'u': {
-        if (i + 6 > end) fail("Incomplete unicode escape");
-        std::u16string_view digits(units.data() + i + 2, 4);
-        std::optional<char16_t> unit = parseUnicodeEscape(digits);
-        if (!unit) fail("Invalid unicode escape: \\u" + platform::fromUtf16(digits));
-        text += *unit;
-        i += 6;
-        continue;
-      }
-      default:
-        fail("Unknown escape sequence: \\" + platform::fromUtf16(std::u16string_view(&escaped, 1)));
+    const char16_t letter = units[i + 1];
+    if (letter == u'u') {
+      if (i + 6 > end) fail("Incomplete unicode escape");
+      std::u16string_view digits(units.data() + i + 2, 4);
+      std::optional<char16_t> unit = parseUnicodeEscape(digits);
+      if (!unit) fail("Invalid unicode escape: \\u" + platform::fromUtf16(digits));
+      text += *unit;
+      i += 6;
+      continue;
     }
+    const ShortEscape* escape = std::find_if(std::begin(kShortEscapes), std::end(kShortEscapes),
+                                             [&](const ShortEscape& e) { return e.letter == letter; });
+    if (escape == std::end(kShortEscapes)) {
+      fail("Unknown escape sequence: \\" + platform::fromUtf16(std::u16string_view(&letter, 1)));
+    }
+    text += escape->unit;
     i += 2;
   }
   return platform::fromUtf16(text);

@@ -8,7 +8,7 @@
 namespace brod::constants {
 namespace {
 
-using brod::testing::TempDir;
+using testing_support::TempDir;
 
 struct HeaderCase {
   const char* name;

@@ -8,7 +8,7 @@
 namespace brod::launcher {
 namespace {
 
-using brod::testing::TempDir;
+using testing_support::TempDir;
 using Values = std::vector<std::string>;
 
 class ProjectSettingsTest : public ::testing::Test {

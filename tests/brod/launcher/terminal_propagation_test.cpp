@@ -13,8 +13,8 @@
 namespace brod::launcher {
 namespace {
 
-using brod::testing::readWhole;
-using brod::testing::TempDir;
+using testing_support::readWhole;
+using testing_support::TempDir;
 
 class FakeProbe : public TerminalProbe {
  public:

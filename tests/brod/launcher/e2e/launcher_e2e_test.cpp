@@ -8,7 +8,7 @@
 
 #include "launcher_project.h"
 
-namespace brod::testing {
+namespace brod::e2e {
 namespace {
 
 using ::testing::ElementsAre;
@@ -201,4 +201,4 @@ TEST_F(LauncherEndToEnd, EightLaunchersShareOneDaemon) {
 }
 
 }  // namespace
-}  // namespace brod::testing
+}  // namespace brod::e2e

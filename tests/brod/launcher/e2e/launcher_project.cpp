@@ -7,7 +7,7 @@
 #include "brod/constants/build_info.h"
 #include "brod/launcher/escaping.h"
 
-namespace brod::testing {
+namespace brod::e2e {
 namespace {
 
 std::filesystem::path buildDir() { return BROD_TEST_BUILD_DIR; }
@@ -92,4 +92,4 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
   return found;
 }
 
-}  // namespace brod::testing
+}  // namespace brod::e2e

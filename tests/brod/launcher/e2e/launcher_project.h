@@ -10,7 +10,10 @@
 
 #include "support/temp_dir.h"
 
-namespace brod::testing {
+namespace brod::e2e {
+
+using testing_support::readWhole;
+using testing_support::TempDir;
 
 struct RunResult {
   int status = -1;
@@ -52,4 +55,4 @@ class LauncherProject {
 /// The lines of a text that start with `prefix`, the prefix removed.
 std::vector<std::string> linesWith(const std::string& text, const std::string& prefix);
 
-}  // namespace brod::testing
+}  // namespace brod::e2e

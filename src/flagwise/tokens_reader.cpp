@@ -1,0 +1,66 @@
+#include "flagwise/tokens_reader.h"
+
+#include "platform/text.h"
+#include "platform/unicode.h"
+
+namespace flagwise {
+namespace {
+
+std::string forInputString(const std::string& token) { return "For input string: \"" + token + "\""; }
+
+// String.equalsIgnoreCase against a lower-case ASCII word, unit by unit.
+// Besides the ASCII capitals only U+017F (long s) upper-cases to one of the
+// words' letters, so it matches "s" too.
+bool equalsIgnoringCase(const std::string& text, std::u16string_view word) {
+  const std::u16string units = platform::toUtf16(text);
+  if (units.size() != word.size()) return false;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i] == u'\u017F' ? u's' : platform::toLowerCase(units[i]);
+    if (unit != word[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::shared_ptr<const StringRead>& StringRead::instance() {
+  static const auto reader = std::make_shared<const StringRead>();
+  return reader;
+}
+
+Outcome<std::string> StringRead::readValue(const Tokens& tokens) const {
+  return Outcome<std::string>::success(tokens.back());
+}
+
+const std::shared_ptr<const IntRead>& IntRead::instance() {
+  static const auto reader = std::make_shared<const IntRead>();
+  return reader;
+}
+
+Outcome<int> IntRead::readValue(const Tokens& tokens) const {
+  return tryEither<int>([&] {
+    const std::optional<std::int32_t> value = platform::parseInt(tokens.back());
+    if (!value) throw platform::Failure(platform::kNumberFormatException, forInputString(tokens.back()));
+    return *value;
+  });
+}
+
+const std::shared_ptr<const BooleanRead>& BooleanRead::instance() {
+  static const auto reader = std::make_shared<const BooleanRead>();
+  return reader;
+}
+
+Outcome<bool> BooleanRead::readValue(const Tokens& tokens) const {
+  return tryEither<bool>([&] {
+    if (equalsIgnoringCase(tokens.back(), u"true")) return true;
+    if (equalsIgnoringCase(tokens.back(), u"false")) return false;
+    throw platform::Failure(platform::kIllegalArgumentException, forInputString(tokens.back()));
+  });
+}
+
+const std::shared_ptr<const FlagRead>& FlagRead::instance() {
+  static const auto reader = std::make_shared<const FlagRead>();
+  return reader;
+}
+
+}  // namespace flagwise

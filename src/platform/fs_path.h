@@ -1,0 +1,57 @@
+#pragma once
+// The platform's file-system path: a parsed POSIX path text with the
+// behaviours the path library builds on (name elements, normalizing,
+// resolving, making absolute, file URIs). It is a plain value; only the
+// directory test inside toUri() asks the file system.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::string_view kInvalidPathException = "java.nio.file.InvalidPathException";
+
+class FsPath {
+ public:
+  /// Collapses each run of "/" into one and drops a trailing "/" (the text "/"
+  /// stays the root). A NUL character raises an InvalidPathException.
+  static FsPath parse(std::string_view text);
+
+  /// The parsed form.
+  const std::string& text() const { return text_; }
+  bool isAbsolute() const { return !text_.empty() && text_.front() == '/'; }
+  /// "/" for an absolute path, none for a relative one.
+  std::optional<FsPath> root() const;
+
+  /// The count of components between separators, the root not counted: 0 for
+  /// "/", and 1 for the empty path (its one empty name).
+  int nameCount() const;
+  /// One name element; an index outside 0..nameCount()-1 raises an
+  /// IllegalArgumentException.
+  std::string name(int index) const;
+  std::vector<std::string> names() const;
+
+  /// Drops "." elements, removes each element with a ".." directly after it,
+  /// drops ".." right under the root and keeps the leading ".." of a relative
+  /// path. "." and "a/.." give the empty path.
+  FsPath normalize() const;
+  /// The empty text gives this path, an absolute text its own path, any other
+  /// text is appended after a "/".
+  FsPath resolve(std::string_view other) const;
+  /// This path resolved against the process's working directory ("user.dir").
+  FsPath toAbsolute() const;
+  /// "file://" and the absolute form with every byte outside the URI path
+  /// characters written as "%XX", then "/" when it names an existing directory.
+  std::string toUri() const;
+  bool operator==(const FsPath&) const = default;
+  std::size_t hashCode() const;
+
+ private:
+  explicit FsPath(std::string text) : text_(std::move(text)) {}
+
+  std::string text_;
+};
+
+}  // namespace platform

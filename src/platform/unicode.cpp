@@ -1,0 +1,50 @@
+#include "platform/unicode.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace platform {
+namespace {
+
+struct UnitRange {
+  char16_t first, last;
+};
+
+// Every `stride`-th unit from `first` to `last` lowers to itself plus `delta`.
+struct LowerRun {
+  char16_t first, last;
+  int stride, delta;
+};
+
+#include "platform/unicode_tables.inc"
+
+template <typename Row, std::size_t N>
+const Row* findRow(const Row (&table)[N], char16_t unit) {
+  const Row* row = std::upper_bound(std::begin(table), std::end(table), unit,
+                                    [](char16_t u, const Row& r) { return u < r.first; });
+  if (row == std::begin(table)) return nullptr;
+  --row;
+  return unit <= row->last ? row : nullptr;
+}
+
+}  // namespace
+
+bool isDecimalDigit(char16_t unit) { return findRow(kDecimalDigits, unit) != nullptr; }
+
+int decimalDigitValue(char16_t unit) {
+  // Every run of decimal digits in the BMP starts at a zero and has ten members per script.
+  const UnitRange* row = findRow(kDecimalDigits, unit);
+  return row ? (unit - row->first) % 10 : -1;
+}
+
+bool isUpperCase(char16_t unit) { return findRow(kUppercase, unit) != nullptr; }
+
+bool isLowerCase(char16_t unit) { return findRow(kLowercase, unit) != nullptr; }
+
+char16_t toLowerCase(char16_t unit) {
+  const LowerRun* run = findRow(kToLower, unit);
+  if (run == nullptr || (unit - run->first) % run->stride != 0) return unit;
+  return static_cast<char16_t>(unit + run->delta);
+}
+
+}  // namespace platform

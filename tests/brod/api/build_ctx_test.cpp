@@ -1,0 +1,49 @@
+#include "brod/api/build_ctx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "vado/dirs.h"
+#include "vado/path_error.h"
+#include "vado/sub_path.h"
+
+namespace brod::api {
+namespace {
+
+TEST(BuildCtx, WorkspaceRootIsTheVariableReadAgainstTheWorkingDirectory) {
+  struct Case {
+    std::optional<std::string> variable;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "/w"},
+      {"", "/w"},
+      {"/r", "/r"},
+      {"/r/./s/../t/", "/r/t"},
+      {"sub", "/w/sub"},
+      {"a/./b", "/w/a/b"},
+      {"..", "/"},
+  };
+  const vado::Path pwd = vado::Path::apply("/w");
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuildCtx::workspaceRootFor(c.variable, pwd).toString(), c.expected)
+        << c.variable.value_or("(unset)");
+  }
+  EXPECT_THROW(BuildCtx::workspaceRootFor("../..", pwd), vado::AbsolutePathOutsideRoot);
+}
+
+// One sequence, because the root is computed once per process and this is the
+// only test that asks for it.
+TEST(BuildCtx, WorkspaceRootIsComputedOnceFromTheEnvironment) {
+  ASSERT_EQ(::setenv("BROD_WORKSPACE_ROOT", "sub", 1), 0);
+  const vado::Path expected = vado::pwd() / vado::SubPath({"sub"});
+  EXPECT_EQ(BuildCtx::workspaceRoot(), expected);
+
+  ASSERT_EQ(::setenv("BROD_WORKSPACE_ROOT", "/elsewhere", 1), 0);
+  EXPECT_EQ(BuildCtx::workspaceRoot(), expected);
+  ::unsetenv("BROD_WORKSPACE_ROOT");
+}
+
+}  // namespace
+}  // namespace brod::api

@@ -1,0 +1,36 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+TEST(Clock, UtcStampHasWholeSecondsAndLiteralTAndZ) {
+  struct Case {
+    std::int64_t millis;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01T00:00:00Z"},
+      {1765005235000, "2025-12-06T07:13:55Z"},
+      {1765005235999, "2025-12-06T07:13:55Z"},  // milliseconds are dropped, not rounded
+      {1709251199000, "2024-02-29T23:59:59Z"},
+      {-1, "1969-12-31T23:59:59Z"},             // before 1970 still rounds down
+      {253402300799000, "9999-12-31T23:59:59Z"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatUtcSeconds(c.millis), c.stamp) << c.millis;
+}
+
+TEST(Clock, SystemClockReadsTheWallClock) {
+  using namespace std::chrono;
+  const auto before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const std::int64_t now = Clock::system().currentTimeMillis();
+  const auto after = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "platform/fs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::HasSubstr;
+using testing_support::TempDir;
+
+std::vector<std::string> entriesOf(const stdfs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+template <typename Action>
+std::string ioFailureMessage(Action action) {
+  try {
+    action();
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.typeName(), kIOException);
+    return failure.message().value_or("");
+  }
+  ADD_FAILURE() << "expected an IoFailure";
+  return "";
+}
+
+TEST(Files, WriteThenReadKeepsEveryByte) {
+  TempDir dir;
+  const std::string content("line\n\0\xFF\xC3\xA9 end", 13);
+  writeFile(dir / "f", content);
+  EXPECT_EQ(readFile(dir / "f"), content);
+  writeFile(dir / "f", "short");
+  EXPECT_EQ(readFile(dir / "f"), "short");  // truncated, not overlaid
+  writeFile(dir / "empty", "");
+  EXPECT_EQ(readFile(dir / "empty"), "");
+}
+
+TEST(Files, ReadingAMissingFileNamesThePath) {
+  TempDir dir;
+  EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "missing"); }),
+              HasSubstr((dir / "missing").string()));
+  EXPECT_THAT(ioFailureMessage([&] { writeFile(dir / "no-dir" / "f", "x"); }), HasSubstr("no-dir"));
+}
+
+TEST(Files, AtomicReplaceCreatesOrReplacesAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  replaceFileAtomically(dir / "entry", "first");
+  EXPECT_EQ(readFile(dir / "entry"), "first");
+  replaceFileAtomically(dir / "entry", "second, longer content");
+  EXPECT_EQ(readFile(dir / "entry"), "second, longer content");
+  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"entry"});
+}
+
+TEST(Files, FailedAtomicReplaceRemovesItsTemporaryFileAndKeepsTheTarget) {
+  TempDir dir;
+  // rename cannot put a file over a non-empty directory.
+  stdfs::create_directories(dir / "target" / "inside");
+  EXPECT_THAT(ioFailureMessage([&] { replaceFileAtomically(dir / "target", "x"); }), HasSubstr("target"));
+  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"target"});
+  EXPECT_TRUE(stdfs::is_directory(dir / "target" / "inside"));
+
+  ioFailureMessage([&] { replaceFileAtomically(dir / "missing-dir" / "f", "x"); });
+  EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"target"});
+}
+
+TEST(Files, CreateDirectoriesMakesParentsAndAcceptsExistingOnes) {
+  TempDir dir;
+  createDirectories(dir / "a" / "b" / "c");
+  EXPECT_TRUE(stdfs::is_directory(dir / "a" / "b" / "c"));
+  createDirectories(dir / "a" / "b");
+  writeFile(dir / "file", "");
+  ioFailureMessage([&] { createDirectories(dir / "file" / "sub"); });
+}
+
+TEST(Files, ExistsAndIsDirectoryFollowLinks) {
+  TempDir dir;
+  writeFile(dir / "file", "");
+  stdfs::create_directory(dir / "dir");
+  stdfs::create_symlink(dir / "file", dir / "to-file");
+  stdfs::create_symlink(dir / "gone", dir / "dangling");
+  EXPECT_TRUE(platform::exists(dir / "file"));
+  EXPECT_TRUE(platform::exists(dir / "dir"));
+  EXPECT_TRUE(platform::exists(dir / "to-file"));
+  EXPECT_FALSE(platform::exists(dir / "dangling"));
+  EXPECT_FALSE(platform::exists(dir / "missing"));
+
+  stdfs::create_symlink(dir / "dir", dir / "to-dir");
+  EXPECT_TRUE(platform::isDirectory(dir / "dir"));
+  EXPECT_TRUE(platform::isDirectory(dir / "to-dir"));
+  EXPECT_FALSE(platform::isDirectory(dir / "file"));
+  EXPECT_FALSE(platform::isDirectory(dir / "dangling"));
+  EXPECT_FALSE(platform::isDirectory(dir / "missing"));
+}
+
+TEST(Files, DeleteRecursivelyRemovesLinksButNotTheirTargets) {
+  TempDir dir;
+  stdfs::create_directories(dir / "outside");
+  writeFile(dir / "outside" / "keep", "precious");
+  stdfs::create_directories(dir / "tree" / "sub");
+  writeFile(dir / "tree" / "sub" / "f", "x");
+  stdfs::create_directory_symlink(dir / "outside", dir / "tree" / "link-to-dir");
+  stdfs::create_symlink(dir / "outside" / "keep", dir / "tree" / "sub" / "link-to-file");
+
+  deleteRecursively(dir / "tree");
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir / "tree")));
+  EXPECT_EQ(readFile(dir / "outside" / "keep"), "precious");
+
+  // A link given as the root is removed itself.
+  stdfs::create_directory_symlink(dir / "outside", dir / "root-link");
+  deleteRecursively(dir / "root-link");
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir / "root-link")));
+  EXPECT_EQ(readFile(dir / "outside" / "keep"), "precious");
+
+  deleteRecursively(dir / "never-existed");
+}
+
+}  // namespace
+}  // namespace platform
