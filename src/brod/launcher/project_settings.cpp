@@ -91,7 +91,7 @@ std::vector<std::string> settingValues(const YamlNode& root, std::string_view ke
 
 std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::string_view key) {
   std::map<std::string, std::string> variables = interpolationVariables(context);
-  std::filesystem::path settingsFile = context.projectDirectory / ("." + std::string(key));
+  std::filesystem::path settingsFile = context.projectDirectory / std::string(".").append(key);
   if (platform::exists(settingsFile)) {
     return readOptsFileLines(std::filesystem::absolute(settingsFile), variables);
   }

@@ -93,7 +93,9 @@ bool TerminalPropagation::checkTputExists() const {
 void TerminalPropagation::prepareBrodRunFolder(const std::filesystem::path& runFolder) {
   platform::deleteRecursively(runFolder / constants::DaemonFiles::terminfo);
   platform::createDirectories(runFolder / constants::DaemonFiles::sandbox);
-  bool tputWorks = checkTputExists();
+  // The answer matters only with a console that the native query cannot
+  // measure; elsewhere asking would start two processes for nothing.
+  bool tputWorks = state_->probe->consoleAttached() && !state_->nativeTerminalUsable && checkTputExists();
   writeTerminalDims(tputWorks, runFolder);
   std::thread([state = state_, tputWorks, runFolder] {
     platform::setCurrentThreadName("TermInfoPropagatorThread");

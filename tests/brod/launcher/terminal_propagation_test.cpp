@@ -111,6 +111,7 @@ TEST(TerminalPropagation, PrepareReplacesAStaleFileAndFollowsResizes) {
   std::filesystem::directory_iterator entries(folder.path());
   EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 2)
       << "no temporary files are left beside terminfo";
+  EXPECT_EQ(probe->tputCalls, 0) << "tput is not asked when the native size works";
 }
 
 TEST(TerminalPropagation, AFailedFirstWriteReachesTheCaller) {
