@@ -17,7 +17,7 @@ function(brod_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BROD_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;BROD_TEST_BUILD=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "BROD_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()
 
 # Adds every direct or nested sub-folder of `dir` that has a CMakeLists.txt, so a

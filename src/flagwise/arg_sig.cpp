@@ -26,8 +26,6 @@ ArgSig ArgSig::create(std::string_view name0, const arg& descriptor, DefaultFn d
 
 std::vector<std::pair<ArgSig, ReaderPtr>> ArgSig::flatten(const ArgSig& sig) { return {{sig, sig.reader}}; }
 
-std::optional<std::string> ArgSig::unMappedName() const { return argName ? argName : defaultName; }
-
 std::optional<std::string> ArgSig::mappedName(const NameMapper& nameMapper) const {
   if (argName || !defaultName) return std::nullopt;
   return nameMapper(*defaultName);
@@ -40,17 +38,10 @@ std::optional<std::string> ArgSig::longName(const NameMapper& nameMapper) const 
 }
 
 std::size_t ArgSig::Hash::operator()(const ArgSig& sig) const {
-  std::size_t hash = 17;
-  const auto mix = [&hash](std::size_t part) { hash = hash * 31 + part; };
-  const std::optional<std::string> name = sig.unMappedName();
-  mix(name ? std::hash<std::string>()(*name) : 0);
-  mix(sig.shortName ? *sig.shortName + 1u : 0);
-  mix(sig.doc ? std::hash<std::string>()(*sig.doc) : 0);
-  mix(std::hash<const void*>()(sig.defaultFn.get()));
-  mix(std::hash<const void*>()(sig.reader.get()));
-  mix(sig.positional ? 1 : 2);
-  mix(sig.hidden ? 1 : 2);
-  return hash;
+  const std::optional<std::string>& name = sig.unMappedName();
+  std::size_t hash = name ? std::hash<std::string>()(*name) : 0;
+  hash = hash * 31 + (sig.shortName ? *sig.shortName + 1u : 0);
+  return hash * 31 + std::hash<const void*>()(sig.reader.get());
 }
 
 }  // namespace flagwise

@@ -50,18 +50,21 @@ class ArgSig {
   bool hidden = false;
 
   /// argName, else defaultName.
-  std::optional<std::string> unMappedName() const;
+  const std::optional<std::string>& unMappedName() const { return argName ? argName : defaultName; }
   /// None when argName is given; else nameMapper of defaultName.
   std::optional<std::string> mappedName(const NameMapper& nameMapper) const;
   /// argName, else mappedName, else defaultName.
   std::optional<std::string> longName(const NameMapper& nameMapper) const;
 
   /// The seven parts that equality and hashing use; functions and readers by identity.
-  auto unapply() const {
-    return std::make_tuple(unMappedName(), shortName, doc, defaultFn.get(), reader.get(), positional, hidden);
+  using Parts = std::tuple<const std::optional<std::string>&, const std::optional<char16_t>&,
+                           const std::optional<std::string>&, const void*, const void*, bool, bool>;
+  Parts unapply() const {
+    return Parts(unMappedName(), shortName, doc, defaultFn.get(), reader.get(), positional, hidden);
   }
   bool operator==(const ArgSig& other) const { return unapply() == other.unapply(); }
 
+  /// Hashes the name, short name and reader, which equal signatures share.
   struct Hash {
     std::size_t operator()(const ArgSig& sig) const;
   };

@@ -87,9 +87,9 @@ class RecordSchema {
   RecordSchema& field(std::string_view name, T Record::*member, const arg& descriptor,
                       std::type_identity_t<Default<T>> fallback, ReaderPtr reader) {
     DefaultFn defaultFn = std::make_shared<const std::function<std::any(const std::any&)>>(
-        [member, fallback = std::move(fallback)](const std::any& base) -> std::any {
+        [member, fallback = std::move(fallback), prototype = prototype_](const std::any& base) -> std::any {
           if (fallback) return fallback(base);
-          return Record{}.*member;
+          return (*prototype).*member;
         });
     sigs_.push_back(ArgSig::create(name, descriptor, std::move(defaultFn), std::move(reader)));
     // A value of another type than the member's raises std::bad_any_cast,
@@ -111,6 +111,8 @@ class RecordSchema {
   }
 
  private:
+  // One default-built record whose members serve as the defaults.
+  std::shared_ptr<const Record> prototype_ = std::make_shared<const Record>();
   std::vector<ArgSig> sigs_;
   std::vector<std::function<void(Record&, std::any)>> setters_;
 };

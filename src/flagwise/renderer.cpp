@@ -101,7 +101,7 @@ std::string invalidText(const MainData& main, const Result::Failure::InvalidArgu
   std::string text = join(failure.values, Renderer::newLine(), [&](const Result::ParamError& error) {
     return paramErrorLine(error, settings.nameMapper);
   });
-  text += "\n" + expectedMsg(main, settings) + "\n" + spaces(10);
+  text.append("\n").append(expectedMsg(main, settings)).append("\n").append(spaces(10));
   return Renderer::normalizeNewlines(stripMargin(text));
 }
 
@@ -157,20 +157,24 @@ std::pair<std::string, std::string> Renderer::renderArg(const ArgSig& sig, int d
 }
 
 std::string Renderer::renderArgShort(const ArgSig& sig, const NameMapper& nameMapper) {
-  const std::optional<std::string> longName = sig.longName(nameMapper);
-  const auto* reader = sig.reader.get();
-  std::vector<std::string> pieces;
+  std::optional<std::string> longName = sig.longName(nameMapper);
+  const TokensReader* reader = sig.reader.get();
   if (const auto* leftover = dynamic_cast<const TokensReader::Leftover*>(reader)) {
-    return longName.value_or("") + " <" + leftover->shortName() + ">...";
+    return longName.value_or("").append(" <").append(leftover->shortName()).append(">...");
   }
-  if (sig.shortName) pieces.push_back("-" + shortText(*sig.shortName));
+  std::string text;
+  const auto add = [&text](std::string_view prefix, std::string_view piece, std::string_view suffix = "") {
+    if (!text.empty()) text += ' ';
+    text.append(prefix).append(piece).append(suffix);
+  };
+  if (sig.shortName) add("-", shortText(*sig.shortName));
   if (dynamic_cast<const TokensReader::Flag*>(reader)) {
-    if (longName) pieces.push_back("--" + *longName);
+    if (longName) add("--", *longName);
   } else if (const auto* simple = dynamic_cast<const TokensReader::Simple*>(reader)) {
-    if (longName) pieces.push_back(sig.positional ? *longName : "--" + *longName);
-    pieces.push_back("<" + simple->shortName() + ">");
+    if (longName) add(sig.positional ? "" : "--", *longName);
+    add("<", simple->shortName(), ">");
   }
-  return join(pieces, " ", [](const std::string& piece) { return piece; });
+  return text;
 }
 
 std::string Renderer::softWrap(std::string_view text, int indent, std::int32_t width) {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "flagwise/util.h"
 #include "platform/text.h"
 
 namespace flagwise {

@@ -4,13 +4,16 @@
 // positional value) and stops at the first token it cannot place.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "flagwise/arg_sig.h"
 #include "flagwise/result.h"
-#include "flagwise/util.h"
 
 namespace flagwise {
+
+/// The values collected per signature, each in command-line order.
+using GroupedTokens = std::unordered_map<ArgSig, std::vector<std::string>, ArgSig::Hash>;
 
 struct TokenGrouping {
   /// The first token that was not placed and all after it.

@@ -1,7 +1,7 @@
 #include "flagwise/tokens_reader.h"
 
 #include "platform/text.h"
-#include "platform/unicode.h"
+#include "platform/char_class.h"
 
 namespace flagwise {
 namespace {

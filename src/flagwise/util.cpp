@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/text.h"
-#include "platform/unicode.h"
+#include "platform/char_class.h"
 
 namespace flagwise {
 

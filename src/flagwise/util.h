@@ -4,15 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
-
-#include "flagwise/arg_sig.h"
 
 namespace flagwise {
-
-/// The values collected so far per signature, each in command-line order.
-using GroupedTokens = std::unordered_map<ArgSig, std::vector<std::string>, ArgSig::Hash>;
 
 struct Util {
   /// Writes `separator` before a digit that follows a letter and before a

@@ -1,11 +1,9 @@
 #pragma once
 // Files: whole-file reads and writes, atomic replacement, directories, and
 // deletes that never follow links. Failures are platform::IoFailure whose
-// message names the path and the system's reason (a missing file read without
-// following links is a kNoSuchFileException Failure).
+// message names the path and the system's reason.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,13 +35,12 @@ void deleteRecursively(const std::filesystem::path& path);
 
 /// The whole content of a regular file, without following a symbolic link in
 /// its last component. A missing file throws a Failure of kNoSuchFileException,
-/// any other problem an input/output Failure.
+/// any other problem an IoFailure.
 std::string readFileNoFollow(const std::string& path);
-/// Creates the directory and its missing parents (parents with mode 0777 less
-/// the umask). The directory itself must end up owned by this user and not
-/// writable by group or others: group and other write bits are removed from a
-/// directory of ours, and one owned by another user is refused with an
-/// input/output Failure.
+/// Creates the directory and its missing parents. The directory itself must end
+/// up owned by this user and not writable by group or others: those write bits
+/// are removed from a directory of ours, and one owned by another user is
+/// refused with an IoFailure.
 void createPrivateDirectories(const std::string& path);
 /// The path joined to the working directory when relative, not normalised.
 std::string absolutePath(const std::string& path);

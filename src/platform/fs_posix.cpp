@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "platform/failure.h"
@@ -62,6 +65,11 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path) {
   std::filesystem::path temporary = path;
   temporary.replace_filename(name);
   return temporary;
+}
+
+[[noreturn]] void throwErrno(const std::string& what, const std::string& path) {
+  if (errno == ENOENT) throw Failure(kNoSuchFileException, path);
+  throw ioFailure(what + " " + path + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -141,6 +149,58 @@ void deleteRecursively(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::remove_all(path, error);
   if (error) throw ioFailure(path.string() + ": " + error.message());
+}
+
+std::string readFileNoFollow(const std::string& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (file.get() < 0) {
+    if (errno == ELOOP) throw ioFailure("Refusing to follow a symbolic link: " + path);
+    throwErrno("Cannot open", path);
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count > 0) {
+      content.append(buffer, static_cast<std::size_t>(count));
+    } else if (count == 0) {
+      return content;
+    } else if (errno != EINTR) {
+      throwErrno("Cannot read", path);
+    }
+  }
+}
+
+void createPrivateDirectories(const std::string& path) {
+  std::string target = path.empty() ? "." : path;
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
+  createDirectories(target);
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) throwErrno("Cannot inspect directory", target);
+  if (!S_ISDIR(info.st_mode)) throw ioFailure("Not a directory: " + target);
+  if (info.st_uid != ::getuid()) {
+    throw ioFailure("Refusing to use " + target + ": the directory belongs to another user (uid " +
+                    std::to_string(info.st_uid) + ")");
+  }
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 &&
+      ::chmod(target.c_str(), info.st_mode & 07777 & ~(S_IWGRP | S_IWOTH)) != 0) {
+    throwErrno("Cannot restrict the permissions of", target);
+  }
+}
+
+std::string absolutePath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) throwErrno("Cannot read the working directory", path);
+  std::string cwd(buffer);
+  if (path.empty()) return cwd;
+  return cwd == "/" ? "/" + path : cwd + "/" + path;
+}
+
+std::string canonicalPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(absolutePath(path).c_str(), buffer) == nullptr) throwErrno("Cannot resolve", path);
+  return buffer;
 }
 
 }  // namespace platform

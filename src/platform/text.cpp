@@ -1,6 +1,6 @@
 #include "platform/text.h"
 
-#include "platform/unicode.h"
+#include "platform/char_class.h"
 
 namespace platform {
 namespace {

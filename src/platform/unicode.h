@@ -1,18 +1,26 @@
 #pragma once
-// Java's per-char Character queries for one UTF-16 code unit, from built-in
-// tables (scripts/gen-unicode-tables) so the warm path needs no ICU.
+// Java's Character classes and case mappings over single UTF-16 code units,
+// backed by ICU. A separate library from `platform` so ICU stays off the
+// warm path; only resolver-side code links it.
+
+#include <string>
+#include <string_view>
 
 namespace platform {
 
-/// Character.isDigit(char): general category "decimal digit number".
-bool isDecimalDigit(char16_t unit);
-/// Character.digit(char, 10): the digit's value, or -1 when it is no digit.
-int decimalDigitValue(char16_t unit);
-/// Character.isUpperCase(char): the Unicode Uppercase property.
-bool isUpperCase(char16_t unit);
-/// Character.isLowerCase(char): the Unicode Lowercase property.
-bool isLowerCase(char16_t unit);
-/// Character.toLowerCase(char): the simple one-to-one lower-case mapping.
-char16_t toLowerCase(char16_t unit);
+/// Character.isLetter(char): general category Lu, Ll, Lt, Lm or Lo.
+bool isLetter(char16_t unit);
+/// Character.isDigit(char): general category Nd, in any script.
+bool isDigit(char16_t unit);
+/// Character.isLetterOrDigit(char).
+bool isLetterOrDigit(char16_t unit);
+/// The decimal value of a digit unit (0 to 9), -1 for a unit that is no digit.
+int digitValue(char16_t unit);
+
+/// String.toLowerCase(Locale.ROOT): the language-neutral full lower-case mapping.
+std::u16string toLowerCaseRoot(std::u16string_view text);
+/// String.compareToIgnoreCase over UTF-8 texts: unit by unit, a differing pair
+/// is folded to upper and then to lower case; only the sign is meaningful.
+int compareToIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flagwise/arg_sig.h"
 #include "flagwise/tokens_reader.h"
@@ -30,5 +31,11 @@ inline ReaderPtr stringMap() {
   return std::make_shared<const MapRead<std::string, std::string>>(StringRead::instance(), StringRead::instance());
 }
 inline ReaderPtr stringLeftover() { return std::make_shared<const LeftoverRead<std::string>>(StringRead::instance()); }
+
+inline FlatArgSigs flattened(const std::vector<ArgSig>& sigs) {
+  FlatArgSigs flat;
+  for (const ArgSig& sig : sigs) flat.emplace_back(sig, sig.reader);
+  return flat;
+}
 
 }  // namespace flagwise::testing

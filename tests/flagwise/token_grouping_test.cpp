@@ -54,6 +54,21 @@ struct Case {
   std::string expected;
 };
 
+struct Settings {
+  bool allowPositional = false;
+  bool allowRepeats = false;
+  bool allowLeftover = false;
+};
+
+template <std::size_t N>
+void expectGroupings(const Case (&cases)[N], const FlatArgSigs& sigs, Settings settings) {
+  for (const Case& c : cases) {
+    const Result result = TokenGrouping::groupArgs(c.tokens, sigs, settings.allowPositional, settings.allowRepeats,
+                                                   settings.allowLeftover, Util::kebabCaseNameMapper);
+    EXPECT_EQ(describe(result, sigs), c.expected) << ::testing::PrintToString(c.tokens);
+  }
+}
+
 // Options shaped like the launcher's: flags with short letters, optional and
 // defaulted value options, an explicitly named map, and the leftover.
 FlatArgSigs launcherLike() {
@@ -65,9 +80,7 @@ FlatArgSigs launcherLike() {
       valueSig("extraProps", stringMap(), {.name = "define", .shortName = 'D'}),
       valueSig("rest", stringLeftover()),
   };
-  FlatArgSigs flat;
-  for (const ArgSig& sig : sigs) flat.emplace_back(sig, sig.reader);
-  return flat;
+  return testing::flattened(sigs);
 }
 
 TEST(TokenGrouping, LauncherSettingsPlaceOptionsUntilTheFirstForeignToken) {
@@ -114,11 +127,7 @@ TEST(TokenGrouping, LauncherSettingsPlaceOptionsUntilTheFirstForeignToken) {
       {{"-v", "-vj"}, "incomplete:jobs"},
       {{"--define"}, "incomplete:define"},
   };
-  const FlatArgSigs sigs = launcherLike();
-  for (const Case& c : cases) {
-    const Result result = TokenGrouping::groupArgs(c.tokens, sigs, false, true, true, Util::kebabCaseNameMapper);
-    EXPECT_EQ(describe(result, sigs), c.expected) << ::testing::PrintToString(c.tokens);
-  }
+  expectGroupings(cases, launcherLike(), {.allowPositional = false, .allowRepeats = true, .allowLeftover = true});
 }
 
 TEST(TokenGrouping, WithoutLeftoverTheRemainingTokensAreUnknown) {
@@ -128,11 +137,7 @@ TEST(TokenGrouping, WithoutLeftoverTheRemainingTokensAreUnknown) {
       {{"--", "-v"}, "unknown[\"--\",\"-v\"]"},
       {{"-v"}, "verbose[\"\"]"},
   };
-  const FlatArgSigs sigs = launcherLike();
-  for (const Case& c : cases) {
-    const Result result = TokenGrouping::groupArgs(c.tokens, sigs, false, true, false, Util::kebabCaseNameMapper);
-    EXPECT_EQ(describe(result, sigs), c.expected) << ::testing::PrintToString(c.tokens);
-  }
+  expectGroupings(cases, launcherLike(), {.allowPositional = false, .allowRepeats = true, .allowLeftover = false});
 }
 
 // A required option, repeats forbidden, positional filling on or off.
@@ -145,9 +150,7 @@ FlatArgSigs strictTarget() {
       flagSig("quiet", {.positional = true}),
       flagSig("x"),
   };
-  FlatArgSigs flat;
-  for (const ArgSig& sig : sigs) flat.emplace_back(sig, sig.reader);
-  return flat;
+  return testing::flattened(sigs);
 }
 
 TEST(TokenGrouping, MissingDuplicateAndIncompleteArguments) {
@@ -164,11 +167,7 @@ TEST(TokenGrouping, MissingDuplicateAndIncompleteArguments) {
       {{"--name", "a", "-x", "-x"}, "duplicate:x[\"\",\"\"]"},
       {{"a"}, "missing:name unknown[\"a\"]"},
   };
-  const FlatArgSigs sigs = strictTarget();
-  for (const Case& c : cases) {
-    const Result result = TokenGrouping::groupArgs(c.tokens, sigs, false, false, false, Util::kebabCaseNameMapper);
-    EXPECT_EQ(describe(result, sigs), c.expected) << ::testing::PrintToString(c.tokens);
-  }
+  expectGroupings(cases, strictTarget(), {.allowPositional = false, .allowRepeats = false, .allowLeftover = false});
 }
 
 TEST(TokenGrouping, PositionalFillingTakesFreeValueOptionsInFieldOrder) {
@@ -180,11 +179,7 @@ TEST(TokenGrouping, PositionalFillingTakesFreeValueOptionsInFieldOrder) {
       {{"--", "b"}, "name[\"--\"] tag[\"b\"]"},
       {{"quiet"}, "name[\"quiet\"]"},  // a positional flag is never filled positionally
   };
-  const FlatArgSigs sigs = strictTarget();
-  for (const Case& c : cases) {
-    const Result result = TokenGrouping::groupArgs(c.tokens, sigs, true, false, false, Util::kebabCaseNameMapper);
-    EXPECT_EQ(describe(result, sigs), c.expected) << ::testing::PrintToString(c.tokens);
-  }
+  expectGroupings(cases, strictTarget(), {.allowPositional = true, .allowRepeats = false, .allowLeftover = false});
 }
 
 }  // namespace

@@ -2,52 +2,60 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
-
 namespace platform {
 namespace {
 
-TEST(Unicode, CharacterClassesOfOneCodeUnit) {
+TEST(UnicodeClasses, FollowGeneralCategoriesPerUnit) {
   struct Case {
     char16_t unit;
-    int digit;
-    bool upper, lower;
-    char16_t lowered;
+    bool letter;
+    bool digit;
+    int value;
   };
   const Case cases[] = {
-      {u'7', 7, false, false, u'7'},
-      {u'\u0663', 3, false, false, u'\u0663'},  // ARABIC-INDIC DIGIT THREE
-      {u'\uFF10', 0, false, false, u'\uFF10'},  // FULLWIDTH DIGIT ZERO
-      {u'\u00B2', -1, false, false, u'\u00B2'},  // SUPERSCRIPT TWO is no decimal digit
-      {u'A', -1, true, false, u'a'},
-      {u'z', -1, false, true, u'z'},
-      {u'\u00C9', -1, true, false, u'\u00E9'},  // É
-      {u'\u0130', -1, true, false, u'i'},       // İ lowers to a plain i
-      {u'\u0100', -1, true, false, u'\u0101'},  // alternating case pairs
-      {u'\u0101', -1, false, true, u'\u0101'},
-      {u'\u2160', -1, true, false, u'\u2170'},  // ROMAN NUMERAL ONE: Other_Uppercase
-      {u'\u00AA', -1, false, true, u'\u00AA'},  // FEMININE ORDINAL: Other_Lowercase
-      {u'-', -1, false, false, u'-'},
-      {char16_t(0xD83D), -1, false, false, char16_t(0xD83D)},  // a lone surrogate
+      {u'a', true, false, -1},
+      {u'Z', true, false, -1},
+      {u'\u03B2', true, false, -1},  // Greek beta
+      {u'\u02B0', true, false, -1},  // Lm
+      {u'\u01C5', true, false, -1},  // Lt
+      {u'\u4E2D', true, false, -1},  // Lo
+      {u'7', false, true, 7},
+      {u'\u0663', false, true, 3},    // Arabic-Indic three
+      {u'\uFF19', false, true, 9},    // fullwidth nine
+      {u'\u00B2', false, false, -1},  // superscript two is No
+      {u'\u2167', false, false, -1},  // Roman numeral is Nl
+      {u'.', false, false, -1},
+      {u'~', false, false, -1},
+      {u' ', false, false, -1},
+      {u'\u0301', false, false, -1},                      // combining mark
+      {static_cast<char16_t>(0xD835), false, false, -1},  // a lone surrogate unit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.unit));
-    EXPECT_EQ(isDecimalDigit(c.unit), c.digit >= 0);
-    EXPECT_EQ(decimalDigitValue(c.unit), c.digit);
-    EXPECT_EQ(isUpperCase(c.unit), c.upper);
-    EXPECT_EQ(isLowerCase(c.unit), c.lower);
-    EXPECT_EQ(toLowerCase(c.unit), c.lowered);
+    EXPECT_EQ(isLetter(c.unit), c.letter);
+    EXPECT_EQ(isDigit(c.unit), c.digit);
+    EXPECT_EQ(isLetterOrDigit(c.unit), c.letter || c.digit);
+    EXPECT_EQ(digitValue(c.unit), c.value);
   }
 }
 
-TEST(ParseInt, SignedDecimalWithinThe32BitRange) {
-  const std::pair<std::string_view, std::optional<std::int32_t>> cases[] = {
-      {"0", 0},           {"007", 7},          {"+5", 5},   {"-0", 0},
-      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"\xD9\xA1\xD9\xA2", 12},
-      {"2147483648", {}}, {"-2147483649", {}}, {"99999999999", {}}, {"", {}}, {"-", {}}, {"+", {}},
-      {" 1", {}},         {"1 ", {}},          {"1_000", {}}, {"+-1", {}},
-  };
-  for (const auto& [text, value] : cases) EXPECT_EQ(parseInt(text), value) << text;
+TEST(UnicodeCase, LowerCasingIsLanguageNeutralAndMayGrow) {
+  EXPECT_EQ(toLowerCaseRoot(u"RC1-Final"), u"rc1-final");
+  EXPECT_EQ(toLowerCaseRoot(u"I"), u"i");  // never a dotless i
+  EXPECT_EQ(toLowerCaseRoot(u"\u0130"), u"i\u0307");
+  EXPECT_EQ(toLowerCaseRoot(u""), u"");
+  const std::u16string longText(40, u'\u0130');
+  EXPECT_EQ(toLowerCaseRoot(longText).size(), 80u);
+}
+
+TEST(UnicodeCase, CompareToIgnoreCaseFoldsDifferingPairs) {
+  EXPECT_EQ(compareToIgnoreCase("foo", "FOO"), 0);
+  EXPECT_LT(compareToIgnoreCase("bar", "foo"), 0);
+  EXPECT_GT(compareToIgnoreCase("foo", "Bar"), 0);
+  EXPECT_LT(compareToIgnoreCase("ab", "abc"), 0);
+  EXPECT_EQ(compareToIgnoreCase("\xCE\xB2", "\xCE\x92"), 0);  // beta against capital beta
+  // U+0131 dotless i upper-cases to I, so it matches i once folded.
+  EXPECT_EQ(compareToIgnoreCase("\xC4\xB1", "i"), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/unicode.h"
+#include "platform/char_class.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,7 +16,7 @@ struct LowerRun {
   int stride, delta;
 };
 
-#include "platform/unicode_tables.inc"
+#include "platform/char_class_tables.inc"
 
 template <typename Row, std::size_t N>
 const Row* findRow(const Row (&table)[N], char16_t unit) {
@@ -29,19 +29,29 @@ const Row* findRow(const Row (&table)[N], char16_t unit) {
 
 }  // namespace
 
-bool isDecimalDigit(char16_t unit) { return findRow(kDecimalDigits, unit) != nullptr; }
+// ASCII is answered directly; it is nearly all the text these see.
+
+bool isDecimalDigit(char16_t unit) { return decimalDigitValue(unit) >= 0; }
 
 int decimalDigitValue(char16_t unit) {
+  if (unit < 0x80) return unit >= u'0' && unit <= u'9' ? unit - u'0' : -1;
   // Every run of decimal digits in the BMP starts at a zero and has ten members per script.
   const UnitRange* row = findRow(kDecimalDigits, unit);
   return row ? (unit - row->first) % 10 : -1;
 }
 
-bool isUpperCase(char16_t unit) { return findRow(kUppercase, unit) != nullptr; }
+bool isUpperCase(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z';
+  return findRow(kUppercase, unit) != nullptr;
+}
 
-bool isLowerCase(char16_t unit) { return findRow(kLowercase, unit) != nullptr; }
+bool isLowerCase(char16_t unit) {
+  if (unit < 0x80) return unit >= u'a' && unit <= u'z';
+  return findRow(kLowercase, unit) != nullptr;
+}
 
 char16_t toLowerCase(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
   const LowerRun* run = findRow(kToLower, unit);
   if (run == nullptr || (unit - run->first) % run->stride != 0) return unit;
   return static_cast<char16_t>(unit + run->delta);

@@ -1,0 +1,71 @@
+#include "platform/file_uri.h"
+
+#include <cstring>
+
+#include "platform/failure.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void refuse(std::string message) { throw Failure(kIllegalArgumentException, std::move(message)); }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The characters a URI path may hold as they are: RFC 2396 pchar and "/",
+// and any non-ASCII byte.
+bool isPathChar(char c) {
+  if (static_cast<unsigned char>(c) >= 0x80) return true;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("-_.!~*'()/:@&=+$,;", c) != nullptr;
+}
+
+bool startsWithFileScheme(std::string_view uri) {
+  if (uri.size() < 5 || uri[4] != ':') return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if ((uri[i] | 0x20) != "file"[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FsPath fsPathFromFileUri(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos || colon == 0) refuse("URI is not absolute");
+  if (!startsWithFileScheme(uri)) refuse("URI scheme is not \"file\"");
+  std::string_view rest = uri.substr(colon + 1);
+  if (rest.empty() || rest[0] != '/') refuse("URI is not hierarchical");
+  if (rest.find('#') != std::string_view::npos) refuse("URI has a fragment component");
+  if (rest.find('?') != std::string_view::npos) refuse("URI has a query component");
+  if (rest.starts_with("//")) {
+    const auto pathStart = rest.find('/', 2);
+    if (pathStart != 2) refuse("URI has an authority component");
+    rest.remove_prefix(2);
+  }
+  const auto indexOf = [&](std::size_t i) { return std::to_string(rest.data() - uri.data() + i); };
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == '%') {
+      const int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+      const int low = high >= 0 ? hexValue(rest[i + 2]) : -1;
+      if (low < 0) refuse("Malformed escape pair at index " + indexOf(i) + ": " + std::string(uri));
+      const char decoded = static_cast<char>(high * 16 + low);
+      if (decoded == '\0') refuse("Nul character not allowed");
+      path += decoded;
+      i += 2;
+    } else if (isPathChar(c)) {
+      path += c;
+    } else {
+      refuse("Illegal character in path at index " + indexOf(i) + ": " + std::string(uri));
+    }
+  }
+  return FsPath::parse(path);
+}
+
+}  // namespace platform

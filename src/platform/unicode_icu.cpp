@@ -1,0 +1,91 @@
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/text.h"
+#include "platform/unicode.h"
+
+namespace platform {
+namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Character.toUpperCase(char) then toLowerCase(char), the simple one-unit
+// mappings; a unit whose mapping leaves the BMP stays as it is.
+char16_t foldUnit(char16_t unit, bool upper) {
+  const UChar32 mapped = upper ? u_toupper(unit) : u_tolower(unit);
+  return mapped > 0xFFFF ? unit : static_cast<char16_t>(mapped);
+}
+
+template <typename Unit>
+int compareFolded(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    char16_t ca = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(a[i]));
+    char16_t cb = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(b[i]));
+    if (ca == cb) continue;
+    ca = foldUnit(ca, true), cb = foldUnit(cb, true);
+    if (ca == cb) continue;
+    ca = foldUnit(ca, false), cb = foldUnit(cb, false);
+    if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
+  }
+  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+}  // namespace
+
+bool isLetter(char16_t unit) {
+  switch (u_charType(unit)) {
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER: return true;
+    default: return false;
+  }
+}
+
+bool isDigit(char16_t unit) { return u_charType(unit) == U_DECIMAL_DIGIT_NUMBER; }
+
+bool isLetterOrDigit(char16_t unit) { return isLetter(unit) || isDigit(unit); }
+
+int digitValue(char16_t unit) { return isDigit(unit) ? u_charDigitValue(unit) : -1; }
+
+std::u16string toLowerCaseRoot(std::u16string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    std::u16string out(text);
+    for (char16_t& unit : out) {
+      if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+    }
+    return out;
+  }
+  // Full lower-casing can grow a text (U+0130 becomes two units); ICU says how
+  // much room it needs when the first guess is too small.
+  std::u16string out(text.size(), u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                     reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  throw std::runtime_error("lower-case mapping did not fit its reported size");
+}
+
+int compareToIgnoreCase(std::string_view a, std::string_view b) {
+  if (isAscii(a) && isAscii(b)) return compareFolded(a, b);
+  const std::u16string ua = toUtf16(a), ub = toUtf16(b);
+  return compareFolded(std::u16string_view(ua), std::u16string_view(ub));
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/byte_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/memory_streams.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+TEST(FdInputStream, AvailableCountsWhatIsLeftInFilesAndPipes) {
+  testing_support::TempDir dir;
+  dir.write("data", "0123456789");
+  int fd = ::open(dir.file("data").c_str(), O_RDONLY);
+  FdInputStream file(fd);
+  EXPECT_EQ(file.available(), 10u);
+  char buffer[4];
+  EXPECT_EQ(file.read(buffer, 4), 4);
+  EXPECT_EQ(file.available(), 6u);
+  ::close(fd);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  FdInputStream pipe(ends[0]);
+  EXPECT_EQ(pipe.available(), 0u);
+  ASSERT_EQ(::write(ends[1], "abc", 3), 3);
+  EXPECT_EQ(pipe.available(), 3u);
+  ::close(ends[1]);
+  EXPECT_EQ(pipe.read(buffer, 4), 3);
+  EXPECT_EQ(pipe.read(buffer, 4), -1);
+  ::close(ends[0]);
+}
+
+TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
+  auto source = std::make_shared<brod::testing::MemoryInputStream>("abcdefghij");
+  BufferedInputStream in(source, 4);
+  EXPECT_EQ(in.readByte(), 'a');
+  EXPECT_EQ(in.available(), 9u);
+  char buffer[16];
+  std::string rest;
+  for (std::ptrdiff_t count; (count = in.read(buffer, 5)) > 0;) rest.append(buffer, static_cast<std::size_t>(count));
+  EXPECT_EQ(rest, "bcdefghij");
+
+  auto sink = std::make_shared<brod::testing::MemoryOutputStream>();
+  BufferedOutputStream out(sink, 4);
+  out.write("ab");
+  EXPECT_EQ(sink->content(), "");
+  out.write("cdef");
+  out.write(std::string(10, 'x'));
+  out.write("y");
+  out.flush();
+  EXPECT_EQ(sink->content(), "abcdef" + std::string(10, 'x') + "y");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/file_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "platform/failure.h"
+#include "support/jvm_daemon.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempDir;
+
+TEST(LockFile, TwoHandlesInOneProcessExcludeEachOther) {
+  TempDir dir;
+  LockFile first(dir.file("lock"));
+  LockFile second(dir.file("lock"));
+  EXPECT_TRUE(first.tryLock());
+  EXPECT_FALSE(second.tryLock());
+  first.unlock();
+  EXPECT_TRUE(second.tryLock());
+  second.unlock();
+}
+
+TEST(LockFile, BlockingLockWaitsForTheHolder) {
+  TempDir dir;
+  LockFile holder(dir.file("lock"));
+  holder.lock();
+  auto waiter = std::async(std::launch::async, [&] {
+    LockFile other(dir.file("lock"));
+    other.lock();
+    other.unlock();
+    return true;
+  });
+  EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  holder.unlock();
+  EXPECT_TRUE(waiter.get());
+}
+
+TEST(LockFile, ClosingAnotherHandleKeepsTheLock) {
+  TempDir dir;
+  LockFile holder(dir.file("lock"));
+  ASSERT_TRUE(holder.tryLock());
+  { LockFile opened(dir.file("lock")); }
+  LockFile probe(dir.file("lock"));
+  EXPECT_FALSE(probe.tryLock());
+}
+
+TEST(LockFile, CreatesAPrivateFileWithoutTruncatingAndRefusesLinks) {
+  TempDir dir;
+  dir.write("existing", "keep");
+  { LockFile lock(dir.file("existing")); }
+  EXPECT_EQ(dir.read("existing"), "keep");
+
+  { LockFile lock(dir.file("fresh")); }
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.file("fresh").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & (S_IWGRP | S_IWOTH), 0u);
+
+  std::filesystem::create_symlink(dir.file("existing"), dir.file("link"));
+  EXPECT_THROW(LockFile(dir.file("link")), Failure);
+  EXPECT_THROW(LockFile(dir.file("missing-dir/lock")), Failure);
+}
+
+// The daemon is a JVM: its FileChannel lock and ours must see each other.
+TEST(LockFile, ConflictsWithAJvmFileChannelLockBothWays) {
+  TempDir dir;
+  auto daemon = brod::testing::startTestDaemon(dir.path());
+  ASSERT_TRUE(brod::testing::waitForDaemonLock(dir.path(), *daemon, 20000)) << dir.read("stderr");
+  LockFile ours(dir.file("daemonLock"));
+  EXPECT_FALSE(ours.tryLock());
+  daemon->destroyForcibly();
+  daemon->waitFor();
+  EXPECT_TRUE(ours.tryLock());
+
+  // Held by us, the JVM cannot take it and says so.
+  auto second = brod::testing::startTestDaemon(dir.path());
+  EXPECT_EQ(second->waitFor(), 2);
+  EXPECT_NE(dir.read("stderr").find("daemonLock is held by another process"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/failure.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+using testing_support::TempDir;
+
+int runShell(const std::string& script, const TempDir& dir, ProcessSpec spec = {}) {
+  spec.command = {"sh", "-c", script};
+  spec.stdOut = Redirect::file(dir.file("out"));
+  return Process::start(spec)->waitFor();
+}
+
+TEST(Process, PassesArgumentsEnvironmentWorkingDirectoryAndExitStatus) {
+  TempDir dir;
+  ProcessSpec spec;
+  spec.environment = std::map<std::string, std::string>{{"ONLY", "one value"}};
+  spec.workingDirectory = dir.path();
+  spec.command = {"/bin/sh", "-c", "printf '%s|%s|%s|%s' \"$0\" \"$ONLY\" \"$(pwd)\" \"${HOME-unset}\"; exit 7",
+                  "a b"};
+  spec.stdOut = Redirect::file(dir.file("out"));
+  EXPECT_EQ(Process::start(spec)->waitFor(), 7);
+  EXPECT_EQ(dir.read("out"), "a b|one value|" + canonicalPath(dir.path()) + "|unset");
+}
+
+TEST(Process, OutputFileIsEmptiedAndStandardInputCanBeAPipe) {
+  TempDir dir;
+  dir.write("out", "old content that is longer");
+  ProcessSpec spec;
+  spec.stdIn = Redirect::pipe();
+  EXPECT_EQ(runShell("echo new", dir, spec), 0);
+  EXPECT_EQ(dir.read("out"), "new\n");
+}
+
+TEST(Process, OnlyTheStandardDescriptorsReachTheChild) {
+  TempDir dir;
+  int leaked = ::open("/dev/null", O_RDONLY);  // not close-on-exec
+  ASSERT_GE(leaked, 3);
+  EXPECT_EQ(runShell("ls /proc/self/fd", dir), 0);
+  ::close(leaked);
+  // ls itself holds one descriptor for the directory it lists.
+  EXPECT_EQ(dir.read("out"), "0\n1\n2\n3\n");
+}
+
+TEST(Process, SigpipeIsBackAtItsDefaultInTheChild) {
+  TempDir dir;
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  EXPECT_EQ(runShell("grep SigIgn /proc/self/status", dir), 0);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  std::string mask = dir.read("out");
+  unsigned long long ignored = std::stoull(mask.substr(mask.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << mask;
+}
+
+TEST(Process, AFailedStartNamesTheProgramAndTheReason) {
+  ProcessSpec spec;
+  spec.command = {"/no/such/program"};
+  try {
+    Process::start(spec);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.toString(),
+              "java.io.IOException: Cannot run program \"/no/such/program\": No such file or directory");
+  }
+}
+
+TEST(Process, LivenessOfChildrenFoundProcessesAndZombies) {
+  ProcessSpec spec;
+  spec.command = {"sleep", "30"};
+  auto child = Process::start(spec);
+  EXPECT_TRUE(child->isAlive());
+  EXPECT_TRUE(isProcessAlive(child->pid()));
+  ASSERT_NE(Process::find(child->pid()), nullptr);
+  child->destroyForcibly();
+  // Not reaped yet: a zombie counts as ended.
+  for (int i = 0; i < 1000 && isProcessAlive(child->pid()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(isProcessAlive(child->pid()));
+  EXPECT_EQ(Process::find(child->pid()), nullptr);
+  EXPECT_FALSE(child->isAlive());
+  EXPECT_EQ(child->waitFor(), 128 + SIGKILL);
+
+  EXPECT_NE(Process::find(::getpid()), nullptr);
+  EXPECT_EQ(Process::find(-1), nullptr);
+}
+
+TEST(Process, ExecutablePathIsThisTestProgram) {
+  std::string path = executablePath();
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(path.substr(path.rfind('/') + 1), "platform_test");
+}
+
+}  // namespace
+}  // namespace platform

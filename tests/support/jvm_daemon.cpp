@@ -1,0 +1,48 @@
+#include "support/jvm_daemon.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/file_lock.h"
+#include "platform/fs.h"
+
+namespace brod::testing {
+
+std::string testDaemonJar() { return BROD_TEST_DAEMON_JAR; }
+
+std::shared_ptr<platform::Process> startTestDaemon(const std::string& daemonDir,
+                                                   const std::map<std::string, std::string>& properties) {
+  std::filesystem::create_directories(daemonDir + "/sandbox");
+  platform::ProcessSpec spec;
+  spec.command = {"java"};
+  for (const auto& [name, value] : properties) spec.command.push_back("-D" + name + "=" + value);
+  // A short-lived JVM starts faster without tiered compilation's later tiers.
+  spec.command.insert(spec.command.end(), {"-XX:TieredStopAtLevel=1", "-Xshare:auto", "-Dfile.encoding=UTF-8", "-cp",
+                                           testDaemonJar(), "brod.daemon.BrodDaemonMain",
+                                           platform::canonicalPath(daemonDir), "regular"});
+  spec.workingDirectory = daemonDir + "/sandbox";
+  spec.stdIn = platform::Redirect::pipe();
+  spec.stdOut = platform::Redirect::file(daemonDir + "/stdout");
+  spec.stdErr = platform::Redirect::file(daemonDir + "/stderr");
+  return platform::Process::start(spec);
+}
+
+bool waitForDaemonLock(const std::string& daemonDir, platform::Process& daemon, std::int64_t timeoutMillis) {
+  platform::LockFile probe(daemonDir + "/daemonLock");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
+  while (std::chrono::steady_clock::now() < deadline && daemon.isAlive()) {
+    if (!probe.tryLock()) return true;
+    probe.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::string patternBytes(std::size_t size, std::uint32_t salt) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = patternByte(static_cast<std::uint32_t>(i), salt);
+  return bytes;
+}
+
+}  // namespace brod::testing
