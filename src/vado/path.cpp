@@ -1,6 +1,9 @@
 #include "vado/path.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "vado/file_path.h"
 #include "vado/path_error.h"
