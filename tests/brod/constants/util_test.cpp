@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "support/temp_dir.h"
+#include "support/case_name.h"
 
 namespace brod::constants {
 namespace {
@@ -56,13 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"leading blank line", "\n//| a: 1\n", nullptr,
                    "[error] build.brod:2:1\n//| a: 1\n^\n"
                    "YAML header comments can only occur at the start of the file"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing_support::CaseName());
 
 TEST(BuildHeader, YamlFileIsTakenWhole) {
   TempDir dir;

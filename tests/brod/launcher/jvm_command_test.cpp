@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include "support/case_name.h"
 
 namespace brod::launcher {
 namespace {
@@ -93,13 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "-Da=1 -Db=2",
                         "/bin/brod"},
         EnvironmentCase{"executable path kept", {{"BROD_EXECUTABLE_PATH", "/mine"}}, std::nullopt, "/mine"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing_support::CaseName());
 
 TEST(RunId, IsEightLowerCaseHexDigits) {
   std::set<std::string> seen;

@@ -4,6 +4,7 @@
 
 #include "brod/launcher/yaml/config_reader.h"
 #include "support/temp_dir.h"
+#include "support/case_name.h"
 
 namespace brod::launcher {
 namespace {
@@ -75,13 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{"root is a list", {{"build.brod.yaml", "- brod-opts\n"}}, "brod-opts", {}},
         PrecedenceCase{"settings entry is a directory", {{".brod-opts/x", "a"}, {"build.brod.yaml", "brod-opts: b\n"}},
                        "brod-opts", {}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing_support::CaseName());
 
 TEST_F(ProjectSettingsTest, FirstValueHelpers) {
   project_.write("build.brod.yaml", "brod-jvm-version: [zulu:17, ignored]\n");

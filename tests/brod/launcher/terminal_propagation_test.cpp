@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/case_name.h"
 
 namespace brod::launcher {
 namespace {
@@ -71,13 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasureCase{"tput", true, std::nullopt, true, false, "90 33"},
                       MeasureCase{"nothing measures", true, std::nullopt, false, false, "78 24"},
                       MeasureCase{"tput fails later", true, std::nullopt, true, true, "0 0"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    testing_support::CaseName());
 
 TEST(TerminalPropagation, WritesOnlyWhenTheTextChanges) {
   TempDir folder;

@@ -6,6 +6,7 @@
 
 #include "brod/constants/build_info.h"
 #include "brod/launcher/escaping.h"
+#include "support/jvm_daemon.h"
 
 namespace brod::e2e {
 namespace {
@@ -34,7 +35,7 @@ LauncherProject::LauncherProject() {
 }
 
 std::filesystem::path LauncherProject::brodExecutable() { return buildDir() / "src/brod/launcher/brod"; }
-std::filesystem::path LauncherProject::daemonJar() { return buildDir() / "tests/fixtures/brod-test-daemon.jar"; }
+std::filesystem::path LauncherProject::daemonJar() { return brod::testing::testDaemonJar(); }
 
 std::string LauncherProject::javaHome() {
   std::stringstream path(std::getenv("PATH") == nullptr ? "" : std::getenv("PATH"));
