@@ -97,6 +97,9 @@ void TerminalPropagation::prepareBrodRunFolder(const std::filesystem::path& runF
   // measure; elsewhere asking would start two processes for nothing.
   bool tputWorks = state_->probe->consoleAttached() && !state_->nativeTerminalUsable && checkTputExists();
   writeTerminalDims(tputWorks, runFolder);
+  // Without a console the text is "0 0" for the life of the process: nothing
+  // could ever change it, so no thread watches for a change.
+  if (!state_->probe->consoleAttached()) return;
   std::thread([state = state_, tputWorks, runFolder] {
     platform::setCurrentThreadName("TermInfoPropagatorThread");
     try {

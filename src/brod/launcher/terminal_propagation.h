@@ -36,8 +36,9 @@ class TerminalPropagation {
   /// attached and one trial query succeeds).
   explicit TerminalPropagation(std::shared_ptr<const TerminalProbe> probe);
 
-  /// Deletes a stale "terminfo", creates "sandbox", writes the size once and
-  /// starts the propagator thread (detached; it never delays exit).
+  /// Deletes a stale "terminfo", creates "sandbox", writes the size once and,
+  /// with a console attached, starts the propagator thread (detached; it never
+  /// delays exit).
   void prepareBrodRunFolder(const std::filesystem::path& runFolder);
   /// Ends the propagation: once this returns, nothing writes "terminfo"
   /// again (a one-shot run calls it before deleting its run folder).

@@ -109,6 +109,19 @@ TEST(TerminalPropagation, PrepareReplacesAStaleFileAndFollowsResizes) {
   EXPECT_EQ(probe->tputCalls, 0) << "tput is not asked when the native size works";
 }
 
+TEST(TerminalPropagation, WithoutAConsoleTheFileIsWrittenOnce) {
+  TempDir folder;
+  auto probe = std::make_shared<FakeProbe>();
+  probe->console = false;
+  TerminalPropagation propagation(probe);
+  propagation.prepareBrodRunFolder(folder.path());
+  EXPECT_EQ(readWhole(folder / "terminfo"), "0 0");
+  std::filesystem::remove(folder / "terminfo");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(folder / "terminfo"));
+  EXPECT_EQ(probe->tputCalls, 0);
+}
+
 TEST(TerminalPropagation, AFailedFirstWriteReachesTheCaller) {
   TempDir folder;
   folder.write("run", "a file where the run folder should be");
