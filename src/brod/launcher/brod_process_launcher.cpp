@@ -31,7 +31,8 @@ void addSecretArgumentFile(JvmCommand& command, const std::filesystem::path& run
   std::filesystem::path file = runDir / kSecretArgumentFile;
   platform::createDirectories(runDir);
   platform::replacePrivateFileAtomically(file, argumentFileContent(command.secretProperties));
-  command.arguments.insert(command.arguments.begin() + 1, std::string("@").append(platform::absolutePath(file.string())));
+  std::string argument = std::string("@").append(platform::absolutePath(file.string()));
+  command.arguments.insert(command.arguments.begin() + 1, std::move(argument));
 }
 
 }  // namespace

@@ -60,16 +60,16 @@ std::map<std::string, std::string> interpolationVariables(const SettingsContext&
 
 std::vector<std::string> readOptsFileLines(const std::filesystem::path& path,
                                            const std::map<std::string, std::string>& variables) {
-  if (std::filesystem::is_directory(path)) return {};
-  std::string content;
+  std::string bytes;
   try {
-    content = platform::readUtf8File(path);
+    bytes = platform::readFile(path);
   } catch (const platform::IoFailure&) {
-    if (!platform::exists(path)) return {};
-    throw;
+    return {};  // a directory of that name, say
   }
+  std::optional<std::string> content = platform::decodeUtf8Strict(bytes);
+  if (!content) throw platform::ioFailure(path.string() + ": Input is not valid UTF-8");
   std::vector<std::string> values;
-  for (const std::string& line : platform::readLines(content)) {
+  for (const std::string& line : platform::readLines(*content)) {
     std::string_view trimmed = platform::trim(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
     values.push_back(Util::interpolateEnvVars(line, variables));
