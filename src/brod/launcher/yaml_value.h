@@ -20,7 +20,6 @@ struct YamlNode {
   std::vector<YamlNode> items;     // sequence elements, in order
   std::vector<YamlEntry> entries;  // mapping entries, in document order
 
-  bool isScalar() const { return kind != Kind::Sequence && kind != Kind::Mapping; }
   /// The value of the entry whose key is the string `key`, or null when absent.
   const YamlNode* find(const std::string& key) const;
   /// A readable text of any node: scalars as their text, sequences as

@@ -116,6 +116,18 @@ TEST_F(LauncherEndToEnd, BspRunsTheBspMainInItsOwnOutputDirectory) {
   EXPECT_FALSE(std::filesystem::exists(runFolder[0]));
 }
 
+TEST_F(LauncherEndToEnd, BspCanShareTheRegularOutputDirectory) {
+  project_.env()["BROD_NO_SEPARATE_BSP_OUTPUT_DIR"] = "1";
+  RunResult result = project_.run({"--bsp"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "Brod is running in BSP mode and 'BROD_NO_SEPARATE_BSP_OUTPUT_DIR' environment variable is set, Brod "
+            "will use the regular 'out' as the output directory. Unset this environment variable if you want to use "
+            "a separate output directory for BSP. This will increase the CPU usage of the BSP server but make it "
+            "more responsive.\n");
+  EXPECT_THAT(linesWith(result.out, "runFolder="), ElementsAre(HasSubstr("/out/brod-no-daemon/")));
+}
+
 TEST_F(LauncherEndToEnd, TheTestHookExitsBeforeAnythingElse) {
   project_.env()["BROD_TEST_EXIT_AFTER_BSP_CHECK"] = "";
   std::filesystem::remove_all(project_.path() / "out");

@@ -112,6 +112,10 @@ TEST(ReadYamlText, StopsAnAliasBomb) {
   EXPECT_NE(result.errorText.find("nodes"), std::string::npos);
 }
 
+TEST(ReadYamlText, RefusesAnAliasInsideItsOwnAnchor) {
+  EXPECT_NE(readYamlText("a: &x [1, *x]\n").error, YamlReadResult::Error::None);
+}
+
 TEST(ReadYamlText, ReportsGrammarErrorsWithTheirPosition) {
   YamlReadResult result = readYamlText("a: b\n- c\n");
   EXPECT_EQ(result.error, YamlReadResult::Error::Grammar);
