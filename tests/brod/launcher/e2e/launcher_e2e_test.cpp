@@ -137,6 +137,14 @@ TEST_F(LauncherEndToEnd, TheTestHookExitsBeforeAnythingElse) {
   EXPECT_FALSE(std::filesystem::exists(project_.path() / ".bsp"));
 }
 
+TEST_F(LauncherEndToEnd, AMalformedRuntimeOptionEndsTheRunAtOnce) {
+  RunResult result = project_.run({"-XX:NoSign", "echo"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("error: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(std::filesystem::exists(project_.path() / "out/brod-daemon"));
+}
+
 TEST_F(LauncherEndToEnd, AMalformedBuildHeaderIsReportedWithItsLayout) {
   project_.write("build.brod", "//| brod-opts: [a]\n//|b\n");
   RunResult result = project_.run({"echo"});
