@@ -125,7 +125,14 @@ int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode,
     std::string daemonDir =
         (std::filesystem::path(OutFiles::shared().outFor(mode)) / constants::OutFiles1::brodDaemon).string();
     std::optional<std::string> javaHome = BrodProcessLauncher::javaHome(mode);
-    TerminalPropagation::process().prepareBrodRunFolder(daemonDir);
+    TerminalPropagation& terminal = TerminalPropagation::process();
+    terminal.prepareBrodRunFolder(daemonDir);
+    // The process ends right after this function; a write cut off by the exit
+    // would leave its temporary file behind.
+    struct StopPropagation {
+      TerminalPropagation& terminal;
+      ~StopPropagation() { terminal.stop(); }
+    } stopPropagation{terminal};
 
     int code = client.run(daemonDir, javaHome, log);
     for (int repeats = 0; code == BrodLauncherMain::kRestartCode && repeats < BrodLauncherMain::kMaxRetries;
