@@ -16,6 +16,7 @@ inline constexpr std::string_view kIllegalArgumentException = "java.lang.Illegal
 inline constexpr std::string_view kIllegalStateException = "java.lang.IllegalStateException";
 inline constexpr std::string_view kNumberFormatException = "java.lang.NumberFormatException";
 inline constexpr std::string_view kException = "java.lang.Exception";
+inline constexpr std::string_view kLinkageError = "java.lang.LinkageError";
 
 class Failure : public std::exception {
  public:
@@ -38,6 +39,15 @@ class Failure : public std::exception {
   std::optional<std::string> message_;
   std::exception_ptr cause_;
   std::string what_;
+};
+
+/// Code or a native library that cannot be found, loaded, linked or
+/// initialised. Sub-kinds differ only in their type name.
+class LinkageFailure : public Failure {
+ public:
+  explicit LinkageFailure(std::optional<std::string> message, std::string_view typeName = kLinkageError,
+                          std::exception_ptr cause = nullptr)
+      : Failure(typeName, std::move(message), cause) {}
 };
 
 /// The one-line form of any exception: a Failure's toString(), otherwise

@@ -3,12 +3,13 @@
 // sees it cut to the 15 bytes it allows.
 
 #include <string>
-#include <string_view>
 
 namespace platform {
 
-void setCurrentThreadName(std::string_view name);
-/// The name given by setCurrentThreadName, empty when none was given.
+/// Names the calling thread: kept whole for currentThreadName(), cut to the
+/// OS limit of 15 bytes (on a character boundary) for debuggers and `ps`.
+void setCurrentThreadName(std::string name);
+/// The full name given to the calling thread; empty for a thread never named.
 const std::string& currentThreadName();
 
 }  // namespace platform

@@ -33,7 +33,8 @@ int compareFolded(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b
     ca = foldUnit(ca, false), cb = foldUnit(cb, false);
     if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
   }
-  return static_cast<int>(a.size()) - static_cast<int>(b.size());
+  // Lengths are compared, not subtracted: their difference need not fit an int.
+  return (a.size() > b.size()) - (a.size() < b.size());
 }
 
 }  // namespace

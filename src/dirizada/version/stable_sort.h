@@ -4,6 +4,7 @@
 // undefined. A plain merge sort asks only "is b before a?" and stays safe and
 // stable for any comparison.
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>

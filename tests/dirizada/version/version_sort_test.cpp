@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,7 +62,11 @@ TEST(StableMergeSort, SurvivesAComparisonThatIsNoOrder) {
   // 1-final_.final and 1.final-final both equal 1 yet differ from each other.
   std::vector<Entry> entries = entriesOf({"1-final_.final", "1", "1.final-final", "1", "1-final_.final"});
   stableMergeSort(entries, compareEntries);
-  EXPECT_EQ(entries.size(), 5u);
+  // Every element comes out exactly once, whatever the comparison claims.
+  std::vector<std::size_t> positions;
+  for (const Entry& entry : entries) positions.push_back(entry.position);
+  std::sort(positions.begin(), positions.end());
+  EXPECT_EQ(positions, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
 // Directory names of the system's Maven repository: group parts, artifact

@@ -1,0 +1,107 @@
+#include "dirizada/util/intern_map.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/concurrency.h"
+
+namespace dirizada::util {
+namespace {
+
+struct Module {
+  std::string organization;
+  std::string name;
+  bool operator==(const Module&) const = default;
+};
+
+struct ModuleHash {
+  std::size_t operator()(const Module& m) const { return std::hash<std::string>{}(m.organization + ":" + m.name); }
+};
+
+// Every value hashes alike: lookups must still tell them apart by equality.
+struct CollidingHash {
+  std::size_t operator()(const Module&) const { return 42; }
+};
+
+TEST(CacheMethod, EqualValuesGiveTheFirstInstance) {
+  InternMap<Module, ModuleHash> map;
+  auto first = cacheMethod(map, Module{"org", "a"});
+  auto second = cacheMethod(map, Module{"org", "a"});
+  auto other = cacheMethod(map, Module{"org", "b"});
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_NE(first.get(), other.get());
+  EXPECT_EQ(*other, (Module{"org", "b"}));
+}
+
+TEST(CacheMethod, CollidingHashesStillMatchByEquality) {
+  InternMap<Module, CollidingHash> map;
+  auto a = cacheMethod(map, Module{"o", "a"});
+  auto b = cacheMethod(map, Module{"o", "b"});
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(cacheMethod(map, Module{"o", "b"}).get(), b.get());
+}
+
+TEST(CacheMethod, ThreadsInterningEqualValuesAtOnceAllGetOneInstance) {
+  InternMap<Module, ModuleHash> map;
+  constexpr int kThreads = 16;
+  constexpr int kModules = 50;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::vector<std::shared_ptr<const Module>>> seen(kThreads);
+    platform::CountDownLatch start(1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        start.await();
+        for (int m = 0; m < kModules; ++m) {
+          seen[t].push_back(cacheMethod(map, Module{"org" + std::to_string(round), "m" + std::to_string(m)}));
+        }
+      });
+    }
+    start.countDown();
+    for (std::thread& thread : threads) thread.join();
+    for (int m = 0; m < kModules; ++m) {
+      std::set<const Module*> instances;
+      for (int t = 0; t < kThreads; ++t) instances.insert(seen[t][m].get());
+      ASSERT_EQ(instances.size(), 1u) << "round " << round << " module " << m;
+    }
+  }
+}
+
+TEST(CacheMethod, ANewInstanceAppearsAfterTheLastHolderIsDropped) {
+  InternMap<Module, ModuleHash> map;
+  auto first = cacheMethod(map, Module{"org", "a"});
+  std::weak_ptr<const Module> watch = first;
+  const Module* firstAddress = first.get();
+  auto holder = first;
+  first.reset();
+  EXPECT_EQ(cacheMethod(map, Module{"org", "a"}).get(), firstAddress) << "still held";
+  holder.reset();
+  EXPECT_TRUE(watch.expired()) << "the map must not keep an instance alive";
+  EXPECT_EQ(map.get(Module{"org", "a"}), nullptr);
+  auto fresh = std::make_shared<const Module>(Module{"org", "a"});
+  EXPECT_EQ(cacheMethod(map, fresh).get(), fresh.get());
+  EXPECT_EQ(cacheMethod(map, Module{"org", "a"}).get(), fresh.get());
+}
+
+TEST(InternMap, EntriesOfGoneInstancesArePurgedByLaterWrites) {
+  InternMap<Module, CollidingHash> map;  // one shard takes every entry
+  for (int i = 0; i < 1000; ++i) cacheMethod(map, Module{"gone", std::to_string(i)});
+  std::vector<std::shared_ptr<const Module>> kept;
+  for (int i = 0; i < 10; ++i) kept.push_back(cacheMethod(map, Module{"kept", std::to_string(i)}));
+  EXPECT_LT(map.size(), 100u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(map.get(Module{"kept", std::to_string(i)}), kept[i]);
+}
+
+TEST(InternMap, PutIfAbsentKeepsTheLiveInstance) {
+  InternMap<Module, ModuleHash> map;
+  auto stored = std::make_shared<const Module>(Module{"o", "n"});
+  EXPECT_EQ(map.putIfAbsent(stored), nullptr);
+  EXPECT_EQ(map.putIfAbsent(std::make_shared<const Module>(Module{"o", "n"})), stored);
+  EXPECT_EQ(map.get(Module{"o", "n"}), stored);
+}
+
+}  // namespace
+}  // namespace dirizada::util

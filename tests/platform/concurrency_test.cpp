@@ -1,0 +1,236 @@
+#include "platform/concurrency.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "platform/failure.h"
+#include "support/manual_executor.h"
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::ManualExecutor;
+
+// Waits up to a few seconds for a condition another thread makes true.
+template <class Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 500; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return condition();
+}
+
+std::string osThreadName() {
+  char name[64] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+TEST(ThreadNames, NumberedNamesCountFromOnePerNamer) {
+  ThreadNamer first = numberedThreadNames("dirizada-pool-1");
+  ThreadNamer second = numberedThreadNames("dirizada-progress-bars");
+  EXPECT_EQ(first(), "dirizada-pool-1-thread-1");
+  EXPECT_EQ(first(), "dirizada-pool-1-thread-2");
+  EXPECT_EQ(second(), "dirizada-progress-bars-thread-1");
+}
+
+TEST(ThreadNames, FullNameKeptWhileTheOsNameIsCutTo15Bytes) {
+  std::string seen, os;
+  std::thread([&] {
+    setCurrentThreadName("dirizada-progress-bars-thread-1");
+    seen = currentThreadName();
+    os = osThreadName();
+  }).join();
+  EXPECT_EQ(seen, "dirizada-progress-bars-thread-1");
+  EXPECT_EQ(os, "dirizada-progre");
+}
+
+TEST(ThreadNames, OsNameIsNotCutInsideACharacter) {
+  std::string os;
+  std::thread([&] {
+    setCurrentThreadName("abcdefghijklmn\xc3\xa9z");  // 'é' straddles byte 15
+    os = osThreadName();
+  }).join();
+  EXPECT_EQ(os, "abcdefghijklmn");
+}
+
+TEST(FixedThreadPool, RunsJobsOnNamedThreadsUpToItsSize) {
+  auto pool = FixedThreadPool::create(2, numberedThreadNames("fixed"));
+  CountDownLatch started(2), release(1), done(6);
+  std::mutex mutex;
+  std::set<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    pool->submit([&] {
+      {
+        std::lock_guard lock(mutex);
+        names.insert(currentThreadName());
+      }
+      started.countDown();
+      release.await();
+      done.countDown();
+    });
+  }
+  ASSERT_TRUE(started.await(5s));
+  EXPECT_EQ(pool->liveThreads(), 2u);
+  release.countDown();
+  ASSERT_TRUE(done.await(5s));
+  EXPECT_EQ(names, (std::set<std::string>{"fixed-thread-1", "fixed-thread-2"}));
+}
+
+TEST(FixedThreadPool, IdleThreadsEndAfterTheKeepAlive) {
+  auto pool = FixedThreadPool::create(3, numberedThreadNames("idle"), 50ms);
+  CountDownLatch done(3);
+  for (int i = 0; i < 3; ++i) pool->submit([&] { done.countDown(); });
+  ASSERT_TRUE(done.await(5s));
+  EXPECT_TRUE(eventually([&] { return pool->liveThreads() == 0; }));
+  CountDownLatch again(1);
+  pool->submit([&] { again.countDown(); });
+  EXPECT_TRUE(again.await(5s));
+}
+
+TEST(FixedThreadPool, RefusesJobsAfterShutdownButFinishesQueuedOnes) {
+  auto pool = FixedThreadPool::create(1, numberedThreadNames("shut"));
+  CountDownLatch gate(1), ran(2);
+  pool->submit([&] {
+    gate.await();
+    ran.countDown();
+  });
+  pool->submit([&] { ran.countDown(); });
+  pool->shutdown();
+  try {
+    pool->submit([] {});
+    FAIL() << "a shut-down pool took a job";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.typeName(), kRejectedExecutionException);
+  }
+  gate.countDown();
+  EXPECT_TRUE(ran.await(5s));
+}
+
+TEST(FixedThreadPool, AJobThatThrowsDoesNotKillItsThread) {
+  auto pool = FixedThreadPool::create(1, numberedThreadNames("throwing"));
+  testing::internal::CaptureStderr();
+  pool->submit([] { throw std::runtime_error("boom"); });
+  CountDownLatch after(1);
+  pool->submit([&] { after.countDown(); });
+  EXPECT_TRUE(after.await(5s));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("boom"), std::string::npos);
+}
+
+TEST(ExecutionContext, FailuresOfJobsGoToItsReporter) {
+  auto executor = std::make_shared<ManualExecutor>();
+  std::exception_ptr reported;
+  ExecutionContext context(executor, [&](std::exception_ptr failure) { reported = failure; });
+  context.execute([] { throw Failure(kIOException, std::string("lost")); });
+  executor->runAll();
+  EXPECT_EQ(describe(reported), "java.io.IOException: lost");
+}
+
+TEST(ExecutionContext, GlobalRunsJobsOnItsPool) {
+  std::promise<std::string> name;
+  ExecutionContext::global().execute([&] { name.set_value(currentThreadName()); });
+  EXPECT_EQ(name.get_future().get().rfind("default-context-thread-", 0), 0u);
+}
+
+TEST(Future, CallbacksAreSubmittedEvenWhenAlreadyComplete) {
+  auto executor = std::make_shared<ManualExecutor>();
+  ExecutionContext context(executor);
+  int seen = 0;
+  Future<int>::successful(7).onComplete(context, [&](const Outcome<int>& outcome) { seen = outcome.get(); });
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(executor->runAll(), 1u);
+  EXPECT_EQ(seen, 7);
+}
+
+TEST(Future, CallbacksRunOnceTheCellCompletesAndTheFirstCompletionWins) {
+  auto executor = std::make_shared<ManualExecutor>();
+  ExecutionContext context(executor);
+  Promise<int> promise;
+  std::vector<int> seen;
+  promise.future().onComplete(context, [&](const Outcome<int>& outcome) { seen.push_back(outcome.get()); });
+  EXPECT_EQ(executor->pending(), 0u);
+  EXPECT_TRUE(promise.trySuccess(1));
+  EXPECT_FALSE(promise.trySuccess(2));
+  executor->runAll();
+  EXPECT_EQ(seen, std::vector<int>{1});
+  EXPECT_EQ(promise.future().get(), 1);
+}
+
+TEST(Future, GetRethrowsTheVeryFailure) {
+  std::exception_ptr failure = std::make_exception_ptr(Failure(kIOException, std::string("x")));
+  Future<int> future = Future<int>::failed(failure);
+  try {
+    future.get();
+    FAIL();
+  } catch (...) {
+    EXPECT_EQ(std::current_exception(), failure);
+  }
+}
+
+TEST(Future, AwaitBlocksUntilAnotherThreadCompletes) {
+  Promise<std::string> promise;
+  std::thread completer([&] {
+    std::this_thread::sleep_for(20ms);
+    promise.trySuccess("late");
+  });
+  EXPECT_EQ(promise.future().get(), "late");
+  completer.join();
+}
+
+TEST(ScheduledThreadPool, RunsDelayedAndPeriodicJobsOnNamedThreads) {
+  auto pool = ScheduledThreadPool::create(1, numberedThreadNames("dirizada-progress-bars"));
+  std::atomic<int> ticks{0};
+  std::promise<std::string> name;
+  auto delayed = pool->schedule(10ms, [&] { name.set_value(currentThreadName()); });
+  auto periodic = pool->scheduleAtFixedRate(0ms, 5ms, [&] { ++ticks; });
+  EXPECT_EQ(name.get_future().get(), "dirizada-progress-bars-thread-1");
+  EXPECT_TRUE(eventually([&] { return ticks >= 3; }));
+  periodic->cancel();
+  std::this_thread::sleep_for(20ms);
+  const int afterCancel = ticks;
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ticks, afterCancel);
+}
+
+TEST(ScheduledThreadPool, APeriodicJobThatThrowsRunsNoMore) {
+  auto pool = ScheduledThreadPool::create(1, numberedThreadNames("failing"));
+  std::atomic<int> runs{0};
+  testing::internal::CaptureStderr();
+  pool->scheduleAtFixedRate(0ms, 2ms, [&] {
+    ++runs;
+    throw std::runtime_error("tick failed");
+  });
+  EXPECT_TRUE(eventually([&] { return runs >= 1; }));
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(runs, 1);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(ScheduledThreadPool, ThreadsEndWhenNothingIsScheduled) {
+  auto pool = ScheduledThreadPool::create(1, numberedThreadNames("sched-idle"), 30ms);
+  CountDownLatch ran(1);
+  pool->schedule(0ms, [&] { ran.countDown(); });
+  ASSERT_TRUE(ran.await(5s));
+  EXPECT_TRUE(eventually([&] { return pool->liveThreads() == 0; }));
+}
+
+TEST(CountDownLatch, OpensAfterCountCallsAndTimesOutBefore) {
+  CountDownLatch latch(2);
+  latch.countDown();
+  EXPECT_FALSE(latch.await(10ms));
+  EXPECT_EQ(latch.getCount(), 1u);
+  std::thread([&] { latch.countDown(); }).join();
+  EXPECT_TRUE(latch.await(10ms));
+  latch.countDown();
+  EXPECT_EQ(latch.getCount(), 0u);
+}
+
+}  // namespace
+}  // namespace platform
