@@ -59,10 +59,10 @@ double plainSocketRound(int port, const std::shared_ptr<platform::OutputStream>&
   return kBytes / seconds;
 }
 
-double relayRound(const std::string& daemonDir, const std::shared_ptr<platform::OutputStream>& devNull) {
+double relayRound(const std::string& daemonDir, const std::shared_ptr<platform::InputStream>& noInput,
+                  const std::shared_ptr<platform::OutputStream>& devNull) {
   BrodServerLauncher::Options options;
-  options.streams = {std::make_shared<platform::FdInputStream>(::open("/dev/null", O_RDONLY | O_CLOEXEC)), devNull,
-                     devNull};
+  options.streams = {noInput, devNull, devNull};
   options.args = {"outn=" + std::to_string(kBytes)};
   options.clientBrodVersion = "bench";
   RunningDaemonClient client(options);
@@ -82,10 +82,13 @@ int main() {
   platform::createPrivateDirectories(daemonDir);
   auto daemon = brod::testing::startTestDaemon(daemonDir);
   int status = 0;
+  int nullIn = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int nullOut = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   try {
     if (!brod::testing::waitForDaemonLock(daemonDir, *daemon, 30000)) throw platform::ioFailure("daemon did not start");
     int port = std::stoi(platform::readFileNoFollow(daemonDir + "/socketPort"));
-    auto devNull = std::make_shared<platform::FdOutputStream>(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    auto noInput = std::make_shared<platform::FdInputStream>(nullIn);
+    auto devNull = std::make_shared<platform::FdOutputStream>(nullOut);
 
     // Rounds alternate so that the daemon's JIT warms both paths alike; the
     // first round of each is warm-up and the best of the rest counts.
@@ -93,7 +96,7 @@ int main() {
     double relay = 0;
     for (int round = 0; round <= kRounds; ++round) {
       double p = plainSocketRound(port, devNull);
-      double r = relayRound(daemonDir, devNull);
+      double r = relayRound(daemonDir, noInput, devNull);
       if (round > 0) {
         plain = std::max(plain, p);
         relay = std::max(relay, r);
@@ -107,6 +110,8 @@ int main() {
     std::fprintf(stderr, "relay_throughput: %s\n", failure.what());
     status = 1;
   }
+  ::close(nullIn);
+  ::close(nullOut);
   daemon->destroyForcibly();
   daemon->waitFor();
   std::error_code ignored;

@@ -34,6 +34,25 @@ int BufferedInputStream::readByte() {
   return static_cast<unsigned char>(byte);
 }
 
+std::string_view BufferedInputStream::peekReady(std::size_t wanted) {
+  if (limit_ - position_ < wanted) {
+    std::size_t ready = source_->available();
+    if (ready > 0) {
+      // Move what is left to the front, so a wanted run shorter than the
+      // buffer always fits.
+      std::memmove(buffer_.data(), buffer_.data() + position_, limit_ - position_);
+      limit_ -= position_;
+      position_ = 0;
+      std::size_t room = buffer_.size() - limit_;
+      if (room > 0) {
+        std::ptrdiff_t filled = source_->read(buffer_.data() + limit_, std::min(ready, room));
+        if (filled > 0) limit_ += static_cast<std::size_t>(filled);
+      }
+    }
+  }
+  return {buffer_.data() + position_, limit_ - position_};
+}
+
 BufferedOutputStream::BufferedOutputStream(std::shared_ptr<OutputStream> sink, std::size_t capacity)
     : sink_(std::move(sink)), capacity_(capacity) {
   buffer_.reserve(capacity);

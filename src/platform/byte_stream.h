@@ -59,6 +59,10 @@ class BufferedInputStream : public InputStream {
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
   /// One byte 0-255, or -1 at the end of the stream.
   int readByte();
+  /// The next bytes, readable now without blocking. When fewer than `wanted`
+  /// are buffered, tops the buffer up with what the source has ready; never
+  /// waits, and consumes nothing.
+  std::string_view peekReady(std::size_t wanted);
 
  private:
   std::shared_ptr<InputStream> source_;

@@ -198,15 +198,12 @@ void BaseCharRenderer::flushBuffer() {
 
 void BaseCharRenderer::renderIndent() {
   if (indent_ == -1) return;
-  const long long spaces = static_cast<long long>(indent_) * depth_;
-  if (spaces > 0x7ffffffeLL) {
-    throw platform::Failure("java.lang.OutOfMemoryError", "Requested array size exceeds VM limit");
-  }
-  charBuilder_.ensureLength(static_cast<std::int32_t>(spaces) + 1);
+  const std::size_t spaces = static_cast<std::size_t>(indent_) * static_cast<std::size_t>(depth_);
+  charBuilder_.ensureLength(spaces + 1);
   char* at = charBuilder_.data() + charBuilder_.length();
   at[0] = '\n';
-  std::memset(at + 1, ' ', static_cast<std::size_t>(spaces));
-  charBuilder_.advance(static_cast<std::int32_t>(spaces) + 1);
+  std::memset(at + 1, ' ', spaces);
+  charBuilder_.advance(static_cast<std::int32_t>(spaces + 1));
 }
 
 void BaseCharRenderer::flushCharBuilder() {
@@ -214,7 +211,7 @@ void BaseCharRenderer::flushCharBuilder() {
 }
 
 void BaseCharRenderer::appendFixed(std::string_view text) {
-  charBuilder_.ensureLength(static_cast<std::int32_t>(text.size()));
+  charBuilder_.ensureLength(text.size());
   std::memcpy(charBuilder_.data() + charBuilder_.length(), text.data(), text.size());
   charBuilder_.advance(static_cast<std::int32_t>(text.size()));
 }

@@ -25,7 +25,7 @@ class StringRenderer : private detail::RenderedText, public BaseCharRenderer {
   bool operator==(const StringRenderer& other) const {
     return indent() == other.indent() && escapeUnicode() == other.escapeUnicode();
   }
-  /// "StringRenderer(<indent>,<escapeUnicode>)".
+  /// "StringRenderer(<indent>, <escapeUnicode>)".
   std::string toString() const;
 };
 

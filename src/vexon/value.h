@@ -35,7 +35,6 @@ class Value : public std::enable_shared_from_this<Value> {
 
   /// The live element container of an array; appending to it changes the value.
   virtual std::vector<ValuePtr>& arr();
-  const std::vector<ValuePtr>& arr() const { return const_cast<Value*>(this)->arr(); }
   /// The double of a number.
   virtual double num() const;
   /// The text of a string.
@@ -119,7 +118,6 @@ class Arr final : public Value {
   std::vector<ValuePtr>& value() { return value_; }
   const std::vector<ValuePtr>& value() const { return value_; }
 
-  using Value::arr;
   std::vector<ValuePtr>& arr() override { return value_; }
   std::string_view kindName() const override { return "Arr"; }
   bool equals(const Value& other) const override;
@@ -170,7 +168,6 @@ class Num final : public Value {
 /// The common base of the two boolean singletons.
 class Bool : public Value {
  public:
-  virtual bool value() const = 0;
   bool equals(const Value& other) const override { return this == &other; }
 };
 
@@ -180,7 +177,6 @@ class True final : public Bool {
  public:
   static const std::shared_ptr<True>& instance();
   explicit True(Token) {}
-  bool value() const override { return true; }
   std::string_view kindName() const override { return "True"; }
   std::size_t hashCode() const override;
 };
@@ -191,7 +187,6 @@ class False final : public Bool {
  public:
   static const std::shared_ptr<False>& instance();
   explicit False(Token) {}
-  bool value() const override { return false; }
   std::string_view kindName() const override { return "False"; }
   std::size_t hashCode() const override;
 };

@@ -54,5 +54,21 @@ TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
   EXPECT_EQ(sink->content(), "abcdef" + std::string(10, 'x') + "y");
 }
 
+TEST(BufferedStreams, PeekReadyTopsUpWithoutConsumingOrWaiting) {
+  auto source = std::make_shared<brod::testing::MemoryInputStream>();
+  BufferedInputStream in(source, 4);
+  EXPECT_EQ(in.peekReady(1), "");  // nothing ready: no wait
+  source->add("abcdef");
+  EXPECT_EQ(in.peekReady(1), "abcd");
+  EXPECT_EQ(in.readByte(), 'a');
+  EXPECT_EQ(in.peekReady(3), "bcd");  // enough buffered: the source is left alone
+  EXPECT_EQ(source->available(), 2u);
+  EXPECT_EQ(in.peekReady(4), "bcde");  // the rest moves to the front to make room
+  char buffer[8];
+  EXPECT_EQ(in.read(buffer, 8), 4);
+  EXPECT_EQ(std::string(buffer, 4), "bcde");
+  EXPECT_EQ(in.readByte(), 'f');
+}
+
 }  // namespace
 }  // namespace platform

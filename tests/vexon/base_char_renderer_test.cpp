@@ -5,11 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "support/failure_text.h"
 #include "vexon/string_renderer.h"
 #include "vexon/value.h"
 
 namespace vexon {
 namespace {
+
+using testing_support::failureText;
 
 std::string rendered(const ValuePtr& value, int indent = -1, bool escapeUnicode = false) {
   return value->render(indent, escapeUnicode);
@@ -128,6 +131,12 @@ TEST(Renderer, PendingTextReachesTheSinkPastAThousandCharactersInsideContainers)
 
 TEST(Renderer, RefusesANegativeIndentOtherThanCompact) {
   EXPECT_THROW(Arr::apply({Num::apply(1)})->render(-2), platform::Failure);
+}
+
+TEST(Renderer, AnIndentRunBeyondTheBufferFailsCleanly) {
+  const auto nested = Arr::apply({Arr::apply({Num::apply(1)})});
+  EXPECT_EQ(failureText([&] { nested->render(std::numeric_limits<std::int32_t>::max()); }),
+            "java.lang.OutOfMemoryError: Requested array size exceeds VM limit");
 }
 
 TEST(StringRenderer, IsARecordOfItsTwoSettings) {

@@ -21,7 +21,8 @@
 // the directory) and poll every millisecond until it holds the lock or its
 // process ends; when held, read the daemon's "processId" and check that the
 // process lives. The attempt then reads "socketPort" and connects, refusing a
-// listener owned by another user. Every failed try pauses 1 ms. A started
+// listener owned by another user. Every try that does not succeed is followed
+// by a 1 ms pause, and repeated log lines are counted, not kept. A started
 // daemon that dies before taking the lock is shown to the user with what it
 // printed, and the launcher ends with status 1 rather than start it again.
 //
@@ -31,7 +32,9 @@
 // byte 1-126 carries that many bytes of stdout, 128-255 carry 256-H bytes of
 // stderr, 127 is a heartbeat, and 0 is followed by the exit code. Two threads
 // per run copy the two directions; the run ends when the exit code arrives
-// (or the connection closes without one, which is an error).
+// (or the connection closes without one, which is an error). Chunks for one
+// stream that have already arrived whole are written with one call; a chunk
+// never waits for the daemon to send more.
 //
 // The 101 restart. An exit code of 101 asks the launcher to run the client
 // again, up to ten more times: each run builds new locks and a new

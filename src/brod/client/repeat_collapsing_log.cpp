@@ -8,19 +8,31 @@ RepeatCollapsingLog::~RepeatCollapsingLog() {
 }
 
 LogFunction RepeatCollapsingLog::tryLog() {
-  return [this](const std::string& line) { current_.push_back(line); };
+  return [this](const std::string& line) { add(line); };
+}
+
+void RepeatCollapsingLog::add(const std::string& line) {
+  if (repeating_ && (current_.size() >= previous_.size() || previous_[current_.size()] != line)) release();
+  current_.push_back(line);
+  if (!repeating_) sink_(line);
+}
+
+void RepeatCollapsingLog::release() {
+  writeRepeats();
+  for (const auto& held : current_) sink_(held);
+  repeating_ = false;
 }
 
 void RepeatCollapsingLog::endTry() {
   if (current_.empty()) return;
-  if (current_ == previous_) {
+  if (repeating_ && current_.size() == previous_.size()) {
     ++repeats_;
   } else {
-    writeRepeats();
-    for (const auto& line : current_) sink_(line);
+    if (repeating_) release();  // a try that stopped short of the previous one's lines
     previous_ = std::move(current_);
   }
   current_.clear();
+  repeating_ = true;
 }
 
 void RepeatCollapsingLog::writeRepeats() {

@@ -1,8 +1,11 @@
 #pragma once
-// A polling loop logs the same few lines on every try. This log keeps the
-// first try's lines and, instead of repeating them, one line that counts the
-// tries which logged exactly the same lines again.
+// A polling loop logs the same few lines on every try. This log passes the
+// first try's lines on and, instead of repeating them, one line that counts the
+// tries which logged exactly the same lines again. A line is held back only
+// while the current try still repeats the previous one, so whatever is new
+// reaches the sink as it happens (the sink stamps each line with the time).
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,15 +24,20 @@ class RepeatCollapsingLog {
 
   /// The function the lines of the current try are logged through.
   LogFunction tryLog();
-  /// Writes the current try's lines unless the previous try logged the same.
+  /// Ends the current try; it counts as a repeat when it logged exactly the
+  /// previous try's lines.
   void endTry();
 
  private:
+  void add(const std::string& line);
+  /// Writes the pending repeat count and the lines held back so far.
+  void release();
   void writeRepeats();
 
   LogFunction sink_;
   std::vector<std::string> previous_;
   std::vector<std::string> current_;
+  bool repeating_ = true;  // every line of the current try so far repeats the previous try's
   int repeats_ = 0;
 };
 

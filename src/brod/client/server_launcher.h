@@ -157,12 +157,7 @@ T ServerLauncher::retryWithTimeout(std::int64_t timeoutMillis, const std::string
   };
   std::exception_ptr lastFailure;
   RepeatCollapsingLog tries(log);
-  bool first = true;
   while (elapsed() < timeoutMillis) {
-    // A pause between all tries, not only after failures: a try that yields
-    // nothing would otherwise spin a core for the whole time-out.
-    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    first = false;
     try {
       std::optional<T> result = step(tries.tryLog());
       tries.endTry();
@@ -171,6 +166,10 @@ T ServerLauncher::retryWithTimeout(std::int64_t timeoutMillis, const std::string
       tries.endTry();
       lastFailure = std::current_exception();
     }
+    // A pause after every try that yields no value, not only after failures:
+    // a try that yields nothing would otherwise spin a core for the whole
+    // time-out. The clock is read after the pause, so no try starts late.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   throw platform::Failure(platform::kException,
                           errorMessage + " (timeout was " + std::to_string(timeoutMillis) + "ms)", lastFailure);

@@ -1,6 +1,8 @@
 #include "brod/constants/proxy_stream.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "platform/byte_stream.h"
 
@@ -21,33 +23,64 @@ void ProxyStream::Pumper::writeChunk(platform::OutputStream& target, const char*
   }
 }
 
+std::size_t ProxyStream::payloadLength(int header) {
+  if (header == kEnd) return 1;
+  if (header == kHeartbeat) return 0;
+  return static_cast<std::size_t>(header < 128 ? header : 256 - header);
+}
+
+bool ProxyStream::Pumper::nextFrameReady() {
+  std::string_view ready = src_->peekReady(1);
+  if (ready.empty()) return false;
+  std::size_t frame = 1 + payloadLength(static_cast<unsigned char>(ready.front()));
+  return src_->peekReady(frame).size() >= frame;
+}
+
 void ProxyStream::Pumper::run() {
-  char buffer[1024];
+  // Complete chunks for one stream, not yet written.
+  std::string gathered;
+  gathered.reserve(kMaxGathered);
+  platform::OutputStream* gatheredTarget = nullptr;
+  auto writeGathered = [&] {
+    if (gathered.empty()) return;
+    writeChunk(*gatheredTarget, gathered.data(), gathered.size());
+    gathered.clear();
+  };
   try {
     for (;;) {
+      if (!gathered.empty() && (gathered.size() > kMaxGathered - kMaxStderrChunk || !nextFrameReady())) {
+        writeGathered();
+      }
       int header = src_->readByte();
       if (header < 0) break;
       if (header == kEnd) {
+        writeGathered();
         exitCode_ = src_->readByte();
         exitCodeSet_.store(true, std::memory_order_release);
         break;
       }
       if (header == kHeartbeat) continue;
-      int signedHeader = header < 128 ? header : header - 256;
-      platform::OutputStream& target = signedHeader < 0 ? *destErr_ : *destOut_;
-      std::size_t length = static_cast<std::size_t>(signedHeader < 0 ? -signedHeader : signedHeader);
+      platform::OutputStream* target = header < 128 ? destOut_.get() : destErr_.get();
+      if (target != gatheredTarget) {
+        writeGathered();
+        gatheredTarget = target;
+      }
+      std::size_t length = payloadLength(header);
+      std::size_t start = gathered.size();
+      gathered.resize(start + length);
       std::size_t received = 0;
       while (received < length) {
-        std::ptrdiff_t count = src_->read(buffer + received, length - received);
+        std::ptrdiff_t count = src_->read(gathered.data() + start + received, length - received);
         if (count < 0) break;
         received += static_cast<std::size_t>(count);
       }
       // A chunk cut by the end of the stream is dropped; the next read meets the end.
-      if (received == length) writeChunk(target, buffer, length);
+      if (received < length) gathered.resize(start);
     }
   } catch (const std::exception&) {
     // A failed connection ends the relay like its end does.
   }
+  writeGathered();
   std::lock_guard guard(synchronizer_);
   for (auto* stream : {destOut_.get(), destErr_.get()}) {
     try {

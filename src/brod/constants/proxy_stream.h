@@ -5,6 +5,7 @@
 // carry 256-H bytes (1-128) of standard error.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,10 +22,19 @@ struct ProxyStream {
   static constexpr int kHeartbeat = 127;
   static constexpr int kMaxStdoutChunk = 126;
   static constexpr int kMaxStderrChunk = 128;
+  /// The most bytes of consecutive chunks written to a stream at once.
+  static constexpr std::size_t kMaxGathered = 64 * 1024;
+
+  /// The bytes after a frame's header byte.
+  static std::size_t payloadLength(int header);
 
   /// Decodes frames into the two standard streams until the exit code, the end
   /// of the stream or a read failure. Failing writes to the standard streams
-  /// are ignored, so the exit code still arrives.
+  /// are ignored, so the exit code still arrives. Chunks for one stream that
+  /// arrive together are written together: a chunk waits only while the next
+  /// frame is already received whole and goes to the same stream, so output
+  /// is never held back waiting for the daemon and the order of writes across
+  /// the two streams is the order of the frames.
   class Pumper {
    public:
     Pumper(std::shared_ptr<platform::BufferedInputStream> src, std::shared_ptr<platform::OutputStream> destOut,
@@ -38,6 +48,8 @@ struct ProxyStream {
 
    private:
     void writeChunk(platform::OutputStream& target, const char* data, std::size_t size);
+    /// Whether the whole next frame can be read without waiting.
+    bool nextFrameReady();
 
     std::shared_ptr<platform::BufferedInputStream> src_;
     std::shared_ptr<platform::OutputStream> destOut_;

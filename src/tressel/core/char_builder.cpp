@@ -16,15 +16,16 @@ void CharBuilder::append(char c) {
   arr_[length_++] = c;
 }
 
-void CharBuilder::ensureLength(std::int32_t n) {
+void CharBuilder::ensureLength(std::size_t n) {
   constexpr std::int64_t kMaxCapacity = std::numeric_limits<std::int32_t>::max();
-  const std::int64_t needed = std::int64_t{length_} + n;
-  if (needed <= capacity_) return;
   // The count is 32-bit like the JVM's arrays; a text that cannot be held is
-  // refused cleanly rather than wrapping the count around.
-  if (needed > kMaxCapacity) {
+  // refused cleanly. `n` is compared whole, before any narrowing, so that a
+  // text longer than a 32-bit count is never taken for a short one.
+  if (n > static_cast<std::size_t>(kMaxCapacity - length_)) {
     throw platform::Failure("java.lang.OutOfMemoryError", "Requested array size exceeds VM limit");
   }
+  const std::int64_t needed = length_ + static_cast<std::int64_t>(n);
+  if (needed <= capacity_) return;
   std::int64_t grown = std::max<std::int64_t>(capacity_, 1);
   while (grown < needed) grown *= 2;
   const auto newCapacity = static_cast<std::int32_t>(std::min(grown, kMaxCapacity));

@@ -3,6 +3,7 @@
 // how much it will write reserves once with ensureLength() and then stores into
 // data() at length(), advancing with advance().
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@ class CharBuilder {
 
   /// Appends one character, doubling the capacity when full.
   void append(char c);
-  /// Makes room for `n` more characters by doubling the capacity as often as needed.
-  void ensureLength(std::int32_t n);
+  /// Makes room for `n` more characters by doubling the capacity as often as
+  /// needed; refuses a total beyond a 32-bit count with an OutOfMemoryError.
+  void ensureLength(std::size_t n);
   /// Counts `n` characters stored directly at data() + length().
   void advance(std::int32_t n) { length_ += n; }
   /// Hands the pending text to `out` and empties the buffer when more than

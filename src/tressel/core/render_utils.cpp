@@ -50,7 +50,7 @@ bool needsEscape(unsigned char c, bool escapeUnicode) {
 // the whole rest of the text once; returns the index after the run.
 std::size_t appendSimpleStringSection(CharBuilder& buffer, std::size_t from, std::string_view text,
                                       bool escapeUnicode) {
-  buffer.ensureLength(static_cast<std::int32_t>(text.size() - from));
+  buffer.ensureLength(text.size() - from);
   std::size_t end = from;
   while (end < text.size() && !needsEscape(static_cast<unsigned char>(text[end]), escapeUnicode)) {
     ++end;

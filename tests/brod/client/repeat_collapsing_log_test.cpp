@@ -25,5 +25,31 @@ TEST(RepeatCollapsingLog, CountsTriesThatRepeatThePreviousLines) {
                                                "started", "(the 1 next try logged the same lines)"}));
 }
 
+TEST(RepeatCollapsingLog, PassesNewLinesOnAsTheyAreLogged) {
+  // The sink stamps lines with the time, so a try that waits must not hold
+  // back what it has logged before the wait.
+  std::vector<std::string> written;
+  RepeatCollapsingLog log([&](const std::string& line) { written.push_back(line); });
+  auto sink = log.tryLog();
+  sink("probe");
+  sink("waiting");
+  EXPECT_EQ(written, (std::vector<std::string>{"probe", "waiting"}));
+  log.endTry();
+
+  sink = log.tryLog();
+  sink("probe");
+  EXPECT_EQ(written.size(), 2u);  // so far a repeat
+  sink("started");
+  EXPECT_EQ(written, (std::vector<std::string>{"probe", "waiting", "probe", "started"}));
+  log.endTry();
+
+  // A try that stops short of the previous one's lines is no repeat.
+  sink = log.tryLog();
+  sink("probe");
+  log.endTry();
+  EXPECT_EQ(written.back(), "probe");
+  EXPECT_EQ(written.size(), 5u);
+}
+
 }  // namespace
 }  // namespace brod::client

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "brod/client/server_launcher.h"
+#include "brod/constants/proxy_stream.h"
 #include "platform/net.h"
 #include "support/loopback_server.h"
 #include "support/memory_streams.h"
@@ -98,6 +101,96 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"Interleaved", bytes({0x02, 'a', 'b', 0xFE, 'x', 'y', 0x01, 'c', 0x00, 0x07}), "abc",
                                 "xy", 7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Both standard streams write into one journal, one entry per write.
+struct Journal {
+  std::mutex mutex;
+  std::vector<std::string> writes;
+
+  class Stream : public platform::OutputStream {
+   public:
+    Stream(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    void write(const char* data, std::size_t size) override {
+      std::lock_guard guard(journal_.mutex);
+      journal_.writes.push_back(name_ + ":" + std::string(data, size));
+    }
+    void flush() override {}
+    using platform::OutputStream::write;
+
+   private:
+    Journal& journal_;
+    std::string name_;
+  };
+
+  std::vector<std::string> snapshot() {
+    std::lock_guard guard(mutex);
+    return writes;
+  }
+};
+
+std::string frame(char stream, const std::string& payload) {
+  int header = stream == 'o' ? static_cast<int>(payload.size()) : 256 - static_cast<int>(payload.size());
+  return bytes({header}) + payload;
+}
+
+TEST(StreamRelay, FramesArrivingTogetherAreWrittenTogetherInTheirOrderAcrossStreams) {
+  std::string burst;
+  std::string expectedOut;
+  for (int i = 0; i < 1000; ++i) {
+    std::string chunk(126, static_cast<char>('a' + i % 26));
+    burst += frame('o', chunk) + (i % 10 == 0 ? bytes({0x7F}) : "");
+    expectedOut += chunk;
+  }
+  burst += frame('e', "x") + frame('o', "c") + frame('e', "y") + frame('e', "z") + bytes({0x00, 0x09});
+  LoopbackServer server([&](int fd) {
+    LoopbackServer::receive(fd, kInit.size());
+    LoopbackServer::sendAll(fd, burst);
+  });
+  Journal journal;
+  auto in = std::make_shared<MemoryInputStream>();
+  auto socket = platform::TcpConnection::connectLoopback(server.port());
+  std::int32_t code = ServerLauncher::runWithConnection(
+      socket,
+      {in, std::make_shared<Journal::Stream>(journal, "out"), std::make_shared<Journal::Stream>(journal, "err")},
+      [](platform::OutputStream& os) { os.write(kInit); }, [] {}, ServerLauncher::connectionName(*socket));
+  EXPECT_EQ(code, 9);
+
+  std::vector<std::string> writes = journal.snapshot();
+  // A thousand chunks in far fewer writes, none larger than the bound;
+  // heartbeats do not split a run of stdout chunks, and nothing is lost.
+  EXPECT_LT(writes.size(), 250u);
+  std::string out;
+  std::size_t next = 0;
+  while (next < writes.size() && writes[next].rfind("out:", 0) == 0) {
+    EXPECT_LE(writes[next].size() - 4, constants::ProxyStream::kMaxGathered);
+    out += writes[next++].substr(4);
+  }
+  EXPECT_EQ(out, expectedOut);
+  std::vector<std::string> rest(writes.begin() + static_cast<std::ptrdiff_t>(next), writes.end());
+  EXPECT_THAT(rest, ::testing::ElementsAre("err:x", "out:c", "err:yz"));
+}
+
+TEST(StreamRelay, AChunkIsWrittenWithoutWaitingForTheNextFrame) {
+  // Whether the daemon sends nothing more or only the start of the next
+  // frame, what was received whole is written before the daemon goes on.
+  for (std::string next : {std::string(), bytes({0x05, 'B'})}) {
+    Relay relay;
+    bool written = false;
+    LoopbackServer server([&](int fd) {
+      LoopbackServer::receive(fd, kInit.size());
+      LoopbackServer::sendAll(fd, bytes({0x01, 'A'}) + next);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!(written = relay.out->content() == "A") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      LoopbackServer::sendAll(fd, (next.empty() ? "" : "CDEF") + bytes({0x00, 0x00}));
+    });
+    relay.run(server.port());
+    EXPECT_TRUE(written) << next.size();
+    EXPECT_EQ(relay.out->content(), next.empty() ? "A" : "ABCDEF");
+    EXPECT_EQ(relay.code, 0);
+  }
+}
 
 TEST(StreamRelay, FailingStandardStreamsDoNotStopTheExitCode) {
   LoopbackServer server([](int fd) {

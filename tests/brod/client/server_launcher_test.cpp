@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "brod/client/exit_request.h"
 #include "platform/file_lock.h"
@@ -57,6 +59,20 @@ TEST(RetryWithTimeout, TimesOutPausingBetweenTriesWithTheLastFailureAsCause) {
     EXPECT_EQ(failure.message(), "never ran (timeout was 0ms)");
     EXPECT_EQ(failure.cause(), nullptr);
   }
+}
+
+TEST(RetryWithTimeout, StartsNoTryOnceTheTimeOutHasPassed) {
+  // A try of 9 ms and the pause after it use up the 10 ms time-out.
+  auto start = std::chrono::steady_clock::now();
+  std::vector<double> startedAt;
+  std::function<std::optional<int>(const LogFunction&)> slow = [&](const LogFunction&) -> std::optional<int> {
+    startedAt.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(9));
+    return std::nullopt;
+  };
+  EXPECT_THROW(ServerLauncher::retryWithTimeout<int>(10, "m", slow, [](const std::string&) {}), platform::Failure);
+  ASSERT_FALSE(startedAt.empty());
+  EXPECT_LT(startedAt.back(), 10.0);
 }
 
 TEST(ServerLaunchOutputs, DebugStringNamesMissingStreams) {

@@ -32,8 +32,11 @@ TEST(CharBuilder, EnsureLengthDoublesUntilRoomAndKeepsContent) {
 TEST(CharBuilder, RefusesATextBeyondA32BitCountCleanly) {
   CharBuilder buffer(4);
   buffer.append('x');
-  EXPECT_THROW(buffer.ensureLength(std::numeric_limits<std::int32_t>::max()), platform::Failure);
+  for (std::size_t n : {std::size_t{0x7fffffff}, (std::size_t{1} << 32) + 1, std::size_t{0xffffffff}}) {
+    EXPECT_THROW(buffer.ensureLength(n), platform::Failure) << n;
+  }
   EXPECT_EQ(buffer.length(), 1);
+  EXPECT_EQ(buffer.capacity(), 4);
 }
 
 TEST(CharBuilder, WritesOutOnlyWhenLongerThanTheLimit) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/failure.h"
+
 namespace tressel::core {
 namespace {
 
@@ -49,6 +51,15 @@ TEST(EscapeChar, WithoutWrapQuotesWritesOnlyTheEscapedText) {
 TEST(EscapeChar, LongRunsGrowTheBufferOnce) {
   const std::string text(5000, 'q');
   EXPECT_EQ(escaped(text, true), "\"" + text + "\"");
+}
+
+TEST(EscapeChar, RefusesATextTooLongForTheBufferBeforeCopyingIt) {
+  // Only the first character of this view exists: a run longer than a 32-bit
+  // count must be refused when it is measured, before anything past it is read.
+  const char first = 'a';
+  const std::string_view huge(&first, (std::size_t{1} << 32) + 1);
+  CharBuilder buffer;
+  EXPECT_THROW(escapeChar(buffer, huge, false, true), platform::Failure);
 }
 
 }  // namespace
