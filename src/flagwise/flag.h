@@ -1,7 +1,10 @@
 #pragma once
 // The two small value types that option fields use.
 
+#include <string>
 #include <vector>
+
+#include "platform/record_text.h"
 
 namespace flagwise {
 
@@ -9,6 +12,8 @@ namespace flagwise {
 struct Flag {
   bool value = false;
   bool operator==(const Flag&) const = default;
+  /// "Flag(true)" or "Flag(false)".
+  std::string toString() const { return "Flag(" + platform::textOf(value) + ")"; }
 };
 
 /// The values read from the tokens that follow the options, in token order.
@@ -16,6 +21,8 @@ template <typename T>
 struct Leftover {
   std::vector<T> value;
   bool operator==(const Leftover&) const = default;
+  /// "Leftover(List(a, b))".
+  std::string toString() const { return "Leftover(" + platform::textOf(value) + ")"; }
 };
 
 }  // namespace flagwise

@@ -153,7 +153,9 @@ int Renderer::getLeftColWidth(const std::vector<ArgSig>& sigs, const NameMapper&
 
 std::pair<std::string, std::string> Renderer::renderArg(const ArgSig& sig, int docColumn, std::int32_t wrapWidth,
                                                         const NameMapper& nameMapper) {
-  return {renderArgShort(sig, nameMapper), softWrap(sig.doc.value_or(""), docColumn, wrapWidth - docColumn)};
+  // In 64 bits, so that no wrap width makes the available width overflow.
+  const std::int64_t available = static_cast<std::int64_t>(wrapWidth) - docColumn;
+  return {renderArgShort(sig, nameMapper), softWrap(sig.doc.value_or(""), docColumn, available)};
 }
 
 std::string Renderer::renderArgShort(const ArgSig& sig, const NameMapper& nameMapper) {
@@ -177,7 +179,7 @@ std::string Renderer::renderArgShort(const ArgSig& sig, const NameMapper& nameMa
   return text;
 }
 
-std::string Renderer::softWrap(std::string_view text, int indent, std::int32_t width) {
+std::string Renderer::softWrap(std::string_view text, int indent, std::int64_t width) {
   if (text.empty()) return "";
   std::vector<std::string_view> words;
   for (std::size_t start = 0; start < text.size();) {

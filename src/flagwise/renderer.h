@@ -43,7 +43,7 @@ struct Renderer {
   static std::string renderArgShort(const ArgSig& sig, const NameMapper& nameMapper);
   /// Word wrap at spaces and line breaks; lines may reach `width`; continuation
   /// lines start with `indent` spaces; long words are never cut.
-  static std::string softWrap(std::string_view text, int indent, std::int32_t width);
+  static std::string softWrap(std::string_view text, int indent, std::int64_t width);
   /// The sort key: none for the leftover argument, else the short letter,
   /// else the declared long name, else "".
   static std::optional<std::string> sortableName(const ArgSig& sig, const NameMapper& nameMapper);

@@ -140,17 +140,21 @@ class Grouper {
     return found == longMap_->end() ? nullptr : found->second;
   }
 
-  // The flags among the short names are exactly the entries of this one
-  // table whose reader is a flag, so one table answers both questions.
+  // Each short table is built from its own pairs, the later pair winning,
+  // so when a flag and a value option share a letter the flag answers.
   const Entry* lookupShort(char16_t c) {
-    if (!shortMap_) {
-      shortMap_.emplace();
+    if (!shortTables_) {
+      shortTables_.emplace();
       for (const Entry& entry : argSigs_) {
-        if (!entry.first.positional && entry.first.shortName) (*shortMap_)[*entry.first.shortName] = &entry;
+        if (entry.first.positional || !entry.first.shortName) continue;
+        shortTables_->any[*entry.first.shortName] = &entry;
+        if (isFlagReader(entry.second)) shortTables_->flags[*entry.first.shortName] = &entry;
       }
     }
-    const auto found = shortMap_->find(c);
-    return found == shortMap_->end() ? nullptr : found->second;
+    for (const auto* table : {&shortTables_->flags, &shortTables_->any}) {
+      if (const auto found = table->find(c); found != table->end()) return found->second;
+    }
+    return nullptr;
   }
 
   Result complete(std::size_t firstRemaining) {
@@ -184,7 +188,11 @@ class Grouper {
   const NameMapper& nameMapper_;
   std::vector<const Entry*> positional_;
   std::optional<std::unordered_map<std::string, const Entry*>> longMap_;
-  std::optional<std::unordered_map<char16_t, const Entry*>> shortMap_;
+  struct ShortTables {
+    std::unordered_map<char16_t, const Entry*> flags;  // the flags among them
+    std::unordered_map<char16_t, const Entry*> any;    // whatever the reader
+  };
+  std::optional<ShortTables> shortTables_;
   const Entry* incomplete_ = nullptr;
   GroupedTokens current_;
 };

@@ -145,6 +145,9 @@ TEST(Renderer, SoftWrap) {
   for (const Case& c : cases) {
     EXPECT_EQ(Renderer::softWrap(c.text, c.indent, c.width), c.wrapped) << c.text << " / " << c.width;
   }
+  // The lowest wrap width leaves less than nothing after the doc column: every word on its own line.
+  const ArgSig sig = flagSig("ab", {.doc = "a b"});
+  EXPECT_EQ(Renderer::renderArg(sig, 3, INT32_MIN, Util::kebabCaseNameMapper).second, "a\n   b");
 }
 
 TEST(Renderer, RowsWithoutDocsAreNotPadded) {

@@ -140,6 +140,25 @@ TEST(TokenGrouping, WithoutLeftoverTheRemainingTokensAreUnknown) {
   expectGroupings(cases, launcherLike(), {.allowPositional = false, .allowRepeats = true, .allowLeftover = false});
 }
 
+// Letters claimed twice: q by a flag and then by a value option, n by a value
+// option and then by another one.
+TEST(TokenGrouping, ASharedShortLetterGoesToTheFlagElseToTheLaterOption) {
+  const FlatArgSigs sigs = testing::flattened({
+      flagSig("quiet", {.shortName = 'q'}),
+      valueSig("query", StringRead::instance(), {.shortName = 'q'}, testing::defaultOf(std::string())),
+      valueSig("name", optionalInt(), {.shortName = 'n'}),
+      valueSig("number", optionalInt(), {.shortName = 'n'}),
+      valueSig("rest", stringLeftover()),
+  });
+  const Case cases[] = {
+      {{"-q", "x"}, "quiet[\"\"] rest[\"x\"]"},
+      {{"-qx"}, "rest[\"-qx\"]"},
+      {{"-n", "1"}, "number[\"1\"]"},
+      {{"--query", "x"}, "query[\"x\"]"},
+  };
+  expectGroupings(cases, sigs, {.allowPositional = false, .allowRepeats = true, .allowLeftover = true});
+}
+
 // A required option, repeats forbidden, positional filling on or off.
 FlatArgSigs strictTarget() {
   std::vector<ArgSig> sigs = {

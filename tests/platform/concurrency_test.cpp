@@ -188,15 +188,22 @@ TEST(ScheduledThreadPool, RunsDelayedAndPeriodicJobsOnNamedThreads) {
   auto pool = ScheduledThreadPool::create(1, numberedThreadNames("dirizada-progress-bars"));
   std::atomic<int> ticks{0};
   std::promise<std::string> name;
+  CountDownLatch thirdRunning(1), release(1), thirdDone(1);
   auto delayed = pool->schedule(10ms, [&] { name.set_value(currentThreadName()); });
-  auto periodic = pool->scheduleAtFixedRate(0ms, 5ms, [&] { ++ticks; });
+  auto periodic = pool->scheduleAtFixedRate(0ms, 5ms, [&] {
+    if (++ticks != 3) return;
+    thirdRunning.countDown();
+    release.await();
+    thirdDone.countDown();
+  });
   EXPECT_EQ(name.get_future().get(), "dirizada-progress-bars-thread-1");
-  EXPECT_TRUE(eventually([&] { return ticks >= 3; }));
+  // Cancelled while its third run is in progress: that run finishes, no other starts.
+  ASSERT_TRUE(thirdRunning.await(5s));
   periodic->cancel();
-  std::this_thread::sleep_for(20ms);
-  const int afterCancel = ticks;
+  release.countDown();
+  ASSERT_TRUE(thirdDone.await(5s));
   std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(ticks, afterCancel);
+  EXPECT_EQ(ticks, 3);
 }
 
 TEST(ScheduledThreadPool, APeriodicJobThatThrowsRunsNoMore) {

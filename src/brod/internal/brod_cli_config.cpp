@@ -1,10 +1,12 @@
 #include "brod/internal/brod_cli_config.h"
 
 #include <any>
+#include <tuple>
 
 #include "brod/api/path_tokens_reader.h"
 #include "brod/util/build_info.h"
 #include "flagwise/record_schema.h"
+#include "platform/record_text.h"
 
 namespace brod::internal {
 namespace {
@@ -174,6 +176,16 @@ int BrodCliConfig::noDaemonEnabled() const {
   int count = 0;
   for (const flagwise::Flag& flag : {interactive, jshell, repl, noDaemon, noServer, bsp}) count += flag.value ? 1 : 0;
   return count;
+}
+
+std::string BrodCliConfig::toString() const {
+  return "BrodCliConfig" +
+         platform::textOf(std::tie(noDaemon, showVersion, ringBell, ticker, debugLog, keepGoing, extraSystemProperties,
+                                   threadCountRaw, imports, interactive, help, helpAdvanced, watch, watchViaFsNotify,
+                                   leftoverArgs, color, metaLevel, allowPositional, bsp, bspInstall, bspWatch,
+                                   noBuildLock, noWaitForBuildLock, offline, noFilesystemChecker, tabComplete, home,
+                                   repl, noServer, silent, disableCallgraph, disablePrompt, enableTicker,
+                                   disableTicker, jshell));
 }
 
 }  // namespace brod::internal

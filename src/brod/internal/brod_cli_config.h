@@ -67,6 +67,8 @@ struct BrodCliConfig {
   static constexpr const char* kUsage = "\nUsage: brod [options] task [task-options] [+ task ...]\n";
 
   bool operator==(const BrodCliConfig&) const = default;
+  /// "BrodCliConfig(" and the 35 field values joined with ",", then ")".
+  std::string toString() const;
 };
 
 }  // namespace brod::internal

@@ -108,6 +108,17 @@ TEST(BrodCliConfig, OptionsSetTheirFields) {
   }
 }
 
+TEST(BrodCliConfig, TextFormListsTheFieldsInOrder) {
+  const BrodCliConfig config = parsed(
+      {"--no-daemon", "-Dk=v", "-j", "3", "--meta-level", "2", "--import", "a", "--home", "/h", "t1", "t2"});
+  const std::string unset = "Flag(false),";
+  EXPECT_EQ(config.toString(),
+            "BrodCliConfig(Flag(true)," + unset + unset + "None," + unset + unset + "Map(k -> v),Some(3),List(a)," +
+                unset + unset + unset + unset + "true,Leftover(List(t1, t2)),None,Some(2)," + unset + unset + unset +
+                "true," + unset + unset + unset + unset + unset + "/h," + unset + unset + unset + unset + unset +
+                "None," + unset + "Flag(false))");
+}
+
 TEST(BrodCliConfig, NoDaemonEnabledCountsTheSixNoDaemonFlags) {
   const std::pair<std::vector<std::string>, int> cases[] = {
       {{"--bsp"}, 1},
