@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "platform/failure.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -88,18 +90,24 @@ std::string readFile(const std::filesystem::path& path) {
   }
 }
 
+std::string readUtf8File(const std::filesystem::path& path) {
+  std::optional<std::string> text = decodeUtf8Strict(readFile(path));
+  if (!text) throw ioFailure(path.string() + ": Input is not valid UTF-8");
+  return *text;
+}
+
 void writeFile(const std::filesystem::path& path, std::string_view content) {
   Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) throw systemFailure(path, errno);
   if (int error = writeAllAndClose(file, content)) throw systemFailure(path, error);
 }
 
-void replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
+static void replaceWithMode(const std::filesystem::path& path, std::string_view content, mode_t mode) {
   std::filesystem::path temporary;
   int fd;
   do {
     temporary = temporarySibling(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EEXIST);
   if (fd < 0) throw systemFailure(temporary, errno);
   Descriptor file(fd);
@@ -109,6 +117,14 @@ void replaceFileAtomically(const std::filesystem::path& path, std::string_view c
     ::unlink(temporary.c_str());
     throw systemFailure(path, error);
   }
+}
+
+void replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  replaceWithMode(path, content, 0666);
+}
+
+void replacePrivateFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  replaceWithMode(path, content, 0600);
 }
 
 void createDirectories(const std::filesystem::path& path) {

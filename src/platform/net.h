@@ -65,5 +65,9 @@ std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>
                                                int remotePort);
 /// The rows of the running system's TCP tables (IPv4 and IPv6).
 std::vector<SocketTableRow> systemSocketTable();
+/// loopbackPeerOwner for a connection of this process to a 127.0.0.1 port:
+/// asked from the kernel for the one socket (Linux socket diagnostics), and
+/// from the whole tables only when the kernel cannot answer that way.
+std::optional<std::uint32_t> loopbackPeerOwnerOf(int localPort, int remotePort);
 
 }  // namespace platform

@@ -59,6 +59,14 @@ class Process {
   std::optional<int> exitStatus_;
 };
 
+struct CapturedRun {
+  int exitStatus = 0;
+  std::string output;
+};
+/// Runs a child to its end with its standard output captured (the spec's
+/// stdOut is ignored); throws an input/output Failure when it cannot start.
+CapturedRun runAndCapture(const ProcessSpec& spec);
+
 /// Whether a live (not zombie) process has this id.
 bool isProcessAlive(std::int64_t pid);
 /// The absolute path of the running executable. Throws a Failure when unknown.

@@ -4,10 +4,10 @@
 
 #include <climits>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/fs.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -16,9 +16,13 @@ bool isProcessAlive(std::int64_t pid) {
   if (pid <= 0 || pid > INT_MAX) return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   // A zombie has ended; only its parent has not collected it yet.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return false;
+  try {
+    line = readFile("/proc/" + std::to_string(pid) + "/stat");
+  } catch (const IoFailure&) {
+    return false;
+  }
+  if (line.empty()) return false;
   auto close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }

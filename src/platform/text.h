@@ -32,6 +32,10 @@ std::string_view trim(std::string_view text);
 /// String.split with a literal one-character separator: trailing empty pieces
 /// are dropped, and a text without the separator is one piece.
 std::vector<std::string> split(std::string_view text, char separator);
+/// The lines of a text as BufferedReader.readLine gives them: ended by "\n",
+/// "\r\n" or "\r"; a last line without an end counts, no empty line follows
+/// a final line end.
+std::vector<std::string> readLines(std::string_view text);
 
 /// The text when it is well-formed UTF-8, none otherwise.
 std::optional<std::string> decodeUtf8Strict(std::string_view bytes);

@@ -61,6 +61,25 @@ TEST(Files, AtomicReplaceCreatesOrReplacesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"entry"});
 }
 
+TEST(Files, PrivateReplaceLeavesAFileOnlyTheUserCanRead) {
+  TempDir dir;
+  dir.write("secret", "old");
+  ::chmod((dir / "secret").c_str(), 0644);
+  replacePrivateFileAtomically(dir / "secret", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "secret").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(readFile(dir / "secret"), "new");
+}
+
+TEST(Files, Utf8ReadRefusesMalformedBytes) {
+  TempDir dir;
+  dir.write("good", "h\xc3\xa9");
+  dir.write("bad", "h\xc3");
+  EXPECT_EQ(readUtf8File(dir / "good"), "h\xc3\xa9");
+  EXPECT_THROW(readUtf8File(dir / "bad"), IoFailure);
+}
+
 TEST(Files, FailedAtomicReplaceRemovesItsTemporaryFileAndKeepsTheTarget) {
   TempDir dir;
   // rename cannot put a file over a non-empty directory.

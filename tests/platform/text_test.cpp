@@ -79,5 +79,14 @@ TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
   }
 }
 
+TEST(ReadLines, EndsLinesLikeBufferedReader) {
+  EXPECT_EQ(readLines(""), std::vector<std::string>{});
+  EXPECT_EQ(readLines("a"), std::vector<std::string>{"a"});
+  EXPECT_EQ(readLines("a\n"), std::vector<std::string>{"a"});
+  EXPECT_EQ(readLines("a\r\nb\rc\n\nd"), (std::vector<std::string>{"a", "b", "c", "", "d"}));
+  EXPECT_EQ(readLines("\n\n"), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(readLines("a\r"), std::vector<std::string>{"a"});
+}
+
 }  // namespace
 }  // namespace platform

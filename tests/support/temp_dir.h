@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -18,6 +20,8 @@ class TempDir {
               ("brod-test-" + std::to_string(random()) + std::to_string(random()));
       if (std::filesystem::create_directory(path_)) break;
     }
+    // Tests compare it with paths the launcher canonicalises.
+    path_ = std::filesystem::canonical(path_);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -30,8 +34,12 @@ class TempDir {
   std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
   /// The path of an entry, as text.
   std::string file(const std::string& name) const { return (path_ / name).string(); }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << content;
+  /// Writes a file below the directory, creating its parent folders.
+  std::filesystem::path write(std::string_view name, std::string_view content) const {
+    std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+    return file;
   }
   std::string read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
@@ -41,5 +49,11 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+/// The whole content of a file; empty when it cannot be read.
+inline std::string readWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace testing_support

@@ -32,7 +32,7 @@ std::int32_t readSocketPort(const std::string& path) {
 // The port file is only as trustworthy as whoever listens on the port: the
 // init data carries the whole environment, so it goes only to our own user.
 void requireOwnListener(const platform::TcpConnection& socket) {
-  auto owner = platform::loopbackPeerOwner(platform::systemSocketTable(), socket.localPort(), socket.remotePort());
+  auto owner = platform::loopbackPeerOwnerOf(socket.localPort(), socket.remotePort());
   std::uint32_t self = platform::currentUserId();
   if (!owner) {
     throw platform::ioFailure("Refusing to talk to port " + std::to_string(socket.remotePort()) +

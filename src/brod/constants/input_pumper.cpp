@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <exception>
-#include <thread>
 
 #include "platform/byte_stream.h"
 #include "platform/failure.h"
@@ -13,11 +12,24 @@ InputPumper::InputPumper(std::shared_ptr<platform::InputStream> src, std::shared
                          bool checkAvailable)
     : src_(std::move(src)), dest_(std::move(dest)), checkAvailable_(checkAvailable) {}
 
+void InputPumper::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    running_.store(false);
+  }
+  stopped_.notify_all();
+}
+
+void InputPumper::pause() {
+  std::unique_lock lock(mutex_);
+  stopped_.wait_for(lock, std::chrono::milliseconds(1), [this] { return !running(); });
+}
+
 void InputPumper::run() {
   char buffer[1024];
   while (running()) {
     if (checkAvailable_ && src_->available() == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      pause();
       continue;
     }
     std::ptrdiff_t count;
@@ -29,7 +41,7 @@ void InputPumper::run() {
     if (count < 0) {
       stop();
     } else if (count == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      pause();
     } else {
       try {
         dest_->write(buffer, static_cast<std::size_t>(count));

@@ -1,7 +1,7 @@
 #include "brod/client/lock/file_lock.h"
 
 #include <cstdint>
-#include <sstream>
+#include <cstdio>
 
 #include "platform/file_lock.h"
 
@@ -29,9 +29,9 @@ bool FileLock::probe() {
 }
 
 std::string FileLock::toString() const {
-  std::ostringstream text;
-  text << "FileLock{@" << std::hex << reinterpret_cast<std::uintptr_t>(this) << ", path='" << path_ << "'}";
-  return text.str();
+  char address[2 * sizeof(std::uintptr_t) + 1];
+  std::snprintf(address, sizeof address, "%jx", static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(this)));
+  return std::string("FileLock{@") + address + ", path='" + path_ + "'}";
 }
 
 void FileLocked::close() { file_->unlock(); }

@@ -1,0 +1,177 @@
+#include "brod/launcher/brod_launcher_main.h"
+
+#include <filesystem>
+
+#include "brod/client/build_info.h"
+#include "brod/constants/build_info.h"
+#include "brod/constants/out_files.h"
+#include "brod/constants/util.h"
+#include "brod/launcher/brod_process_launcher.h"
+#include "brod/launcher/cached_computed_value.h"
+#include "brod/launcher/launcher_daemon_client.h"
+#include "brod/launcher/launcher_log.h"
+#include "brod/launcher/mode_decision.h"
+#include "brod/launcher/project_settings.h"
+#include "brod/launcher/terminal_propagation.h"
+#include "platform/byte_stream.h"
+#include "platform/env.h"
+#include "platform/failure.h"
+#include "platform/fs.h"
+
+namespace brod::launcher {
+namespace {
+
+using constants::OutFiles;
+using constants::OutFolderMode;
+
+constexpr std::string_view kResolveRunnerEntry = "resolve-runner";
+
+// Standard output as the JVM's System.out treats it: once the reader has
+// gone (`brod ... | head -c 1`), further output is dropped instead of ending
+// the relay, so the run still ends with the daemon's exit code.
+class PrintStream final : public platform::OutputStream {
+ public:
+  explicit PrintStream(std::shared_ptr<platform::OutputStream> sink) : sink_(std::move(sink)) {}
+  void write(const char* data, std::size_t size) override {
+    if (failed_) return;
+    try {
+      sink_->write(data, size);
+    } catch (const platform::Failure&) {
+      failed_ = true;
+    }
+  }
+  void flush() override {
+    if (failed_) return;
+    try {
+      sink_->flush();
+    } catch (const platform::Failure&) {
+      failed_ = true;
+    }
+  }
+
+ private:
+  std::shared_ptr<platform::OutputStream> sink_;
+  bool failed_ = false;
+};
+
+void printToStderr(const std::string& text) {
+  auto err = platform::standardError();
+  err->write(text);
+  err->flush();
+}
+
+void printBspNotice(const std::string& outputDirectory) {
+  if (platform::getEnv("BROD_NO_SEPARATE_BSP_OUTPUT_DIR") == "1") {
+    printToStderr(
+        "Brod is running in BSP mode and 'BROD_NO_SEPARATE_BSP_OUTPUT_DIR' environment variable is set, Brod "
+        "will use the regular '" +
+        outputDirectory +
+        "' as the output directory. Unset this environment variable if you want to use a separate output "
+        "directory for BSP. This will increase the CPU usage of the BSP server but make it more responsive.\n");
+  } else if (!OutFiles::shared().mergeBspOut) {
+    printToStderr("Brod is running in BSP mode, using a separate output directory '" + outputDirectory +
+                  "'. If you would like to reuse the regular `out/` directory, set the "
+                  "'BROD_NO_SEPARATE_BSP_OUTPUT_DIR' environment variable. This will reduce the CPU usage of "
+                  "the BSP server but make it less responsive.\n");
+  } else {
+    // BROD_OUTPUT_DIR set without BROD_BSP_OUTPUT_DIR: the directories are
+    // shared without the user asking for it, so say which one is used.
+    printToStderr("Brod is running in BSP mode and 'BROD_OUTPUT_DIR' is set without 'BROD_BSP_OUTPUT_DIR', "
+                  "Brod will use '" +
+                  outputDirectory + "' as the output directory.\n");
+  }
+}
+
+// Until the resolver is part of the launcher, the class path comes only from
+// the launcher cache; a miss says which file is missing.
+std::vector<std::string> daemonClassPath(OutFolderMode mode) {
+  std::string version(constants::BuildInfo::brodVersion.value_or(""));
+  std::filesystem::path outputDirectory = OutFiles::shared().outFor(mode);
+  return cachedComputedValueIn(
+      outputDirectory, kResolveRunnerEntry, version,
+      [&]() -> CachedValues {
+        throw platform::Failure(
+            platform::kIllegalStateException,
+            "No valid launcher cache file " + launcherCacheFile(outputDirectory, kResolveRunnerEntry).string() +
+                " for version " + version +
+                ": resolving the daemon class path is not available in this build; write the class path there");
+      },
+      [](const CachedValues& paths) {
+        for (const std::string& path : paths) {
+          if (!platform::exists(path)) return false;
+        }
+        return true;
+      });
+}
+
+int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode,
+                  const std::vector<std::string>& classPath) {
+  LauncherLog launcherLog;
+  try {
+    std::vector<std::string> clientArgs = loadBrodConfig(SettingsContext::forProcess(mode), kBrodOpts);
+    clientArgs.insert(clientArgs.end(), args.begin(), args.end());
+    client::LogFunction log = [&launcherLog](const std::string& message) { launcherLog.log(message); };
+
+    client::BrodServerLauncher::Options options;
+    options.streams = {platform::standardInput(), std::make_shared<PrintStream>(platform::standardOutput()),
+                       std::make_shared<PrintStream>(platform::standardError())};
+    options.env = platform::environment();
+    options.args = std::move(clientArgs);
+    options.forceFailureForTestingMillis = -1;
+    options.interactive = constants::Util::consoleAttached();
+    options.clientBrodVersion = std::string(client::BuildInfo::brodVersion.value_or(""));
+    LauncherDaemonClient client(std::move(options), mode, classPath);
+
+    std::string daemonDir =
+        (std::filesystem::path(OutFiles::shared().outFor(mode)) / constants::OutFiles1::brodDaemon).string();
+    std::optional<std::string> javaHome = BrodProcessLauncher::javaHome(mode);
+    TerminalPropagation& terminal = TerminalPropagation::process();
+    terminal.prepareBrodRunFolder(daemonDir);
+    // The process ends right after this function; a write cut off by the exit
+    // would leave its temporary file behind.
+    struct StopPropagation {
+      TerminalPropagation& terminal;
+      ~StopPropagation() { terminal.stop(); }
+    } stopPropagation{terminal};
+
+    int code = client.run(daemonDir, javaHome, log);
+    for (int repeats = 0; code == BrodLauncherMain::kRestartCode && repeats < BrodLauncherMain::kMaxRetries;
+         ++repeats) {
+      code = client.run(daemonDir, javaHome, log);
+    }
+    if (code == BrodLauncherMain::kRestartCode) {
+      printToStderr("Max launcher retries exceeded (" + std::to_string(BrodLauncherMain::kMaxRetries) +
+                    "), exiting\n");
+    }
+    return code;
+  } catch (const BuildHeaderDeserializationFailure&) {
+    throw;
+  } catch (const std::exception&) {
+    std::string report = "Brod launcher failed with unknown exception.\n\nException:\n" +
+                         platform::fullReport(std::current_exception()) + "\n\nLogs:\n";
+    for (const std::string& line : launcherLog.lines()) report += line + "\n";
+    printToStderr(report);
+    return 1;
+  }
+}
+
+}  // namespace
+
+int BrodLauncherMain::main(const std::vector<std::string>& args) {
+  ModeDecision decision = decideMode(args, parseCliModeOptions);
+  OutFolderMode mode = decision.bsp ? OutFolderMode::BSP : OutFolderMode::REGULAR;
+  if (platform::getEnv("BROD_TEST_EXIT_AFTER_BSP_CHECK")) return 0;
+  const std::string& outputDirectory = OutFiles::shared().outFor(mode);
+  if (mode == OutFolderMode::BSP) printBspNotice(outputDirectory);
+  // The resolver's one-time proxy set-up goes here, before anything can be
+  // downloaded; nothing in this build downloads yet.
+  TerminalPropagation::process();
+  std::vector<std::string> classPath = daemonClassPath(mode);
+  if (decision.oneShot) {
+    return BrodProcessLauncher::launchBrodNoDaemon(
+        args, mode, classPath, decision.bsp ? "brod.daemon.BrodBspMain" : "brod.daemon.BrodNoDaemonMain");
+  }
+  return runDaemonMode(args, mode, classPath);
+}
+
+}  // namespace brod::launcher

@@ -1,0 +1,165 @@
+#include "brod/launcher/brod_process_launcher.h"
+
+#include "brod/client/build_info.h"
+#include "brod/client/client_util.h"
+#include "brod/launcher/cached_computed_value.h"
+#include "brod/launcher/project_settings.h"
+#include "brod/launcher/terminal_propagation.h"
+#include "platform/env.h"
+#include "platform/failure.h"
+#include "platform/fs.h"
+#include "platform/properties.h"
+
+namespace brod::launcher {
+namespace {
+
+constexpr std::string_view kJavaHomeEntry = "java-home";
+// Secret properties a child JVM reads through "@file" instead of argv.
+constexpr std::string_view kSecretArgumentFile = "jvm-secret-args";
+
+std::string lowerCaseModeName(constants::OutFolderMode mode) {
+  return std::string(constants::lowerCaseName(mode));
+}
+
+std::string workingDirectory() { return platform::absolutePath(""); }
+
+// The java launcher expands "@file" arguments before the main class, so the
+// secrets reach the JVM as properties without ever being on a command line.
+// The file is private to the user and lives in the child's run directory.
+void addSecretArgumentFile(JvmCommand& command, const std::filesystem::path& runDir) {
+  if (command.secretProperties.empty()) return;
+  std::filesystem::path file = runDir / kSecretArgumentFile;
+  platform::createDirectories(runDir);
+  platform::replacePrivateFileAtomically(file, argumentFileContent(command.secretProperties));
+  std::string argument = std::string("@").append(platform::absolutePath(file.string()));
+  command.arguments.insert(command.arguments.begin() + 1, std::move(argument));
+}
+
+}  // namespace
+
+bool BrodProcessLauncher::isWin() {
+  return platform::Properties::process().getOr("os.name", "").rfind("Windows", 0) == 0;
+}
+
+std::optional<std::string> BrodProcessLauncher::javaHome(Mode mode) {
+  SettingsContext settings = SettingsContext::forProcess(mode);
+  std::optional<std::string> jvmId = brodJvmVersion(settings);
+  if (!jvmId && client::BuildInfo::defaultJvmId) jvmId = std::string(*client::BuildInfo::defaultJvmId);
+  if (!jvmId) return std::nullopt;
+  std::optional<std::string> indexVersion = brodJvmIndexVersion(settings);
+  std::string key = javaHomeCacheKey(*jvmId, indexVersion);
+
+  std::filesystem::path outputDirectory = constants::OutFiles::shared().outFor(mode);
+  CachedValues cached = cachedComputedValueIn(
+      outputDirectory, kJavaHomeEntry, key,
+      [&]() -> CachedValues {
+        throw platform::Failure(
+            platform::kIllegalStateException,
+            "No valid launcher cache file " +
+                launcherCacheFile(outputDirectory, kJavaHomeEntry).string() + " for the JVM '" + key +
+                "': resolving a JVM is not available in this build; write the JVM home there");
+      },
+      [](const CachedValues& values) { return !values.empty() && platform::exists(values.front()); });
+  std::optional<std::string> home;
+  if (!cached.empty()) home = cached.front();
+  if (*jvmId == "system" && (!home || home->empty())) {
+    home = platform::Properties::process().get("java.home");
+    if (!home || home->empty()) home = platform::getEnv("JAVA_HOME");
+  }
+  return home;
+}
+
+std::string BrodProcessLauncher::javaExe(Mode mode) {
+  return javaExeFor(javaHome(mode), isWin(), workingDirectory());
+}
+
+JvmCommand BrodProcessLauncher::brodLaunchJvmCommand(Mode mode, const ClassPath& classPath) {
+  JvmCommandInputs inputs;
+  inputs.javaExe = javaExe(mode);
+  inputs.properties = platform::Properties::process().all();
+  inputs.serverTimeoutMillis = platform::getEnv("BROD_SERVER_TIMEOUT_MILLIS");
+  inputs.jvmOpts = loadBrodConfig(SettingsContext::forProcess(mode), kBrodJvmOpts);
+  inputs.classPath = classPath;
+  std::string separator = platform::Properties::process().getOr("path.separator", ":");
+  inputs.pathListSeparator = separator.empty() ? ':' : separator.front();
+  return launcher::brodLaunchJvmCommand(inputs);
+}
+
+std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(
+    const std::filesystem::path& daemonDir, Mode mode, const ClassPath& classPath) {
+  JvmCommand command = brodLaunchJvmCommand(mode, classPath);
+  addSecretArgumentFile(command, daemonDir);
+  platform::ProcessSpec spec;
+  spec.command = std::move(command.arguments);
+  spec.command.push_back("brod.daemon.BrodDaemonMain");
+  spec.command.push_back(platform::canonicalPath(daemonDir.string()));
+  spec.command.push_back(lowerCaseModeName(mode));
+  spec.stdIn = platform::Redirect::pipe();
+  spec.stdOut = platform::Redirect::file((daemonDir / constants::DaemonFiles::stdoutFile).string());
+  spec.stdErr = platform::Redirect::file((daemonDir / constants::DaemonFiles::stderrFile).string());
+  return configureRunBrodProcess(std::move(spec), daemonDir);
+}
+
+int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode,
+                                            const ClassPath& classPath, const std::string& mainClass) {
+  std::filesystem::path runFolder = std::filesystem::path(constants::OutFiles::shared().outFor(mode)) /
+                                    constants::OutFiles1::brodNoDaemon / newRunId();
+  std::string absoluteRunFolder = platform::absolutePath(runFolder.string());
+  TerminalPropagation& terminal = TerminalPropagation::process();
+  struct DeleteRunFolder {
+    TerminalPropagation& terminal;
+    std::filesystem::path folder;
+    ~DeleteRunFolder() {
+      terminal.stop();
+      try {
+        platform::deleteRecursively(folder);
+      } catch (const platform::Failure&) {
+        // Entries that cannot be deleted are left behind without a word.
+      }
+    }
+  } cleanup{terminal, runFolder};
+
+  platform::createPrivateDirectories(runFolder.string());
+  terminal.prepareBrodRunFolder(runFolder);
+
+  JvmCommand command = brodLaunchJvmCommand(mode, classPath);
+  for (const auto& [name, value] : client::ClientUtil::getUserSetProperties()) {
+    if (isSecretProperty(name)) {
+      command.secretProperties.emplace(name, value);
+    } else {
+      command.arguments.push_back("-D" + name + "=" + value);
+    }
+  }
+  addSecretArgumentFile(command, runFolder);
+  platform::ProcessSpec spec;
+  spec.command = std::move(command.arguments);
+  spec.command.push_back(mainClass);
+  spec.command.push_back(absoluteRunFolder);
+  spec.command.push_back(lowerCaseModeName(mode));
+  for (std::string& opt : loadBrodConfig(SettingsContext::forProcess(mode), kBrodOpts)) {
+    spec.command.push_back(std::move(opt));
+  }
+  spec.command.insert(spec.command.end(), args.begin(), args.end());
+  return configureRunBrodProcess(std::move(spec), runFolder)->waitFor();
+}
+
+std::shared_ptr<platform::Process> BrodProcessLauncher::configureRunBrodProcess(
+    platform::ProcessSpec spec, const std::filesystem::path& runDir) {
+  std::filesystem::path sandbox = runDir / constants::DaemonFiles::sandbox;
+  platform::createDirectories(sandbox);
+  spec.environment = childEnvironment(
+      {platform::environment(), platform::canonicalPath("."), [] { return getExecutablePath(); }});
+  spec.workingDirectory = sandbox.string();
+  return platform::Process::start(spec);
+}
+
+std::string BrodProcessLauncher::getExecutablePath() {
+  try {
+    return platform::executablePath();
+  } catch (const platform::Failure&) {
+    throw platform::Failure(platform::kRuntimeException, "Failed to determine Brod client executable path",
+                            std::current_exception());
+  }
+}
+
+}  // namespace brod::launcher

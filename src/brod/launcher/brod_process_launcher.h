@@ -1,0 +1,48 @@
+#pragma once
+// Starting the build tool's child JVMs: the long-lived daemon (redirected to
+// files of its directory, never waited for) and the one-shot process (in the
+// foreground on our terminal, its run folder deleted afterwards).
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brod/constants/out_files.h"
+#include "brod/launcher/jvm_command.h"
+#include "platform/process.h"
+
+namespace brod::launcher {
+
+struct BrodProcessLauncher {
+  using Mode = constants::OutFolderMode;
+  using ClassPath = std::vector<std::string>;
+
+  /// Whether the property "os.name" begins with "Windows".
+  static bool isWin();
+  /// The JVM home for the project's JVM id, from the "java-home" launcher
+  /// cache; for the id "system" falling back to "java.home" and JAVA_HOME.
+  /// None when no JVM id is known.
+  static std::optional<std::string> javaHome(Mode mode);
+  /// The java executable of javaHome(mode), or "java" (looked up in PATH).
+  static std::string javaExe(Mode mode);
+  /// The JVM part of a child's command line (jvm_command.h) for this process.
+  static JvmCommand brodLaunchJvmCommand(Mode mode, const ClassPath& classPath);
+  /// Starts the daemon for `daemonDir` with stdout/stderr into its files.
+  static std::shared_ptr<platform::Process> launchBrodDaemon(const std::filesystem::path& daemonDir,
+                                                             Mode mode, const ClassPath& classPath);
+  /// Runs a one-shot JVM in the foreground and returns its exit code; its run
+  /// folder is deleted afterwards, also when it could not start.
+  static int launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode,
+                                const ClassPath& classPath, const std::string& mainClass);
+  /// Creates the run directory's "sandbox" and starts the process there with
+  /// the child environment.
+  static std::shared_ptr<platform::Process> configureRunBrodProcess(platform::ProcessSpec spec,
+                                                                    const std::filesystem::path& runDir);
+  /// The launcher's own executable; fails with "Failed to determine Brod
+  /// client executable path".
+  static std::string getExecutablePath();
+};
+
+}  // namespace brod::launcher

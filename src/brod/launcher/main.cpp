@@ -1,0 +1,56 @@
+// The `brod` executable: the start-up filter, then the launcher's run
+// sequence. Only this file decides how the process ends.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "brod/client/exit_request.h"
+#include "brod/launcher/brod_launcher_main.h"
+#include "brod/launcher/project_settings.h"
+#include "platform/byte_stream.h"
+#include "platform/failure.h"
+#include "platform/properties.h"
+#include "platform/startup.h"
+
+namespace {
+
+void printToStderr(const std::string& text) {
+  auto err = platform::standardError();
+  try {
+    err->write(text);
+    err->flush();
+  } catch (const platform::Failure&) {
+    // Nowhere left to report to.
+  }
+}
+
+int run(const std::vector<std::string>& arguments) {
+  platform::StartupArguments filtered =
+      platform::filterStartupArguments(arguments, platform::Properties::process());
+  if (filtered.error) {
+    printToStderr(*filtered.error + "\n");
+    return 1;
+  }
+  try {
+    return brod::launcher::BrodLauncherMain::main(filtered.arguments);
+  } catch (const brod::launcher::BuildHeaderDeserializationFailure& failure) {
+    printToStderr(failure.message().value_or("") + "\n");
+  } catch (const brod::client::ExitRequest& request) {
+    return request.status;
+  } catch (...) {
+    printToStderr("Exception in thread \"main\" " + platform::fullReport(std::current_exception()) + "\n");
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = run(std::vector<std::string>(argv + 1, argv + argc));
+  std::fflush(nullptr);
+  // Relay and terminal threads may still be running; ending without static
+  // destructors keeps them from touching torn-down state.
+  std::quick_exit(status);
+}

@@ -1,0 +1,122 @@
+#include "brod/launcher/project_settings.h"
+
+#include "brod/constants/build_info.h"
+#include "brod/constants/util.h"
+#include "brod/launcher/cached_computed_value.h"
+#include "brod/launcher/resolver_module.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+
+namespace brod::launcher {
+namespace {
+
+using constants::Util;
+
+constexpr std::string_view kBuildFiles[] = {"build.brod.yaml", "build.brod"};
+
+std::optional<std::string> firstValue(std::vector<std::string> values) {
+  if (values.empty()) return std::nullopt;
+  return std::move(values.front());
+}
+
+std::vector<std::string> parseBuildFile(const SettingsContext& context, std::string_view fileName,
+                                        const std::string& header, std::string_view key) {
+  YamlReadResult result = context.readYaml(header);
+  switch (result.error) {
+    case YamlReadResult::Error::Grammar:
+      throw BuildHeaderDeserializationFailure(
+          platform::kRuntimeException,
+          "Failed de-serializing build header in " + std::string(fileName) + ": " + result.errorText);
+    case YamlReadResult::Error::Other:
+      throw platform::Failure(platform::kRuntimeException,
+                              "Cannot read the YAML of " + std::string(fileName) + ": " + result.errorText);
+    case YamlReadResult::Error::None:
+      break;
+  }
+  return settingValues(result.root, key);
+}
+
+}  // namespace
+
+SettingsContext SettingsContext::forProcess(constants::OutFolderMode mode) {
+  SettingsContext context;
+  context.projectDirectory = std::filesystem::current_path();
+  context.outputDirectory = constants::OutFiles::shared().outFor(mode);
+  context.environment = platform::environment();
+  context.readYaml = [](std::string_view text) { return resolverModule().readYaml(text); };
+  return context;
+}
+
+std::map<std::string, std::string> interpolationVariables(const SettingsContext& context) {
+  std::map<std::string, std::string> variables = context.environment;
+  std::string workspace = std::filesystem::canonical(context.projectDirectory).string();
+  variables["PWD"] = workspace;
+  variables["WORKSPACE"] = workspace;
+  variables["BROD_VERSION"] = std::string(constants::BuildInfo::brodVersion.value_or(""));
+  variables["BROD_BIN_PLATFORM"] = std::string(constants::BuildInfo::brodBinPlatform.value_or(""));
+  return variables;
+}
+
+std::vector<std::string> readOptsFileLines(const std::filesystem::path& path,
+                                           const std::map<std::string, std::string>& variables) {
+  std::string bytes;
+  try {
+    bytes = platform::readFile(path);
+  } catch (const platform::IoFailure&) {
+    return {};  // a directory of that name, say
+  }
+  std::optional<std::string> content = platform::decodeUtf8Strict(bytes);
+  if (!content) throw platform::ioFailure(path.string() + ": Input is not valid UTF-8");
+  std::vector<std::string> values;
+  for (const std::string& line : platform::readLines(*content)) {
+    std::string_view trimmed = platform::trim(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    values.push_back(Util::interpolateEnvVars(line, variables));
+  }
+  return values;
+}
+
+std::vector<std::string> settingValues(const YamlNode& root, std::string_view key) {
+  if (root.kind != YamlNode::Kind::Mapping) return {};
+  const YamlNode* value = root.find(std::string(key));
+  if (value == nullptr || value->kind == YamlNode::Kind::Null) return {};
+  if (value->kind != YamlNode::Kind::Sequence) return {value->toString()};
+  std::vector<std::string> values;
+  for (const YamlNode& item : value->items) {
+    if (item.kind != YamlNode::Kind::Null) values.push_back(item.toString());
+  }
+  return values;
+}
+
+std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::string_view key) {
+  std::map<std::string, std::string> variables = interpolationVariables(context);
+  std::filesystem::path settingsFile = context.projectDirectory / std::string(".").append(key);
+  if (platform::exists(settingsFile)) {
+    return readOptsFileLines(std::filesystem::absolute(settingsFile), variables);
+  }
+  for (std::string_view fileName : kBuildFiles) {
+    std::filesystem::path buildFile = context.projectDirectory / fileName;
+    if (!platform::exists(buildFile)) continue;
+    std::string header = Util::readBuildHeader(buildFile, fileName);
+    CachedValues raw = cachedComputedValueIn(
+        context.outputDirectory, key, header,
+        [&] { return parseBuildFile(context, fileName, header, key); },
+        [](const CachedValues&) { return true; });
+    std::vector<std::string> values;
+    values.reserve(raw.size());
+    for (const std::string& text : raw) values.push_back(Util::interpolateEnvVars(text, variables));
+    return values;
+  }
+  return {};
+}
+
+std::optional<std::string> brodJvmVersion(const SettingsContext& context) {
+  return firstValue(loadBrodConfig(context, kBrodJvmVersion));
+}
+
+std::optional<std::string> brodJvmIndexVersion(const SettingsContext& context) {
+  return firstValue(loadBrodConfig(context, kBrodJvmIndexVersion));
+}
+
+}  // namespace brod::launcher

@@ -1,0 +1,16 @@
+#pragma once
+// Reads a YAML text (a build header or a whole build.brod.yaml) into the
+// launcher's value tree, with YAML 1.2 core-schema scalars.
+
+#include <string_view>
+
+#include "brod/launcher/yaml_value.h"
+
+namespace brod::launcher::yaml {
+
+/// Parses one YAML document. Anchors and aliases are expanded; a document
+/// that expands past a fixed node budget, or holds a second document, is an
+/// error of kind Other. Never throws for bad input.
+YamlReadResult readYamlText(std::string_view text);
+
+}  // namespace brod::launcher::yaml

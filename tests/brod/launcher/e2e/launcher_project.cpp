@@ -1,0 +1,96 @@
+#include "launcher_project.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "brod/constants/build_info.h"
+#include "brod/launcher/escaping.h"
+#include "support/jvm_daemon.h"
+
+namespace brod::e2e {
+namespace {
+
+std::filesystem::path buildDir() { return BROD_TEST_BUILD_DIR; }
+
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string literal(const std::string& text) { return launcher::Escaping::literalize(text, true); }
+
+}  // namespace
+
+LauncherProject::LauncherProject() {
+  // Test daemons end by themselves soon after the test is over.
+  env_["BROD_TEST_DAEMON_IDLE_MILLIS"] = "15000";
+}
+
+std::filesystem::path LauncherProject::brodExecutable() { return buildDir() / "src/brod/launcher/brod"; }
+std::filesystem::path LauncherProject::daemonJar() { return brod::testing::testDaemonJar(); }
+
+std::string LauncherProject::javaHome() {
+  std::stringstream path(std::getenv("PATH") == nullptr ? "" : std::getenv("PATH"));
+  for (std::string entry; std::getline(path, entry, ':');) {
+    std::filesystem::path java = std::filesystem::path(entry) / "java";
+    if (std::filesystem::exists(java)) return std::filesystem::canonical(java).parent_path().parent_path().string();
+  }
+  throw std::runtime_error("no java on PATH");
+}
+
+void LauncherProject::seedCaches(const std::string& outputDirectory) const {
+  std::string version(constants::BuildInfo::brodVersion.value_or(""));
+  dir_.write(outputDirectory + "/brod-launcher/resolve-runner",
+             literal(version) + "\n" + literal(daemonJar().string()));
+  dir_.write(outputDirectory + "/brod-launcher/java-home", literal("zulu:21") + "\n" + literal(javaHome()));
+}
+
+std::string LauncherProject::commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                                         const std::string& pipeTo) const {
+  std::string command = "cd " + quote(path().string()) + " && env -i PATH=" + quote(std::getenv("PATH")) +
+                        " HOME=" + quote(std::getenv("HOME") == nullptr ? "/" : std::getenv("HOME"));
+  for (const auto& [name, value] : env_) command += " " + quote(name + "=" + value);
+  command += " " + quote(brodExecutable().string());
+  for (const std::string& arg : args) command += " " + quote(arg);
+  command += " < " + quote((folder / "stdin").string()) + " 2> " + quote((folder / "stderr").string());
+  if (pipeTo.empty()) {
+    command += " > " + quote((folder / "stdout").string()) + "; echo $? > " + quote((folder / "status").string());
+  } else {
+    // The launcher's status, not the pipe's last command's.
+    command = "(" + command + "; echo $? > " + quote((folder / "status").string()) + ") | " + pipeTo + " > " +
+              quote((folder / "stdout").string());
+  }
+  return command;
+}
+
+RunResult LauncherProject::run(const std::vector<std::string>& args, const std::string& stdinText,
+                               const std::string& pipeTo) const {
+  TempDir io;
+  io.write("stdin", stdinText);
+  std::string command = commandLine(args, io.path(), pipeTo);
+  if (std::system(("sh -c " + quote(command)).c_str()) == -1) throw std::runtime_error("cannot run sh");
+  RunResult result;
+  result.status = std::stoi(readWhole(io / "status"));
+  result.out = readWhole(io / "stdout");
+  result.err = readWhole(io / "stderr");
+  return result;
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> found;
+  std::stringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
+  }
+  return found;
+}
+
+}  // namespace brod::e2e

@@ -1,0 +1,58 @@
+#pragma once
+// A temporary project directory in which the real `brod` binary runs against
+// the JVM test daemon, with the launcher cache files pre-seeded so no
+// resolution is needed.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace brod::e2e {
+
+using testing_support::readWhole;
+using testing_support::TempDir;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class LauncherProject {
+ public:
+  LauncherProject();
+
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path write(std::string_view name, std::string_view content) const {
+    return dir_.write(name, content);
+  }
+  /// Variables added to the launcher's (otherwise minimal) environment.
+  std::map<std::string, std::string>& env() { return env_; }
+
+  /// Writes "resolve-runner" (the test daemon jar) and "java-home" (the JDK
+  /// running the tests) into the launcher cache of an output directory.
+  void seedCaches(const std::string& outputDirectory = "out") const;
+
+  /// Runs brod with the arguments; `stdinText` is its standard input and
+  /// `pipeTo`, when given, a shell command its standard output is piped into.
+  RunResult run(const std::vector<std::string>& args, const std::string& stdinText = "",
+                const std::string& pipeTo = "") const;
+  static std::filesystem::path brodExecutable();
+  static std::filesystem::path daemonJar();
+  static std::string javaHome();
+
+ private:
+  std::string commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                          const std::string& pipeTo) const;
+
+  TempDir dir_;
+  std::map<std::string, std::string> env_;
+};
+
+/// The lines of a text that start with `prefix`, the prefix removed.
+std::vector<std::string> linesWith(const std::string& text, const std::string& prefix);
+
+}  // namespace brod::e2e

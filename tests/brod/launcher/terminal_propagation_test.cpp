@@ -1,0 +1,133 @@
+#include "brod/launcher/terminal_propagation.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/case_name.h"
+
+namespace brod::launcher {
+namespace {
+
+using testing_support::readWhole;
+using testing_support::TempDir;
+
+class FakeProbe : public TerminalProbe {
+ public:
+  bool console = true;
+  bool tputAvailable = true;
+  bool tputFailsWhenShown = false;
+  mutable std::mutex mutex;
+  std::optional<std::string> native;
+  int columns = 90, rows = 33;
+  mutable std::atomic<int> tputCalls{0};
+
+  bool consoleAttached() const override { return console; }
+  std::optional<std::string> nativeSize() const override {
+    std::lock_guard lock(mutex);
+    return native;
+  }
+  int tputDimension(std::string_view capability, bool showErrors) const override {
+    ++tputCalls;
+    if (!tputAvailable || (showErrors && tputFailsWhenShown)) throw std::runtime_error("tput failed");
+    return capability == "cols" ? columns : rows;
+  }
+  void resize(std::string size) {
+    std::lock_guard lock(mutex);
+    native = std::move(size);
+  }
+};
+
+struct MeasureCase {
+  const char* name;
+  bool console;
+  std::optional<std::string> native;
+  bool tputAvailable;
+  bool tputFailsWhenShown;
+  const char* expected;
+};
+
+class MeasureTest : public ::testing::TestWithParam<MeasureCase> {};
+
+TEST_P(MeasureTest, PrefersNativeThenTputThenFixedTexts) {
+  const MeasureCase& c = GetParam();
+  auto probe = std::make_shared<FakeProbe>();
+  probe->console = c.console;
+  probe->native = c.native;
+  probe->tputAvailable = c.tputAvailable;
+  probe->tputFailsWhenShown = c.tputFailsWhenShown;
+  TerminalPropagation propagation(probe);
+  EXPECT_EQ(propagation.measure(propagation.checkTputExists()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, MeasureTest,
+    ::testing::Values(MeasureCase{"no console", false, "80 24", true, false, "0 0"},
+                      MeasureCase{"native", true, "120 40", true, false, "120 40"},
+                      MeasureCase{"tput", true, std::nullopt, true, false, "90 33"},
+                      MeasureCase{"nothing measures", true, std::nullopt, false, false, "78 24"},
+                      MeasureCase{"tput fails later", true, std::nullopt, true, true, "0 0"}),
+    testing_support::CaseName());
+
+TEST(TerminalPropagation, WritesOnlyWhenTheTextChanges) {
+  TempDir folder;
+  auto probe = std::make_shared<FakeProbe>();
+  probe->console = false;
+  TerminalPropagation propagation(probe);
+  propagation.writeTerminalDims(false, folder.path());
+  EXPECT_EQ(readWhole(folder / "terminfo"), "0 0");
+  std::filesystem::remove(folder / "terminfo");
+  propagation.writeTerminalDims(false, folder.path());
+  EXPECT_FALSE(std::filesystem::exists(folder / "terminfo"));
+}
+
+TEST(TerminalPropagation, PrepareReplacesAStaleFileAndFollowsResizes) {
+  TempDir folder;
+  folder.write("terminfo", "1 1");
+  auto probe = std::make_shared<FakeProbe>();
+  probe->native = "80 24";
+  TerminalPropagation propagation(probe);
+  ASSERT_TRUE(propagation.nativeTerminalUsable());
+  propagation.prepareBrodRunFolder(folder.path());
+  EXPECT_EQ(readWhole(folder / "terminfo"), "80 24");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "sandbox"));
+
+  probe->resize("100 30");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (readWhole(folder / "terminfo") != "100 30" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(readWhole(folder / "terminfo"), "100 30");
+  std::filesystem::directory_iterator entries(folder.path());
+  EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 2)
+      << "no temporary files are left beside terminfo";
+  EXPECT_EQ(probe->tputCalls, 0) << "tput is not asked when the native size works";
+}
+
+TEST(TerminalPropagation, WithoutAConsoleTheFileIsWrittenOnce) {
+  TempDir folder;
+  auto probe = std::make_shared<FakeProbe>();
+  probe->console = false;
+  TerminalPropagation propagation(probe);
+  propagation.prepareBrodRunFolder(folder.path());
+  EXPECT_EQ(readWhole(folder / "terminfo"), "0 0");
+  std::filesystem::remove(folder / "terminfo");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(folder / "terminfo"));
+  EXPECT_EQ(probe->tputCalls, 0);
+}
+
+TEST(TerminalPropagation, AFailedFirstWriteReachesTheCaller) {
+  TempDir folder;
+  folder.write("run", "a file where the run folder should be");
+  TerminalPropagation propagation(std::make_shared<FakeProbe>());
+  EXPECT_ANY_THROW(propagation.prepareBrodRunFolder(folder / "run"));
+}
+
+}  // namespace
+}  // namespace brod::launcher

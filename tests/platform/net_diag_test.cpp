@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "platform/net.h"
+#include "platform/process.h"
+#include "support/loopback_server.h"
+
+namespace platform {
+namespace {
+
+TEST(LoopbackPeerOwnerOf, FindsTheAcceptingSocketOfOurConnection) {
+  brod::testing::LoopbackServer server([](int fd) { brod::testing::LoopbackServer::receive(fd, 1); });
+  auto connection = TcpConnection::connectLoopback(server.port());
+  EXPECT_EQ(loopbackPeerOwnerOf(connection->localPort(), connection->remotePort()), currentUserId());
+  connection->write("x", 1);
+  server.join();
+}
+
+}  // namespace
+}  // namespace platform
