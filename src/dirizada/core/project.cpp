@@ -39,75 +39,45 @@ Project& Project::operator=(const Project& other) {
 }
 
 Project Project::withModule(std::shared_ptr<const Module> value) const {
-  Fields fields = fields_;
-  fields.module = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::module, std::move(value));
 }
 
-Project Project::withVersion0(Version value) const {
-  Fields fields = fields_;
-  fields.version0 = std::move(value);
-  return withFields(std::move(fields));
-}
+Project Project::withVersion0(Version value) const { return withField(&Fields::version0, std::move(value)); }
 
 Project Project::withDependencies0(std::vector<Entry> value) const {
-  Fields fields = fields_;
-  fields.dependencies0 = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::dependencies0, std::move(value));
 }
 
 Project Project::withConfigurations(ConfigurationMap value) const {
-  Fields fields = fields_;
-  fields.configurations = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::configurations, std::move(value));
 }
 
 Project Project::withDependencyManagement0(std::vector<Entry> value) const {
-  Fields fields = fields_;
-  fields.dependencyManagement0 = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::dependencyManagement0, std::move(value));
 }
 
 Project Project::withProperties(std::vector<Property> value) const {
-  Fields fields = fields_;
-  fields.properties = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::properties, std::move(value));
 }
 
 Project Project::withSnapshotVersioning(std::optional<SnapshotVersioning> value) const {
-  Fields fields = fields_;
-  fields.snapshotVersioning = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::snapshotVersioning, std::move(value));
 }
 
 Project Project::withPackagingOpt(std::optional<Type> value) const {
-  Fields fields = fields_;
-  fields.packagingOpt = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::packagingOpt, std::move(value));
 }
 
 Project Project::withActualVersionOpt0(std::optional<Version> value) const {
-  Fields fields = fields_;
-  fields.actualVersionOpt0 = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::actualVersionOpt0, std::move(value));
 }
 
-Project Project::withOverrides(Overrides value) const {
-  Fields fields = fields_;
-  fields.overrides = std::move(value);
-  return withFields(std::move(fields));
-}
+Project Project::withOverrides(Overrides value) const { return withField(&Fields::overrides, std::move(value)); }
 
-Project Project::withVariants(VariantMap value) const {
-  Fields fields = fields_;
-  fields.variants = std::move(value);
-  return withFields(std::move(fields));
-}
+Project Project::withVariants(VariantMap value) const { return withField(&Fields::variants, std::move(value)); }
 
 Project Project::withVariantPublications(VariantPublicationMap value) const {
-  Fields fields = fields_;
-  fields.variantPublications = std::move(value);
-  return withFields(std::move(fields));
+  return withField(&Fields::variantPublications, std::move(value));
 }
 
 const Version& Project::actualVersion0() const {

@@ -139,7 +139,12 @@ class Project {
     std::size_t hash = 0;
   };
 
-  Project withFields(Fields fields) const { return Project(std::move(fields)); }
+  template <class T>
+  Project withField(T Fields::*field, T value) const {
+    Fields fields = fields_;
+    fields.*field = std::move(value);
+    return Project(std::move(fields));
+  }
   bool isModuleBasedBom() const;
 
   Fields fields_;

@@ -25,10 +25,10 @@ const VariantMatcher* matcherOf(const AttributesBased::Matchers& matchers, std::
 }
 
 bool isOneOf(const VariantMatcher& matcher, std::string_view usage, const VariantMatcher& family) {
-  const std::array<VariantMatcher, 5> accepted = {
-      VariantMatcher::Equals(std::string(usage)), VariantMatcher::Equals("java-" + std::string(usage)),
-      VariantMatcher::Equals("kotlin-" + std::string(usage)), VariantMatcher::EndsWith("-" + std::string(usage)),
-      family};
+  const std::array<VariantMatcher, 5> accepted = {VariantMatcher::Equals(std::string(usage)),
+                                                  VariantMatcher::Equals("java-" + std::string(usage)),
+                                                  VariantMatcher::Equals("kotlin-" + std::string(usage)),
+                                                  VariantMatcher::EndsWith("-" + std::string(usage)), family};
   return std::find(accepted.begin(), accepted.end(), matcher) != accepted.end();
 }
 

@@ -9,7 +9,8 @@ namespace dirizada::core {
 namespace {
 
 std::shared_ptr<const Dependency> dependencyOn(const char* name) {
-  return Dependency::apply({Module::apply(Organization("org"), ModuleName(name)), version::VersionConstraint::apply("1.0")});
+  return Dependency::apply(
+      {Module::apply(Organization("org"), ModuleName(name)), version::VersionConstraint::apply("1.0")});
 }
 
 Profile sample() {

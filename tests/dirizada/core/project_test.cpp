@@ -146,7 +146,8 @@ Project::Fields bomFields(bool withDependencies) {
 }
 
 TEST(Project, LibraryRequestsAgainstAGradleBomRetryAsPlatform) {
-  const Project::VariantMap platformVariants = {{{"platformElements"}, {{kCategory, "platform"}, {kUsage, "java-api"}}}};
+  const Project::VariantMap platformVariants = {
+      {{"platformElements"}, {{kCategory, "platform"}, {kUsage, "java-api"}}}};
   const Project bom = withVariants(platformVariants, bomFields(false));
   EXPECT_EQ(chosenOrMessage(bom.variantFor(kApiLibrary)), "platformElements");
 
