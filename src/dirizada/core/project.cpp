@@ -1,5 +1,7 @@
 #include "dirizada/core/project.h"
 
+#include <utility>
+
 #include "dirizada/core/orders.h"
 #include "dirizada/core/record_equality.h"
 #include "dirizada/core/record_hash.h"
@@ -34,6 +36,17 @@ Project& Project::operator=(const Project& other) {
   if (this != &other) {
     fields_ = other.fields_;
     derived_ = std::make_unique<Derived>();
+  }
+  return *this;
+}
+
+Project::Project(Project&& other) noexcept
+    : fields_(std::move(other.fields_)), derived_(std::exchange(other.derived_, std::make_unique<Derived>())) {}
+
+Project& Project::operator=(Project&& other) noexcept {
+  if (this != &other) {
+    fields_ = std::move(other.fields_);
+    derived_ = std::exchange(other.derived_, std::make_unique<Derived>());
   }
   return *this;
 }

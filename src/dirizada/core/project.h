@@ -78,6 +78,9 @@ class Project {
   explicit Project(Fields fields);
   Project(const Project& other);
   Project& operator=(const Project& other);
+  /// Takes the derived values along; the moved-from project starts afresh.
+  Project(Project&& other) noexcept;
+  Project& operator=(Project&& other) noexcept;
 
   const Fields& fields() const { return fields_; }
   const std::shared_ptr<const Module>& module() const { return fields_.module; }

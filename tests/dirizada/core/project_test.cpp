@@ -53,6 +53,12 @@ TEST(Project, AllConfigurationsIsTheInheritanceClosure) {
   // A copy made by a setter computes its own.
   const Project copy = project.withConfigurations({{Configuration::compile, {}}});
   EXPECT_EQ(copy.allConfigurations().size(), 1u);
+  const Project plainCopy = project;  // NOLINT: the copy is the point
+  EXPECT_NE(&plainCopy.allConfigurations(), &closure);
+  EXPECT_EQ(plainCopy.allConfigurations(), closure);
+  Project moved = Project(project);
+  EXPECT_EQ(moved, project);
+  EXPECT_EQ(moved.hash(), project.hash());
 }
 
 TEST(Project, EquivalentConfigurationsOfVariants) {
