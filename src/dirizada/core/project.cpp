@@ -185,29 +185,29 @@ Project::VariantChoice Project::variantFor(const VariantSelector::AttributesBase
 std::string Project::toString() const {
   using platform::textOf;
   const Fields& f = fields_;
+  const std::string parts[] = {textOf(f.module),
+                               f.version0.toString(),
+                               textOf(f.dependencies0),
+                               textOf(f.configurations),
+                               textOf(f.parent0),
+                               textOf(f.dependencyManagement0),
+                               textOf(f.properties),
+                               textOf(f.profiles),
+                               textOf(f.versions),
+                               textOf(f.snapshotVersioning),
+                               textOf(f.packagingOpt),
+                               textOf(f.relocated),
+                               textOf(f.actualVersionOpt0),
+                               textOf(f.publications0),
+                               f.info.toString(),
+                               f.overrides.toString(),
+                               textOf(f.variants),
+                               textOf(f.variantPublications)};
   std::string text = "Project(";
-  const auto append = [&text](const std::string& part) {
-    if (text.back() != '(') text += ", ";
+  for (const std::string& part : parts) {
+    if (&part != &parts[0]) text += ", ";
     text += part;
-  };
-  append(textOf(f.module));
-  append(f.version0.toString());
-  append(textOf(f.dependencies0));
-  append(textOf(f.configurations));
-  append(textOf(f.parent0));
-  append(textOf(f.dependencyManagement0));
-  append(textOf(f.properties));
-  append(textOf(f.profiles));
-  append(textOf(f.versions));
-  append(textOf(f.snapshotVersioning));
-  append(textOf(f.packagingOpt));
-  append(textOf(f.relocated));
-  append(textOf(f.actualVersionOpt0));
-  append(textOf(f.publications0));
-  append(f.info.toString());
-  append(f.overrides.toString());
-  append(textOf(f.variants));
-  append(textOf(f.variantPublications));
+  }
   return text + ")";
 }
 
