@@ -20,7 +20,9 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 
 // Lower case by the fixed English rules, whatever the user's locale; those
 // agree with the language-neutral mapping.
-std::string lowerCase(std::string_view text) { return platform::fromUtf16(platform::toLowerCaseRoot(platform::toUtf16(text))); }
+std::string lowerCase(std::string_view text) {
+  return platform::fromUtf16(platform::toLowerCaseRoot(platform::toUtf16(text)));
+}
 
 std::optional<std::string> lowerCaseOpt(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -35,7 +37,8 @@ std::optional<std::string> lookUp(const std::map<std::string, std::string>& prop
 
 // The first rule that applies decides: "!name" asks for an unset property;
 // no value for a set one; "!value" for unset or another value; else the value.
-bool propertyHolds(const Activation::PropertyCondition& condition, const std::map<std::string, std::string>& properties) {
+bool propertyHolds(const Activation::PropertyCondition& condition,
+                   const std::map<std::string, std::string>& properties) {
   const auto& [name, expected] = condition;
   if (startsWith(name, "!")) return !properties.contains(name.substr(1));
   const std::optional<std::string> actual = lookUp(properties, name);
@@ -61,7 +64,8 @@ std::string jdkText(const Activation::Jdk& jdk) {
 
 std::int32_t jdkHash(const std::optional<Activation::Jdk>& jdk) {
   if (!jdk) return platform::javaHashCode("None");
-  if (const auto* interval = std::get_if<version::VersionInterval>(&*jdk)) return RecordHash("Left").add(*interval).result();
+  if (const auto* interval = std::get_if<version::VersionInterval>(&*jdk))
+    return RecordHash("Left").add(*interval).result();
   return RecordHash("Right").add(std::get<std::vector<Version>>(*jdk)).result();
 }
 
@@ -195,6 +199,8 @@ std::string Activation::toString() const {
          (jdk_ ? "Some(" + jdkText(*jdk_) + ")" : std::string("None")) + ")";
 }
 
-std::int32_t Activation::hash() const { return RecordHash("Activation").add(properties_).add(os_).field(jdkHash(jdk_)).result(); }
+std::int32_t Activation::hash() const {
+  return RecordHash("Activation").add(properties_).add(os_).field(jdkHash(jdk_)).result();
+}
 
 }  // namespace dirizada::core

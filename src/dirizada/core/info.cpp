@@ -37,8 +37,8 @@ Info Info::apply(std::string description, std::string homePage, const std::vecto
   std::vector<License> licenseInfo;
   licenseInfo.reserve(licenses.size());
   for (const auto& [name, url] : licenses) licenseInfo.push_back(License{name, url, std::nullopt, std::nullopt});
-  return Info{std::move(description), std::move(homePage), std::move(developers), publication, std::move(scm),
-              std::move(licenseInfo)};
+  return Info{std::move(description), std::move(homePage),   std::move(developers), publication,
+              std::move(scm),         std::move(licenseInfo)};
 }
 
 std::string Info::toString() const {
@@ -47,7 +47,14 @@ std::string Info::toString() const {
 }
 
 std::int32_t Info::hash() const {
-  return RecordHash("Info").add(description).add(homePage).add(developers).add(publication).add(scm).add(licenseInfo).result();
+  return RecordHash("Info")
+      .add(description)
+      .add(homePage)
+      .add(developers)
+      .add(publication)
+      .add(scm)
+      .add(licenseInfo)
+      .result();
 }
 
 }  // namespace dirizada::core

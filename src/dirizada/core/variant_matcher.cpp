@@ -15,12 +15,18 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 std::string_view recordName(VariantMatcher::Kind kind) {
   switch (kind) {
-    case VariantMatcher::Kind::Api: return "Api";
-    case VariantMatcher::Kind::Runtime: return "Runtime";
-    case VariantMatcher::Kind::Equals: return "Equals";
-    case VariantMatcher::Kind::EndsWith: return "EndsWith";
-    case VariantMatcher::Kind::MinimumVersion: return "MinimumVersion";
-    case VariantMatcher::Kind::AnyOf: return "AnyOf";
+    case VariantMatcher::Kind::Api:
+      return "Api";
+    case VariantMatcher::Kind::Runtime:
+      return "Runtime";
+    case VariantMatcher::Kind::Equals:
+      return "Equals";
+    case VariantMatcher::Kind::EndsWith:
+      return "EndsWith";
+    case VariantMatcher::Kind::MinimumVersion:
+      return "MinimumVersion";
+    case VariantMatcher::Kind::AnyOf:
+      return "AnyOf";
   }
   return "";
 }
@@ -108,11 +114,21 @@ std::pair<std::string, VariantMatcher> VariantMatcher::fromString(std::string_vi
 std::optional<std::int32_t> VariantMatcher::matches(std::string_view value) const {
   bool matched = false;
   switch (kind_) {
-    case Kind::Api: matched = value == "api" || endsWith(value, "-api"); break;
-    case Kind::Runtime: matched = value == "runtime" || endsWith(value, "-runtime"); break;
-    case Kind::Equals: matched = value == text_; break;
-    case Kind::EndsWith: matched = endsWith(value, text_); break;
-    case Kind::MinimumVersion: matched = version::Version(std::string(value)).compare(*minimumVersion_) >= 0; break;
+    case Kind::Api:
+      matched = value == "api" || endsWith(value, "-api");
+      break;
+    case Kind::Runtime:
+      matched = value == "runtime" || endsWith(value, "-runtime");
+      break;
+    case Kind::Equals:
+      matched = value == text_;
+      break;
+    case Kind::EndsWith:
+      matched = endsWith(value, text_);
+      break;
+    case Kind::MinimumVersion:
+      matched = version::Version(std::string(value)).compare(*minimumVersion_) >= 0;
+      break;
     case Kind::AnyOf: {
       const auto count = static_cast<std::int32_t>(matchers_.size());
       for (std::int32_t index = 0; index < count; ++index) {
@@ -126,11 +142,16 @@ std::optional<std::int32_t> VariantMatcher::matches(std::string_view value) cons
 
 std::string VariantMatcher::repr() const {
   switch (kind_) {
-    case Kind::Api: return "api";
-    case Kind::Runtime: return "runtime";
-    case Kind::Equals: return text_;
-    case Kind::EndsWith: return "*" + text_;
-    case Kind::MinimumVersion: return ">= " + minimumVersion_->repr();
+    case Kind::Api:
+      return "api";
+    case Kind::Runtime:
+      return "runtime";
+    case Kind::Equals:
+      return text_;
+    case Kind::EndsWith:
+      return "*" + text_;
+    case Kind::MinimumVersion:
+      return ">= " + minimumVersion_->repr();
     case Kind::AnyOf: {
       std::string text;
       for (std::size_t index = 0; index < matchers_.size(); ++index) {
@@ -147,11 +168,15 @@ std::string VariantMatcher::toString() const {
   const std::string name(recordName(kind_));
   switch (kind_) {
     case Kind::Api:
-    case Kind::Runtime: return name;
+    case Kind::Runtime:
+      return name;
     case Kind::Equals:
-    case Kind::EndsWith: return name + "(" + text_ + ")";
-    case Kind::MinimumVersion: return name + "(" + minimumVersion_->toString() + ")";
-    case Kind::AnyOf: return name + "(" + platform::textOf(matchers_) + ")";
+    case Kind::EndsWith:
+      return name + "(" + text_ + ")";
+    case Kind::MinimumVersion:
+      return name + "(" + minimumVersion_->toString() + ")";
+    case Kind::AnyOf:
+      return name + "(" + platform::textOf(matchers_) + ")";
   }
   return name;
 }
@@ -159,11 +184,15 @@ std::string VariantMatcher::toString() const {
 std::int32_t VariantMatcher::hash() const {
   switch (kind_) {
     case Kind::Api:
-    case Kind::Runtime: return platform::javaHashCode(recordName(kind_));
+    case Kind::Runtime:
+      return platform::javaHashCode(recordName(kind_));
     case Kind::Equals:
-    case Kind::EndsWith: return RecordHash(recordName(kind_)).add(text_).result();
-    case Kind::MinimumVersion: return RecordHash(recordName(kind_)).add(*minimumVersion_).result();
-    case Kind::AnyOf: return RecordHash(recordName(kind_)).add(matchers_).result();
+    case Kind::EndsWith:
+      return RecordHash(recordName(kind_)).add(text_).result();
+    case Kind::MinimumVersion:
+      return RecordHash(recordName(kind_)).add(*minimumVersion_).result();
+    case Kind::AnyOf:
+      return RecordHash(recordName(kind_)).add(matchers_).result();
   }
   return 0;
 }
@@ -172,11 +201,15 @@ bool VariantMatcher::operator==(const VariantMatcher& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind_) {
     case Kind::Api:
-    case Kind::Runtime: return true;
+    case Kind::Runtime:
+      return true;
     case Kind::Equals:
-    case Kind::EndsWith: return text_ == other.text_;
-    case Kind::MinimumVersion: return *minimumVersion_ == *other.minimumVersion_;
-    case Kind::AnyOf: return matchers_ == other.matchers_;
+    case Kind::EndsWith:
+      return text_ == other.text_;
+    case Kind::MinimumVersion:
+      return *minimumVersion_ == *other.minimumVersion_;
+    case Kind::AnyOf:
+      return matchers_ == other.matchers_;
   }
   return false;
 }

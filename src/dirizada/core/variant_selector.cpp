@@ -24,12 +24,23 @@ const VariantMatcher* matcherOf(const AttributesBased::Matchers& matchers, std::
   return found == matchers.end() ? nullptr : &found->second;
 }
 
-bool isOneOf(const VariantMatcher& matcher, std::string_view usage, const VariantMatcher& family) {
-  const std::array<VariantMatcher, 5> accepted = {
-      VariantMatcher::Equals(std::string(usage)), VariantMatcher::Equals("java-" + std::string(usage)),
-      VariantMatcher::Equals("kotlin-" + std::string(usage)), VariantMatcher::EndsWith("-" + std::string(usage)),
-      family};
+bool isOneOf(const VariantMatcher& matcher, const std::array<VariantMatcher, 5>& accepted) {
   return std::find(accepted.begin(), accepted.end(), matcher) != accepted.end();
+}
+
+// The usage requirements that read as API, respectively runtime, usage.
+const std::array<VariantMatcher, 5>& apiUsages() {
+  static const std::array<VariantMatcher, 5> usages = {VariantMatcher::Equals("api"), VariantMatcher::Equals("java-api"),
+                                                       VariantMatcher::Equals("kotlin-api"),
+                                                       VariantMatcher::EndsWith("-api"), VariantMatcher::Api()};
+  return usages;
+}
+
+const std::array<VariantMatcher, 5>& runtimeUsages() {
+  static const std::array<VariantMatcher, 5> usages = {
+      VariantMatcher::Equals("runtime"), VariantMatcher::Equals("java-runtime"),
+      VariantMatcher::Equals("kotlin-runtime"), VariantMatcher::EndsWith("-runtime"), VariantMatcher::Runtime()};
+  return usages;
 }
 
 }  // namespace
@@ -48,8 +59,8 @@ std::optional<Configuration> AttributesBased::equivalentConfiguration() const {
   if (*category == VariantMatcher::Equals("library")) {
     const VariantMatcher* usage = matcherOf(*matchers_, kUsage);
     if (usage == nullptr) return std::nullopt;
-    if (isOneOf(*usage, "api", VariantMatcher::Api())) return Configuration::compile;
-    if (isOneOf(*usage, "runtime", VariantMatcher::Runtime())) return Configuration::runtime;
+    if (isOneOf(*usage, apiUsages())) return Configuration::compile;
+    if (isOneOf(*usage, runtimeUsages())) return Configuration::runtime;
     return std::nullopt;
   }
   if (*category == VariantMatcher::Equals("platform")) return Configuration::import;

@@ -210,10 +210,10 @@ TEST(Activation, TextAndHash) {
   EXPECT_NE(activation.hash(), Activation::empty().hash());
   const auto recipe = static_cast<std::int32_t>(
       37u * (37u * (37u * (37u * (37u * (17u + static_cast<std::uint32_t>(platform::javaHashCode("Os"))) +
-                                   static_cast<std::uint32_t>(platform::javaHashCode("None"))) +
-                             0u) +
-                       static_cast<std::uint32_t>(platform::javaHashCode("None"))) +
-                 static_cast<std::uint32_t>(platform::javaHashCode("None"))));
+                                  static_cast<std::uint32_t>(platform::javaHashCode("None"))) +
+                           0u) +
+                    static_cast<std::uint32_t>(platform::javaHashCode("None"))) +
+             static_cast<std::uint32_t>(platform::javaHashCode("None"))));
   EXPECT_EQ(Os::empty().hash(), recipe);
 }
 

@@ -9,8 +9,8 @@ const Info::Developer first{"dev1", "First Developer", "dev1-page"};
 const Info::Developer second{"dev2", "Second Developer", "dev2-page"};
 
 TEST(Info, LicencePairsBecomeLicences) {
-  const Info info = Info::apply("d", "h", {{"Apache-2.0", "https://a"}, {"MIT", std::nullopt}}, {}, std::nullopt,
-                                std::nullopt);
+  const Info info =
+      Info::apply("d", "h", {{"Apache-2.0", "https://a"}, {"MIT", std::nullopt}}, {}, std::nullopt, std::nullopt);
   ASSERT_EQ(info.licenseInfo.size(), 2u);
   EXPECT_EQ(info.licenseInfo[0], (Info::License{"Apache-2.0", "https://a", std::nullopt, std::nullopt}));
   EXPECT_EQ(info.licenseInfo[1], (Info::License{"MIT", std::nullopt, std::nullopt, std::nullopt}));
@@ -30,7 +30,11 @@ TEST(Info, TextForms) {
   EXPECT_EQ(first.toString(), "Developer(dev1, First Developer, dev1-page)");
   EXPECT_EQ((Info::License{"MIT", "u", std::nullopt, "c"}).toString(), "License(MIT, Some(u), None, Some(c))");
   EXPECT_EQ((Info::Scm{"u", std::nullopt, std::nullopt}).toString(), "Scm(Some(u), None, None)");
-  const Info full{"desc", "home", {first}, DateTime{2024, 1, 2, 3, 4, 5}, Info::Scm{std::nullopt, "c", std::nullopt},
+  const Info full{"desc",
+                  "home",
+                  {first},
+                  DateTime{2024, 1, 2, 3, 4, 5},
+                  Info::Scm{std::nullopt, "c", std::nullopt},
                   {Info::License{"MIT", std::nullopt, std::nullopt, std::nullopt}}};
   EXPECT_EQ(full.toString(),
             "Info(desc, home, List(Developer(dev1, First Developer, dev1-page)), Some(DateTime(2024, 1, 2, 3, 4, 5)), "

@@ -10,16 +10,16 @@ namespace {
 using version::Version;
 
 SnapshotVersioning sample() {
-  return SnapshotVersioning{Module::apply(Organization("org"), ModuleName("lib")),
-                            Version("1.0-SNAPSHOT"),
-                            Version(""),
-                            Version(""),
-                            "20240131.120000",
-                            3,
-                            std::nullopt,
-                            DateTime{2024, 1, 31, 12, 0, 0},
-                            {SnapshotVersion{Classifier(""), Extension("jar"), Version("1.0-20240131.120000-3"),
-                                             std::nullopt}}};
+  return SnapshotVersioning{
+      Module::apply(Organization("org"), ModuleName("lib")),
+      Version("1.0-SNAPSHOT"),
+      Version(""),
+      Version(""),
+      "20240131.120000",
+      3,
+      std::nullopt,
+      DateTime{2024, 1, 31, 12, 0, 0},
+      {SnapshotVersion{Classifier(""), Extension("jar"), Version("1.0-20240131.120000-3"), std::nullopt}}};
 }
 
 TEST(SnapshotVersioning, TextForm) {

@@ -121,7 +121,7 @@ TEST(VariantMatcher, EqualityIsByCaseAndField) {
 }
 
 TEST(VariantMatcher, Hashes) {
-  EXPECT_EQ(M::Api().hash(), 66042);  // "Api" as a text
+  EXPECT_EQ(M::Api().hash(), 66042);            // "Api" as a text
   EXPECT_EQ(M::Runtime().hash(), -1079351368);  // "Runtime" as a text
   // 37 * (37 * (17 + h("Equals")) + h("x")).
   const auto expected = static_cast<std::int32_t>(

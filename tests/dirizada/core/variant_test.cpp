@@ -25,9 +25,11 @@ TEST(Variant, CasesAndEmptiness) {
 }
 
 TEST(Variant, TextForms) {
-  EXPECT_EQ(Variant(Variant::Configuration{Configuration::runtime}).toString(), "Configuration(Configuration(runtime))");
+  EXPECT_EQ(Variant(Variant::Configuration{Configuration::runtime}).toString(),
+            "Configuration(Configuration(runtime))");
   EXPECT_EQ(compileNamed.toString(), "Attributes(compile)");
-  EXPECT_EQ((VariantPublication{"lib-1.0.jar", "lib-1.0.jar"}).toString(), "VariantPublication(lib-1.0.jar, lib-1.0.jar)");
+  EXPECT_EQ((VariantPublication{"lib-1.0.jar", "lib-1.0.jar"}).toString(),
+            "VariantPublication(lib-1.0.jar, lib-1.0.jar)");
 }
 
 TEST(Variant, HashesFollowTheRecordRecipe) {

@@ -101,7 +101,8 @@ TEST(Versions, CandidatesInInterval) {
       {listing("", "", {"1.0", "0.5"}), interval("(,1.0]"), {"", "1.0", "0.5"}},
       {listing("", "", {"1.0"}), interval("[1.0,2.0)"), {"1.0"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(drain(c.listing.candidatesInInterval(c.interval)), c.expected) << c.interval.repr();
+  for (const Case& c : cases)
+    EXPECT_EQ(drain(c.listing.candidatesInInterval(c.interval)), c.expected) << c.interval.repr();
 }
 
 TEST(DateTime, OrdersFieldByField) {

@@ -8,7 +8,8 @@ namespace {
 using core::VariantMatcher;
 using AttributesBased = core::VariantSelector::AttributesBased;
 
-const std::shared_ptr<const core::Module> kModule = core::Module::apply(core::Organization("org"), core::ModuleName("lib"));
+const std::shared_ptr<const core::Module> kModule =
+    core::Module::apply(core::Organization("org"), core::ModuleName("lib"));
 const AttributesBased kSelector({{"org.gradle.usage", VariantMatcher::Api()}});
 
 const VariantError::VariantEntry kApi{{"apiElements"},
@@ -27,12 +28,13 @@ TEST(VariantError, NoVariantFoundListsEveryVariant) {
 
 TEST(VariantError, FoundTooManyVariants) {
   const VariantError error(VariantError::FoundTooManyVariants{kModule, version::Version("2.0"), kSelector, {kRuntime}});
-  EXPECT_EQ(error.message(), "Found too many variants in org:lib:2.0 for { org.gradle.usage=api }\nruntimeElements: {\n}");
+  EXPECT_EQ(error.message(),
+            "Found too many variants in org:lib:2.0 for { org.gradle.usage=api }\nruntimeElements: {\n}");
 }
 
 TEST(VariantError, CannotFindEquivalentVariants) {
-  const VariantError error(VariantError::CannotFindEquivalentVariants{
-      kModule, version::VersionConstraint::empty(), core::Configuration::test});
+  const VariantError error(VariantError::CannotFindEquivalentVariants{kModule, version::VersionConstraint::empty(),
+                                                                      core::Configuration::test});
   EXPECT_EQ(error.message(), "Cannot find equivalent variants for configuration test of org:lib:");
 }
 
