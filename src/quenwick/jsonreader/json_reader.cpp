@@ -103,17 +103,9 @@ bool JsonReader::isCharBufEqualsTo(std::int32_t len, std::string_view s) const {
   while (pos < s.size()) {
     std::optional<char32_t> cp = platform::decodeCodePoint(s, pos);
     if (!cp) return false;
-    char16_t units[2];
-    int count = 1;
-    if (*cp >= 0x10000) {
-      units[0] = static_cast<char16_t>((*cp >> 10) + 0xD7C0);
-      units[1] = static_cast<char16_t>((*cp & 0x3FF) + 0xDC00);
-      count = 2;
-    } else {
-      units[0] = static_cast<char16_t>(*cp);
-    }
-    for (int k = 0; k < count; ++k, ++i) {
-      if (i >= len || charBuf_[static_cast<std::size_t>(i)] != units[k]) return false;
+    const platform::Utf16Units form = platform::utf16UnitsOf(*cp);
+    for (std::size_t k = 0; k < form.count; ++k, ++i) {
+      if (i >= len || charBuf_[static_cast<std::size_t>(i)] != form.units[k]) return false;
     }
   }
   return i == len;

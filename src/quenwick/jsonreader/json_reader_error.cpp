@@ -23,13 +23,8 @@ constexpr std::string_view kDumpHeader =
 std::int32_t JsonReader::appendString(std::string_view utf8, std::int32_t i) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    char32_t cp = platform::decodeCodePoint(utf8, pos).value_or(U'\uFFFD');
-    if (cp >= 0x10000) {
-      i = appendChar(static_cast<char16_t>((cp >> 10) + 0xD7C0), i);
-      i = appendChar(static_cast<char16_t>((cp & 0x3FF) + 0xDC00), i);
-    } else {
-      i = appendChar(static_cast<char16_t>(cp), i);
-    }
+    const platform::Utf16Units form = platform::utf16UnitsOf(platform::decodeCodePoint(utf8, pos).value_or(U'\uFFFD'));
+    for (std::size_t k = 0; k < form.count; ++k) i = appendChar(form.units[k], i);
   }
   return i;
 }

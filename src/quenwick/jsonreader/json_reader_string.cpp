@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 
+#include "platform/text.h"
 #include "quenwick/jsonreader/json_reader.h"
 
 namespace quenwick::jsonreader {
@@ -131,8 +132,9 @@ std::int32_t JsonReader::parseEncodedString(std::int32_t i, std::int32_t p) {
         const std::uint8_t bytes[] = {b1, b2, b3, b4};
         malformedBytesError(bytes, p + 3);
       }
-      out[0] = static_cast<char16_t>((cp >> 10) + 0xD7C0);
-      out[1] = static_cast<char16_t>((cp & 0x3FF) + 0xDC00);
+      const platform::Utf16Units pair = platform::utf16UnitsOf(static_cast<char32_t>(cp));
+      out[0] = pair.units[0];
+      out[1] = pair.units[1];
       i += 2;
       p += 4;
     } else {
