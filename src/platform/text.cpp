@@ -48,14 +48,8 @@ template <typename Visit>
 void forEachUtf16Unit(std::string_view utf8, Visit visit) {
   for (std::size_t i = 0; i < utf8.size();) {
     Utf8Step step = decodeOne(utf8.substr(i));
-    char32_t cp = step.valid ? step.codePoint : 0xFFFD;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      visit(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      visit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      visit(static_cast<char16_t>(cp));
-    }
+    const Utf16Units form = utf16UnitsOf(step.valid ? step.codePoint : 0xFFFD);
+    for (std::size_t k = 0; k < form.count; ++k) visit(form.units[k]);
     i += step.length;
   }
 }

@@ -20,6 +20,16 @@ std::string fromUtf16(std::u16string_view utf16);
 /// Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+/// The UTF-16 form of one code point: one unit, or a surrogate pair above U+FFFF.
+struct Utf16Units {
+  char16_t units[2];
+  std::size_t count;
+};
+inline Utf16Units utf16UnitsOf(char32_t codePoint) {
+  if (codePoint < 0x10000) return {{static_cast<char16_t>(codePoint), 0}, 1};
+  return {{static_cast<char16_t>(0xD7C0 + (codePoint >> 10)), static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF))}, 2};
+}
+
 /// String.length(): the count of UTF-16 code units.
 std::size_t utf16Length(std::string_view utf8);
 /// String.compareTo(): lexicographic by UTF-16 code unit.

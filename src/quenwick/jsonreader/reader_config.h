@@ -1,0 +1,19 @@
+#pragma once
+// Settings of one read. Only the default instance is ever used; the fields are
+// named so that the reader's behaviour can be read off in one place.
+
+#include <cstdint>
+
+namespace quenwick::jsonreader {
+
+struct ReaderConfig {
+  /// A scratch buffer grown past this many code units is replaced after a read.
+  std::int32_t preferredCharBufSize = 4096;
+  /// Rows of 16 bytes shown before and after the row of a fault in error dumps.
+  std::int32_t hexDumpSize = 2;
+  /// After the top-level value only whitespace may remain.
+  bool checkForEndOfInput = true;
+  bool appendHexDumpToParseException = true;
+};
+
+}  // namespace quenwick::jsonreader

@@ -1,0 +1,59 @@
+#pragma once
+// Test helpers: a codec made of a function, and the reason and offset of the
+// error a decode raises.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "quenwick/jsonreader/json_reader_exception.h"
+#include "quenwick/jsonreader/json_value_codec.h"
+#include "quenwick/jsonreader/read_from.h"
+
+namespace quenwick::jsonreader::testing {
+
+template <class A>
+class LambdaCodec : public JsonValueCodec<A> {
+ public:
+  LambdaCodec(std::function<A(JsonReader&, A)> decode, A nullValue)
+      : decode_(std::move(decode)), nullValue_(std::move(nullValue)) {}
+  A decodeValue(JsonReader& reader, A defaultValue) const override { return decode_(reader, std::move(defaultValue)); }
+  A nullValue() const override { return nullValue_; }
+
+ private:
+  std::function<A(JsonReader&, A)> decode_;
+  A nullValue_;
+};
+
+/// Decodes `input` with a codec that runs `decode` and returns its result.
+template <class F>
+auto decode(std::string_view input, F decode) {
+  using A = decltype(decode(std::declval<JsonReader&>()));
+  LambdaCodec<A> codec([&](JsonReader& reader, A) { return decode(reader); }, A{});
+  return readFromString(input, codec);
+}
+
+/// The full message of the JsonReaderException that decoding `input` with
+/// `action` raises, or "no error".
+template <class F>
+std::string errorMessage(std::string_view input, F action) {
+  try {
+    decode(input, [&](JsonReader& reader) {
+      action(reader);
+      return 0;
+    });
+  } catch (const JsonReaderException& error) {
+    return *error.message();
+  }
+  return "no error";
+}
+
+/// The message of errorMessage without its hex dump: "<reason>, offset: 0x<8 hex digits>".
+template <class F>
+std::string errorOf(std::string_view input, F action) {
+  std::string message = errorMessage(input, std::move(action));
+  return message.substr(0, message.find(", buf:"));
+}
+
+}  // namespace quenwick::jsonreader::testing
