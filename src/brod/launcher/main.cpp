@@ -48,6 +48,7 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::openClosedStandardStreams();
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   std::fflush(nullptr);
   // Relay and terminal threads may still be running; ending without static

@@ -203,6 +203,22 @@ TEST_F(LauncherEndToEnd, AClosedPipeEndsTheRunCleanlyAndSparesTheDaemon) {
   EXPECT_EQ(after.out, "still-serving\n");
 }
 
+// Files opened with a standard stream closed must not take its number: the
+// daemon's output would be written into them.
+TEST_F(LauncherEndToEnd, ClosedStandardStreamsDoNotCaptureTheLockFiles) {
+  RunResult closed = project_.runWithStdinAndStdoutClosed({"out=to-nowhere", "err=to-stderr", "exit=6"});
+  EXPECT_EQ(closed.status, 6) << closed.err;
+  EXPECT_EQ(closed.err, "to-stderr\n");
+  EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/launcherLock"), "");
+  EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/daemonLock"), "");
+  std::string pid = readWhole(project_.path() / "out/brod-daemon/processId");
+
+  RunResult after = project_.run({"out=still-serving"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, "still-serving\n");
+  EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/processId"), pid);
+}
+
 TEST_F(LauncherEndToEnd, EightLaunchersShareOneDaemon) {
   ASSERT_EQ(project_.run({"out=warm"}).status, 0);
   std::vector<RunResult> results(8);

@@ -54,12 +54,16 @@ void LauncherProject::seedCaches(const std::string& outputDirectory) const {
 }
 
 std::string LauncherProject::commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                                         const std::string& pipeTo) const {
+                                         const std::string& pipeTo, bool closeStdinAndStdout) const {
   std::string command = "cd " + quote(path().string()) + " && env -i PATH=" + quote(std::getenv("PATH")) +
                         " HOME=" + quote(std::getenv("HOME") == nullptr ? "/" : std::getenv("HOME"));
   for (const auto& [name, value] : env_) command += " " + quote(name + "=" + value);
   command += " " + quote(brodExecutable().string());
   for (const std::string& arg : args) command += " " + quote(arg);
+  if (closeStdinAndStdout) {
+    return command + " <&- >&- 2> " + quote((folder / "stderr").string()) + "; echo $? > " +
+           quote((folder / "status").string());
+  }
   command += " < " + quote((folder / "stdin").string()) + " 2> " + quote((folder / "stderr").string());
   if (pipeTo.empty()) {
     command += " > " + quote((folder / "stdout").string()) + "; echo $? > " + quote((folder / "status").string());
@@ -75,11 +79,19 @@ RunResult LauncherProject::run(const std::vector<std::string>& args, const std::
                                const std::string& pipeTo) const {
   TempDir io;
   io.write("stdin", stdinText);
-  std::string command = commandLine(args, io.path(), pipeTo);
+  return runCommand(commandLine(args, io.path(), pipeTo), io);
+}
+
+RunResult LauncherProject::runWithStdinAndStdoutClosed(const std::vector<std::string>& args) const {
+  TempDir io;
+  return runCommand(commandLine(args, io.path(), "", true), io);
+}
+
+RunResult LauncherProject::runCommand(const std::string& command, const TempDir& io) const {
   if (std::system(("sh -c " + quote(command)).c_str()) == -1) throw std::runtime_error("cannot run sh");
   RunResult result;
   result.status = std::stoi(readWhole(io / "status"));
-  result.out = readWhole(io / "stdout");
+  if (std::filesystem::exists(io / "stdout")) result.out = readWhole(io / "stdout");
   result.err = readWhole(io / "stderr");
   return result;
 }

@@ -40,13 +40,16 @@ class LauncherProject {
   /// `pipeTo`, when given, a shell command its standard output is piped into.
   RunResult run(const std::vector<std::string>& args, const std::string& stdinText = "",
                 const std::string& pipeTo = "") const;
+  /// Runs brod with its standard input and output closed (stderr captured).
+  RunResult runWithStdinAndStdoutClosed(const std::vector<std::string>& args) const;
   static std::filesystem::path brodExecutable();
   static std::filesystem::path daemonJar();
   static std::string javaHome();
 
  private:
   std::string commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                          const std::string& pipeTo) const;
+                          const std::string& pipeTo, bool closeStdinAndStdout = false) const;
+  RunResult runCommand(const std::string& command, const TempDir& io) const;
 
   TempDir dir_;
   std::map<std::string, std::string> env_;
