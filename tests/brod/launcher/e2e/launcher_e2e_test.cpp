@@ -185,6 +185,16 @@ TEST_F(LauncherEndToEnd, AFailureInTheDaemonPathPrintsTheReportWithTheLog) {
   EXPECT_THAT(lines.front(), HasSubstr(" launchOrConnectToServer: "));
 }
 
+TEST_F(LauncherEndToEnd, ADaemonThatDiesWhileStartingEndsTheRunWithItsOutput) {
+  project_.write(".brod-jvm-opts", "-Dbrod.test.daemon.startup=die:boom\n");
+  RunResult result = project_.run({"out=never"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("Server died during startup:\nProcessDied{", 0), 0u) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("No daemon stdout\n\nDaemon stderr:\n\nboom\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("Brod launcher failed")));
+}
+
 TEST_F(LauncherEndToEnd, AMissingCacheFileIsNamed) {
   std::filesystem::remove(project_.path() / "out/brod-launcher/resolve-runner");
   RunResult result = project_.run({"echo"});
