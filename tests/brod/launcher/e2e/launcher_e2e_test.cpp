@@ -100,6 +100,19 @@ TEST_F(LauncherEndToEnd, NoDaemonRunsAChildJvmAndDeletesItsRunFolder) {
   EXPECT_FALSE(std::filesystem::exists(project_.path() / "out/brod-daemon")) << "no daemon in one-shot mode";
 }
 
+TEST_F(LauncherEndToEnd, AOneShotChildThatCannotStartLeavesNoRunFolder) {
+  project_.write("out/brod-launcher/java-home", "\"zulu:21\"\n\"" + project_.path().string() + "\"");
+  RunResult result = project_.run({"--no-daemon"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("Exception in thread \"main\" java.io.IOException: Cannot run program \"" +
+                                 project_.path().string() + "/bin/java\"",
+                             0),
+            0u)
+      << result.err;
+  ASSERT_TRUE(std::filesystem::is_directory(project_.path() / "out/brod-no-daemon"));
+  EXPECT_TRUE(std::filesystem::is_empty(project_.path() / "out/brod-no-daemon"));
+}
+
 TEST_F(LauncherEndToEnd, BspRunsTheBspMainInItsOwnOutputDirectory) {
   project_.seedCaches(".bsp/brod-bsp-out");
   RunResult result = project_.run({"--bsp"});
