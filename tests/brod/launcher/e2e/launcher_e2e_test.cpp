@@ -78,6 +78,17 @@ TEST_F(LauncherEndToEnd, GivesUpAfterTenRepeats) {
   EXPECT_EQ(result.err, "Max launcher retries exceeded (10), exiting\n");
 }
 
+// Standard error that cannot be written (a full device, a reader that went
+// away) loses the message but never the exit status.
+TEST_F(LauncherEndToEnd, AFailingStderrKeepsTheExitStatus) {
+  EXPECT_EQ(project_.runRedirected({"restart=11"}, "2>/dev/full").status, 101);
+}
+
+TEST_F(LauncherEndToEnd, AClosedStderrPipeKeepsTheExitStatus) {
+  RunResult result = project_.runRedirected({"restart=11"}, "2>&1 >/dev/null", "true");
+  EXPECT_EQ(result.status, 101);
+}
+
 TEST_F(LauncherEndToEnd, NoDaemonRunsAChildJvmAndDeletesItsRunFolder) {
   project_.write(".brod-opts", "from-settings\n");
   project_.env()["JAVA_OPTS"] = "-Dtest.fromJavaOpts=1";
@@ -229,7 +240,7 @@ TEST_F(LauncherEndToEnd, AClosedPipeEndsTheRunCleanlyAndSparesTheDaemon) {
 // Files opened with a standard stream closed must not take its number: the
 // daemon's output would be written into them.
 TEST_F(LauncherEndToEnd, ClosedStandardStreamsDoNotCaptureTheLockFiles) {
-  RunResult closed = project_.runWithStdinAndStdoutClosed({"out=to-nowhere", "err=to-stderr", "exit=6"});
+  RunResult closed = project_.runRedirected({"out=to-nowhere", "err=to-stderr", "exit=6"}, "<&- >&-");
   EXPECT_EQ(closed.status, 6) << closed.err;
   EXPECT_EQ(closed.err, "to-stderr\n");
   EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/launcherLock"), "");
