@@ -89,6 +89,11 @@ std::shared_ptr<InputStream> standardInput();
 std::shared_ptr<OutputStream> standardOutput();
 std::shared_ptr<OutputStream> standardError();
 
+/// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
+/// no file or socket opened later takes a standard stream's number (where
+/// output would land in it and children would inherit it). Call first in main.
+void openClosedStandardStreams();
+
 /// Makes the calling thread's writes to a pipe or socket whose reader has gone
 /// fail with an error instead of ending the process with SIGPIPE.
 void blockBrokenPipeSignal();

@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -42,6 +43,14 @@ void FdOutputStream::write(const char* data, std::size_t size) {
     }
     data += count;
     size -= static_cast<std::size_t>(count);
+  }
+}
+
+void openClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower descriptors are open by now, so open() takes the number fd.
+    ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   }
 }
 

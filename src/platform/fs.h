@@ -32,6 +32,10 @@ bool isDirectory(const std::filesystem::path& path);
 /// Deletes the path and, for a directory, everything below it. Links are
 /// deleted themselves, never followed; a missing path is no failure.
 void deleteRecursively(const std::filesystem::path& path);
+/// Deletes everything under `path` and then `path` itself, deepest entries
+/// first, links deleted and never followed. An entry that cannot be deleted
+/// is skipped and the rest still go; a tree that cannot be walked throws.
+void deleteTreeSkippingFailures(const std::filesystem::path& path);
 
 /// The whole content of a regular file, without following a symbolic link in
 /// its last component. A missing file throws a Failure of kNoSuchFileException,

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/fs.h"
@@ -149,6 +151,21 @@ void deleteRecursively(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::remove_all(path, error);
   if (error) throw ioFailure(path.string() + ": " + error.message());
+}
+
+void deleteTreeSkippingFailures(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return;
+  std::vector<std::string> entries;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+    std::filesystem::recursive_directory_iterator walk(path, error), end;
+    for (; !error && walk != end; walk.increment(error)) entries.push_back(walk->path().string());
+    if (error) throw ioFailure(path.string() + ": " + error.message());
+  }
+  // In descending order an entry comes before the folder holding it.
+  std::sort(entries.begin(), entries.end(), std::greater<>());
+  for (const std::string& entry : entries) std::filesystem::remove(entry, error);
+  std::filesystem::remove(path, error);
 }
 
 std::string readFileNoFollow(const std::string& path) {

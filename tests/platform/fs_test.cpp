@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/failure.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +143,45 @@ TEST(Files, DeleteRecursivelyRemovesLinksButNotTheirTargets) {
   EXPECT_EQ(readFile(dir / "outside" / "keep"), "precious");
 
   deleteRecursively(dir / "never-existed");
+}
+
+// Makes `file` impossible to delete: a read-only folder stops other users,
+// only the immutable flag stops root. False when neither is possible here.
+bool makeUndeletable(const stdfs::path& file) {
+  if (::geteuid() != 0) return ::chmod(file.parent_path().c_str(), 0555) == 0;
+  return std::system(("chattr +i '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+}
+void makeDeletable(const stdfs::path& file) {
+  if (::geteuid() != 0) {
+    ::chmod(file.parent_path().c_str(), 0755);
+  } else {
+    (void)std::system(("chattr -i '" + file.string() + "' 2>/dev/null").c_str());
+  }
+}
+
+TEST(Files, DeleteTreeSkipsWhatCannotGoAndDeletesTheRest) {
+  TempDir dir;
+  stdfs::create_directories(dir / "outside");
+  writeFile(dir / "outside" / "keep", "precious");
+  stdfs::create_directories(dir / "tree" / "a" / "locked");
+  stdfs::create_directories(dir / "tree" / "z" / "deep");
+  writeFile(dir / "tree" / "a" / "locked" / "stuck", "x");
+  writeFile(dir / "tree" / "a" / "free", "x");
+  writeFile(dir / "tree" / "z" / "deep" / "f", "x");
+  stdfs::create_directory_symlink(dir / "outside", dir / "tree" / "link-to-dir");
+  if (!makeUndeletable(dir / "tree" / "a" / "locked" / "stuck")) GTEST_SKIP() << "no way to make a file stick";
+
+  deleteTreeSkippingFailures(dir / "tree");
+  makeDeletable(dir / "tree" / "a" / "locked" / "stuck");
+  EXPECT_TRUE(stdfs::exists(dir / "tree" / "a" / "locked" / "stuck"));
+  EXPECT_FALSE(stdfs::exists(dir / "tree" / "a" / "free"));
+  EXPECT_FALSE(stdfs::exists(dir / "tree" / "z"));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir / "tree" / "link-to-dir")));
+  EXPECT_EQ(readFile(dir / "outside" / "keep"), "precious");
+
+  deleteTreeSkippingFailures(dir / "tree");
+  EXPECT_FALSE(stdfs::exists(dir / "tree"));
+  deleteTreeSkippingFailures(dir / "never-existed");
 }
 
 mode_t modeOf(const std::string& path) {

@@ -54,12 +54,6 @@ class PrintStream final : public platform::OutputStream {
   bool failed_ = false;
 };
 
-void printToStderr(const std::string& text) {
-  auto err = platform::standardError();
-  err->write(text);
-  err->flush();
-}
-
 void printBspNotice(const std::string& outputDirectory) {
   if (platform::getEnv("BROD_NO_SEPARATE_BSP_OUTPUT_DIR") == "1") {
     printToStderr(
@@ -156,6 +150,12 @@ int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode,
 }
 
 }  // namespace
+
+void printToStderr(const std::string& text) {
+  PrintStream err(platform::standardError());
+  err.write(text.data(), text.size());
+  err.flush();
+}
 
 int BrodLauncherMain::main(const std::vector<std::string>& args) {
   ModeDecision decision = decideMode(args, parseCliModeOptions);

@@ -20,4 +20,8 @@ struct BrodLauncherMain {
   static int main(const std::vector<std::string>& args);
 };
 
+/// Writes the text to standard error; when that fails (a closed pipe, a full
+/// disk) the text is dropped, so a lost stderr never changes the exit status.
+void printToStderr(const std::string& text);
+
 }  // namespace brod::launcher

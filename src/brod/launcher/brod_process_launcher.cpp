@@ -106,41 +106,42 @@ int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args
                                     constants::OutFiles1::brodNoDaemon / newRunId();
   std::string absoluteRunFolder = platform::absolutePath(runFolder.string());
   TerminalPropagation& terminal = TerminalPropagation::process();
-  struct DeleteRunFolder {
-    TerminalPropagation& terminal;
-    std::filesystem::path folder;
-    ~DeleteRunFolder() {
-      terminal.stop();
-      try {
-        platform::deleteRecursively(folder);
-      } catch (const platform::Failure&) {
-        // Entries that cannot be deleted are left behind without a word.
+  // Runs however the child ends; a failure to walk the folder replaces the
+  // result, while single entries that cannot be deleted are left behind.
+  auto deleteRunFolder = [&] {
+    terminal.stop();
+    platform::deleteTreeSkippingFailures(runFolder);
+  };
+  int code;
+  try {
+    platform::createPrivateDirectories(runFolder.string());
+    terminal.prepareBrodRunFolder(runFolder);
+
+    JvmCommand command = brodLaunchJvmCommand(mode, classPath);
+    for (const auto& [name, value] : client::ClientUtil::getUserSetProperties()) {
+      if (isSecretProperty(name)) {
+        command.secretProperties.emplace(name, value);
+      } else {
+        command.arguments.push_back("-D" + name + "=" + value);
       }
     }
-  } cleanup{terminal, runFolder};
-
-  platform::createPrivateDirectories(runFolder.string());
-  terminal.prepareBrodRunFolder(runFolder);
-
-  JvmCommand command = brodLaunchJvmCommand(mode, classPath);
-  for (const auto& [name, value] : client::ClientUtil::getUserSetProperties()) {
-    if (isSecretProperty(name)) {
-      command.secretProperties.emplace(name, value);
-    } else {
-      command.arguments.push_back("-D" + name + "=" + value);
+    addSecretArgumentFile(command, runFolder);
+    platform::ProcessSpec spec;
+    spec.command = std::move(command.arguments);
+    spec.command.push_back(mainClass);
+    spec.command.push_back(absoluteRunFolder);
+    spec.command.push_back(lowerCaseModeName(mode));
+    for (std::string& opt : loadBrodConfig(SettingsContext::forProcess(mode), kBrodOpts)) {
+      spec.command.push_back(std::move(opt));
     }
+    spec.command.insert(spec.command.end(), args.begin(), args.end());
+    code = configureRunBrodProcess(std::move(spec), runFolder)->waitFor();
+  } catch (...) {
+    deleteRunFolder();
+    throw;
   }
-  addSecretArgumentFile(command, runFolder);
-  platform::ProcessSpec spec;
-  spec.command = std::move(command.arguments);
-  spec.command.push_back(mainClass);
-  spec.command.push_back(absoluteRunFolder);
-  spec.command.push_back(lowerCaseModeName(mode));
-  for (std::string& opt : loadBrodConfig(SettingsContext::forProcess(mode), kBrodOpts)) {
-    spec.command.push_back(std::move(opt));
-  }
-  spec.command.insert(spec.command.end(), args.begin(), args.end());
-  return configureRunBrodProcess(std::move(spec), runFolder)->waitFor();
+  deleteRunFolder();
+  return code;
 }
 
 std::shared_ptr<platform::Process> BrodProcessLauncher::configureRunBrodProcess(

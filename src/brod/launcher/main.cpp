@@ -16,15 +16,7 @@
 
 namespace {
 
-void printToStderr(const std::string& text) {
-  auto err = platform::standardError();
-  try {
-    err->write(text);
-    err->flush();
-  } catch (const platform::Failure&) {
-    // Nowhere left to report to.
-  }
-}
+using brod::launcher::printToStderr;
 
 int run(const std::vector<std::string>& arguments) {
   platform::StartupArguments filtered =
@@ -48,6 +40,10 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::openClosedStandardStreams();
+  // A reader that went away makes writes fail instead of ending the process;
+  // threads started later inherit this, children get their default back.
+  platform::blockBrokenPipeSignal();
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   std::fflush(nullptr);
   // Relay and terminal threads may still be running; ending without static

@@ -20,9 +20,10 @@ constexpr auto kPropagationPause = std::chrono::milliseconds(100);
 struct TerminalPropagation::State {
   std::shared_ptr<const TerminalProbe> probe;
   bool nativeTerminalUsable = false;
-  // The last text any writer produced. Swapping it and writing the file under
-  // one lock gives each distinct text to exactly one writer, and lets stop()
-  // wait out a write in progress.
+  // The last text any writer produced. Measuring, swapping it and writing the
+  // file under one lock gives each distinct text to exactly one writer, and
+  // lets stop() wait out a measurement or write in progress: the exit that
+  // follows would otherwise cut off a `tput` run and leave its capture file.
   std::mutex mutex;
   std::optional<std::string> lastTerminalDims;
   bool stopped = false;
@@ -44,9 +45,9 @@ struct TerminalPropagation::State {
 
   // False once stopped.
   bool writeTerminalDims(bool tputWorks, const std::filesystem::path& runFolder) {
-    std::string text = measure(tputWorks);
     std::lock_guard lock(mutex);
     if (stopped) return false;
+    std::string text = measure(tputWorks);
     if (lastTerminalDims == text) return true;
     lastTerminalDims = text;
     // Through a temporary file and a rename, so the child never reads a

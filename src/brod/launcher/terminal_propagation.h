@@ -40,8 +40,8 @@ class TerminalPropagation {
   /// with a console attached, starts the propagator thread (detached; it never
   /// delays exit).
   void prepareBrodRunFolder(const std::filesystem::path& runFolder);
-  /// Ends the propagation: once this returns, nothing writes "terminfo"
-  /// again (a one-shot run calls it before deleting its run folder).
+  /// Ends the propagation: once this returns, nothing measures or writes
+  /// "terminfo" again (a one-shot run calls it before deleting its run folder).
   void stop();
   /// Measures, and writes "terminfo" when the text differs from the last one.
   void writeTerminalDims(bool tputWorks, const std::filesystem::path& runFolder);

@@ -26,6 +26,9 @@ class FakeProbe : public TerminalProbe {
   std::optional<std::string> native;
   int columns = 90, rows = 33;
   mutable std::atomic<int> tputCalls{0};
+  // While set, tput queries wait; activeTput counts those under way.
+  std::atomic<bool> holdTput{false};
+  mutable std::atomic<int> activeTput{0};
 
   bool consoleAttached() const override { return console; }
   std::optional<std::string> nativeSize() const override {
@@ -34,6 +37,9 @@ class FakeProbe : public TerminalProbe {
   }
   int tputDimension(std::string_view capability, bool showErrors) const override {
     ++tputCalls;
+    ++activeTput;
+    while (holdTput) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --activeTput;
     if (!tputAvailable || (showErrors && tputFailsWhenShown)) throw std::runtime_error("tput failed");
     return capability == "cols" ? columns : rows;
   }
@@ -120,6 +126,32 @@ TEST(TerminalPropagation, WithoutAConsoleTheFileIsWrittenOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(std::filesystem::exists(folder / "terminfo"));
   EXPECT_EQ(probe->tputCalls, 0);
+}
+
+// A tput query runs a child whose output goes through a temporary file; the
+// launcher's exit right after stop() must not cut one off.
+TEST(TerminalPropagation, StopWaitsOutAMeasurementUnderWay) {
+  TempDir folder;
+  auto probe = std::make_shared<FakeProbe>();
+  TerminalPropagation propagation(probe);
+  ASSERT_FALSE(propagation.nativeTerminalUsable());
+  propagation.prepareBrodRunFolder(folder.path());
+  probe->holdTput = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (probe->activeTput == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(probe->activeTput, 1) << "the propagator measures again";
+
+  std::atomic<int> activeWhenStopped{-1};
+  std::thread stopper([&] {
+    propagation.stop();
+    activeWhenStopped = probe->activeTput.load();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  probe->holdTput = false;
+  stopper.join();
+  EXPECT_EQ(activeWhenStopped, 0);
 }
 
 TEST(TerminalPropagation, AFailedFirstWriteReachesTheCaller) {

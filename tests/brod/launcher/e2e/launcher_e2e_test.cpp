@@ -78,6 +78,17 @@ TEST_F(LauncherEndToEnd, GivesUpAfterTenRepeats) {
   EXPECT_EQ(result.err, "Max launcher retries exceeded (10), exiting\n");
 }
 
+// Standard error that cannot be written (a full device, a reader that went
+// away) loses the message but never the exit status.
+TEST_F(LauncherEndToEnd, AFailingStderrKeepsTheExitStatus) {
+  EXPECT_EQ(project_.runRedirected({"restart=11"}, "2>/dev/full").status, 101);
+}
+
+TEST_F(LauncherEndToEnd, AClosedStderrPipeKeepsTheExitStatus) {
+  RunResult result = project_.runRedirected({"restart=11"}, "2>&1 >/dev/null", "true");
+  EXPECT_EQ(result.status, 101);
+}
+
 TEST_F(LauncherEndToEnd, NoDaemonRunsAChildJvmAndDeletesItsRunFolder) {
   project_.write(".brod-opts", "from-settings\n");
   project_.env()["JAVA_OPTS"] = "-Dtest.fromJavaOpts=1";
@@ -98,6 +109,19 @@ TEST_F(LauncherEndToEnd, NoDaemonRunsAChildJvmAndDeletesItsRunFolder) {
   EXPECT_THAT(linesWith(result.out, "cwd="), ElementsAre(runFolder[0] + "/sandbox"));
   EXPECT_EQ(result.err, "NOTE: Picked up JDK_JAVA_OPTIONS: -Dtest.fromJavaOpts=1\n") << "the JVM's note only";
   EXPECT_FALSE(std::filesystem::exists(project_.path() / "out/brod-daemon")) << "no daemon in one-shot mode";
+}
+
+TEST_F(LauncherEndToEnd, AOneShotChildThatCannotStartLeavesNoRunFolder) {
+  project_.write("out/brod-launcher/java-home", "\"zulu:21\"\n\"" + project_.path().string() + "\"");
+  RunResult result = project_.run({"--no-daemon"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("Exception in thread \"main\" java.io.IOException: Cannot run program \"" +
+                                 project_.path().string() + "/bin/java\"",
+                             0),
+            0u)
+      << result.err;
+  ASSERT_TRUE(std::filesystem::is_directory(project_.path() / "out/brod-no-daemon"));
+  EXPECT_TRUE(std::filesystem::is_empty(project_.path() / "out/brod-no-daemon"));
 }
 
 TEST_F(LauncherEndToEnd, BspRunsTheBspMainInItsOwnOutputDirectory) {
@@ -185,6 +209,16 @@ TEST_F(LauncherEndToEnd, AFailureInTheDaemonPathPrintsTheReportWithTheLog) {
   EXPECT_THAT(lines.front(), HasSubstr(" launchOrConnectToServer: "));
 }
 
+TEST_F(LauncherEndToEnd, ADaemonThatDiesWhileStartingEndsTheRunWithItsOutput) {
+  project_.write(".brod-jvm-opts", "-Dbrod.test.daemon.startup=die:boom\n");
+  RunResult result = project_.run({"out=never"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("Server died during startup:\nProcessDied{", 0), 0u) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("No daemon stdout\n\nDaemon stderr:\n\nboom\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("Brod launcher failed")));
+}
+
 TEST_F(LauncherEndToEnd, AMissingCacheFileIsNamed) {
   std::filesystem::remove(project_.path() / "out/brod-launcher/resolve-runner");
   RunResult result = project_.run({"echo"});
@@ -201,6 +235,22 @@ TEST_F(LauncherEndToEnd, AClosedPipeEndsTheRunCleanlyAndSparesTheDaemon) {
   RunResult after = project_.run({"out=still-serving"});
   EXPECT_EQ(after.status, 0);
   EXPECT_EQ(after.out, "still-serving\n");
+}
+
+// Files opened with a standard stream closed must not take its number: the
+// daemon's output would be written into them.
+TEST_F(LauncherEndToEnd, ClosedStandardStreamsDoNotCaptureTheLockFiles) {
+  RunResult closed = project_.runRedirected({"out=to-nowhere", "err=to-stderr", "exit=6"}, "<&- >&-");
+  EXPECT_EQ(closed.status, 6) << closed.err;
+  EXPECT_EQ(closed.err, "to-stderr\n");
+  EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/launcherLock"), "");
+  EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/daemonLock"), "");
+  std::string pid = readWhole(project_.path() / "out/brod-daemon/processId");
+
+  RunResult after = project_.run({"out=still-serving"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, "still-serving\n");
+  EXPECT_EQ(readWhole(project_.path() / "out/brod-daemon/processId"), pid);
 }
 
 TEST_F(LauncherEndToEnd, EightLaunchersShareOneDaemon) {

@@ -54,28 +54,36 @@ void LauncherProject::seedCaches(const std::string& outputDirectory) const {
 }
 
 std::string LauncherProject::commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                                         const std::string& pipeTo) const {
+                                         const std::string& pipeTo, const std::string& redirections) const {
   std::string command = "cd " + quote(path().string()) + " && env -i PATH=" + quote(std::getenv("PATH")) +
                         " HOME=" + quote(std::getenv("HOME") == nullptr ? "/" : std::getenv("HOME"));
   for (const auto& [name, value] : env_) command += " " + quote(name + "=" + value);
   command += " " + quote(brodExecutable().string());
   for (const std::string& arg : args) command += " " + quote(arg);
+  // The captured streams come first, so that the given redirections override them.
   command += " < " + quote((folder / "stdin").string()) + " 2> " + quote((folder / "stderr").string());
-  if (pipeTo.empty()) {
-    command += " > " + quote((folder / "stdout").string()) + "; echo $? > " + quote((folder / "status").string());
-  } else {
-    // The launcher's status, not the pipe's last command's.
-    command = "(" + command + "; echo $? > " + quote((folder / "status").string()) + ") | " + pipeTo + " > " +
-              quote((folder / "stdout").string());
-  }
-  return command;
+  if (pipeTo.empty()) command += " > " + quote((folder / "stdout").string());
+  command += " " + redirections + "; echo $? > " + quote((folder / "status").string());
+  if (pipeTo.empty()) return command;
+  // The launcher's status, not the pipe's last command's.
+  return "(" + command + ") | " + pipeTo + " > " + quote((folder / "stdout").string());
 }
 
 RunResult LauncherProject::run(const std::vector<std::string>& args, const std::string& stdinText,
                                const std::string& pipeTo) const {
   TempDir io;
   io.write("stdin", stdinText);
-  std::string command = commandLine(args, io.path(), pipeTo);
+  return runCommand(commandLine(args, io.path(), pipeTo), io);
+}
+
+RunResult LauncherProject::runRedirected(const std::vector<std::string>& args, const std::string& redirections,
+                                         const std::string& pipeTo) const {
+  TempDir io;
+  io.write("stdin", "");
+  return runCommand(commandLine(args, io.path(), pipeTo, redirections), io);
+}
+
+RunResult LauncherProject::runCommand(const std::string& command, const TempDir& io) const {
   if (std::system(("sh -c " + quote(command)).c_str()) == -1) throw std::runtime_error("cannot run sh");
   RunResult result;
   result.status = std::stoi(readWhole(io / "status"));

@@ -40,13 +40,19 @@ class LauncherProject {
   /// `pipeTo`, when given, a shell command its standard output is piped into.
   RunResult run(const std::vector<std::string>& args, const std::string& stdinText = "",
                 const std::string& pipeTo = "") const;
+  /// Runs brod with the given shell redirections in place of the captured
+  /// streams (for example "<&- >&-"), its output then piped into `pipeTo`
+  /// when given. Streams the redirections leave alone are captured as usual.
+  RunResult runRedirected(const std::vector<std::string>& args, const std::string& redirections,
+                          const std::string& pipeTo = "") const;
   static std::filesystem::path brodExecutable();
   static std::filesystem::path daemonJar();
   static std::string javaHome();
 
  private:
   std::string commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                          const std::string& pipeTo) const;
+                          const std::string& pipeTo, const std::string& redirections = "") const;
+  RunResult runCommand(const std::string& command, const TempDir& io) const;
 
   TempDir dir_;
   std::map<std::string, std::string> env_;
