@@ -203,4 +203,14 @@ std::optional<std::int32_t> parseInt(std::string_view text) {
   return static_cast<std::int32_t>(negative ? value : -value);
 }
 
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (ch != word[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

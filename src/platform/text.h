@@ -52,6 +52,11 @@ std::optional<std::string> decodeUtf8Strict(std::string_view bytes);
 /// Well-formed UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
 std::string decodeUtf8Replacing(std::string_view bytes);
 
+/// Whether `text` equals the lower-case ASCII `word` with only 'A' to 'Z'
+/// folded; callers whose words no other character folds onto use it as
+/// equalsIgnoreCase.
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word);
+
 /// Integer.parseInt(text): an optional "+" or "-", then decimal digits of any
 /// script; none when malformed or outside the 32-bit range.
 std::optional<std::int32_t> parseInt(std::string_view text);

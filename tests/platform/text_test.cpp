@@ -88,5 +88,13 @@ TEST(ReadLines, EndsLinesLikeBufferedReader) {
   EXPECT_EQ(readLines("a\r"), std::vector<std::string>{"a"});
 }
 
+TEST(EqualsIgnoringAsciiCase, FoldsOnlyAsciiCapitals) {
+  EXPECT_TRUE(equalsIgnoringAsciiCase("TRUE", "true"));
+  EXPECT_TRUE(equalsIgnoringAsciiCase("tRuE", "true"));
+  for (const char* other : {"yes", "1", "true ", " true", "", "tru", "\xC3\x9Frue"}) {
+    EXPECT_FALSE(equalsIgnoringAsciiCase(other, "true")) << other;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -40,6 +40,8 @@ class Xml {
     virtual bool isText() const = 0;
     virtual std::string textContent() const = 0;
     virtual bool isElement() const = 0;
+    /// The node as XML text, for messages that show the offending markup.
+    virtual std::string toString() const = 0;
 
     /// The (name, value) pairs of the attributes in `namespaceUri`, in order.
     std::vector<std::pair<std::string, std::string>> attributesFromNamespace(std::string_view namespaceUri) const;

@@ -41,6 +41,7 @@ class FakeNode final : public Xml::Node {
     return all;
   }
   bool isElement() const override { return !text_; }
+  std::string toString() const override { return text_ ? *text_ : "<" + label_ + "/>"; }
 
   mutable std::atomic<int> attributeCalls{0};
 
