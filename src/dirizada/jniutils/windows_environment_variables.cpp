@@ -16,10 +16,6 @@ std::int32_t parseDecimal(const std::string& text) {
 
 }  // namespace
 
-std::string TerminalSize::toString() const {
-  return "TerminalSize{width=" + std::to_string(width) + ", height=" + std::to_string(height) + "}";
-}
-
 std::optional<std::string> WindowsEnvironmentVariables::get(const std::string& name) {
   const auto answer = CString::fromC(NativeApi::get()->GetUserEnvironmentVariable(CString::toC(name)));
   // An answer without even a status character reports nothing either.

@@ -2,20 +2,15 @@
 // Front ends over the native helper library for the three calls the resolver
 // makes: a user environment variable, a known folder, the console size.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "io/github/hesperwald/nativeterm/native_terminal.h"
+
 namespace dirizada::jniutils {
 
-struct TerminalSize {
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-
-  bool operator==(const TerminalSize&) const = default;
-  /// "TerminalSize{width=W, height=H}".
-  std::string toString() const;
-};
+// The same record as the native terminal's.
+using TerminalSize = io::github::hesperwald::nativeterm::TerminalSize;
 
 struct WindowsEnvironmentVariables {
   /// The user environment variable's value, none when the library reports

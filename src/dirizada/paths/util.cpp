@@ -41,35 +41,6 @@ bool isOneOf(const std::string& value, std::initializer_list<std::u16string_view
   return false;
 }
 
-bool osNameIsWindows() {
-  const std::string name = platform::Properties::process().getOr("os.name", "");
-  return platform::fromUtf16(platform::toLowerCaseRoot(platform::toUtf16(name))).find("windows") !=
-         std::string::npos;
-}
-
-bool computeUseJni() {
-  if (!osNameIsWindows()) return false;
-  std::string setting;
-  if (auto env = platform::getEnv("DIRIZADA_JNI"); env && !env->empty()) {
-    setting = *env;
-  } else {
-    setting = platform::Properties::process().getOr("dirizada.jni", "");
-  }
-  if (platform::equalsIgnoreCaseWord(setting, u"force")) return true;
-  if (platform::equalsIgnoreCaseWord(setting, u"false")) return false;
-  try {
-    jniutils::WindowsEnvironmentVariables::get("PATH");
-    return true;
-  } catch (...) {
-    const auto checkThrow = platform::Properties::process().get("dirizada.jni.check.throw");
-    if (checkThrow && platform::equalsIgnoreCaseWord(*checkThrow, u"true")) {
-      const auto failure = std::current_exception();
-      throw platform::Failure(platform::kRuntimeException, platform::describe(failure), failure);
-    }
-    return false;
-  }
-}
-
 CachedAnswer& ansiAnswer() {
   static CachedAnswer answer;
   return answer;
@@ -112,6 +83,32 @@ bool Util::computeUseAnsiOutput() {
 
 bool Util::useAnsiOutput() { return ansiAnswer().get(computeUseAnsiOutput); }
 
-bool Util::useJni(const std::function<void()>&) { return jniAnswer().get(computeUseJni); }
+bool Util::decideUseJni(const JniSettings& settings) {
+  const std::string lowerName = platform::fromUtf16(platform::toLowerCaseRoot(platform::toUtf16(settings.osName)));
+  if (lowerName.find("windows") == std::string::npos) return false;
+  const std::string setting = settings.jniEnv && !settings.jniEnv->empty() ? *settings.jniEnv
+                                                                            : settings.jniProperty.value_or("");
+  if (platform::equalsIgnoreCaseWord(setting, u"force")) return true;
+  if (platform::equalsIgnoreCaseWord(setting, u"false")) return false;
+  try {
+    settings.trial();
+    return true;
+  } catch (...) {
+    if (settings.checkThrow && platform::equalsIgnoreCaseWord(*settings.checkThrow, u"true")) {
+      const auto failure = std::current_exception();
+      throw platform::Failure(platform::kRuntimeException, platform::describe(failure), failure);
+    }
+    return false;
+  }
+}
+
+bool Util::useJni(const std::function<void()>&) {
+  return jniAnswer().get([] {
+    const auto& properties = platform::Properties::process();
+    return decideUseJni(JniSettings{properties.getOr("os.name", ""), platform::getEnv("DIRIZADA_JNI"),
+                                    properties.get("dirizada.jni"), properties.get("dirizada.jni.check.throw"),
+                                    [] { jniutils::WindowsEnvironmentVariables::get("PATH"); }});
+  });
+}
 
 }  // namespace dirizada::paths

@@ -29,6 +29,19 @@ class Util {
   /// process (a raised trial failure leaves it undecided). The action is
   /// accepted for the callers' sake and never run.
   static bool useJni(const std::function<void()>& action = {});
+
+  /// What the native-helper decision reads.
+  struct JniSettings {
+    std::string osName;
+    std::optional<std::string> jniEnv;       // DIRIZADA_JNI
+    std::optional<std::string> jniProperty;  // "dirizada.jni"
+    std::optional<std::string> checkThrow;   // "dirizada.jni.check.throw"
+    /// A call through the library that fails when it cannot be used.
+    std::function<void()> trial;
+  };
+  /// The rules of useJni over given settings; a failed trial is no, or is
+  /// raised wrapped in a runtime failure when "check.throw" is true.
+  static bool decideUseJni(const JniSettings& settings);
 };
 
 }  // namespace dirizada::paths

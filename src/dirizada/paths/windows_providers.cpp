@@ -1,7 +1,7 @@
 #include "dirizada/paths/windows_providers.h"
 
 #include "dirizada/jniutils/windows_environment_variables.h"
-#include "platform/failure.h"
+#include "dirizada/paths/shaded/dirs/impl/windows_power_shell.h"
 
 namespace dirizada::paths {
 namespace {
@@ -17,16 +17,6 @@ class WindowsJni : public Windows {
   }
 };
 
-// This build runs on POSIX systems, where no PowerShell lookup can answer;
-// an "os.name" claiming Windows gets this clear failure instead.
-class WindowsPowerShell : public Windows {
- public:
-  std::vector<std::optional<std::string>> winDirs(const std::vector<std::string>&) override {
-    throw platform::Failure("java.lang.UnsupportedOperationException",
-                            "Windows known folders through PowerShell are not available in this build");
-  }
-};
-
 }  // namespace
 
 shaded::dirs::impl::WindowsSupplier windowsJniSupplier() {
@@ -34,7 +24,7 @@ shaded::dirs::impl::WindowsSupplier windowsJniSupplier() {
 }
 
 shaded::dirs::impl::WindowsSupplier windowsPowerShellSupplier() {
-  return [] { return std::make_unique<WindowsPowerShell>(); };
+  return [] { return std::make_unique<shaded::dirs::impl::WindowsPowerShell>(); };
 }
 
 }  // namespace dirizada::paths

@@ -55,7 +55,7 @@ TEST(DirizadaPathsTest, DefaultsComeFromTheDirizadaDirectoriesOnce) {
 }
 
 TEST(DirizadaPathsTest, ChoosesTheWindowsProviderByRuntimeVersion) {
-  const std::string kPowerShell = "PowerShell";
+  const std::string kPowerShell = "Couldn't find pwsh.exe or powershell.exe";
   const std::pair<std::string, bool> cases[] = {
       {"1.8.0_392", false}, {"17.0.2", false}, {"23.0.1", true}, {"22", true}};
   for (const auto& [version, powerShell] : cases) {

@@ -98,3 +98,49 @@ TEST(UtilTest, DecidesAnsiOutputFromTheEnvironment) {
 
 }  // namespace
 }  // namespace dirizada::paths
+
+namespace dirizada::paths {
+namespace {
+
+TEST(UtilTest, DecidesTheNativeHelperOnWindowsOnly) {
+  struct Case {
+    std::string osName;
+    std::optional<std::string> env, property, checkThrow;
+    bool trialWorks;
+    bool expected;
+    int trials;
+  };
+  const Case cases[] = {
+      {"Linux", "force", std::nullopt, std::nullopt, true, false, 0},
+      {"Windows 10", "FORCE", std::nullopt, std::nullopt, false, true, 0},
+      {"Windows 10", "", "False", std::nullopt, true, false, 0},
+      {"Windows 10", "false", "force", std::nullopt, true, false, 0},
+      {"Windows 10", std::nullopt, std::nullopt, std::nullopt, true, true, 1},
+      {"Windows 10", std::nullopt, "auto", std::nullopt, false, false, 1},
+      {"Windows 10", std::nullopt, std::nullopt, "no", false, false, 1},
+  };
+  for (const auto& c : cases) {
+    int trials = 0;
+    const Util::JniSettings settings{c.osName, c.env, c.property, c.checkThrow, [&] {
+                                       ++trials;
+                                       if (!c.trialWorks) throw platform::ioFailure("no library");
+                                     }};
+    EXPECT_EQ(Util::decideUseJni(settings), c.expected) << c.osName << " " << c.env.value_or("-");
+    EXPECT_EQ(trials, c.trials);
+  }
+}
+
+TEST(UtilTest, RaisesAFailedTrialWhenAskedTo) {
+  const Util::JniSettings settings{"Windows 11", std::nullopt, std::nullopt, "TRUE",
+                                   [] { throw platform::ioFailure("no library"); }};
+  try {
+    Util::decideUseJni(settings);
+    FAIL() << "no failure";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.toString(), "java.lang.RuntimeException: java.io.IOException: no library");
+    EXPECT_TRUE(failure.cause());
+  }
+}
+
+}  // namespace
+}  // namespace dirizada::paths
