@@ -191,7 +191,10 @@ void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const 
     if (settings.throwExceptions) std::rethrow_exception(cause);
     throw StructureLockException(cause);
   };
-  if (heldStructureLocks.contains(cache.string())) {
+  // Keyed by the absolute, normalised path so another spelling of the same
+  // directory is caught as well.
+  const std::string heldKey = platform::FsPath::parse(cache.string()).toAbsolute().normalize().text();
+  if (heldStructureLocks.contains(heldKey)) {
     refuse(std::make_exception_ptr(platform::Failure(
         "java.nio.channels.OverlappingFileLockException", cache.string() + " is already locked by this thread")));
   }
@@ -207,7 +210,7 @@ void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const 
   file->lock();
   // The file stays in place: removing it would let a waiter on the old file
   // and a creator of a new one hold the lock at the same time.
-  heldStructureLocks.insert(cache.string());
+  heldStructureLocks.insert(heldKey);
   struct Release {
     platform::LockFile& file;
     const std::string key;
@@ -215,7 +218,7 @@ void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const 
       heldStructureLocks.erase(key);
       file.unlock();
     }
-  } release{*file, cache.string()};
+  } release{*file, heldKey};
   action();
 }
 

@@ -56,7 +56,7 @@ std::filesystem::path absoluteNormalised(const std::string& path) {
   return platform::FsPath::parse(path).toAbsolute().normalize().text();
 }
 
-Value propertyValue(std::string_view name) { return platform::Properties::process().get(name); }
+SettingValue propertyValue(std::string_view name) { return platform::Properties::process().get(name); }
 
 }  // namespace
 
@@ -87,7 +87,8 @@ const ProjectDirectories& DirizadaPaths::dirizadaDirectories() {
   return dirizadaOnce().get([] { return directoriesInstance("Dirizada"); });
 }
 
-std::string DirizadaPaths::computeCacheDirectoryFrom(const Value& env, const Value& prop, const std::string& name) {
+std::string DirizadaPaths::computeCacheDirectoryFrom(const SettingValue& env, const SettingValue& prop,
+                                                     const std::string& name) {
   if (env) return *env;
   if (prop) return *prop;
   const auto directory = platform::FsPath::parse(dirizadaDirectories().cacheDir).resolve(name);
@@ -99,8 +100,9 @@ std::vector<std::filesystem::path> DirizadaPaths::computeConfigDirectories() {
   return computeConfigDirectories(platform::getEnv("DIRIZADA_CONFIG_DIR"), propertyValue("dirizada.config-dir"));
 }
 
-std::vector<std::filesystem::path> DirizadaPaths::computeConfigDirectories(const Value& env, const Value& prop) {
-  if (const Value value = env ? env : prop) return {absoluteNormalised(*value)};
+std::vector<std::filesystem::path> DirizadaPaths::computeConfigDirectories(const SettingValue& env,
+                                                                           const SettingValue& prop) {
+  if (const SettingValue value = env ? env : prop) return {absoluteNormalised(*value)};
   const auto& dirs = dirizadaDirectories();
   if (dirs.configDir == dirs.preferenceDir) return {absoluteNormalised(dirs.configDir)};
   return {absoluteNormalised(dirs.configDir), absoluteNormalised(dirs.preferenceDir)};
@@ -110,12 +112,13 @@ std::vector<std::filesystem::path> DirizadaPaths::configDirectoriesPaths() {
   return configDirectoriesOnce().get([] { return computeConfigDirectories(); });
 }
 
-std::vector<std::filesystem::path> DirizadaPaths::configDirectoriesPaths(const Value& env, const Value& prop) {
+std::vector<std::filesystem::path> DirizadaPaths::configDirectoriesPaths(const SettingValue& env,
+                                                                         const SettingValue& prop) {
   if (!env && !prop) return configDirectoriesPaths();
   return computeConfigDirectories(env, prop);
 }
 
-std::vector<std::filesystem::path> DirizadaPaths::configDirectories(const Value& env, const Value& prop) {
+std::vector<std::filesystem::path> DirizadaPaths::configDirectories(const SettingValue& env, const SettingValue& prop) {
   return configDirectoriesPaths(env, prop);
 }
 
@@ -125,7 +128,7 @@ std::string DirizadaPaths::ruvovConfigFile() {
   return file;
 }
 
-std::string DirizadaPaths::ruvovConfigFile(const Value& env, const Value& prop) {
+std::string DirizadaPaths::ruvovConfigFile(const SettingValue& env, const SettingValue& prop) {
   if (env && !env->empty()) return *env;
   if (prop && !prop->empty()) return *prop;
   const auto& dirs = vozazOdiOnce().get([] { return directoriesInstance("VozazOdi"); });

@@ -12,7 +12,8 @@ class WindowsJni : public Windows {
  public:
   std::vector<std::optional<std::string>> winDirs(const std::vector<std::string>& folderIds) override {
     std::vector<std::optional<std::string>> folders;
-    for (const auto& id : folderIds) folders.emplace_back(jniutils::WindowsKnownFolders::knownFolderPath("{" + id + "}"));
+    for (const auto& id : folderIds)
+      folders.emplace_back(jniutils::WindowsKnownFolders::knownFolderPath("{" + id + "}"));
     return folders;
   }
 };

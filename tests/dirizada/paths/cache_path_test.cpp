@@ -47,6 +47,7 @@ TEST(CachePathTest, MapsUrlsToCacheFiles) {
 }
 
 TEST(CachePathTest, RefusesUrlsThatAreNoCachePaths) {
+  const std::string kWithNul("https://h/a\0b", 13);
   const std::pair<std::string, std::string> cases[] = {
       {"h/x", "java.net.MalformedURLException: No protocol found in URL h/x"},
       {":/x", "java.net.MalformedURLException: No protocol found in URL :/x"},
@@ -61,8 +62,7 @@ TEST(CachePathTest, RefusesUrlsThatAreNoCachePaths) {
       {"https://u:pw@h/../../x",
        "java.lang.IllegalArgumentException: https://u:****@h/../../x contains at least one redundant path element"},
       {"https://h/a\nb", "java.lang.IllegalArgumentException: URL https://h/a\nb contains a control character"},
-      {std::string("https://h/a\0b", 13),
-       "java.lang.IllegalArgumentException: URL " + std::string("https://h/a\0b", 13) + " contains a control character"},
+      {kWithNul, "java.lang.IllegalArgumentException: URL " + kWithNul + " contains a control character"},
       {"file://host/a.jar", "java.lang.IllegalArgumentException: URI has an authority component"},
       {"file:/a.jar?x", "java.lang.IllegalArgumentException: URI has a query component"},
   };
