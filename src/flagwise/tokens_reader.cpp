@@ -8,19 +8,6 @@ namespace {
 
 std::string forInputString(const std::string& token) { return "For input string: \"" + token + "\""; }
 
-// String.equalsIgnoreCase against a lower-case ASCII word, unit by unit.
-// Besides the ASCII capitals only U+017F (long s) upper-cases to one of the
-// words' letters, so it matches "s" too.
-bool equalsIgnoringCase(const std::string& text, std::u16string_view word) {
-  const std::u16string units = platform::toUtf16(text);
-  if (units.size() != word.size()) return false;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i] == u'\u017F' ? u's' : platform::toLowerCase(units[i]);
-    if (unit != word[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const std::shared_ptr<const StringRead>& StringRead::instance() {
@@ -52,8 +39,8 @@ const std::shared_ptr<const BooleanRead>& BooleanRead::instance() {
 
 Outcome<bool> BooleanRead::readValue(const Tokens& tokens) const {
   return tryEither<bool>([&] {
-    if (equalsIgnoringCase(tokens.back(), u"true")) return true;
-    if (equalsIgnoringCase(tokens.back(), u"false")) return false;
+    if (platform::equalsIgnoreCaseWord(tokens.back(), u"true")) return true;
+    if (platform::equalsIgnoreCaseWord(tokens.back(), u"false")) return false;
     throw platform::Failure(platform::kIllegalArgumentException, forInputString(tokens.back()));
   });
 }

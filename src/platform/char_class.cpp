@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
@@ -55,6 +57,18 @@ char16_t toLowerCase(char16_t unit) {
   const LowerRun* run = findRow(kToLower, unit);
   if (run == nullptr || (unit - run->first) % run->stride != 0) return unit;
   return static_cast<char16_t>(unit + run->delta);
+}
+
+// Besides the ASCII capitals only U+017F (long s) upper-cases to one of the
+// ASCII letters, so it matches "s" too.
+bool equalsIgnoreCaseWord(std::string_view text, std::u16string_view lowerWord) {
+  const std::u16string units = toUtf16(text);
+  if (units.size() != lowerWord.size()) return false;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i] == u'\u017F' ? u's' : toLowerCase(units[i]);
+    if (unit != lowerWord[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace platform

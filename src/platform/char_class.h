@@ -2,6 +2,8 @@
 // Java's per-char Character queries for one UTF-16 code unit, from built-in
 // tables (scripts/gen-char-class-tables) so the warm path needs no ICU.
 
+#include <string_view>
+
 namespace platform {
 
 /// Character.isDigit(char): general category "decimal digit number".
@@ -14,5 +16,7 @@ bool isUpperCase(char16_t unit);
 bool isLowerCase(char16_t unit);
 /// Character.toLowerCase(char): the simple one-to-one lower-case mapping.
 char16_t toLowerCase(char16_t unit);
+/// String.equalsIgnoreCase(word) for a word of lower-case ASCII letters and digits.
+bool equalsIgnoreCaseWord(std::string_view text, std::u16string_view lowerWord);
 
 }  // namespace platform

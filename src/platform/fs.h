@@ -10,6 +10,7 @@
 namespace platform {
 
 inline constexpr std::string_view kNoSuchFileException = "java.nio.file.NoSuchFileException";
+inline constexpr std::string_view kFileAlreadyExistsException = "java.nio.file.FileAlreadyExistsException";
 
 /// The whole content of a file, as bytes.
 std::string readFile(const std::filesystem::path& path);

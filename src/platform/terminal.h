@@ -17,5 +17,7 @@ struct TerminalSize {
 /// The window size of the terminal on standard output (TIOCGWINSZ); none when
 /// standard output is no terminal or the query fails.
 std::optional<TerminalSize> standardOutputSize();
+/// The same for the terminal on standard error.
+std::optional<TerminalSize> standardErrorSize();
 
 }  // namespace platform

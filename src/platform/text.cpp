@@ -213,4 +213,37 @@ bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word) {
   return true;
 }
 
+std::optional<std::int64_t> decodeInteger(std::string_view text, std::int64_t min, std::int64_t max) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+  int radix = 10;
+  if (text.substr(i).starts_with("0x") || text.substr(i).starts_with("0X")) {
+    radix = 16;
+    i += 2;
+  } else if (text.substr(i).starts_with("#")) {
+    radix = 16;
+    i += 1;
+  } else if (text.substr(i).starts_with("0") && text.size() > i + 1) {
+    radix = 8;
+    i += 1;
+  }
+  if (i == text.size()) return std::nullopt;
+  // Accumulate negatively so that the minimum value needs no special case;
+  // the bound check before each step keeps the arithmetic in range.
+  const std::int64_t limit = negative ? min : -max;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'z') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') digit = c - 'A' + 10;
+    if (digit < 0 || digit >= radix) return std::nullopt;
+    if (value < (limit + digit) / radix) return std::nullopt;
+    value = value * radix - digit;
+  }
+  return negative ? value : -value;
+}
+
 }  // namespace platform

@@ -60,5 +60,9 @@ bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word);
 /// Integer.parseInt(text): an optional "+" or "-", then decimal digits of any
 /// script; none when malformed or outside the 32-bit range.
 std::optional<std::int32_t> parseInt(std::string_view text);
+/// Integer.decode / Long.decode within [min, max]: an optional sign, then
+/// "0x", "0X" or "#" and hexadecimal digits, "0" and octal digits, or decimal
+/// digits (ASCII); none when malformed or out of range.
+std::optional<std::int64_t> decodeInteger(std::string_view text, std::int64_t min, std::int64_t max);
 
 }  // namespace platform

@@ -50,5 +50,30 @@ TEST(ParseInt, SignedDecimalWithinThe32BitRange) {
   for (const auto& [text, value] : cases) EXPECT_EQ(parseInt(text), value) << text;
 }
 
+TEST(DecodeInteger, JavaIntegerDecodeForms) {
+  const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
+      {"10", 10},   {"+10", 10},  {"-10", -10}, {"0x10", 16}, {"0X1f", 31},        {"#ff", 255},
+      {"-#10", -16}, {"010", 8},  {"0", 0},     {"-0", 0},    {"2147483647", INT32_MAX},
+      {"-0x80000000", INT32_MIN}, {"2147483648", {}}, {"-2147483649", {}}, {"08", {}}, {"0x", {}},
+      {"", {}},     {"-", {}},    {"0x-1", {}}, {"--1", {}},  {" 1", {}},          {"ten", {}},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(decodeInteger(text, INT32_MIN, INT32_MAX), value) << text;
+  EXPECT_EQ(decodeInteger("-9223372036854775808", INT64_MIN, INT64_MAX), INT64_MIN);
+  EXPECT_EQ(decodeInteger("0x7fffffffffffffff", INT64_MIN, INT64_MAX), INT64_MAX);
+  EXPECT_EQ(decodeInteger("9223372036854775808", INT64_MIN, INT64_MAX), std::nullopt);
+}
+
+TEST(CharClass, EqualsIgnoreCaseWord) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"true", true}, {"TRUE", true}, {"tRuE", true}, {"true ", false}, {"tru", false}, {"", false},
+      {"fal\u017Fe", true},
+  };
+  for (const auto& [text, equal] : cases) {
+    const std::u16string_view word = text.starts_with("fal") ? u"false" : u"true";
+    EXPECT_EQ(equalsIgnoreCaseWord(text, word), equal) << text;
+  }
+  EXPECT_TRUE(equalsIgnoreCaseWord("1", u"1"));
+}
+
 }  // namespace
 }  // namespace platform

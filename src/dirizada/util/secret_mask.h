@@ -9,5 +9,8 @@ namespace dirizada::util {
 /// The URL with the password of its user-info replaced by "****"
 /// ("https://user:****@host/x"); a URL without one is unchanged.
 std::string maskUrlUserInfo(std::string_view url);
+/// The URL with the password of its user-info and its ":" left out
+/// ("https://user@host/x"); a URL without one is unchanged.
+std::string withoutUrlPassword(std::string_view url);
 
 }  // namespace dirizada::util

@@ -82,5 +82,16 @@ TEST(SecretMask, MasksOnlyTheUserInfoPassword) {
   for (const auto& [url, masked] : cases) EXPECT_EQ(maskUrlUserInfo(url), masked) << url;
 }
 
+TEST(SecretMask, LeavesOutOnlyTheUserInfoPassword) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"https://u:p@host/x", "https://u@host/x"},
+      {"https://u:p@ss@host/x?y=@", "https://u@host/x?y=@"},
+      {"https://:p@host/x", "https://@host/x"},
+      {"https://u@host/x", "https://u@host/x"},
+      {"https://host:8080/x", "https://host:8080/x"},
+  };
+  for (const auto& [url, stripped] : cases) EXPECT_EQ(withoutUrlPassword(url), stripped) << url;
+}
+
 }  // namespace
 }  // namespace dirizada::util

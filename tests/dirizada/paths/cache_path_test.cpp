@@ -1,0 +1,205 @@
+#include "dirizada/paths/cache_path.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/properties.h"
+#include "support/failure_text.h"
+#include "support/temp_dir.h"
+
+namespace dirizada::paths {
+namespace {
+
+using testing_support::failureText;
+
+struct MappingCase {
+  std::string url;
+  std::optional<std::string> user;
+  bool cacheLocal;
+  std::string expected;  // relative to /c unless absolute
+};
+
+TEST(CachePathTest, MapsUrlsToCacheFiles) {
+  const MappingCase cases[] = {
+      {"https://h/maven2/a/b/1.0/b-1.0.jar", std::nullopt, false, "/c/https/h/maven2/a/b/1.0/b-1.0.jar"},
+      {"https://h/maven2/a/b/1.0/b-1.0.jar", "u", false, "/c/https/u%40h/maven2/a/b/1.0/b-1.0.jar"},
+      {"http://h:8080/x", std::nullopt, false, "/c/http/h%3A8080/x"},
+      {"https://h/a/b/", std::nullopt, false, "/c/https/h/a/b/.directory"},
+      {"https://h/", std::nullopt, false, "/c/https/h/.directory"},
+      {"https:///x", std::nullopt, false, "/c/https/x"},
+      {"https://h//x", std::nullopt, false, "/c/https/h/x"},
+      {"https://h/x?a=b&c", std::nullopt, false, "/c/https/h/x%3Fa%3Db%26c"},
+      {"https://h/a b%c~-_", std::nullopt, false, "/c/https/h/a%20b%25c~-_"},
+      {"https://h/%2e%2e/x", std::nullopt, false, "/c/https/h/%252e%252e/x"},
+      // A password in the URL never becomes part of the path.
+      {"https://u:secret@h/x", std::nullopt, false, "/c/https/u%40h/x"},
+      {"file:/home/u/a.jar", std::nullopt, false, "/home/u/a.jar"},
+      {"file:///home/u/a.jar", std::nullopt, false, "/home/u/a.jar"},
+      {"file:/home/u/a%20b.jar", std::nullopt, false, "/home/u/a b.jar"},
+      {"file:/home/u/x y.jar", std::nullopt, false, "/home/u/x y.jar"},
+      {"file:/home/u/a.jar", std::nullopt, true, "/c/file/home/u/a.jar"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CachePath::localFile(c.url, "/c/./d/..", c.user, c.cacheLocal).string(), c.expected) << c.url;
+  }
+}
+
+TEST(CachePathTest, RefusesUrlsThatAreNoCachePaths) {
+  const std::string kWithNul("https://h/a\0b", 13);
+  const std::pair<std::string, std::string> cases[] = {
+      {"h/x", "java.net.MalformedURLException: No protocol found in URL h/x"},
+      {":/x", "java.net.MalformedURLException: No protocol found in URL :/x"},
+      {"/a:/x", "java.net.MalformedURLException: No protocol found in URL /a:/x"},
+      {"mailto:x", "java.net.MalformedURLException: URL mailto:x doesn't contain an absolute path"},
+      {"https:", "java.net.MalformedURLException: URL https: doesn't contain an absolute path"},
+      {"https://h/a/../b",
+       "java.lang.IllegalArgumentException: https://h/a/../b contains at least one redundant path element"},
+      {"https://h/./b",
+       "java.lang.IllegalArgumentException: https://h/./b contains at least one redundant path element"},
+      {"https://../x", "java.lang.IllegalArgumentException: https://../x contains at least one redundant path element"},
+      {"https://u:pw@h/../../x",
+       "java.lang.IllegalArgumentException: https://u:****@h/../../x contains at least one redundant path element"},
+      {"https://h/a\nb", "java.lang.IllegalArgumentException: URL https://h/a\nb contains a control character"},
+      {kWithNul, "java.lang.IllegalArgumentException: URL " + kWithNul + " contains a control character"},
+      {"file://host/a.jar", "java.lang.IllegalArgumentException: URI has an authority component"},
+      {"file:/a.jar?x", "java.lang.IllegalArgumentException: URI has a query component"},
+  };
+  for (const auto& [url, message] : cases) {
+    EXPECT_EQ(failureText([&] { CachePath::localFile(url, "/c", std::nullopt, false); }), message) << url;
+  }
+}
+
+TEST(CachePathTest, RefusesUserNamesThatWouldAddPathElements) {
+  for (const std::string user : {"a/b", "a\\b", "..", "x\ty"}) {
+    const auto text = failureText([&] { CachePath::localFile("https://h/x", "/c", user, false); });
+    if (user == "..") {
+      // "..@h" is one harmless element.
+      EXPECT_EQ(text, "no failure");
+    } else {
+      EXPECT_NE(text.find("java.lang.IllegalArgumentException"), std::string::npos) << user;
+    }
+  }
+}
+
+TEST(CachePathTest, EscapesUtf16Units) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {" %$&+,:;=?@<>#", "%20%25%24%26%2B%2C%3A%3B%3D%3F%40%3C%3E%23"},
+      {"a/B-9_~!*'()[]", "a/B-9_~!*'()[]"},
+      {"\x7f\xc2\x80", "\x7f\xc2\x80"},
+      {"\xc2\x81", "%81"},
+      {"\xc3\xa9", "%E9"},
+      {"\xc4\x80", "%G0"},                            // U+0100
+      {"\xe4\xb8\xad", "%\xd4\x99" "D"},              // U+4E2D: %, U+0519, D
+      {"\xf0\x9f\x98\x80", "%\xe0\xb6\xba" "D%\xe0\xb8\x97" "0"},  // two surrogates, each escaped
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(CachePath::escape(text), escaped) << text;
+}
+
+TEST(CachePathTest, NamesSideFilesBesideTheFile) {
+  EXPECT_EQ(CachePath::lockFile("/d/b.jar").string(), "/d/b.jar.lock");
+  EXPECT_EQ(CachePath::temporaryFile("/d/b.jar").string(), "/d/.b.jar.part");
+}
+
+TEST(CachePathTest, LockForGivesOneLockPerPathText) {
+  EXPECT_EQ(&CachePath::lockFor("/a/b"), &CachePath::lockFor("/a/b"));
+  EXPECT_NE(&CachePath::lockFor("/a/b"), &CachePath::lockFor("/a/b/"));
+}
+
+TEST(CachePathTest, ReadsSettings) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> properties;
+    CachePath::Settings expected;
+  };
+  const Case cases[] = {
+      {{}, {5, 10, 2.0, false}},
+      {{{"dirizada.structure-lock-retry-count", "0x10"}}, {16, 10, 2.0, false}},
+      {{{"dirizada.structure-lock-retry-count", "010"}, {"dirizada.structure-lock-retry-initial-delay-ms", "#ff"}},
+       {8, 255, 2.0, false}},
+      {{{"dirizada.structure-lock-retry-count", "many"}, {"dirizada.structure-lock-retry-initial-delay-ms", "-"}},
+       {5, 10, 2.0, false}},
+      {{{"dirizada.structure-lock-retry-multiplier", "1.5"}, {"dirizada.cache.throw-exceptions", "TRUE"}},
+       {5, 10, 1.5, true}},
+      {{{"dirizada.structure-lock-retry-multiplier", "fast"}, {"dirizada.cache.throw-exceptions", "yes"}},
+       {5, 10, 2.0, false}},
+  };
+  for (const auto& c : cases) {
+    platform::Properties properties;
+    for (const auto& [name, value] : c.properties) properties.set(name, value);
+    const auto settings = CachePath::Settings::from(properties);
+    EXPECT_EQ(settings.retryCount, c.expected.retryCount);
+    EXPECT_EQ(settings.retryInitialDelayMs, c.expected.retryInitialDelayMs);
+    EXPECT_EQ(settings.retryMultiplier, c.expected.retryMultiplier);
+    EXPECT_EQ(settings.throwExceptions, c.expected.throwExceptions);
+  }
+}
+
+TEST(CachePathTest, StructureLockRunsTheActionAndCreatesTheLockFile) {
+  testing_support::TempDir dir;
+  const auto cache = dir / "deep/cache";
+  EXPECT_EQ(CachePath::withStructureLock(cache, [] { return 42; }), 42);
+  EXPECT_TRUE(std::filesystem::is_regular_file(cache / ".structure.lock"));
+  // The action's own failure passes unchanged and is not retried.
+  int runs = 0;
+  EXPECT_EQ(failureText([&] {
+              CachePath::withStructureLock(cache, [&] {
+                ++runs;
+                throw platform::ioFailure("boom");
+              });
+            }),
+            "java.io.IOException: boom");
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(CachePathTest, StructureLockRetriesAnUnopenableLockFileWithBackOff) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir / ".structure.lock");  // a directory cannot be opened as the lock
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    CachePath::withStructureLock(dir.path(), [] {});
+    FAIL() << "no failure";
+  } catch (const CachePath::StructureLockException& failure) {
+    EXPECT_EQ(failure.typeName(), "dirizada.paths.CachePath$StructureLockException");
+    EXPECT_TRUE(failure.cause());
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+
+  CachePath::Settings throwing;
+  throwing.throwExceptions = true;
+  EXPECT_NE(failureText([&] { CachePath::withStructureLock(dir.path(), [] {}, throwing); }).find("java.io.IOException"),
+            std::string::npos);
+}
+
+TEST(CachePathTest, StructureLockIsNotReentrant) {
+  testing_support::TempDir dir;
+  CachePath::Settings single;
+  single.retryCount = 1;
+  const auto text = failureText([&] {
+    CachePath::withStructureLock(dir.path(), [&] { CachePath::withStructureLock(dir.path(), [] {}, single); }, single);
+  });
+  EXPECT_NE(text.find("StructureLockException"), std::string::npos) << text;
+}
+
+TEST(CachePathTest, StructureLockExcludesOtherThreads) {
+  testing_support::TempDir dir;
+  int inside = 0, maxInside = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 20; ++j) {
+        CachePath::withStructureLock(dir.path(), [&] {
+          maxInside = std::max(maxInside, ++inside);
+          std::this_thread::yield();
+          --inside;
+        });
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(maxInside, 1);
+}
+
+}  // namespace
+}  // namespace dirizada::paths
