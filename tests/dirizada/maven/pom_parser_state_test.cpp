@@ -146,6 +146,43 @@ TEST(PomParserStateTest, PlainPomAssemblesEveryField) {
   EXPECT_TRUE(p.variantPublications().empty());
 }
 
+TEST(PomParserStateTest, RealisticPomWithNamespacesCommentsAndCdata) {
+  auto p = successOf(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- a comment before the root -->
+<project xmlns="http://maven.apache.org/POM/4.0.0"
+         xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+  <modelVersion>4.0.0</modelVersion>
+  <parent>
+    <groupId>org.example</groupId>
+    <artifactId>parent</artifactId>
+    <version>7</version>
+  </parent>
+  <artifactId>lib</artifactId>
+  <version>1.2.3</version>
+  <description> Caf&eacute; <![CDATA[<lib>]]> </description>
+  <properties>
+    <!-- ignored -->
+    <lib.version>${project.version}</lib.version>
+  </properties>
+  <dependencies>
+    <dependency>
+      <groupId>${project.groupId}</groupId>
+      <artifactId>core</artifactId>
+      <version>${lib.version}</version>
+    </dependency>
+  </dependencies>
+</project>)");
+  EXPECT_EQ(p.module()->organization().value(), "org.example");
+  EXPECT_EQ(p.version0(), version::Version("1.2.3"));
+  EXPECT_EQ(p.parent0()->first->name().value(), "parent");
+  EXPECT_EQ(p.info().description, "Caf\u00e9 <lib>");
+  std::vector<core::Project::Property> properties{{"lib.version", "${project.version}"}};
+  EXPECT_EQ(p.properties(), properties);
+  ASSERT_EQ(p.dependencies0().size(), 1u);
+  EXPECT_EQ(p.dependencies0()[0].second->module()->organization().value(), "${project.groupId}");
+  EXPECT_EQ(p.dependencies0()[0].second->versionConstraint().asString(), "${lib.version}");
+}
+
 TEST(PomParserStateTest, ProjectLeavesTheStateAsItWas) {
   auto parser = readPom(coordinates("<properties><k>v</k></properties>"));
   auto first = parser.state().project();
