@@ -1,0 +1,44 @@
+#pragma once
+// The event-driven POM reader: it follows the path of the current element
+// through the parse events and lets the row of the handler table for that
+// path (or, failing that, the row for any name at that depth) write into
+// its state. One reader serves one document on one thread; the caller reads
+// `state().project()` once the parse is over.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dirizada/maven/custom_list.h"
+#include "dirizada/maven/pom_handler.h"
+#include "dirizada/maven/pom_parser_state.h"
+#include "dirizada/util/sax_handler.h"
+
+namespace dirizada::maven {
+
+class PomParser final : public util::SaxHandler {
+ public:
+  using State = PomParserState;
+
+  PomParser();
+
+  void startElement(std::string_view name) override;
+  /// Collected only while the innermost element's row takes text.
+  void characters(std::string_view text) override;
+  /// The name is not used: the end closes whatever the last start opened.
+  void endElement(std::string_view name) override;
+
+  State& state() { return state_; }
+  const State& state() const { return state_; }
+
+ private:
+  static const PomHandler* lookup(const CustomList::Ptr& path);
+
+  State state_;
+  CustomList::Ptr paths_;
+  /// One entry per open element, innermost last; null where no row applies.
+  std::vector<const PomHandler*> handlers_;
+  std::string b_;
+};
+
+}  // namespace dirizada::maven
