@@ -10,7 +10,7 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -22,7 +22,7 @@ namespace dirizada::core {
 
 /// Ordered (name, value) pairs; a name may repeat, the last one wins.
 using PropertyList = std::vector<Project::Property>;
-using PropertyDictionary = std::unordered_map<std::string, std::string>;
+using PropertyDictionary = std::map<std::string, std::string>;
 
 /// Limits on expanding a property list: outside input must not be able to
 /// blow up memory (each pass can double a value) or keep the expansion
