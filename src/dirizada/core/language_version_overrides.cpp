@@ -1,7 +1,6 @@
 #include "dirizada/core/language_version_overrides.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <vector>
 

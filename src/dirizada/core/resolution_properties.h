@@ -8,9 +8,10 @@
 // dictionary leaves its reference as written; only the validating factories
 // of modules and dependencies can fail.
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
-#include <map>
 #include <utility>
 #include <vector>
 
