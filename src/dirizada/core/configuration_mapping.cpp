@@ -1,0 +1,86 @@
+#include "dirizada/core/configuration_mapping.h"
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+#include "dirizada/core/parse.h"
+
+namespace dirizada::core {
+
+using util::Left;
+using util::Right;
+
+Configuration actualConfiguration(const Configuration& configuration, const ConfigurationSet& configurations) {
+  const auto split = Parse::withFallbackConfig(configuration);
+  if (!split) return configuration;
+  const auto& [main, fallback] = *split;
+  if (configurations.contains(main)) return main;
+  if (configurations.contains(fallback)) return fallback;
+  return configuration;
+}
+
+Configuration actualConfiguration(const Configuration& configuration, const Project::ConfigurationMap& configurations) {
+  ConfigurationSet declared;
+  for (const auto& [name, parents] : configurations) declared.insert(name);
+  return actualConfiguration(configuration, declared);
+}
+
+ConfigurationSet parentConfigurations(const Configuration& configuration,
+                                      const Project::ConfigurationMap& configurations) {
+  ConfigurationSet done;
+  std::vector<Configuration> pending = {configuration};
+  while (!pending.empty()) {
+    const Configuration current = std::move(pending.back());
+    pending.pop_back();
+    if (!done.insert(current).second) continue;
+    if (const auto declared = configurations.find(current); declared != configurations.end()) {
+      for (const auto& parent : declared->second) {
+        if (!done.contains(parent)) pending.push_back(parent);
+      }
+    }
+  }
+  return done;
+}
+
+std::shared_ptr<const Dependency> withDefaultConfig(const std::shared_ptr<const Dependency>& dependency,
+                                                    const Configuration& defaultConfiguration) {
+  const auto requested = dependency->variantSelector().asConfiguration();
+  if (!requested || requested->nonEmpty()) return dependency;
+  return dependency->withVariantSelector(VariantSelector::ConfigurationBased{defaultConfiguration});
+}
+
+util::Either<error::VariantError, VariantSelector> finalSelector(
+    const Dependency& dependency, const std::optional<ConfigurationSet>& configurations,
+    const Configuration& defaultConfiguration, const VariantSelector::AttributesBased& defaultAttributes) {
+  const VariantSelector& selector = dependency.variantSelector();
+  if (const auto* byConfiguration = selector.configurationBased()) {
+    const Configuration& requested = byConfiguration->configuration;
+    if (configurations) {
+      const Configuration mapped =
+          actualConfiguration(requested.isEmpty() ? defaultConfiguration : requested, *configurations);
+      if (mapped == requested) return Right(selector);
+      return Right(VariantSelector(VariantSelector::ConfigurationBased{mapped}));
+    }
+    const VariantSelector::ConfigurationBased asked{requested.isEmpty() ? defaultConfiguration : requested};
+    if (const auto equivalent = asked.equivalentAttributesSelector()) {
+      return Right(VariantSelector(defaultAttributes + *equivalent));
+    }
+    return Left(error::VariantError(error::VariantError::CannotFindEquivalentVariants{
+        dependency.module(), dependency.versionConstraint(), asked.configuration}));
+  }
+  const VariantSelector::AttributesBased& attributes = *selector.attributesBased();
+  if (!configurations) return Right(VariantSelector(defaultAttributes + attributes));
+  const auto equivalent = attributes.equivalentConfiguration();
+  return Right(VariantSelector(VariantSelector::ConfigurationBased{
+      equivalent ? *equivalent : actualConfiguration(defaultConfiguration, *configurations)}));
+}
+
+std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,
+                                                            const std::optional<ConfigurationSet>& configurations,
+                                                            const Configuration& defaultConfiguration,
+                                                            const VariantSelector::AttributesBased& defaultAttributes) {
+  const auto chosen = finalSelector(*dependency, configurations, defaultConfiguration, defaultAttributes);
+  if (chosen.isLeft() || chosen.right() == dependency->variantSelector()) return dependency;
+  return dependency->withVariantSelector(chosen.right());
+}
+
+}  // namespace dirizada::core

@@ -1,0 +1,126 @@
+#include "dirizada/core/resolution_dependency_management.h"
+
+#include <map>
+#include <string>
+#include <unordered_set>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+#include "dirizada/core/resolution_merge.h"
+
+namespace dirizada::core {
+
+using Key = DependencyManagement::Key;
+using Values = DependencyManagement::Values;
+using version::VersionConstraint;
+
+namespace {
+
+// The own management as the project's dependencies inherit it: no scope, not
+// optional, and no version where the project itself states a different one
+// for the key (unless managed versions are forced).
+Overrides passedDown(const Overrides& ownManagement, bool force,
+                     const std::function<bool(const Variant&)>& configurationUsed,
+                     const std::map<Key, std::vector<std::string>>& statedVersions) {
+  const Overrides used = ownManagement.filter([&](const Key&, const Values& values) {
+    return values.config().isEmpty() || configurationUsed(Variant::Configuration{values.config()});
+  });
+  return used.map([&](const Key& key, const Values& values) {
+    const std::string& managed = values.versionConstraint().asString();
+    bool statedOtherwise = false;
+    if (const auto stated = statedVersions.find(key); !force && stated != statedVersions.end()) {
+      for (const auto& text : stated->second) statedOtherwise = statedOtherwise || text != managed;
+    }
+    if (values.config().isEmpty() && !statedOtherwise && !values.optional()) return std::pair(key, values);
+    return std::pair(key, Values(Configuration::empty, statedOtherwise ? VersionConstraint::empty() : values.versionConstraint(),
+                                 values.minimizedExclusions(), false, false));
+  });
+}
+
+}  // namespace
+
+std::vector<Project::Entry> depsWithDependencyManagement0(const std::vector<Project::Entry>& entries,
+                                                          const PropertyDictionary& properties,
+                                                          const std::optional<Overrides>& inheritedOverrides,
+                                                          const Overrides& ownManagement, bool forceDepMgmtVersions,
+                                                          const std::function<bool(const Variant&)>& configurationUsed) {
+  const std::vector<Project::Entry> substituted = withProperties0(entries, properties);
+  std::optional<Overrides> inherited;
+  if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
+  const Overrides own = withProperties(ownManagement, properties);
+
+  // Shared by all entries and only needed by some, so each is computed on
+  // first use.
+  std::optional<Overrides> dict;
+  const auto combined = [&]() -> const Overrides& {
+    if (!dict) dict = Overrides::add({inherited.value_or(Overrides::empty()), own});
+    return *dict;
+  };
+  std::optional<std::optional<Overrides>> dictForOverrides;
+  const auto toPassDown = [&]() -> const std::optional<Overrides>& {
+    if (!dictForOverrides) {
+      dictForOverrides.emplace();
+      if (inheritedOverrides) {
+        const auto stated = versions(substituted, configurationUsed, *inheritedOverrides);
+        dictForOverrides->emplace(Overrides::add(
+            {*inheritedOverrides, passedDown(own, forceDepMgmtVersions, configurationUsed, stated)}));
+      }
+    }
+    return *dictForOverrides;
+  };
+
+  std::vector<Project::Entry> result;
+  result.reserve(substituted.size());
+  for (auto [variant, dependency] : substituted) {
+    const Key key = dependency->depManagementKey();
+    if (const auto managed = combined().get(key)) {
+      const bool takeVersion = forceDepMgmtVersions || !inherited || dependency->versionConstraint().asString().empty() ||
+                               inherited->contains(key);
+      if (!managed->versionConstraint().asString().empty() && takeVersion) {
+        dependency = dependency->withVersionConstraint(managed->versionConstraint());
+      }
+      if (!(managed->minimizedExclusions() == MinimizedExclusions::zero())) {
+        const MinimizedExclusions joined = managed->minimizedExclusions().join(dependency->minimizedExclusions());
+        if (!(joined == dependency->minimizedExclusions())) dependency = dependency->withMinimizedExclusions(joined);
+      }
+    }
+    if (const auto managed = own.get(key)) {
+      if (managed->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{managed->config()};
+      if (managed->optional() && !dependency->optional()) dependency = dependency->withOptional(true);
+    }
+    if (const auto& down = toPassDown(); down && down->nonEmpty()) {
+      const Overrides overrides = Overrides::add({*down, dependency->overrides()});
+      if (!(overrides == dependency->overrides())) dependency = dependency->withOverrides(overrides);
+    }
+    result.emplace_back(std::move(variant), std::move(dependency));
+  }
+  return result;
+}
+
+std::vector<Project::Entry> withExclusions0(const std::vector<Project::Entry>& entries,
+                                            const std::set<MinimizedExclusions::Pair>& exclusions) {
+  const MinimizedExclusions excluded = MinimizedExclusions::apply(exclusions);
+  std::vector<Project::Entry> kept;
+  for (const auto& [variant, dependency] : entries) {
+    if (!excluded.apply(dependency->module()->organization(), dependency->module()->name())) continue;
+    const MinimizedExclusions joined = dependency->minimizedExclusions().join(excluded);
+    kept.emplace_back(variant, joined == dependency->minimizedExclusions() ? dependency
+                                                                           : dependency->withMinimizedExclusions(joined));
+  }
+  return kept;
+}
+
+std::vector<Project::Entry> addDependencies(const std::vector<std::vector<Project::Entry>>& lists) {
+  std::unordered_set<Key> later;
+  std::vector<Project::Entry> merged;
+  for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
+    const std::size_t start = merged.size();
+    for (const auto& entry : *list) {
+      if (!later.contains(entry.second->depManagementKey())) merged.push_back(entry);
+    }
+    for (std::size_t i = start; i < merged.size(); ++i) later.insert(merged[i].second->depManagementKey());
+  }
+  return merged;
+}
+
+}  // namespace dirizada::core

@@ -1,0 +1,129 @@
+#include "dirizada/core/resolution_final_dependencies.h"
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <variant>
+
+#include "dirizada/core/configuration_mapping.h"
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/resolution_dependency_management.h"
+#include "dirizada/core/resolution_properties.h"
+
+namespace dirizada::core {
+
+using util::Left;
+using util::Right;
+
+namespace {
+
+// The part of the project the dependency selects.
+using SelectedPart = std::variant<ConfigurationSet, Variant::Attributes>;
+
+// The selected configuration, and what it includes when the project declares it.
+struct ConfigurationInfo {
+  Configuration configuration;
+  std::optional<ConfigurationSet> included;
+};
+
+Project withInheritedProperties(const Project& project, const ProjectLookup& lookup) {
+  PropertyList properties;
+  for (const Project& parent : parents(project, lookup)->toVector()) {
+    properties.insert(properties.end(), parent.properties().begin(), parent.properties().end());
+  }
+  properties.insert(properties.end(), project.properties().begin(), project.properties().end());
+  return withFinalProperties(project.withProperties(std::move(properties)));
+}
+
+// Declared dependencies asking for no attributes of their own inherit the
+// attributes the project was selected with.
+Project withInheritedAttributes(const Project& project, const VariantSelector& selector) {
+  std::vector<Project::Entry> entries;
+  for (const auto& [variant, dependency] : project.dependencies0()) {
+    const auto* asked = dependency->variantSelector().attributesBased();
+    const bool inherits = variant.attributes() != nullptr && asked != nullptr && asked->isEmpty();
+    entries.emplace_back(variant, inherits ? dependency->withVariantSelector(selector) : dependency);
+  }
+  return project.withDependencies0(std::move(entries));
+}
+
+bool isMember(const Variant& variant, const SelectedPart& selected) {
+  if (const auto configuration = variant.asConfiguration()) {
+    const auto* configurations = std::get_if<ConfigurationSet>(&selected);
+    return configurations != nullptr && configurations->contains(*configuration);
+  }
+  const auto* chosen = std::get_if<Variant::Attributes>(&selected);
+  return chosen != nullptr && *chosen == *variant.attributes();
+}
+
+}  // namespace
+
+FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from, const Project& project,
+                                    const FinalDependenciesContext& context) {
+  Project working = withInheritedProperties(project, context.lookup);
+  std::optional<ConfigurationSet> configurations;
+  if (working.variants().empty()) {
+    configurations.emplace();
+    for (const auto& [name, parents] : working.configurations()) configurations->insert(name);
+  }
+  const auto selector =
+      finalSelector(*from, configurations, context.defaultConfiguration, context.defaultVariantAttributes);
+  if (selector.isRight() && selector.right().attributesBased() != nullptr) {
+    working = withInheritedAttributes(working, selector.right());
+  }
+  const PropertyDictionary properties = propertyDictionary(working.properties());
+
+  std::optional<util::Either<error::VariantError, SelectedPart>> selected;
+  std::optional<ConfigurationInfo> info;
+  if (selector.isLeft()) {
+    selected.emplace(Left(selector.left()));
+  } else if (const auto* byConfiguration = selector.right().configurationBased()) {
+    const Configuration& configuration = byConfiguration->configuration;
+    selected.emplace(Right(SelectedPart(parentConfigurations(configuration, working.configurations()))));
+    info.emplace(ConfigurationInfo{configuration, std::nullopt});
+    if (const auto all = working.allConfigurations().find(configuration); all != working.allConfigurations().end()) {
+      info->included = all->second;
+      if (context.keepProvidedDependencies) info->included->insert(Configuration::provided);
+    }
+  } else {
+    const auto chosen = working.variantFor(*selector.right().attributesBased());
+    if (chosen.isLeft()) {
+      selected.emplace(Left(chosen.left()));
+    } else {
+      selected.emplace(Right(SelectedPart(chosen.right())));
+    }
+  }
+
+  const auto configurationUsed = [&info](const Variant& variant) {
+    const auto configuration = variant.asConfiguration();
+    if (!info || !configuration) return false;
+    return info->included ? info->included->contains(*configuration) : *configuration == info->configuration;
+  };
+  std::optional<Overrides> overrides;
+  if (context.enableDependencyOverrides) overrides = from->overrides();
+  const std::vector<Project::Entry> managed = withExclusions0(
+      depsWithDependencyManagement0(working.dependencies0(), properties, overrides, working.overrides(),
+                                    context.forceDepMgmtVersions, configurationUsed),
+      from->minimizedExclusions().toSet());
+
+  if (selected->isLeft()) return Left(selected->left());
+  const SelectedPart& part = selected->right();
+  std::vector<std::shared_ptr<const Dependency>> followed;
+  for (auto [variant, dependency] : managed) {
+    if (from->optional() && !dependency->optional()) dependency = dependency->withOptional(true);
+    if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};
+    if (dependency->variantSelector().isEmpty() && info && info->included) {
+      const auto configuration = variant.asConfiguration();
+      if (!configuration || !info->included->contains(*configuration)) continue;
+      const bool runtimeLike =
+          info->configuration == Configuration::test || info->configuration == Configuration::runtime;
+      followed.push_back(dependency->withVariantSelector(
+          VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration}));
+    } else if (isMember(variant, part)) {
+      followed.push_back(std::move(dependency));
+    }
+  }
+  return Right(std::move(followed));
+}
+
+}  // namespace dirizada::core

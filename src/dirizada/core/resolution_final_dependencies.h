@@ -1,0 +1,41 @@
+#pragma once
+// The dependencies a fetched project brings into a resolution for the
+// dependency it was fetched for: its properties completed by its parents',
+// the part of the project that dependency selects (configurations or a
+// Gradle variant), its dependency management and the overrides and
+// exclusions passed down, and for each declared dependency whether it is
+// followed and with which selector.
+
+#include <memory>
+#include <vector>
+
+#include "dirizada/core/coordinates.h"
+#include "dirizada/core/project.h"
+#include "dirizada/core/resolution_parents.h"
+#include "dirizada/core/variant_selector.h"
+#include "dirizada/error/variant_error.h"
+#include "dirizada/util/either.h"
+
+namespace dirizada::core {
+
+class Dependency;
+
+/// What the resolution state contributes to `finalDependencies`.
+struct FinalDependenciesContext {
+  Configuration defaultConfiguration;
+  VariantSelector::AttributesBased defaultVariantAttributes;
+  /// The fetched projects, for the parents.
+  ProjectLookup lookup;
+  bool keepProvidedDependencies = false;
+  bool forceDepMgmtVersions = false;
+  bool enableDependencyOverrides = true;
+};
+
+using FinalDependencies = util::Either<error::VariantError, std::vector<std::shared_ptr<const Dependency>>>;
+
+/// The followed dependencies of `project`, in declaration order after
+/// management, or the variant error of selecting the part `from` asks for.
+FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from, const Project& project,
+                                    const FinalDependenciesContext& context);
+
+}  // namespace dirizada::core

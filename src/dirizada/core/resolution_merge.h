@@ -1,0 +1,60 @@
+#pragma once
+// Merging the versions asked for one module into one: a version forced by
+// the user wins outright (also through "*" as organization or name);
+// otherwise every constraint on the module, and the global strict versions
+// that dependencies carry for it, are reconciled by the module's strategy. A
+// module whose constraints cannot be reconciled is a conflict and keeps its
+// dependencies unchanged.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dirizada/core/dependency_management.h"
+#include "dirizada/core/overrides.h"
+#include "dirizada/core/project.h"
+#include "dirizada/version/constraint_reconciliation.h"
+#include "dirizada/version/version_constraint.h"
+
+namespace dirizada::core {
+
+class Dependency;
+class Module;
+
+/// Keyed by interned module, so by identity.
+using ModuleVersions = std::unordered_map<std::shared_ptr<const Module>, version::VersionConstraint>;
+/// The strategy per module; null means the default one for every module.
+using ReconciliationByModule =
+    std::shared_ptr<const std::function<version::ConstraintReconciliation(const std::shared_ptr<const Module>&)>>;
+
+struct MergeResult {
+  /// The unchanged dependencies of the modules that could not be reconciled.
+  std::vector<std::shared_ptr<const Dependency>> conflicts;
+  /// The dependencies of every other module, carrying the module's version.
+  std::vector<std::shared_ptr<const Dependency>> merged;
+  /// The version chosen for each module of `merged`.
+  ModuleVersions versions;
+};
+
+/// One version per module. Modules come in the order of their first
+/// appearance (callers that do not need an order do not rely on it), each
+/// module's dependencies in input order.
+MergeResult merge0(const std::vector<std::shared_ptr<const Dependency>>& dependencies, const ModuleVersions& forceVersions,
+                   const ReconciliationByModule& reconciliation);
+/// The module's strategy, or the default one when none is given.
+version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
+                                                  const ReconciliationByModule& reconciliation);
+
+/// The non-empty version texts the entries state per management key, in
+/// entry order, for the entries whose variant is empty or passes
+/// `configurationUsed`; keys held by `settled` and keys without any stated
+/// version have no entry.
+std::map<DependencyManagement::Key, std::vector<std::string>> versions(
+    const std::vector<Project::Entry>& entries, const std::function<bool(const Variant&)>& configurationUsed,
+    const Overrides& settled);
+
+}  // namespace dirizada::core

@@ -1,0 +1,68 @@
+#include "dirizada/core/resolution_parents.h"
+
+#include "dirizada/core/module.h"
+
+namespace dirizada::core {
+
+namespace {
+
+ParentChain::Seen::value_type keyOf(const std::shared_ptr<const Module>& module, const version::Version& version) {
+  return {module, version.repr()};
+}
+
+}  // namespace
+
+ParentChain::ParentChain(BuildToken, std::optional<Project> head, ProjectLookup lookup, Seen seen)
+    : head_(std::move(head)), lookup_(std::move(lookup)), seen_(std::move(seen)) {}
+
+std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, ProjectLookup lookup) {
+  return above(project, std::move(lookup), {keyOf(project.module(), project.version0())});
+}
+
+std::shared_ptr<const ParentChain> ParentChain::above(const Project& project, ProjectLookup lookup, Seen seen) {
+  std::optional<Project> parent;
+  if (const auto& reference = project.parent0(); reference && seen.insert(keyOf(reference->first, reference->second)).second) {
+    parent = lookup(reference->first, version::VersionConstraint::fromVersion(reference->second));
+  }
+  return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), std::move(lookup), std::move(seen));
+}
+
+const std::shared_ptr<const ParentChain>& ParentChain::tail() const {
+  std::call_once(tailOnce_, [this] { tail_ = above(*head_, lookup_, seen_); });
+  return tail_;
+}
+
+std::vector<Project> ParentChain::toVector() const {
+  std::vector<Project> projects;
+  for (const ParentChain* chain = this; !chain->isEmpty(); chain = chain->tail().get()) {
+    projects.push_back(chain->head());
+  }
+  return projects;
+}
+
+std::shared_ptr<const ParentChain> parents(const Project& project, ProjectLookup lookup) {
+  return ParentChain::of(project, std::move(lookup));
+}
+
+std::vector<Profile> profiles0(const Project& project, const std::map<std::string, std::string>& properties,
+                               const Activation::Os& osInfo, const std::optional<version::Version>& jdkVersion,
+                               const UserActivations& userActivations) {
+  std::vector<Profile> active;
+  for (const Profile& profile : project.profiles()) {
+    if (profileIsActive0(profile, properties, osInfo, jdkVersion, userActivations)) active.push_back(profile);
+  }
+  return active;
+}
+
+bool profileIsActive0(const Profile& profile, const std::map<std::string, std::string>& properties,
+                      const Activation::Os& osInfo, const std::optional<version::Version>& jdkVersion,
+                      const UserActivations& userActivations) {
+  if (userActivations) {
+    if (const auto chosen = userActivations->find(profile.id); chosen != userActivations->end()) return chosen->second;
+  } else if (profile.activeByDefault.value_or(false)) {
+    return true;
+  }
+  return profile.activation.isActive(properties, osInfo, jdkVersion);
+}
+
+}  // namespace dirizada::core

@@ -1,0 +1,77 @@
+#pragma once
+// What the engine asks about one project before completing it: which of its
+// parent projects are already fetched, nearest first, and which of its
+// profiles are active. A user's profile choices, when given, replace the
+// profiles' own defaults; the activation condition decides the rest.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dirizada/core/activation.h"
+#include "dirizada/core/profile.h"
+#include "dirizada/core/project.h"
+#include "dirizada/version/version.h"
+#include "dirizada/version/version_constraint.h"
+
+namespace dirizada::core {
+
+/// The fetched project under (module, version constraint), if any.
+using ProjectLookup =
+    std::function<std::optional<Project>(const std::shared_ptr<const Module>&, const version::VersionConstraint&)>;
+
+/// The parents of a project, nearest first, looked up one at a time as they
+/// are reached and kept. The chain ends at a project without parent, at a
+/// parent the lookup does not have, or at a parent already met further down
+/// (a cycle of parent references among fetched projects).
+class ParentChain {
+  struct BuildToken {
+    explicit BuildToken() = default;
+  };
+
+ public:
+  /// Looks up the project's own parent at once.
+  static std::shared_ptr<const ParentChain> of(const Project& project, ProjectLookup lookup);
+
+  using Seen = std::set<std::pair<std::shared_ptr<const Module>, std::string>>;
+  ParentChain(BuildToken, std::optional<Project> head, ProjectLookup lookup, Seen seen);
+
+  bool isEmpty() const { return !head_; }
+  /// The nearest parent; only on a non-empty chain.
+  const Project& head() const { return *head_; }
+  /// The parents of the head, looked up on first use.
+  const std::shared_ptr<const ParentChain>& tail() const;
+  /// Every parent, nearest first.
+  std::vector<Project> toVector() const;
+
+ private:
+  static std::shared_ptr<const ParentChain> above(const Project& project, ProjectLookup lookup, Seen seen);
+
+  std::optional<Project> head_;
+  ProjectLookup lookup_;
+  Seen seen_;
+  mutable std::once_flag tailOnce_;
+  mutable std::shared_ptr<const ParentChain> tail_;
+};
+
+using UserActivations = std::optional<std::map<std::string, bool>>;
+
+/// `ParentChain::of`.
+std::shared_ptr<const ParentChain> parents(const Project& project, ProjectLookup lookup);
+/// The active profiles, in declaration order.
+std::vector<Profile> profiles0(const Project& project, const std::map<std::string, std::string>& properties,
+                               const Activation::Os& osInfo, const std::optional<version::Version>& jdkVersion,
+                               const UserActivations& userActivations);
+/// The user's choice for the profile when given; else, without user choices,
+/// `activeByDefault`; else its activation.
+bool profileIsActive0(const Profile& profile, const std::map<std::string, std::string>& properties,
+                      const Activation::Os& osInfo, const std::optional<version::Version>& jdkVersion,
+                      const UserActivations& userActivations);
+
+}  // namespace dirizada::core

@@ -1,0 +1,202 @@
+#include "dirizada/core/resolution_properties.h"
+
+#include <memory>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+#include "dirizada/core/publication.h"
+#include "platform/failure.h"
+#include "platform/text.h"
+
+namespace dirizada::core {
+
+using version::VersionConstraint;
+
+namespace {
+
+// Room for a few short values without growing the buffer.
+constexpr std::size_t kBufferSlack = 32;
+
+bool containsDollar(const std::string& text) { return text.find('$') != std::string::npos; }
+
+[[noreturn]] void failExpansion(const std::string& why) {
+  throw platform::Failure("java.lang.IllegalArgumentException", "Property expansion stopped: " + why);
+}
+
+}  // namespace
+
+PropertyDictionary propertyDictionary(const PropertyList& properties) {
+  PropertyDictionary dictionary;
+  for (const auto& [name, value] : properties) dictionary.insert_or_assign(name, value);
+  return dictionary;
+}
+
+bool hasProps(const std::string& text) {
+  for (std::size_t i = text.find('$'); i != std::string::npos; i = text.find('$', i + 1)) {
+    if (i + 1 < text.size() && text[i + 1] == '{' && text.find('}', i + 2) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim) {
+  std::size_t i = text.find('$');
+  if (i == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + kBufferSlack);
+  std::size_t from = 0;
+  for (; i != std::string::npos; i = text.find('$', from)) {
+    out.append(text, from, i - from);
+    const std::size_t close = i + 2 < text.size() && text[i + 1] == '{' ? text.find('}', i + 2) : std::string::npos;
+    if (close == std::string::npos) {
+      out.push_back('$');
+      from = i + 1;
+      continue;
+    }
+    const auto found = properties.find(text.substr(i + 2, close - i - 2));
+    if (found == properties.end()) {
+      out.append(text, i, close + 1 - i);
+    } else if (trim) {
+      out.append(platform::trim(found->second));
+    } else {
+      out.append(found->second);
+    }
+    from = close + 1;
+  }
+  out.append(text, from);
+  return out;
+}
+
+PropertyList substitute(const PropertyList& properties) {
+  PropertyList current = properties;
+  for (std::size_t pass = 0;; ++pass) {
+    if (pass == kMaxSubstitutionPasses) {
+      failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
+    }
+    PropertyDictionary resolved;
+    for (const auto& [name, value] : current) {
+      if (!hasProps(value)) resolved.insert_or_assign(name, value);
+    }
+    bool changed = false;
+    std::size_t length = 0;
+    PropertyList next;
+    next.reserve(current.size());
+    for (const auto& [name, value] : current) {
+      std::string expanded = substituteProps(value, resolved, false);
+      changed = changed || expanded != value;
+      length += name.size() + expanded.size();
+      if (length > kMaxExpandedPropertiesLength) {
+        failExpansion("the properties grow past " + std::to_string(kMaxExpandedPropertiesLength) + " characters");
+      }
+      next.emplace_back(name, std::move(expanded));
+    }
+    if (!changed) return next;
+    current = std::move(next);
+  }
+}
+
+PropertyList staticProjectProperties(const Project& project) {
+  const std::string& organization = project.module()->organization().value();
+  const std::string& name = project.module()->name().value();
+  const std::string& version = project.actualVersion0().repr();
+  const std::string packaging = project.packagingOpt() ? project.packagingOpt()->value() : "jar";
+  PropertyList properties = {
+      {"pom.groupId", organization},     {"pom.artifactId", name},     {"pom.version", version},
+      {"groupId", organization},         {"artifactId", name},         {"version", version},
+      {"project.groupId", organization}, {"project.artifactId", name}, {"project.version", version},
+      {"project.packaging", packaging},
+  };
+  if (const auto& parent = project.parent0()) {
+    const std::string& parentOrganization = parent->first->organization().value();
+    const std::string& parentName = parent->first->name().value();
+    const std::string& parentVersion = parent->second.repr();
+    properties.insert(properties.end(), {
+                                            {"project.parent.groupId", parentOrganization},
+                                            {"project.parent.artifactId", parentName},
+                                            {"project.parent.version", parentVersion},
+                                            {"parent.groupId", parentOrganization},
+                                            {"parent.artifactId", parentName},
+                                            {"parent.version", parentVersion},
+                                        });
+  }
+  return properties;
+}
+
+PropertyList projectProperties(const Project& project) {
+  PropertyList properties = project.properties();
+  PropertyList statics = staticProjectProperties(project);
+  properties.insert(properties.end(), statics.begin(), statics.end());
+  return substitute(properties);
+}
+
+Project withFinalProperties(const Project& project) { return project.withProperties(projectProperties(project)); }
+
+Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {
+  const auto& [variant, dependency] = entry;
+  const std::optional<Configuration> variantConfiguration = variant.asConfiguration();
+  const bool variantHasProperties = variantConfiguration && containsDollar(variantConfiguration->value());
+  if (!variantHasProperties && !dependency->hasProperties()) return entry;
+
+  const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
+  const std::string& versionText = dependency->versionConstraint().asString();
+  Dependency::Fields fields = dependency->fields();
+  if (containsDollar(versionText)) {
+    fields.versionConstraint = VersionConstraint::apply(substituteProps(versionText, properties, true));
+  }
+  fields.module = Module::apply(Organization(sub(dependency->module()->organization().value())),
+                                ModuleName(sub(dependency->module()->name().value())),
+                                dependency->module()->attributes());
+  if (const auto* selector = dependency->variantSelector().configurationBased()) {
+    fields.variantSelector = VariantSelector::ConfigurationBased{Configuration(sub(selector->configuration.value()))};
+  }
+  fields.minimizedExclusions = dependency->minimizedExclusions().map(sub);
+  const Publication& publication = *dependency->publication();
+  fields.publication = Publication::apply("", Type(sub(publication.type().value())), Extension::empty,
+                                          Classifier(sub(publication.classifier().value())));
+  fields.overridesMap = {};
+  std::shared_ptr<const Dependency> substituted = Dependency::apply(std::move(fields));
+
+  if (variantConfiguration) {
+    return {Variant::Configuration{Configuration(sub(variantConfiguration->value()))}, std::move(substituted)};
+  }
+  return {variant, std::move(substituted)};
+}
+
+std::vector<Project::Entry> withProperties0(const std::vector<Project::Entry>& entries,
+                                            const PropertyDictionary& properties) {
+  std::vector<Project::Entry> substituted;
+  substituted.reserve(entries.size());
+  for (const auto& entry : entries) substituted.push_back(withProperties(entry, properties));
+  return substituted;
+}
+
+Overrides withProperties(const Overrides& overrides, const PropertyDictionary& properties) {
+  if (!overrides.hasProperties()) return overrides;
+  return overrides.mapMap([&](const DependencyManagement::Map& entries) { return withProperties(entries, properties); });
+}
+
+std::optional<DependencyManagement::Map> withProperties(const DependencyManagement::Map& entries,
+                                                        const PropertyDictionary& properties) {
+  DependencyManagement::Map substituted;
+  bool changed = false;
+  for (const auto& entry : entries) {
+    auto [key, values] = withProperties(entry, properties);
+    changed = changed || !(key == entry.first) || !(values == entry.second);
+    if (const auto existing = substituted.find(key); existing != substituted.end()) {
+      existing->second = existing->second.orElse(values);
+    } else {
+      substituted.emplace(std::move(key), std::move(values));
+    }
+  }
+  if (!changed) return std::nullopt;
+  return substituted;
+}
+
+std::pair<DependencyManagement::Key, DependencyManagement::Values> withProperties(
+    const std::pair<DependencyManagement::Key, DependencyManagement::Values>& entry,
+    const PropertyDictionary& properties) {
+  const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
+  const auto subTrimmed = [&](const std::string& text) { return substituteProps(text, properties, true); };
+  return {entry.first.map(sub), entry.second.mapButVersion(sub).mapVersion(subTrimmed)};
+}
+
+}  // namespace dirizada::core

@@ -1,0 +1,76 @@
+#pragma once
+// Project properties and their substitution: the property list a project
+// resolves its "${name}" references against (its declared properties, then
+// names derived from its own coordinates), the expansion of that list until
+// nothing more changes, and the expansion of references in single texts, in
+// declared dependencies, in dependency-management entries and in overrides.
+// Pure functions of the resolution state's companion. A name absent from the
+// dictionary leaves its reference as written; only the validating factories
+// of modules and dependencies can fail.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dirizada/core/dependency_management.h"
+#include "dirizada/core/overrides.h"
+#include "dirizada/core/project.h"
+
+namespace dirizada::core {
+
+/// Ordered (name, value) pairs; a name may repeat, the last one wins.
+using PropertyList = std::vector<Project::Property>;
+using PropertyDictionary = std::map<std::string, std::string>;
+
+/// Limits on expanding a property list: outside input must not be able to
+/// blow up memory (each pass can double a value) or keep the expansion
+/// running; a list beyond them raises a java.lang.IllegalArgumentException.
+inline constexpr std::size_t kMaxSubstitutionPasses = 256;
+inline constexpr std::size_t kMaxExpandedPropertiesLength = 1 << 20;
+
+/// The pairs in list order, so a later pair of a name replaces an earlier one.
+PropertyDictionary propertyDictionary(const PropertyList& properties);
+
+/// Whether the text holds a complete "${...}" reference.
+bool hasProps(const std::string& text);
+/// Each reference whose name the dictionary holds replaced by its value
+/// (trimmed of characters up to U+0020 when `trim` is set); inserted values
+/// are not scanned again, unknown references and stray "$" stay.
+std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim);
+/// The list with its values expanded against its own reference-free values,
+/// pass after pass until a pass changes nothing; names and order stay.
+PropertyList substitute(const PropertyList& properties);
+
+/// The ten "pom.*", plain and "project.*" coordinate properties, and the six
+/// parent ones when the project has a parent.
+PropertyList staticProjectProperties(const Project& project);
+/// The declared properties followed by the static ones, expanded.
+PropertyList projectProperties(const Project& project);
+/// The project with `projectProperties` as its properties.
+Project withFinalProperties(const Project& project);
+
+/// The declared dependency and its variant with references expanded (the
+/// version trimmed); the entry itself when neither holds any. The rebuilt
+/// dependency has a publication of empty name and extension and no
+/// `overridesMap`.
+Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties);
+/// `withProperties` of every entry, in order.
+std::vector<Project::Entry> withProperties0(const std::vector<Project::Entry>& entries,
+                                            const PropertyDictionary& properties);
+/// Every entry expanded; the overrides themselves when nothing holds "$" or
+/// nothing changes.
+Overrides withProperties(const Overrides& overrides, const PropertyDictionary& properties);
+/// Every entry expanded, keys that become equal merged (the one met first
+/// winning through `orElse`); none when no entry changed.
+std::optional<DependencyManagement::Map> withProperties(const DependencyManagement::Map& entries,
+                                                        const PropertyDictionary& properties);
+/// The key's texts and the configuration and exclusions expanded, the
+/// version text expanded and trimmed.
+std::pair<DependencyManagement::Key, DependencyManagement::Values> withProperties(
+    const std::pair<DependencyManagement::Key, DependencyManagement::Values>& entry,
+    const PropertyDictionary& properties);
+
+}  // namespace dirizada::core

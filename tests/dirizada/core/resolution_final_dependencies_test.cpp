@@ -1,0 +1,151 @@
+#include "dirizada/core/resolution_final_dependencies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+
+namespace dirizada::core {
+namespace {
+
+using AttributesBased = VariantSelector::AttributesBased;
+using version::VersionConstraint;
+
+const Project::ConfigurationMap kPom = {
+    {Configuration("compile"), {}},
+    {Configuration("runtime"), {Configuration("compile")}},
+    {Configuration("default"), {Configuration("runtime")}},
+    {Configuration("test"), {Configuration("runtime")}},
+};
+
+std::shared_ptr<const Dependency> dependency(std::string name, VariantSelector selector = VariantSelector::emptyConfiguration(),
+                                             std::string version = "1") {
+  Dependency::Fields fields{Module::apply(Organization("org"), ModuleName(std::move(name))),
+                            VersionConstraint::apply(std::move(version))};
+  fields.variantSelector = std::move(selector);
+  return Dependency::apply(std::move(fields));
+}
+
+VariantSelector configuration(std::string name) { return VariantSelector::ConfigurationBased{Configuration(std::move(name))}; }
+
+Project::Entry declared(std::string scope, std::shared_ptr<const Dependency> d) {
+  return {Variant::Configuration{Configuration(std::move(scope))}, std::move(d)};
+}
+
+Project pom(std::vector<Project::Entry> dependencies, Project::ConfigurationMap configurations = kPom) {
+  Project::Fields fields;
+  fields.module = Module::apply(Organization("org"), ModuleName("project"));
+  fields.version0 = version::Version("1");
+  fields.dependencies0 = std::move(dependencies);
+  fields.configurations = std::move(configurations);
+  return Project(std::move(fields));
+}
+
+FinalDependenciesContext context() {
+  return {Configuration("default(runtime)"), AttributesBased::empty0(),
+          [](const std::shared_ptr<const Module>&, const VersionConstraint&) { return std::optional<Project>(); }};
+}
+
+// "name@selector" per followed dependency, "!" marking optional ones.
+std::vector<std::string> describe(const FinalDependencies& result) {
+  std::vector<std::string> texts;
+  for (const auto& d : result.right()) {
+    texts.push_back(d->module()->name().value() + "@" + d->variantSelector().repr() + (d->optional() ? "!" : ""));
+  }
+  return texts;
+}
+
+const std::vector<Project::Entry> kScopes = {declared("compile", dependency("c")), declared("runtime", dependency("r")),
+                                             declared("test", dependency("t")), declared("provided", dependency("p")),
+                                             declared("", dependency("unscoped"))};
+
+TEST(FinalDependencies, PomScopesFollowedPerSelectedConfiguration) {
+  const struct {
+    const char* name;
+    std::string asked;
+    bool keepProvided;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"default(runtime)", "default(runtime)", false, {"c@default(runtime)", "r@default(runtime)", "unscoped@default(runtime)"}},
+      {"provided kept", "default(runtime)", true,
+       {"c@default(runtime)", "r@default(runtime)", "p@default(runtime)", "unscoped@default(runtime)"}},
+      {"test", "test", false, {"c@runtime", "r@runtime", "t@runtime", "unscoped@runtime"}},
+      {"undeclared configuration", "provided", false, {"p@"}},
+  };
+  for (const auto& c : cases) {
+    FinalDependenciesContext options = context();
+    options.keepProvidedDependencies = c.keepProvided;
+    const auto result = finalDependencies(dependency("project", configuration(c.asked)), pom(kScopes), options);
+    ASSERT_TRUE(result.isRight()) << c.name;
+    EXPECT_EQ(describe(result), c.expected) << c.name;
+  }
+}
+
+TEST(FinalDependencies, OptionalFromMarksEveryKeptDependencyOptional) {
+  const auto alreadyOptional = dependency("o")->withOptional(true);
+  const auto result = finalDependencies(dependency("project", configuration("compile"))->withOptional(true),
+                                        pom({declared("compile", dependency("c")), declared("compile", alreadyOptional)}),
+                                        context());
+  EXPECT_EQ(describe(result), (std::vector<std::string>{"c@default(runtime)!", "o@default(runtime)!"}));
+}
+
+TEST(FinalDependencies, AnIvyMappingKeepsItsSelectorWithinTheClosure) {
+  const Project::ConfigurationMap ivy = {{Configuration("master"), {}}, {Configuration("runtime"), {Configuration("master")}}};
+  const auto result = finalDependencies(
+      dependency("project", configuration("runtime")),
+      pom({declared("master", dependency("m", configuration("compile(*)"))), declared("other", dependency("x", configuration("a")))}, ivy),
+      context());
+  EXPECT_EQ(describe(result), (std::vector<std::string>{"m@compile(*)"}));
+}
+
+TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
+  Project::Fields parentFields = pom({}).fields();
+  parentFields.module = Module::apply(Organization("org"), ModuleName("parent"));
+  parentFields.properties = {{"lib.version", "7"}};
+  const Project parent(parentFields);
+
+  Project::Fields childFields = pom({declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "${lib.version}")),
+                                     declared("compile", dependency("excluded"))})
+                                    .fields();
+  childFields.parent0 = Project::Parent{parent.module(), version::Version("1")};
+  FinalDependenciesContext options = context();
+  options.lookup = [&](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
+    return m == parent.module() ? std::optional(parent) : std::nullopt;
+  };
+  const auto from = dependency("project", configuration("compile"))
+                        ->withMinimizedExclusions(MinimizedExclusions::apply({{Organization("org"), ModuleName("excluded")}}));
+  const auto result = finalDependencies(from, Project(childFields), options);
+  ASSERT_EQ(result.right().size(), 1u);
+  EXPECT_EQ(result.right()[0]->versionConstraint().asString(), "7");
+  EXPECT_FALSE(result.right()[0]->minimizedExclusions().apply(Organization("org"), ModuleName("excluded")));
+}
+
+Project gradle() {
+  Project::Fields fields = pom({}, {}).fields();
+  fields.variants = {
+      {Variant::Attributes{"apiElements"}, {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-api"}}},
+      {Variant::Attributes{"runtimeElements"}, {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-runtime"}}},
+  };
+  fields.dependencies0 = {
+      {Variant::Attributes{"apiElements"}, dependency("api-dep", AttributesBased::empty0())},
+      {Variant::Attributes{"runtimeElements"}, dependency("runtime-dep", AttributesBased::empty0())},
+  };
+  return Project(std::move(fields));
+}
+
+TEST(FinalDependencies, GradleVariantProjects) {
+  const auto compile = finalDependencies(dependency("project", configuration("compile")), gradle(), context());
+  ASSERT_TRUE(compile.isRight()) << compile.left().message();
+  ASSERT_EQ(compile.right().size(), 1u);
+  EXPECT_EQ(compile.right()[0]->module()->name().value(), "api-dep");
+  EXPECT_EQ(compile.right()[0]->variantSelector().attributesBased()->equivalentConfiguration(), Configuration("compile"));
+
+  const auto test = finalDependencies(dependency("project", configuration("test")), gradle(), context());
+  ASSERT_TRUE(test.isLeft());
+  EXPECT_EQ(test.left().message(), "Cannot find equivalent variants for configuration test of org:project:1");
+}
+
+}  // namespace
+}  // namespace dirizada::core

@@ -1,0 +1,147 @@
+#include "dirizada/core/resolution_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+
+namespace dirizada::core {
+namespace {
+
+using Key = DependencyManagement::Key;
+using Values = DependencyManagement::Values;
+using version::ConstraintReconciliation;
+using version::VersionConstraint;
+
+std::shared_ptr<const Module> module(std::string organization, std::string name, Module::AttributeMap attributes = {}) {
+  return Module::apply(Organization(std::move(organization)), ModuleName(std::move(name)), std::move(attributes));
+}
+
+std::shared_ptr<const Dependency> dependency(std::shared_ptr<const Module> module, std::string version) {
+  return Dependency::apply({std::move(module), VersionConstraint::apply(std::move(version))});
+}
+
+VersionConstraint constraint(std::string text) { return VersionConstraint::apply(std::move(text)); }
+
+std::vector<std::string> describe(const std::vector<std::shared_ptr<const Dependency>>& dependencies) {
+  std::vector<std::string> texts;
+  for (const auto& d : dependencies) {
+    texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString());
+  }
+  return texts;
+}
+
+TEST(Merge0, ForcedVersionsWinExactThenStarOrganizationThenStarName) {
+  const auto lib = module("org", "lib");
+  struct Case {
+    const char* name;
+    ModuleVersions forced;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"exact before star organization",
+       {{lib, constraint("1")}, {module("*", "lib"), constraint("2")}, {module("org", "*"), constraint("3")}},
+       "1"},
+      {"star organization before star name", {{module("*", "lib"), constraint("2")}, {module("org", "*"), constraint("3")}},
+       "2"},
+      {"star name", {{module("org", "*"), constraint("3")}}, "3"},
+      {"other attributes never match",
+       {{module("org", "lib", {{"a", "b"}}), constraint("4")}, {module("*", "lib", {{"a", "b"}}), constraint("5")}},
+       "0.5"},
+  };
+  for (const auto& c : cases) {
+    const MergeResult result = merge0({dependency(lib, "0.5"), dependency(lib, "0.5")}, c.forced, nullptr);
+    EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"lib:" + c.expected, "lib:" + c.expected})) << c.name;
+    EXPECT_EQ(result.versions.at(lib).asString(), c.expected) << c.name;
+    EXPECT_TRUE(result.conflicts.empty()) << c.name;
+  }
+}
+
+TEST(Merge0, ASingleDependencyWithoutOverridesKeepsItsConstraintUntouched) {
+  const auto only = dependency(module("org", "lib"), "[1.0,2.0)");
+  int asked = 0;
+  const ReconciliationByModule strict =
+      std::make_shared<const std::function<ConstraintReconciliation(const std::shared_ptr<const Module>&)>>(
+          [&](const std::shared_ptr<const Module>&) {
+            ++asked;
+            return ConstraintReconciliation::Strict;
+          });
+  const MergeResult result = merge0({only}, {}, strict);
+  ASSERT_EQ(result.merged.size(), 1u);
+  EXPECT_EQ(result.merged[0].get(), only.get());
+  EXPECT_EQ(asked, 0);
+}
+
+Overrides libOverride(std::string version, bool global) {
+  return Overrides::apply({{Key(Organization("org"), ModuleName("lib"), Type::jar, Classifier("")),
+                            Values(Configuration(""), constraint(std::move(version)), MinimizedExclusions::zero(),
+                                   false, global)}});
+}
+
+TEST(Merge0, GlobalOverridesCarriedByAnotherDependencyAreReconciledIn) {
+  const auto lib = module("org", "lib");
+  const auto carrier = dependency(module("org", "app"), "1")->withOverrides(libOverride("[2.0,3.0)", true));
+  const MergeResult result = merge0({carrier, dependency(lib, "2.5")}, {}, nullptr);
+  const auto expected = VersionConstraint::merge(std::vector{constraint("2.5"), constraint("[2.0,3.0)")});
+  ASSERT_TRUE(expected.has_value());
+  EXPECT_NE(expected->asString(), "2.5");
+  EXPECT_EQ(result.versions.at(lib), *expected);
+  EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"app:1", "lib:" + expected->asString()}));
+
+  const auto outside = merge0({carrier, dependency(lib, "[1.0,1.5]")}, {}, nullptr);
+  EXPECT_EQ(describe(outside.conflicts), (std::vector<std::string>{"lib:[1.0,1.5]"}));
+
+  // An override that is not global stays out of the merge.
+  const auto local = dependency(module("org", "app"), "1")->withOverrides(libOverride("[2.0,3.0)", false));
+  EXPECT_EQ(merge0({local, dependency(lib, "1.5")}, {}, nullptr).versions.at(lib).asString(), "1.5");
+}
+
+TEST(Merge0, IrreconcilableModulesAreConflictsAndOrderFollowsFirstAppearance) {
+  const auto a = module("org", "a");
+  const auto b = module("org", "b");
+  const auto c = module("org", "c");
+  const MergeResult result = merge0(
+      {dependency(b, "1.0"), dependency(a, "[1.0,2.0)"), dependency(c, "3"), dependency(a, "[3.0,4.0)"),
+       dependency(b, "1.0")},
+      {}, nullptr);
+  EXPECT_EQ(describe(result.conflicts), (std::vector<std::string>{"a:[1.0,2.0)", "a:[3.0,4.0)"}));
+  EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"b:1.0", "b:1.0", "c:3"}));
+  EXPECT_EQ(result.versions.count(a), 0u);
+  EXPECT_EQ(result.versions.size(), 2u);
+
+  const MergeResult empty = merge0({}, {}, nullptr);
+  EXPECT_TRUE(empty.conflicts.empty() && empty.merged.empty() && empty.versions.empty());
+}
+
+TEST(ReconcilerByMod, DefaultsWhenNoStrategyIsGiven) {
+  const auto lib = module("org", "lib");
+  EXPECT_EQ(reconcilerByMod(lib, nullptr), ConstraintReconciliation::Default);
+  const ReconciliationByModule semVer =
+      std::make_shared<const std::function<ConstraintReconciliation(const std::shared_ptr<const Module>&)>>(
+          [](const std::shared_ptr<const Module>&) { return ConstraintReconciliation::SemVer; });
+  EXPECT_EQ(reconcilerByMod(lib, semVer), ConstraintReconciliation::SemVer);
+}
+
+TEST(StatedVersions, PerKeySkippingSettledKeysAndUnusedConfigurations) {
+  const auto entry = [](std::string config, std::string name, std::string version) {
+    return Project::Entry{Variant::Configuration{Configuration(std::move(config))},
+                          dependency(module("org", std::move(name)), std::move(version))};
+  };
+  const std::vector<Project::Entry> entries = {
+      entry("", "lib", "1.0"),     entry("compile", "lib", ""),  entry("compile", "lib", "2.0"),
+      entry("test", "lib", "9.0"), entry("", "none", ""),         entry("", "settled", "1.0"),
+  };
+  const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
+  const Overrides settled = Overrides::apply(
+      {{Key(Organization("org"), ModuleName("settled"), Type::jar, Classifier("")),
+        Values(Configuration(""), constraint("5"), MinimizedExclusions::zero(), false)}});
+  const auto stated = versions(entries, usesCompile, settled);
+  ASSERT_EQ(stated.size(), 1u);
+  EXPECT_EQ(stated.begin()->first, Key(Organization("org"), ModuleName("lib"), Type::jar, Classifier("")));
+  EXPECT_EQ(stated.begin()->second, (std::vector<std::string>{"1.0", "2.0"}));
+}
+
+}  // namespace
+}  // namespace dirizada::core

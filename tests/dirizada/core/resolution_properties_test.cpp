@@ -1,0 +1,262 @@
+#include "dirizada/core/resolution_properties.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+#include "dirizada/core/publication.h"
+#include "platform/failure.h"
+
+namespace dirizada::core {
+namespace {
+
+using Key = DependencyManagement::Key;
+using Values = DependencyManagement::Values;
+using version::VersionConstraint;
+
+std::shared_ptr<const Module> module(std::string organization, std::string name) {
+  return Module::apply(Organization(std::move(organization)), ModuleName(std::move(name)));
+}
+
+Project project(PropertyList properties, std::optional<Type> packaging = std::nullopt,
+                std::optional<Project::Parent> parent = std::nullopt) {
+  Project::Fields fields;
+  fields.module = module("org", "lib");
+  fields.version0 = version::Version("1.0");
+  fields.properties = std::move(properties);
+  fields.packagingOpt = std::move(packaging);
+  fields.parent0 = std::move(parent);
+  return Project(std::move(fields));
+}
+
+struct SubstituteCase {
+  std::string text;
+  bool trim;
+  std::string expected;
+};
+
+TEST(SubstituteProps, ReplacesKnownReferencesAndKeepsEverythingElse) {
+  const PropertyDictionary properties = {{"a", "1"}, {"v", " 1.0 "}, {"", "empty-name"}, {"x", "${a}"}};
+  const SubstituteCase cases[] = {
+      {"abc", false, "abc"},
+      {"a$b", false, "a$b"},
+      {"x${", false, "x${"},
+      {"${", false, "${"},
+      {"$", false, "$"},
+      {"${}", false, "empty-name"},
+      {"${a}${b}", false, "1${b}"},
+      {"${a${b}}", false, "${a${b}}"},
+      {"$${a}", false, "$1"},
+      {"${a", false, "${a"},
+      {"pre-${a}-post", false, "pre-1-post"},
+      {"${v}", true, "1.0"},
+      {"${v}", false, " 1.0 "},
+      // Inserted values are not scanned again.
+      {"${x}", false, "${a}"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(substituteProps(c.text, properties, c.trim), c.expected) << c.text;
+  }
+  EXPECT_EQ(substituteProps("${}", {}, false), "${}");
+}
+
+TEST(HasProps, NeedsDollarBraceAndALaterClosingBrace) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},   {"abc", false}, {"$", false},    {"${", false},    {"$}", false},  {"${}", true},
+      {"a${b}", true}, {"$a}", false}, {"$${a}", true}, {"}${", false}, {"${a", false}, {"x$ {a}", false},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(hasProps(text), expected) << text;
+}
+
+TEST(Substitute, ExpandsChainsPassAfterPassAndLeavesCyclesAndUnknowns) {
+  EXPECT_EQ(substitute({{"x", "${y}"}, {"y", "${z}"}, {"z", "1"}}),
+            (PropertyList{{"x", "1"}, {"y", "1"}, {"z", "1"}}));
+  EXPECT_EQ(substitute({{"a", "${b}"}, {"b", "${a}"}}), (PropertyList{{"a", "${b}"}, {"b", "${a}"}}));
+  EXPECT_EQ(substitute({{"a", "${missing}-${b}"}, {"b", "2"}}), (PropertyList{{"a", "${missing}-2"}, {"b", "2"}}));
+  // The last pair of a name is the one used, and both pairs stay.
+  EXPECT_EQ(substitute({{"n", "1"}, {"n", "2"}, {"m", "${n}"}}), (PropertyList{{"n", "1"}, {"n", "2"}, {"m", "2"}}));
+  EXPECT_EQ(substitute({}), PropertyList{});
+}
+
+TEST(Substitute, StopsAnExpansionThatGrowsWithoutBound) {
+  // Each level doubles the previous one: twenty-five levels would be 32 MiB.
+  PropertyList doubling = {{"p0", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}};
+  for (int level = 1; level <= 25; ++level) {
+    const std::string previous = "${p" + std::to_string(level - 1) + "}";
+    doubling.emplace_back("p" + std::to_string(level), previous + previous);
+  }
+  try {
+    substitute(doubling);
+    FAIL() << "expected the expansion to be stopped";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.typeName(), "java.lang.IllegalArgumentException");
+    EXPECT_EQ(failure.message(), "Property expansion stopped: the properties grow past 1048576 characters");
+  }
+}
+
+TEST(Substitute, StopsAnExpansionThatNeedsTooManyPasses) {
+  PropertyList chain = {{"p0", "end"}};
+  for (std::size_t level = 1; level <= kMaxSubstitutionPasses; ++level) {
+    chain.emplace_back("p" + std::to_string(level), "${p" + std::to_string(level - 1) + "}");
+  }
+  EXPECT_THROW(substitute(chain), platform::Failure);
+  chain.pop_back();
+  chain.pop_back();
+  EXPECT_EQ(substitute(chain).back().second, "end");
+}
+
+TEST(StaticProjectProperties, CoordinatesPackagingAndParent) {
+  const PropertyList withoutParent = staticProjectProperties(project({}));
+  EXPECT_EQ(withoutParent, (PropertyList{{"pom.groupId", "org"},
+                                         {"pom.artifactId", "lib"},
+                                         {"pom.version", "1.0"},
+                                         {"groupId", "org"},
+                                         {"artifactId", "lib"},
+                                         {"version", "1.0"},
+                                         {"project.groupId", "org"},
+                                         {"project.artifactId", "lib"},
+                                         {"project.version", "1.0"},
+                                         {"project.packaging", "jar"}}));
+
+  const PropertyList withParent =
+      staticProjectProperties(project({}, Type("pom"), Project::Parent{module("porg", "parent"), version::Version("3")}));
+  ASSERT_EQ(withParent.size(), 16u);
+  EXPECT_EQ(withParent[9], (Project::Property{"project.packaging", "pom"}));
+  EXPECT_EQ(PropertyList(withParent.begin() + 10, withParent.end()),
+            (PropertyList{{"project.parent.groupId", "porg"},
+                          {"project.parent.artifactId", "parent"},
+                          {"project.parent.version", "3"},
+                          {"parent.groupId", "porg"},
+                          {"parent.artifactId", "parent"},
+                          {"parent.version", "3"}}));
+}
+
+TEST(ProjectProperties, StaticPairsComeLastAndUseTheEffectiveVersion) {
+  const Project declared = project({{"version", "1"}, {"dep.version", "${version}"}})
+                               .withActualVersionOpt0(version::Version("2.0"));
+  const PropertyList properties = projectProperties(declared);
+  ASSERT_EQ(properties.size(), 12u);
+  EXPECT_EQ(properties[0], (Project::Property{"version", "1"}));
+  EXPECT_EQ(properties[1], (Project::Property{"dep.version", "2.0"}));
+  EXPECT_EQ(properties[7], (Project::Property{"version", "2.0"}));
+  EXPECT_EQ(withFinalProperties(declared).properties(), properties);
+}
+
+std::shared_ptr<const Dependency> dependency(std::string organization, std::string version,
+                                             std::string configuration = "compile",
+                                             std::shared_ptr<const Publication> publication = Publication::empty()) {
+  Dependency::Fields fields{module(std::move(organization), "lib"), VersionConstraint::apply(std::move(version))};
+  fields.variantSelector = VariantSelector::ConfigurationBased{Configuration(std::move(configuration))};
+  fields.publication = std::move(publication);
+  return Dependency::apply(std::move(fields));
+}
+
+const PropertyDictionary kProperties = {{"g", "org"}, {"v", " 1.2 "}, {"scope", "test"}, {"t", "pom"}};
+
+TEST(WithPropertiesEntry, LeavesAnEntryWithoutReferencesAsItIs) {
+  const Project::Entry entry{Variant::Configuration{Configuration("compile")}, dependency("org", "1.0")};
+  const Project::Entry result = withProperties(entry, kProperties);
+  EXPECT_EQ(result.first, entry.first);
+  EXPECT_EQ(result.second.get(), entry.second.get());
+}
+
+TEST(WithPropertiesEntry, ExpandsModuleVersionSelectorPublicationAndExclusions) {
+  Dependency::Fields fields = dependency("${g}", "${v}", "${scope}",
+                                         Publication::apply("x", Type("${t}"), Extension("ext"), Classifier("c")))
+                                  ->fields();
+  fields.minimizedExclusions = MinimizedExclusions::apply({{Organization("${g}"), ModuleName("other")}});
+  const Project::Entry entry{Variant::Configuration{Configuration("${scope}")}, Dependency::apply(fields)};
+
+  const auto [variant, substituted] = withProperties(entry, kProperties);
+  EXPECT_EQ(variant, Variant(Variant::Configuration{Configuration("test")}));
+  EXPECT_EQ(substituted->module(), module("org", "lib"));
+  EXPECT_EQ(substituted->versionConstraint().asString(), "1.2");
+  EXPECT_EQ(substituted->variantSelector(), VariantSelector(VariantSelector::ConfigurationBased{Configuration("test")}));
+  EXPECT_EQ(substituted->publication(), Publication::apply("", Type("pom"), Extension::empty, Classifier("c")));
+  EXPECT_EQ(substituted->minimizedExclusions(),
+            MinimizedExclusions::apply({{Organization("org"), ModuleName("other")}}));
+  EXPECT_FALSE(substituted->hasProperties());
+}
+
+TEST(WithPropertiesEntry, AReferenceOnlyInTheVariantLeavesTheVersion) {
+  const Project::Entry entry{Variant::Configuration{Configuration("${scope}")}, dependency("org", " 1.0 ")};
+  const auto [variant, substituted] = withProperties(entry, kProperties);
+  EXPECT_EQ(variant, Variant(Variant::Configuration{Configuration("test")}));
+  EXPECT_EQ(substituted->versionConstraint().asString(), " 1.0 ");
+}
+
+TEST(WithPropertiesEntry, ANamedVariantAndAnAttributeSelectorStay) {
+  Dependency::Fields fields = dependency("${g}", "1.0")->fields();
+  fields.variantSelector = VariantSelector::AttributesBased::empty0();
+  const Project::Entry entry{Variant::Attributes{"api${g}"}, Dependency::apply(fields)};
+  const auto [variant, substituted] = withProperties(entry, kProperties);
+  EXPECT_EQ(variant, entry.first);
+  EXPECT_EQ(substituted->variantSelector(), VariantSelector(VariantSelector::AttributesBased::empty0()));
+  EXPECT_EQ(substituted->module(), module("org", "lib"));
+}
+
+TEST(WithPropertiesEntry, AnExpandedSlashIsRefusedByTheModuleFactory) {
+  const Project::Entry entry{Variant::Configuration{Configuration("")}, dependency("${bad}", "1.0")};
+  EXPECT_THROW(withProperties(entry, {{"bad", "a/b"}}), platform::Failure);
+}
+
+TEST(WithProperties0, KeepsTheOrder) {
+  const std::vector<Project::Entry> entries = {
+      {Variant::Configuration{Configuration("")}, dependency("${g}", "1")},
+      {Variant::Configuration{Configuration("")}, dependency("other", "2")},
+  };
+  const auto result = withProperties0(entries, kProperties);
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_EQ(result[0].second->module(), module("org", "lib"));
+  EXPECT_EQ(result[1].second.get(), entries[1].second.get());
+}
+
+Key key(std::string organization, std::string name = "lib") {
+  return Key(Organization(std::move(organization)), ModuleName(std::move(name)), Type::jar, Classifier(""));
+}
+
+Values values(std::string config, std::string version) {
+  return Values(Configuration(std::move(config)), VersionConstraint::apply(std::move(version)),
+                MinimizedExclusions::zero(), false);
+}
+
+TEST(WithPropertiesManagement, EntryExpandsKeyConfigurationAndTrimmedVersion) {
+  const auto [newKey, newValues] = withProperties(std::pair(key("${g}"), values("${scope}", "${v}")), kProperties);
+  EXPECT_EQ(newKey, key("org"));
+  EXPECT_EQ(newValues.config(), Configuration("test"));
+  EXPECT_EQ(newValues.versionConstraint().asString(), "1.2");
+}
+
+TEST(WithPropertiesManagement, MapMergesKeysThatBecomeEqualAndReportsChanges) {
+  const DependencyManagement::Map unchanged = {{key("org"), values("", "1")}};
+  EXPECT_EQ(withProperties(unchanged, kProperties), std::nullopt);
+
+  const DependencyManagement::Map merging = {{key("${g}"), values("", "2")}, {key("org"), values("compile", "1")}};
+  const auto merged = withProperties(merging, kProperties);
+  ASSERT_TRUE(merged.has_value());
+  ASSERT_EQ(merged->size(), 1u);
+  // "${g}" sorts before "org" in the map, so its version is kept and the
+  // configuration filled in from the other entry.
+  const Values& combined = merged->at(key("org"));
+  EXPECT_EQ(combined.versionConstraint().asString(), "2");
+  EXPECT_EQ(combined.config(), Configuration("compile"));
+}
+
+TEST(WithPropertiesManagement, OverridesWithoutReferencesComeBackAsThemselves) {
+  const Overrides plain = Overrides::apply({{key("org"), values("", "1")}});
+  EXPECT_TRUE(withProperties(plain, kProperties).sameInstance(plain));
+
+  const Overrides withReference = Overrides::apply({{key("${g}"), values("", "${v}")}});
+  const Overrides substituted = withProperties(withReference, kProperties);
+  EXPECT_EQ(substituted.entries().size(), 1u);
+  EXPECT_EQ(substituted.get(key("org"))->versionConstraint().asString(), "1.2");
+
+  const Overrides unknown = Overrides::apply({{key("${unknown}"), values("", "1")}});
+  EXPECT_TRUE(withProperties(unknown, kProperties).sameInstance(unknown));
+}
+
+}  // namespace
+}  // namespace dirizada::core
