@@ -43,4 +43,11 @@ std::optional<std::string> childText(const util::Xml::Node& node, std::string_vi
   return text.right();
 }
 
+std::optional<bool> childFlag(const util::Xml::Node& node, std::string_view label) {
+  std::optional<std::string> text = childText(node, label);
+  if (text == "true") return true;
+  if (text == "false") return false;
+  return std::nullopt;
+}
+
 }  // namespace dirizada::maven

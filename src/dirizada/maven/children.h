@@ -25,5 +25,7 @@ std::vector<NodePtr> childrenUnder(const util::Xml::Node& node, std::initializer
 std::vector<NodePtr> elementChildren(const util::Xml::Node& node);
 /// The child text of `label`, none when the lookup fails.
 std::optional<std::string> childText(const util::Xml::Node& node, std::string_view label);
+/// True for a child text of exactly "true", false for exactly "false", otherwise none.
+std::optional<bool> childFlag(const util::Xml::Node& node, std::string_view label);
 
 }  // namespace dirizada::maven

@@ -76,7 +76,7 @@ Pom::Result<Pom::DependencyEntry> Pom::dependency(const Node& dependency) {
   if (auto valid = core::Validation::validateCoordinate(constraint.asString(), "version"); valid.isLeft()) {
     return Left(valid.left());
   }
-  const bool optional = childText(dependency, "optional") == std::optional<std::string>("true");
+  const bool optional = childFlag(dependency, "optional") == true;
 
   std::set<core::MinimizedExclusions::Pair> exclusionPairs;
   for (const auto& excluded : exclusions.right()) exclusionPairs.emplace(excluded->organization(), excluded->name());

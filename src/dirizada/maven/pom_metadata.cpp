@@ -99,9 +99,7 @@ Pom::Result<core::SnapshotVersioning> Pom::snapshotVersioning(const Node& metada
   if (NodePtr snapshot = firstChild(versioning, "snapshot")) {
     result.timestamp = childText(*snapshot, "timestamp").value_or("");
     result.buildNumber = buildNumberOf(childText(*snapshot, "buildNumber"));
-    std::optional<std::string> localCopy = childText(*snapshot, "localCopy");
-    if (localCopy == std::optional<std::string>("true")) result.localCopy = true;
-    if (localCopy == std::optional<std::string>("false")) result.localCopy = false;
+    result.localCopy = childFlag(*snapshot, "localCopy");
   }
 
   // The module construction refuses '/' and '\' by raising; report them as text instead.

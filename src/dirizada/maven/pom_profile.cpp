@@ -2,7 +2,7 @@
 // whether a profile applies is decided later, during resolution.
 #include "dirizada/maven/children.h"
 #include "dirizada/maven/pom.h"
-#include "dirizada/util/traverse.h"
+#include "dirizada/maven/dependency_entries.h"
 #include "dirizada/version/version_parse.h"
 
 namespace dirizada::maven {
@@ -11,12 +11,6 @@ namespace {
 
 using util::Left;
 using util::Right;
-
-std::optional<bool> flagOf(const std::optional<std::string>& text) {
-  if (text == std::optional<std::string>("true")) return true;
-  if (text == std::optional<std::string>("false")) return false;
-  return std::nullopt;
-}
 
 std::vector<core::Activation::PropertyCondition> propertyConditions(const util::Xml::Node& activation) {
   std::vector<core::Activation::PropertyCondition> result;
@@ -47,14 +41,10 @@ std::optional<core::Activation::Jdk> jdkCondition(const util::Xml::Node& activat
   return std::nullopt;
 }
 
-Pom::Result<std::vector<Pom::DependencyEntry>> dependenciesOf(const std::vector<NodePtr>& nodes) {
-  return util::eitherTraverse(nodes, [](const NodePtr& node) { return Pom::dependency(*node); });
-}
-
 }  // namespace
 
 Pom::ProfileActivation Pom::profileActivation(const Node& activation) {
-  return ProfileActivation(flagOf(childText(activation, "activeByDefault")),
+  return ProfileActivation(childFlag(activation, "activeByDefault"),
                            core::Activation(propertyConditions(activation), osCondition(activation),
                                             jdkCondition(activation)));
 }
@@ -64,9 +54,9 @@ Pom::Result<core::Profile> Pom::profile(const Node& profile) {
   if (NodePtr activation = firstChild(profile, "activation")) {
     std::tie(result.activeByDefault, result.activation) = profileActivation(*activation);
   }
-  auto dependencies = dependenciesOf(childrenUnder(profile, {"dependencies"}, "dependency"));
+  auto dependencies = dependencyEntries(profile, {"dependencies"});
   if (dependencies.isLeft()) return Left(dependencies.left());
-  auto managed = dependenciesOf(childrenUnder(profile, {"dependencyManagement", "dependencies"}, "dependency"));
+  auto managed = dependencyEntries(profile, {"dependencyManagement", "dependencies"});
   if (managed.isLeft()) return Left(managed.left());
   result.dependencies = dependencies.right();
   result.dependencyManagement = managed.right();

@@ -6,6 +6,7 @@
 #include "dirizada/core/variant.h"
 #include "dirizada/core/variant_selector.h"
 #include "dirizada/maven/children.h"
+#include "dirizada/maven/dependency_entries.h"
 #include "dirizada/maven/pom.h"
 #include "dirizada/util/traverse.h"
 
@@ -20,10 +21,6 @@ struct ParentRead {
   std::shared_ptr<const core::Module> module;
   version::Version version{""};
 };
-
-Pom::Result<std::vector<Pom::DependencyEntry>> dependenciesOf(const std::vector<NodePtr>& nodes) {
-  return util::eitherTraverse(nodes, [](const NodePtr& node) { return Pom::dependency(*node); });
-}
 
 std::vector<core::Project::Entry> asVariantEntries(const std::vector<Pom::DependencyEntry>& entries) {
   std::vector<core::Project::Entry> result;
@@ -70,9 +67,9 @@ Pom::Result<core::Project> Pom::project(const Node& project) {
     parent = ParentRead{parentModule.right(), readVersion(*parentNode)};
   }
 
-  auto dependencies = dependenciesOf(childrenUnder(project, {"dependencies"}, "dependency"));
+  auto dependencies = dependencyEntries(project, {"dependencies"});
   if (dependencies.isLeft()) return Left(dependencies.left());
-  auto managed = dependenciesOf(childrenUnder(project, {"dependencyManagement", "dependencies"}, "dependency"));
+  auto managed = dependencyEntries(project, {"dependencyManagement", "dependencies"});
   if (managed.isLeft()) return Left(managed.left());
 
   core::Organization organization = projectModule.right()->organization();
