@@ -4,6 +4,7 @@
 // record of the dependency model. Lookups take the first child with a given
 // label and ignore later ones; lists keep document order; the first failing
 // check decides the error. Nothing here keeps state.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>

@@ -1,8 +1,8 @@
 // The profiles of a POM and their activation conditions, texts as written:
 // whether a profile applies is decided later, during resolution.
 #include "dirizada/maven/children.h"
-#include "dirizada/maven/pom.h"
 #include "dirizada/maven/dependency_entries.h"
+#include "dirizada/maven/pom.h"
 #include "dirizada/version/version_parse.h"
 
 namespace dirizada::maven {
@@ -44,9 +44,9 @@ std::optional<core::Activation::Jdk> jdkCondition(const util::Xml::Node& activat
 }  // namespace
 
 Pom::ProfileActivation Pom::profileActivation(const Node& activation) {
-  return ProfileActivation(childFlag(activation, "activeByDefault"),
-                           core::Activation(propertyConditions(activation), osCondition(activation),
-                                            jdkCondition(activation)));
+  return ProfileActivation(
+      childFlag(activation, "activeByDefault"),
+      core::Activation(propertyConditions(activation), osCondition(activation), jdkCondition(activation)));
 }
 
 Pom::Result<core::Profile> Pom::profile(const Node& profile) {

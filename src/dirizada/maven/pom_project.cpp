@@ -48,10 +48,11 @@ Pom::Result<std::optional<core::Project::Entry>> relocationEntry(const util::Xml
     if (auto valid = core::Validation::validateCoordinate(text, field); valid.isLeft()) return Left(valid.left());
   }
   auto target = core::Module::apply(core::Organization(organization), core::ModuleName(name), module.attributes());
-  auto dependency = core::Dependency::apply(target, version::VersionConstraint::fromVersion(version::Version(versionText)),
-                                            core::VariantSelector::emptyConfiguration(), {},
-                                            core::Attributes::empty, false, true);
-  return Right(std::optional<core::Project::Entry>(core::Project::Entry(core::Variant::emptyConfiguration(), dependency)));
+  auto dependency =
+      core::Dependency::apply(target, version::VersionConstraint::fromVersion(version::Version(versionText)),
+                              core::VariantSelector::emptyConfiguration(), {}, core::Attributes::empty, false, true);
+  return Right(
+      std::optional<core::Project::Entry>(core::Project::Entry(core::Variant::emptyConfiguration(), dependency)));
 }
 
 }  // namespace
@@ -85,14 +86,16 @@ Pom::Result<core::Project> Pom::project(const Node& project) {
 
   std::vector<core::Project::Property> properties;
   if (NodePtr propertiesNode = firstChild(project, "properties")) {
-    for (const NodePtr& property : elementChildren(*propertiesNode)) properties.push_back(Pom::property(*property).right());
+    for (const NodePtr& property : elementChildren(*propertiesNode))
+      properties.push_back(Pom::property(*property).right());
   }
 
   auto profiles = util::eitherTraverse(childrenUnder(project, {"profiles"}, "profile"),
                                        [](const NodePtr& node) { return Pom::profile(*node); });
   if (profiles.isLeft()) return Left(profiles.left());
 
-  auto finalModule = core::Module::apply(organization, projectModule.right()->name(), projectModule.right()->attributes());
+  auto finalModule =
+      core::Module::apply(organization, projectModule.right()->name(), projectModule.right()->attributes());
   auto relocation = relocationEntry(project, *finalModule, version);
   if (relocation.isLeft()) return Left(relocation.left());
 

@@ -33,13 +33,13 @@ TEST(PomModule, CoordinatesAreValidatedThenTrimmedAndDefaultsReplaceFailures) {
       {"<d><artifactId>a</artifactId></d>", core::Organization(""), std::nullopt, ":a"},
       {"<d><groupId>g</groupId></d>", std::nullopt, core::ModuleName("*"), "g:*"},
       {"<d><groupId>g</groupId><artifactId>a/b</artifactId></d>", std::nullopt, core::ModuleName("*"), "g:*"},
-      {"<d><groupId>first</groupId><groupId>second</groupId><artifactId>a</artifactId></d>", std::nullopt,
-       std::nullopt, "first:a"},
+      {"<d><groupId>first</groupId><groupId>second</groupId><artifactId>a</artifactId></d>", std::nullopt, std::nullopt,
+       "first:a"},
   };
   for (const auto& c : cases) {
     auto result = Pom::module(*parsed(c.xml), c.defaultOrganization, c.defaultName);
-    std::string actual = result.isLeft() ? result.left()
-                                         : result.right()->organization().value() + ":" + result.right()->name().value();
+    std::string actual =
+        result.isLeft() ? result.left() : result.right()->organization().value() + ":" + result.right()->name().value();
     EXPECT_EQ(actual, c.expected) << c.xml;
   }
 }
@@ -87,13 +87,13 @@ TEST(PomDependency, ReadsFieldsWithTheirDefaultsAndFailuresInOrder) {
 }
 
 TEST(PomDependency, ExclusionsDefaultTheirNameToEveryModuleAndCollapse) {
-  auto result = Pom::dependency(*parsed(
-      "<dependency><groupId>g</groupId><artifactId>a</artifactId><exclusions>"
-      "<exclusion><groupId>e</groupId></exclusion>"
-      "<exclusion><groupId>f</groupId><artifactId>a/b</artifactId></exclusion>"
-      "<exclusion><groupId>h</groupId><artifactId>k</artifactId></exclusion>"
-      "<exclusion><groupId>h</groupId><artifactId>k</artifactId></exclusion>"
-      "</exclusions><exclusions><exclusion><groupId>ignored</groupId></exclusion></exclusions></dependency>"));
+  auto result = Pom::dependency(
+      *parsed("<dependency><groupId>g</groupId><artifactId>a</artifactId><exclusions>"
+              "<exclusion><groupId>e</groupId></exclusion>"
+              "<exclusion><groupId>f</groupId><artifactId>a/b</artifactId></exclusion>"
+              "<exclusion><groupId>h</groupId><artifactId>k</artifactId></exclusion>"
+              "<exclusion><groupId>h</groupId><artifactId>k</artifactId></exclusion>"
+              "</exclusions><exclusions><exclusion><groupId>ignored</groupId></exclusion></exclusions></dependency>"));
   ASSERT_TRUE(result.isRight()) << result.left();
   const auto& exclusions = result.right().second->minimizedExclusions();
   EXPECT_FALSE(exclusions.apply(core::Organization("e"), core::ModuleName("any")));

@@ -8,7 +8,9 @@ namespace {
 
 using testing::parsed;
 
-core::Info infoOf(const std::string& children) { return Pom::projectInfo(*parsed("<project>" + children + "</project>")); }
+core::Info infoOf(const std::string& children) {
+  return Pom::projectInfo(*parsed("<project>" + children + "</project>"));
+}
 
 TEST(PomProjectInfo, AProjectWithoutInformationGivesTheEmptyRecord) {
   EXPECT_EQ(infoOf(""), core::Info::empty());
@@ -16,8 +18,9 @@ TEST(PomProjectInfo, AProjectWithoutInformationGivesTheEmptyRecord) {
 }
 
 TEST(PomProjectInfo, DescriptionAndHomePageKeepTheirWholeUntrimmedText) {
-  core::Info info = infoOf("<description> a <b>bold</b> c </description><description>second</description>"
-                           "<url>\n https://example.test \n</url>");
+  core::Info info = infoOf(
+      "<description> a <b>bold</b> c </description><description>second</description>"
+      "<url>\n https://example.test \n</url>");
   EXPECT_EQ(info.description, " a bold c ");
   EXPECT_EQ(info.homePage, "\n https://example.test \n");
   EXPECT_EQ(info.publication, std::nullopt);
@@ -32,7 +35,7 @@ TEST(PomProjectInfo, LicencesNeedANameAndKeepOnlyNameAndUrl) {
       "<license><name>MIT</name></license>"
       "</licenses><licenses><license><name>ignored</name></license></licenses>");
   EXPECT_EQ(info.licenseInfo, (std::vector<core::Info::License>{{" Apache ", "u", std::nullopt, std::nullopt},
-                                                                 {"MIT", std::nullopt, std::nullopt, std::nullopt}}));
+                                                                {"MIT", std::nullopt, std::nullopt, std::nullopt}}));
 }
 
 TEST(PomProjectInfo, DevelopersNeedIdNameAndUrl) {
@@ -44,14 +47,12 @@ TEST(PomProjectInfo, DevelopersNeedIdNameAndUrl) {
       "<developer><id>4</id><name>EmptyUrl</name><url/></developer>"
       "<developer><id>5</id><name>Five</name><url>u5</url></developer>"
       "</developers>");
-  EXPECT_EQ(info.developers,
-            (std::vector<core::Info::Developer>{{"1", "One", "u1"}, {"5", "Five", "u5"}}));
+  EXPECT_EQ(info.developers, (std::vector<core::Info::Developer>{{"1", "One", "u1"}, {"5", "Five", "u5"}}));
 }
 
 TEST(PomProjectInfo, ScmIsPresentOnlyWithOneOfItsValues) {
   EXPECT_EQ(infoOf("<scm><url/><connection/></scm>").scm, std::nullopt);
-  EXPECT_EQ(infoOf("<scm><connection>c</connection></scm>").scm,
-            (core::Info::Scm{std::nullopt, "c", std::nullopt}));
+  EXPECT_EQ(infoOf("<scm><connection>c</connection></scm>").scm, (core::Info::Scm{std::nullopt, "c", std::nullopt}));
   EXPECT_EQ(infoOf("<scm><url>u</url><connection>c</connection><developerConnection>d</developerConnection></scm>"
                    "<scm><url>ignored</url></scm>")
                 .scm,

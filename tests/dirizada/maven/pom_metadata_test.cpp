@@ -144,21 +144,27 @@ TEST(PomSnapshotVersioning, MakesUpAnEntryForTheOlderForm) {
 
 TEST(PomSnapshotVersioning, BuildNumberAndLocalCopyAcceptOnlyExactForms) {
   const std::vector<std::pair<std::string, std::optional<std::int32_t>>> buildNumbers = {
-      {"12", 12},        {"0012", 12},       {"\xd9\xa3", 3},  // ARABIC-INDIC DIGIT THREE
-      {"-1", std::nullopt}, {"+5", std::nullopt}, {" 5 ", std::nullopt}, {"", std::nullopt},
-      {"5a", std::nullopt}, {"1.0", std::nullopt}, {"99999999999", std::nullopt},
+      {"12", 12},
+      {"0012", 12},
+      {"\xd9\xa3", 3},  // ARABIC-INDIC DIGIT THREE
+      {"-1", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5 ", std::nullopt},
+      {"", std::nullopt},
+      {"5a", std::nullopt},
+      {"1.0", std::nullopt},
+      {"99999999999", std::nullopt},
   };
   for (const auto& [text, expected] : buildNumbers) {
-    EXPECT_EQ(snapshotOf("<versioning><snapshot><buildNumber>" + text + "</buildNumber></snapshot></versioning>")
-                  .buildNumber,
-              expected)
+    EXPECT_EQ(
+        snapshotOf("<versioning><snapshot><buildNumber>" + text + "</buildNumber></snapshot></versioning>").buildNumber,
+        expected)
         << text;
   }
   const std::vector<std::pair<std::string, std::optional<bool>>> localCopies = {
       {"true", true}, {"false", false}, {"TRUE", std::nullopt}, {" true", std::nullopt}};
   for (const auto& [text, expected] : localCopies) {
-    EXPECT_EQ(snapshotOf("<versioning><snapshot><localCopy>" + text + "</localCopy></snapshot></versioning>")
-                  .localCopy,
+    EXPECT_EQ(snapshotOf("<versioning><snapshot><localCopy>" + text + "</localCopy></snapshot></versioning>").localCopy,
               expected)
         << text;
   }

@@ -44,8 +44,8 @@ TEST(PomProfileActivation, PropertyConditionsNeedANameAndKeepTheirTexts) {
       "<property><name>!neg</name></property>"
       "<property><name>\n spaced \n</name><value> v </value></property>"
       "<os><property><name>nested</name></property></os>");
-  EXPECT_EQ(activation.properties(), (std::vector<core::Activation::PropertyCondition>{
-                                         {"!neg", std::nullopt}, {"\n spaced \n", " v "}}));
+  EXPECT_EQ(activation.properties(),
+            (std::vector<core::Activation::PropertyCondition>{{"!neg", std::nullopt}, {"\n spaced \n", " v "}}));
 }
 
 TEST(PomProfileActivation, TheFirstOsElementAndItsFirstFamilyCount) {
@@ -85,11 +85,14 @@ TEST(PomProfile, AnEmptyProfileHasOnlyDefaults) {
 
 TEST(PomProfile, ReadsIdActivationDependenciesAndProperties) {
   const std::string dependency = "<dependency><groupId>g</groupId><artifactId>a</artifactId></dependency>";
-  core::Profile profile = profileOf(
-      "<id> p1 </id><activation><activeByDefault>true</activeByDefault></activation>" + dependency +
-      "<dependencies>" + dependency + "</dependencies><dependencies>" + dependency + dependency + "</dependencies>"
-      "<dependencyManagement><dependencies>" + dependency + "</dependencies></dependencyManagement>"
-      "<properties><a>1</a> <a> 2 </a><b/></properties><properties><c>3</c></properties>");
+  core::Profile profile =
+      profileOf("<id> p1 </id><activation><activeByDefault>true</activeByDefault></activation>" + dependency +
+                "<dependencies>" + dependency + "</dependencies><dependencies>" + dependency + dependency +
+                "</dependencies>"
+                "<dependencyManagement><dependencies>" +
+                dependency +
+                "</dependencies></dependencyManagement>"
+                "<properties><a>1</a> <a> 2 </a><b/></properties><properties><c>3</c></properties>");
   EXPECT_EQ(profile.id, " p1 ");
   EXPECT_EQ(profile.activeByDefault, true);
   ASSERT_EQ(profile.dependencies.size(), 1u);

@@ -41,7 +41,8 @@ TEST(PomProject, FailuresComeInTheirFixedOrder) {
        "<parent><groupId>  </groupId><artifactId>pa</artifactId><version>2</version></parent>",
        "No organization found"},
       {kCoordinates + "<parent><groupId>pg</groupId><artifactId>pa</artifactId></parent>", "Parent version missing"},
-      {"<groupId>g</groupId><artifactId>a</artifactId><parent><groupId>pg</groupId><artifactId>pa</artifactId></parent>",
+      {"<groupId>g</groupId><artifactId>a</artifactId><parent><groupId>pg</groupId><artifactId>pa</artifactId></"
+       "parent>",
        "No version found"},
       {kCoordinates + "<parent><groupId> </groupId><artifactId>pa</artifactId></parent>", "Parent version missing"},
       {"<groupId>g</groupId><artifactId>a</artifactId>" + dependencies("<dependency/>"), "Organization not found"},
@@ -69,7 +70,8 @@ TEST(PomProject, TakesOrganizationAndVersionFromTheParent) {
 }
 
 TEST(PomProject, OwnCoordinatesWinAndVersionsAreTrimmedButNotValidated) {
-  core::Project project = projectOf("<groupId> g </groupId><artifactId>a</artifactId><version> 1.0 </version>" + kParent);
+  core::Project project =
+      projectOf("<groupId> g </groupId><artifactId>a</artifactId><version> 1.0 </version>" + kParent);
   EXPECT_EQ(project.module(), core::Module::apply(core::Organization("g"), core::ModuleName("a")));
   EXPECT_EQ(project.version0().repr(), "1.0");
   EXPECT_EQ(projectOf("<groupId>g</groupId><artifactId>a</artifactId><version>1/0</version>").version0().repr(), "1/0");
@@ -87,8 +89,8 @@ TEST(PomProject, ReadsDependenciesUnderTheirScopeAndOnlyTheFirstBlocks) {
   const std::string d1 = "<dependency><groupId>g</groupId><artifactId>d1</artifactId><scope>test</scope></dependency>";
   const std::string d2 = "<dependency><groupId>g</groupId><artifactId>d2</artifactId></dependency>";
   const std::string d3 = "<dependency><groupId>g</groupId><artifactId>d3</artifactId></dependency>";
-  core::Project project = projectOf(kCoordinates + dependencies(d1 + d2) + dependencies(d3) +
-                                    "<dependencyManagement>" + d3 + dependencies(d2) + "</dependencyManagement>");
+  core::Project project = projectOf(kCoordinates + dependencies(d1 + d2) + dependencies(d3) + "<dependencyManagement>" +
+                                    d3 + dependencies(d2) + "</dependencyManagement>");
   const auto variant = [](const char* name) {
     return core::Variant(core::Variant::Configuration{core::Configuration(name)});
   };
@@ -101,11 +103,12 @@ TEST(PomProject, ReadsDependenciesUnderTheirScopeAndOnlyTheFirstBlocks) {
 }
 
 TEST(PomProject, PropertiesKeepOrderAndRepeatsAndProfilesAreRead) {
-  core::Project project = projectOf(kCoordinates +
-                                    "<properties><a>1</a><!--c--><b> 2 </b><a>3</a></properties>"
-                                    "<properties><z>ignored</z></properties>"
-                                    "<profiles><profile><id>one</id></profile><profile><id>two</id></profile></profiles>"
-                                    "<packaging>bundle</packaging>");
+  core::Project project =
+      projectOf(kCoordinates +
+                "<properties><a>1</a><!--c--><b> 2 </b><a>3</a></properties>"
+                "<properties><z>ignored</z></properties>"
+                "<profiles><profile><id>one</id></profile><profile><id>two</id></profile></profiles>"
+                "<packaging>bundle</packaging>");
   EXPECT_EQ(project.properties(), (std::vector<core::Project::Property>{{"a", "1"}, {"b", "2"}, {"a", "3"}}));
   ASSERT_EQ(project.profiles().size(), 2u);
   EXPECT_EQ(project.profiles()[0].id, "one");
@@ -114,8 +117,9 @@ TEST(PomProject, PropertiesKeepOrderAndRepeatsAndProfilesAreRead) {
 }
 
 TEST(PomProject, CarriesTheProjectInformation) {
-  const std::string info = "<description>d</description><url>u</url>"
-                           "<developers><developer><id>i</id><name>n</name><url>w</url></developer></developers>";
+  const std::string info =
+      "<description>d</description><url>u</url>"
+      "<developers><developer><id>i</id><name>n</name><url>w</url></developer></developers>";
   core::Project project = projectOf(kCoordinates + info);
   EXPECT_EQ(project.info(), Pom::projectInfo(*parsed("<project>" + info + "</project>")));
   EXPECT_EQ(project.info().developers.size(), 1u);
@@ -138,8 +142,8 @@ TEST(PomProject, ARelocationElementLeadsTheDependenciesWithTheProjectAsDefault) 
        relocationTo("n", "b", " 2 ")},
   };
   for (const auto& [relocation, expected] : cases) {
-    core::Project project =
-        projectOf(kCoordinates + "<distributionManagement>" + relocation + "</distributionManagement>" + dependencies(d));
+    core::Project project = projectOf(kCoordinates + "<distributionManagement>" + relocation +
+                                      "</distributionManagement>" + dependencies(d));
     EXPECT_TRUE(project.relocated()) << relocation;
     ASSERT_EQ(project.dependencies0().size(), 2u) << relocation;
     EXPECT_EQ(project.dependencies0()[0], core::Project::Entry(core::Variant::emptyConfiguration(), expected))
