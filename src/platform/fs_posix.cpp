@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -55,8 +57,19 @@ int writeAllAndClose(Descriptor& file, std::string_view content) {
   return file.close();
 }
 
+// From the kernel's generator: std::random_device probes the processor first,
+// which costs a launcher run more than everything else this file does.
+std::uint64_t randomSeed() {
+  std::uint64_t seed = 0;
+  if (::getentropy(&seed, sizeof seed) != 0) {
+    seed = static_cast<std::uint64_t>(::getpid()) ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  return seed;
+}
+
 std::filesystem::path temporarySibling(const std::filesystem::path& path) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static thread_local std::mt19937_64 random{randomSeed()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
   std::string name(1, '.');

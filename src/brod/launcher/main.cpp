@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/properties.h"
 #include "platform/startup.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A run starts one short-lived helper thread per connection; a heap of its
+  // own would cost that thread more than its whole job.
+  platform::useSingleAllocatorArena();
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   std::fflush(nullptr);
   // Relay and terminal threads may still be running; ending without static
