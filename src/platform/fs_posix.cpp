@@ -184,6 +184,30 @@ std::string readFileNoFollow(const std::string& path) {
   }
 }
 
+std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t limit) {
+  // Non-blocking, so that a pipe in its place cannot stall the open.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > limit) {
+    return std::nullopt;
+  }
+  std::string content(limit + 1, '\0');
+  std::size_t size = 0;
+  for (;;) {
+    ssize_t count = ::read(file.get(), content.data() + size, content.size() - size);
+    if (count > 0) {
+      size += static_cast<std::size_t>(count);
+      if (size > limit) return std::nullopt;  // grew since the fstat
+    } else if (count == 0) {
+      content.resize(size);
+      return content;
+    } else if (errno != EINTR) {
+      return std::nullopt;
+    }
+  }
+}
+
 void createPrivateDirectories(const std::string& path) {
   std::string target = path.empty() ? "." : path;
   while (target.size() > 1 && target.back() == '/') target.pop_back();

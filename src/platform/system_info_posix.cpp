@@ -42,9 +42,6 @@ std::string workingDirectory() {
 std::map<std::string, std::string, std::less<>> standardProperties() {
   utsname uts{};
   uname(&uts);
-  // One look-up for both user properties: each reads the name-service
-  // configuration and the password file.
-  const passwd* user = getpwuid(getuid());
   return {
       {"file.separator", "/"},
       {"java.class.path", ""},
@@ -56,9 +53,14 @@ std::map<std::string, std::string, std::less<>> standardProperties() {
       {"os.version", uts.release},
       {"path.separator", ":"},
       {"user.dir", workingDirectory()},
-      {"user.home", userHome(user)},
-      {"user.name", userName(user)},
   };
+}
+
+std::map<std::string, std::string, std::less<>> userAccountProperties() {
+  // One look-up for both: each reads the name-service configuration and the
+  // password file.
+  const passwd* user = getpwuid(getuid());
+  return {{"user.home", userHome(user)}, {"user.name", userName(user)}};
 }
 
 }  // namespace platform

@@ -44,7 +44,10 @@ struct TerminalPropagation::State {
 
   // False once stopped.
   bool writeTerminalDims(bool tputWorks, const std::filesystem::path& runFolder) {
-    std::string text = measure(tputWorks);
+    return writeText(measure(tputWorks), runFolder);
+  }
+
+  bool writeText(const std::string& text, const std::filesystem::path& runFolder) {
     std::lock_guard lock(mutex);
     if (stopped) return false;
     if (lastTerminalDims == text) return true;
@@ -91,12 +94,23 @@ bool TerminalPropagation::checkTputExists() const {
 }
 
 void TerminalPropagation::prepareBrodRunFolder(const std::filesystem::path& runFolder) {
-  platform::deleteRecursively(runFolder / constants::DaemonFiles::terminfo);
-  platform::createDirectories(runFolder / constants::DaemonFiles::sandbox);
   // The answer matters only with a console that the native query cannot
   // measure; elsewhere asking would start two processes for nothing.
   bool tputWorks = state_->probe->consoleAttached() && !state_->nativeTerminalUsable && checkTputExists();
-  writeTerminalDims(tputWorks, runFolder);
+  std::string text = state_->measure(tputWorks);
+  std::filesystem::path terminfo = runFolder / constants::DaemonFiles::terminfo;
+  // Deleting and writing the file again is most of a warm run's disk time,
+  // and the size rarely changes between runs: a regular file that already
+  // holds this text is kept, as the rewrite would leave it.
+  bool current = platform::readSmallRegularFile(terminfo.string(), text.size()) == text;
+  if (current) {
+    std::lock_guard lock(state_->mutex);
+    state_->lastTerminalDims = text;
+  } else {
+    platform::deleteRecursively(terminfo);
+  }
+  platform::createDirectories(runFolder / constants::DaemonFiles::sandbox);
+  if (!current) state_->writeText(text, runFolder);
   // Without a console the text is "0 0" for the life of the process: nothing
   // could ever change it, so no thread watches for a change.
   if (!state_->probe->consoleAttached()) return;
