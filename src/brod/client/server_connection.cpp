@@ -33,6 +33,9 @@ ServerLauncher::Pumpers ServerLauncher::startStreamPumpers(std::shared_ptr<platf
   Pumpers pumpers;
   pumpers.output = std::make_unique<constants::ProxyStream::Pumper>(std::move(socketIn), streams.stdOut, streams.stdErr);
   pumpers.input = std::make_shared<constants::InputPumper>(streams.stdIn, std::move(socketOut), true);
+  // A source that can never report a ready byte would only be polled, with
+  // nothing ever read: such a pump needs no thread.
+  if (!streams.stdIn->mayBecomeAvailable()) return pumpers;
   // The pump reports nothing upwards: it stops when the socket fails.
   pumpers.inputThread = platform::Thread::start("inPump-" + connectionName, [input = pumpers.input] {
     platform::blockBrokenPipeSignal();

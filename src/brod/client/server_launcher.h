@@ -101,8 +101,9 @@ class ServerLauncher {
   /// Both pumps of one connection.
   struct Pumpers;
 
-  /// Builds both pumps and starts the input pump's thread ("inPump-" + name).
-  /// The output pump runs on the caller, in runWithConnection.
+  /// Builds both pumps and starts the input pump's thread ("inPump-" + name),
+  /// unless standard input can never report a ready byte. The output pump
+  /// runs on the caller, in runWithConnection.
   static Pumpers startStreamPumpers(std::shared_ptr<platform::BufferedInputStream> socketIn,
                                     std::shared_ptr<platform::OutputStream> socketOut, const Streams& streams,
                                     const std::string& connectionName);
