@@ -36,10 +36,14 @@ ServerLauncher::Pumpers ServerLauncher::startStreamPumpers(std::shared_ptr<platf
   // A source that can never report a ready byte would only be polled, with
   // nothing ever read: such a pump needs no thread.
   if (!streams.stdIn->mayBecomeAvailable()) return pumpers;
-  // The pump reports nothing upwards: it stops when the socket fails.
+  // The pump reports nothing upwards: an escaping exception would end the
+  // process, and a pump that fails simply stops.
   pumpers.inputThread = platform::Thread::start("inPump-" + connectionName, [input = pumpers.input] {
     platform::blockBrokenPipeSignal();
-    input->run();
+    try {
+      input->run();
+    } catch (...) {
+    }
   });
   return pumpers;
 }
