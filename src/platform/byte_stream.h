@@ -15,6 +15,9 @@ class InputStream {
   virtual ~InputStream() = default;
   /// Bytes that can be read now without blocking (0 when unknown or at the end).
   virtual std::size_t available() = 0;
+  /// False when available() can never report a byte, so that nobody needs to
+  /// poll it (a source that cannot say what is ready, such as /dev/null).
+  virtual bool mayBecomeAvailable() { return true; }
   /// Reads up to `size` bytes, blocking until at least one arrives; -1 at the
   /// end of the stream. Throws an input/output Failure.
   virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
@@ -34,6 +37,7 @@ class FdInputStream : public InputStream {
  public:
   explicit FdInputStream(int fd) : fd_(fd) {}
   std::size_t available() override;
+  bool mayBecomeAvailable() override;
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
 
  private:

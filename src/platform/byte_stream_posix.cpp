@@ -24,6 +24,15 @@ std::size_t FdInputStream::available() {
   return 0;
 }
 
+bool FdInputStream::mayBecomeAvailable() {
+  // Only a descriptor that answers FIONREAD or a regular file ever gets a
+  // count above 0 from available().
+  int ready = 0;
+  if (::ioctl(fd_, FIONREAD, &ready) == 0) return true;
+  struct stat info {};
+  return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::ptrdiff_t FdInputStream::read(char* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::read(fd_, buffer, size);

@@ -4,6 +4,7 @@
 // message names the path and the system's reason.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ void deleteTreeSkippingFailures(const std::filesystem::path& path);
 /// its last component. A missing file throws a Failure of kNoSuchFileException,
 /// any other problem an IoFailure.
 std::string readFileNoFollow(const std::string& path);
+/// The content of a regular file of at most `limit` bytes, links not followed;
+/// none for anything else (missing, a directory, a link, a pipe, larger).
+std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t limit);
 /// Creates the directory and its missing parents. The directory itself must end
 /// up owned by this user and not writable by group or others: those write bits
 /// are removed from a directory of ours, and one owned by another user is

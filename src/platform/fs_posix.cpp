@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -57,8 +59,19 @@ int writeAllAndClose(Descriptor& file, std::string_view content) {
   return file.close();
 }
 
+// From the kernel's generator: std::random_device probes the processor first,
+// which costs a launcher run more than everything else this file does.
+std::uint64_t randomSeed() {
+  std::uint64_t seed = 0;
+  if (::getentropy(&seed, sizeof seed) != 0) {
+    seed = static_cast<std::uint64_t>(::getpid()) ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  return seed;
+}
+
 std::filesystem::path temporarySibling(const std::filesystem::path& path) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static thread_local std::mt19937_64 random{randomSeed()};
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
   std::string name(1, '.');
@@ -184,6 +197,30 @@ std::string readFileNoFollow(const std::string& path) {
       return content;
     } else if (errno != EINTR) {
       throwErrno("Cannot read", path);
+    }
+  }
+}
+
+std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t limit) {
+  // Non-blocking, so that a pipe in its place cannot stall the open.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > limit) {
+    return std::nullopt;
+  }
+  std::string content(limit + 1, '\0');
+  std::size_t size = 0;
+  for (;;) {
+    ssize_t count = ::read(file.get(), content.data() + size, content.size() - size);
+    if (count > 0) {
+      size += static_cast<std::size_t>(count);
+      if (size > limit) return std::nullopt;  // grew since the fstat
+    } else if (count == 0) {
+      content.resize(size);
+      return content;
+    } else if (errno != EINTR) {
+      return std::nullopt;
     }
   }
 }

@@ -7,11 +7,32 @@
 
 namespace platform {
 
+namespace {
+
+bool isUserAccountEntry(std::string_view name) { return name == "user.home" || name == "user.name"; }
+
+}  // namespace
+
 struct Properties::State {
   mutable std::mutex mutex;
   std::map<std::string, std::string, std::less<>> entries;
   std::map<std::string, std::string, std::less<>> seeded;
   std::set<std::string, std::less<>> setByUser;
+  // The user-account seeds cost a name-service look-up that a warm launcher
+  // run never needs, so they join the store when first touched. Called with
+  // the mutex held.
+  bool userAccountSeeded = false;
+  void seedUserAccount() {
+    if (userAccountSeeded) return;
+    userAccountSeeded = true;
+    for (auto& [name, value] : userAccountProperties()) {
+      entries.insert_or_assign(name, value);
+      seeded.insert_or_assign(name, std::move(value));
+    }
+  }
+  void seedUserAccountFor(std::string_view name) {
+    if (isUserAccountEntry(name)) seedUserAccount();
+  }
 };
 
 Properties::Properties() : state_(std::make_unique<State>()) {
@@ -29,6 +50,7 @@ Properties& Properties::process() {
 
 std::optional<std::string> Properties::get(std::string_view name) const {
   std::lock_guard lock(state_->mutex);
+  state_->seedUserAccountFor(name);
   auto found = state_->entries.find(name);
   if (found == state_->entries.end()) return std::nullopt;
   return found->second;
@@ -40,12 +62,14 @@ std::string Properties::getOr(std::string_view name, std::string_view fallback) 
 
 void Properties::set(std::string_view name, std::string_view value) {
   std::lock_guard lock(state_->mutex);
+  state_->seedUserAccountFor(name);
   state_->entries.insert_or_assign(std::string(name), std::string(value));
   state_->setByUser.emplace(name);
 }
 
 void Properties::remove(std::string_view name) {
   std::lock_guard lock(state_->mutex);
+  state_->seedUserAccountFor(name);
   if (auto found = state_->entries.find(name); found != state_->entries.end()) {
     state_->entries.erase(found);
   }
@@ -56,12 +80,14 @@ void Properties::remove(std::string_view name) {
 
 std::map<std::string, std::string> Properties::all() const {
   std::lock_guard lock(state_->mutex);
+  state_->seedUserAccount();
   return {state_->entries.begin(), state_->entries.end()};
 }
 
 std::map<std::string, std::string> Properties::userSet() const {
   std::lock_guard lock(state_->mutex);
   std::map<std::string, std::string> result;
+  // set() seeds a user-account entry before replacing it, so its seed is here.
   for (const auto& name : state_->setByUser) {
     auto entry = state_->entries.find(name);
     if (entry == state_->entries.end()) continue;

@@ -7,9 +7,13 @@
 
 namespace platform {
 
-/// "user.home" (from the password database, not HOME), "user.name", "user.dir",
-/// "java.io.tmpdir", "os.name", "os.arch", "os.version", the separators,
-/// "java.version" and an empty "java.class.path", in the JVM's spellings.
+/// "user.dir", "java.io.tmpdir", "os.name", "os.arch", "os.version", the
+/// separators, "java.version" and an empty "java.class.path", in the JVM's
+/// spellings.
 std::map<std::string, std::string, std::less<>> standardProperties();
+
+/// "user.home" (from the password database, not HOME) and "user.name": the
+/// seeds that cost a look-up in the name service.
+std::map<std::string, std::string, std::less<>> userAccountProperties();
 
 }  // namespace platform

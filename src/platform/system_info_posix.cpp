@@ -24,18 +24,12 @@ std::string osArch(const utsname& uts) {
   return machine;
 }
 
-std::string userHome() {
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return "?";
+std::string userHome(const passwd* user) {
+  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "?";
 }
 
-std::string userName() {
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr) {
-    return entry->pw_name;
-  }
-  return "?";
+std::string userName(const passwd* user) {
+  return user != nullptr && user->pw_name != nullptr ? user->pw_name : "?";
 }
 
 std::string workingDirectory() {
@@ -59,9 +53,14 @@ std::map<std::string, std::string, std::less<>> standardProperties() {
       {"os.version", uts.release},
       {"path.separator", ":"},
       {"user.dir", workingDirectory()},
-      {"user.home", userHome()},
-      {"user.name", userName()},
   };
+}
+
+std::map<std::string, std::string, std::less<>> userAccountProperties() {
+  // One look-up for both: each reads the name-service configuration and the
+  // password file.
+  const passwd* user = getpwuid(getuid());
+  return {{"user.home", userHome(user)}, {"user.name", userName(user)}};
 }
 
 }  // namespace platform

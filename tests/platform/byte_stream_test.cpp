@@ -33,6 +33,21 @@ TEST(FdInputStream, AvailableCountsWhatIsLeftInFilesAndPipes) {
   ::close(ends[0]);
 }
 
+TEST(FdInputStream, OnlySourcesThatCanCountMayBecomeAvailable) {
+  testing_support::TempDir dir;
+  dir.write("empty", "");
+  int file = ::open(dir.file("empty").c_str(), O_RDONLY);
+  int null = ::open("/dev/null", O_RDONLY);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_TRUE(FdInputStream(file).mayBecomeAvailable()) << "a file at its end may still grow";
+  EXPECT_TRUE(FdInputStream(ends[0]).mayBecomeAvailable());
+  EXPECT_FALSE(FdInputStream(null).mayBecomeAvailable());
+  EXPECT_EQ(FdInputStream(null).available(), 0u);
+  for (int fd : {file, null, ends[0], ends[1]}) ::close(fd);
+  EXPECT_FALSE(FdInputStream(ends[0]).mayBecomeAvailable()) << "a closed descriptor";
+}
+
 TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
   auto source = std::make_shared<brod::testing::MemoryInputStream>("abcdefghij");
   BufferedInputStream in(source, 4);

@@ -35,6 +35,27 @@ TEST(Properties, UserHomeComesFromThePasswordDatabaseNotHome) {
   EXPECT_NE(seeded, "/nonexistent-home-for-test");
 }
 
+TEST(Properties, UserAccountEntriesBehaveAsSeededWhateverTouchesThemFirst) {
+  const std::map<std::string, std::string> all = Properties().all();
+  ASSERT_TRUE(all.contains("user.home"));
+  ASSERT_TRUE(all.contains("user.name"));
+  const std::string home = all.at("user.home");
+  {
+    Properties store;
+    store.set("user.home", home);  // the seeded value: not a user setting
+    store.set("user.name", "someone-else");
+    EXPECT_EQ(store.userSet(), (std::map<std::string, std::string>{{"user.name", "someone-else"}}));
+    EXPECT_EQ(store.get("user.name"), "someone-else");
+  }
+  {
+    Properties store;
+    store.remove("user.name");
+    EXPECT_FALSE(store.get("user.name"));
+    EXPECT_FALSE(store.all().contains("user.name"));
+    EXPECT_EQ(store.get("user.home"), home);
+  }
+}
+
 TEST(Properties, UserSetTracksChangedAndNewEntries) {
   Properties store;
   store.set("proxy.host", "h");

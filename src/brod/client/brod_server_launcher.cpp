@@ -30,9 +30,12 @@
 // user-set properties, console flag, versions) and then, unframed, whatever
 // arrives on its standard input. The daemon answers with frames: a header
 // byte 1-126 carries that many bytes of stdout, 128-255 carry 256-H bytes of
-// stderr, 127 is a heartbeat, and 0 is followed by the exit code. Two threads
-// per run copy the two directions; the run ends when the exit code arrives
-// (or the connection closes without one, which is an error). Chunks for one
+// stderr, 127 is a heartbeat, and 0 is followed by the exit code. After the
+// client logic, the calling thread decodes the frames itself, and a helper
+// thread copies standard input, polling it every millisecond (none is started
+// for an input that can never report a ready byte, such as /dev/null); the
+// run ends when the exit code arrives (or the connection closes without one,
+// which is an error). Chunks for one
 // stream that have already arrived whole are written with one call; a chunk
 // never waits for the daemon to send more.
 //

@@ -7,56 +7,23 @@
 #include "brod/constants/proxy_stream.h"
 #include "platform/byte_stream.h"
 #include "platform/net.h"
-#include "platform/thread_name.h"
+#include "platform/thread.h"
 
 namespace brod::client {
 namespace {
 
 constexpr std::size_t kSocketBufferSize = 8192;
 
-// Pump threads report nothing upwards: an escaping exception would end the
-// process, and a pump that fails simply stops.
-template <typename Body>
-std::thread startPumpThread(std::string name, Body body) {
-  return std::thread([name = std::move(name), body = std::move(body)]() mutable {
-    platform::setCurrentThreadName(name);
-    platform::blockBrokenPipeSignal();
-    try {
-      body();
-    } catch (...) {
-    }
-  });
-}
-
 }  // namespace
-
-struct ServerLauncher::PumperThread::State {
-  constants::ProxyStream::Pumper pumper;
-  std::thread thread;
-};
-
-ServerLauncher::PumperThread::PumperThread(std::shared_ptr<platform::BufferedInputStream> src,
-                                           std::shared_ptr<platform::OutputStream> destOut,
-                                           std::shared_ptr<platform::OutputStream> destErr,
-                                           const std::string& name)
-    : state_(new State{constants::ProxyStream::Pumper(std::move(src), std::move(destOut), std::move(destErr)), {}}) {
-  state_->thread = startPumpThread(name, [pumper = &state_->pumper] { pumper->run(); });
-}
-
-ServerLauncher::PumperThread::~PumperThread() { join(); }
-
-void ServerLauncher::PumperThread::join() {
-  if (state_->thread.joinable()) state_->thread.join();
-}
-
-std::int32_t ServerLauncher::PumperThread::exitCode() const {
-  if (!state_->pumper.exitCodeSet()) throw platform::Failure(platform::kException, "Exit code not set on server exit");
-  return state_->pumper.exitCode();
-}
 
 void ServerLauncher::Pumpers::stopInput() {
   if (input) input->stop();
-  if (inputThread.joinable()) inputThread.join();
+  inputThread.join();
+}
+
+std::int32_t ServerLauncher::Pumpers::exitCode() const {
+  if (!output->exitCodeSet()) throw platform::Failure(platform::kException, "Exit code not set on server exit");
+  return output->exitCode();
 }
 
 ServerLauncher::Pumpers ServerLauncher::startStreamPumpers(std::shared_ptr<platform::BufferedInputStream> socketIn,
@@ -64,10 +31,20 @@ ServerLauncher::Pumpers ServerLauncher::startStreamPumpers(std::shared_ptr<platf
                                                            const Streams& streams,
                                                            const std::string& connectionName) {
   Pumpers pumpers;
-  pumpers.output =
-      std::make_unique<PumperThread>(std::move(socketIn), streams.stdOut, streams.stdErr, "outPump-" + connectionName);
+  pumpers.output = std::make_unique<constants::ProxyStream::Pumper>(std::move(socketIn), streams.stdOut, streams.stdErr);
   pumpers.input = std::make_shared<constants::InputPumper>(streams.stdIn, std::move(socketOut), true);
-  pumpers.inputThread = startPumpThread("inPump-" + connectionName, [input = pumpers.input] { input->run(); });
+  // A source that can never report a ready byte would only be polled, with
+  // nothing ever read: such a pump needs no thread.
+  if (!streams.stdIn->mayBecomeAvailable()) return pumpers;
+  // The pump reports nothing upwards: an escaping exception would end the
+  // process, and a pump that fails simply stops.
+  pumpers.inputThread = platform::Thread::start("inPump-" + connectionName, [input = pumpers.input] {
+    platform::blockBrokenPipeSignal();
+    try {
+      input->run();
+    } catch (...) {
+    }
+  });
   return pumpers;
 }
 
@@ -85,25 +62,28 @@ std::int32_t ServerLauncher::runWithConnection(const std::shared_ptr<platform::T
     throw platform::Failure(platform::kException, "Failed to send the init data", std::current_exception());
   }
   Pumpers pumpers = startStreamPumpers(socketIn, socketOut, streams, connectionName);
-  // Whatever ends the run, both pumps end with it: the shutdown wakes a pump
-  // blocked on the socket, and the input pump is joined so that it reads no
-  // standard input meant for the next run.
-  struct EndPumps {
+  // Whatever ends the run, the input pump ends with it: it is stopped and
+  // joined so that it reads no standard input meant for the next run.
+  struct EndInput {
     Pumpers& pumpers;
     platform::TcpConnection& socket;
-    ~EndPumps() {
+    ~EndInput() {
       pumpers.input->stop();
       socket.shutdown();
-      pumpers.output->join();
       pumpers.stopInput();
     }
   };
   {
-    EndPumps end{pumpers, *socket};
+    EndInput end{pumpers, *socket};
     clientLogic();
-    pumpers.output->join();
+    // The caller would only wait for the output pump, so it runs the pump
+    // itself and no thread is started for it. Output that arrives while the
+    // client logic runs waits in the socket until then. A standard stream
+    // whose reader has gone reports EPIPE rather than ending the process.
+    platform::blockBrokenPipeSignal();
+    pumpers.output->run();
   }
-  return pumpers.output->exitCode();
+  return pumpers.exitCode();
 }
 
 std::string ServerLauncher::connectionName(const platform::TcpConnection& socket) {

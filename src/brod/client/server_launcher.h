@@ -15,7 +15,9 @@
 #include "brod/client/lock/locks.h"
 #include "brod/client/repeat_collapsing_log.h"
 #include "brod/client/server_launch_result.h"
+#include "brod/constants/proxy_stream.h"
 #include "platform/failure.h"
+#include "platform/thread.h"
 
 namespace platform {
 class BufferedInputStream;
@@ -96,12 +98,12 @@ class ServerLauncher {
   /// The non-empty "stdout" and "stderr" of the directory, decoded leniently.
   static ServerLaunchOutputs readOutputs(const std::string& daemonDir);
 
-  /// The output pump: decodes frames on its own thread and keeps the exit code.
-  class PumperThread;
-  /// Both pump threads of one connection.
+  /// Both pumps of one connection.
   struct Pumpers;
 
-  /// Starts the output pump, then the input pump ("outPump-" / "inPump-" + name).
+  /// Builds both pumps and starts the input pump's thread ("inPump-" + name),
+  /// unless standard input can never report a ready byte. The output pump
+  /// runs on the caller, in runWithConnection.
   static Pumpers startStreamPumpers(std::shared_ptr<platform::BufferedInputStream> socketIn,
                                     std::shared_ptr<platform::OutputStream> socketOut, const Streams& streams,
                                     const std::string& connectionName);
@@ -119,24 +121,10 @@ class ServerLauncher {
   static std::string connectionName(const platform::TcpConnection& socket);
 };
 
-class ServerLauncher::PumperThread {
- public:
-  PumperThread(std::shared_ptr<platform::BufferedInputStream> src, std::shared_ptr<platform::OutputStream> destOut,
-               std::shared_ptr<platform::OutputStream> destErr, const std::string& name);
-  ~PumperThread();
-  void join();
-  /// The received exit code; throws "Exit code not set on server exit" when none came.
-  std::int32_t exitCode() const;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
-
 struct ServerLauncher::Pumpers {
-  std::unique_ptr<PumperThread> output;
+  std::unique_ptr<constants::ProxyStream::Pumper> output;
   std::shared_ptr<constants::InputPumper> input;
-  std::thread inputThread;
+  platform::Thread inputThread;
 
   Pumpers() = default;
   Pumpers(Pumpers&&) = default;
@@ -145,6 +133,8 @@ struct ServerLauncher::Pumpers {
   ~Pumpers() { stopInput(); }
   /// Stops the input pump and waits for it.
   void stopInput();
+  /// The received exit code; throws "Exit code not set on server exit" when none came.
+  std::int32_t exitCode() const;
 };
 
 template <typename T>

@@ -2,6 +2,7 @@
 // The launcher's own diagnostic lines, kept in memory and shown only when the
 // daemon path fails. Used from the main thread only, so it takes no lock.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class LauncherLog {
  private:
   const platform::Clock& clock_;
   std::vector<std::string> lines_;
+  // The stamp of the last line and its second: lines come many per second.
+  std::int64_t stampSecond_ = 0;
+  std::string stamp_;
 };
 
 }  // namespace brod::launcher

@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/properties.h"
 #include "platform/startup.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   // A reader that went away makes writes fail instead of ending the process;
   // threads started later inherit this, children get their default back.
   platform::blockBrokenPipeSignal();
+  // A run starts one short-lived helper thread per connection; a heap of its
+  // own would cost that thread more than its whole job.
+  platform::useSingleAllocatorArena();
   int status = run(std::vector<std::string>(argv + 1, argv + argc));
   std::fflush(nullptr);
   // Relay and terminal threads may still be running; ending without static

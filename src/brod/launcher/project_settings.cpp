@@ -90,10 +90,11 @@ std::vector<std::string> settingValues(const YamlNode& root, std::string_view ke
 }
 
 std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::string_view key) {
-  std::map<std::string, std::string> variables = interpolationVariables(context);
+  // Only a file that is there has values to interpolate; most projects have
+  // none, and the variables cost a canonical working directory each.
   std::filesystem::path settingsFile = context.projectDirectory / std::string(".").append(key);
   if (platform::exists(settingsFile)) {
-    return readOptsFileLines(std::filesystem::absolute(settingsFile), variables);
+    return readOptsFileLines(std::filesystem::absolute(settingsFile), interpolationVariables(context));
   }
   for (std::string_view fileName : kBuildFiles) {
     std::filesystem::path buildFile = context.projectDirectory / fileName;
@@ -103,6 +104,7 @@ std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::str
         context.outputDirectory, key, header,
         [&] { return parseBuildFile(context, fileName, header, key); },
         [](const CachedValues&) { return true; });
+    std::map<std::string, std::string> variables = interpolationVariables(context);
     std::vector<std::string> values;
     values.reserve(raw.size());
     for (const std::string& text : raw) values.push_back(Util::interpolateEnvVars(text, variables));

@@ -43,17 +43,28 @@ struct TerminalPropagation::State {
     return std::string(kUnmeasurable);
   }
 
-  // False once stopped.
+  // False once stopped. Measuring under the lock lets stop() wait out a
+  // measurement under way, so the exit never cuts a tput child off.
   bool writeTerminalDims(bool tputWorks, const std::filesystem::path& runFolder) {
     std::lock_guard lock(mutex);
     if (stopped) return false;
-    std::string text = measure(tputWorks);
-    if (lastTerminalDims == text) return true;
+    writeLocked(measure(tputWorks), runFolder);
+    return true;
+  }
+
+  bool writeText(const std::string& text, const std::filesystem::path& runFolder) {
+    std::lock_guard lock(mutex);
+    if (stopped) return false;
+    writeLocked(text, runFolder);
+    return true;
+  }
+
+  void writeLocked(const std::string& text, const std::filesystem::path& runFolder) {
+    if (lastTerminalDims == text) return;
     lastTerminalDims = text;
     // Through a temporary file and a rename, so the child never reads a
     // half-written or empty size.
     platform::replaceFileAtomically(runFolder / constants::DaemonFiles::terminfo, text);
-    return true;
   }
 };
 
@@ -92,12 +103,23 @@ bool TerminalPropagation::checkTputExists() const {
 }
 
 void TerminalPropagation::prepareBrodRunFolder(const std::filesystem::path& runFolder) {
-  platform::deleteRecursively(runFolder / constants::DaemonFiles::terminfo);
-  platform::createDirectories(runFolder / constants::DaemonFiles::sandbox);
   // The answer matters only with a console that the native query cannot
   // measure; elsewhere asking would start two processes for nothing.
   bool tputWorks = state_->probe->consoleAttached() && !state_->nativeTerminalUsable && checkTputExists();
-  writeTerminalDims(tputWorks, runFolder);
+  std::string text = state_->measure(tputWorks);
+  std::filesystem::path terminfo = runFolder / constants::DaemonFiles::terminfo;
+  // Deleting and writing the file again is most of a warm run's disk time,
+  // and the size rarely changes between runs: a regular file that already
+  // holds this text is kept, as the rewrite would leave it.
+  bool current = platform::readSmallRegularFile(terminfo.string(), text.size()) == text;
+  if (current) {
+    std::lock_guard lock(state_->mutex);
+    state_->lastTerminalDims = text;
+  } else {
+    platform::deleteRecursively(terminfo);
+  }
+  platform::createDirectories(runFolder / constants::DaemonFiles::sandbox);
+  if (!current) state_->writeText(text, runFolder);
   // Without a console the text is "0 0" for the life of the process: nothing
   // could ever change it, so no thread watches for a change.
   if (!state_->probe->consoleAttached()) return;

@@ -23,9 +23,12 @@ TEST(LauncherLog, LinesAreStampedInUtcAndKeptInOrder) {
   clock.millis += 1000;
   log.log("");
   log.log("caf\xC3\xA9");
+  clock.millis += 600;  // less than a second later, but in the next one
+  log.log("next");
   EXPECT_THAT(log.lines(), testing::ElementsAre("2025-12-06T07:13:55Z launchOrConnectToServer: locks",
                                                 "2025-12-06T07:13:56Z ",
-                                                "2025-12-06T07:13:56Z caf\xC3\xA9"));
+                                                "2025-12-06T07:13:56Z caf\xC3\xA9",
+                                                "2025-12-06T07:13:57Z next"));
 }
 
 TEST(LauncherLog, DefaultsToTheSystemClock) {

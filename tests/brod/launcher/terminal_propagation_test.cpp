@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -152,6 +153,42 @@ TEST(TerminalPropagation, StopWaitsOutAMeasurementUnderWay) {
   probe->holdTput = false;
   stopper.join();
   EXPECT_EQ(activeWhenStopped, 0);
+}
+
+TEST(TerminalPropagation, PrepareLeavesRegularFileOfTheSameTextAndReplacesAnythingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(TempDir&)> make;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"missing", [](TempDir&) {}, false},
+      {"same text", [](TempDir& dir) { dir.write("terminfo", "0 0"); }, true},
+      {"longer text", [](TempDir& dir) { dir.write("terminfo", "0 0 0"); }, false},
+      {"other text", [](TempDir& dir) { dir.write("terminfo", "9 9"); }, false},
+      {"directory", [](TempDir& dir) { dir.write("terminfo/inner", "0 0"); }, false},
+      {"link to the same text",
+       [](TempDir& dir) {
+         dir.write("elsewhere", "0 0");
+         std::filesystem::create_symlink(dir / "elsewhere", dir / "terminfo");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir folder;
+    c.make(folder);
+    // An old stamp on whatever is there tells a kept file from a new one.
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    std::error_code none;
+    std::filesystem::last_write_time(folder / "terminfo", old, none);
+    auto probe = std::make_shared<FakeProbe>();
+    probe->console = false;
+    TerminalPropagation(probe).prepareBrodRunFolder(folder.path());
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / "terminfo"))) << c.name;
+    EXPECT_EQ(readWhole(folder / "terminfo"), "0 0") << c.name;
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "terminfo") == old, c.kept) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "sandbox")) << c.name;
+  }
 }
 
 TEST(TerminalPropagation, AFailedFirstWriteReachesTheCaller) {
