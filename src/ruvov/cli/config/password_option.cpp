@@ -21,8 +21,10 @@ constexpr std::string_view kMalformed = "Malformed password value (expected \"va
 bool isJavaWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Splits at runs of whitespace; a leading run gives an empty first word,
-// trailing empty words are dropped, and an empty text is one empty word.
+// trailing empty words are dropped (so blanks alone give no word), and an
+// empty text is one empty word.
 std::vector<std::string> splitWords(std::string_view text) {
+  if (text.empty()) return {""};
   std::vector<std::string> words;
   std::size_t i = 0;
   while (true) {
@@ -34,7 +36,7 @@ std::vector<std::string> splitWords(std::string_view text) {
     i = end;
     if (i == text.size()) break;
   }
-  while (words.size() > 1 && words.back().empty()) words.pop_back();
+  while (!words.empty() && words.back().empty()) words.pop_back();
   return words;
 }
 

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "quenwick/jsonreader/json_reader_exception.h"
 #include "ruvov/cli/config/keys.h"
 #include "ruvov/cli/config/reader_reason.h"
+#include "support/temp_dir.h"
 
 namespace ruvov::cli::config {
 namespace {
@@ -128,12 +126,7 @@ TEST(ConfigDbGet, MalformedNestedObjectFailsOnlyWhenRead) {
 
 class ConfigDbOpen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("config_db_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_;
 };
 
 TEST_F(ConfigDbOpen, MissingFileIsAnEmptyStore) {
@@ -144,18 +137,16 @@ TEST_F(ConfigDbOpen, MissingFileIsAnEmptyStore) {
 }
 
 TEST_F(ConfigDbOpen, ReadsTheFileAndNamesItInErrors) {
-  std::filesystem::path good = dir_ / "config.json";
-  std::ofstream(good) << R"({"power": true})";
+  std::filesystem::path good = dir_.write("config.json", R"({"power": true})");
   EXPECT_EQ(ConfigDb::open(good).right().get(Keys::get().power).right(), std::optional(true));
 
-  std::filesystem::path empty = dir_ / "empty.json";
-  std::ofstream(empty) << "";
+  std::filesystem::path empty = dir_.write("empty.json", "");
   auto failed = ConfigDb::open(empty);
   ASSERT_TRUE(failed.isLeft());
   EXPECT_EQ(failed.left().message(), "Error parsing config DB " + empty.string());
 }
 
-TEST_F(ConfigDbOpen, UnreadablePathRaises) { EXPECT_THROW(ConfigDb::open(dir_), platform::Failure); }
+TEST_F(ConfigDbOpen, UnreadablePathRaises) { EXPECT_THROW(ConfigDb::open(dir_.path()), platform::Failure); }
 
 TEST(RawJson, EqualityHashAndText) {
   RawJson a({'"', 'x', 0xff, '"'});

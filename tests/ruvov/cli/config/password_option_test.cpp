@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/failure.h"
 #include "ruvov/cli/config/reader_reason.h"
+#include "support/temp_dir.h"
 
 namespace ruvov::cli::config {
 namespace {
@@ -36,6 +35,7 @@ TEST(PasswordOptionParse, ClassifiesEachReferenceForm) {
       {"command:a b  ", Option::Command{{"a", "b"}}},
       {"command: a", Option::Command{{"", "a"}}},
       {"command:", Option::Command{{""}}},
+      {"command: \t", Option::Command{{}}},
       {"command:[]", Option::Command{{}}},
       {"command:[\"pass\", \"show x\"] ", Option::Command{{"pass", "show x"}}},
       {"command: [\"a\"]", Option::Command{{"", "[\"a\"]"}}},
@@ -94,17 +94,7 @@ TEST(PasswordOptionText, NeverShowsTheSecret) {
 
 class PasswordOptionGet : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("password_option_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& content) {
-    std::filesystem::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
+  std::string write(const std::string& name, const std::string& content) { return dir_.write(name, content).string(); }
 
   std::string failureOf(const PasswordOption& option) {
     try {
@@ -116,7 +106,7 @@ class PasswordOptionGet : public ::testing::Test {
     return {};
   }
 
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_;
 };
 
 TEST_F(PasswordOptionGet, ValueGivesItsSecret) { EXPECT_EQ(parsed("value:pw").get().value(), "pw"); }
