@@ -1,0 +1,18 @@
+#pragma once
+// The reason of a reader failure: its message up to the offset and dump.
+
+#include <exception>
+#include <string>
+
+#include "platform/failure.h"
+
+namespace ruvov::cli::config::testing {
+
+inline std::string readerReason(std::exception_ptr error) {
+  std::string message = platform::messageOf(error).value_or("");
+  return message.substr(0, message.find(", offset:"));
+}
+
+inline std::string readerReason(const std::string& message) { return message.substr(0, message.find(", offset:")); }
+
+}  // namespace ruvov::cli::config::testing
