@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Wall time and peak RSS of a warm `brod` run (daemon up, launcher caches
 # warm, a trivial command), against a minimal C client that sends the same
-# init data and relays the same frames. Prints the ratio (target <= 1.3) and
-# the peak RSS (target <= 8 MiB).
+# init data and relays the same frames, the two run in turns. Prints the
+# ratio (target <= 1.3) and the peak RSS (target <= 8 MiB).
 set -euo pipefail
 build="$(cd "${1:-build/release}" && pwd)"
 brod="$build/src/brod/launcher/brod"
@@ -26,25 +26,18 @@ daemon_dir="$project/out/brod-daemon"
 # it up so neither side of the comparison measures the daemon's JIT.
 for _ in $(seq 500); do "$client" "$daemon_dir" "$version" "$java_home" out=warm-up >/dev/null; done
 
-hyperfine -N --warmup 20 --runs 300 --export-json "$project/times.json" \
-  -n brod "$brod out=hello" \
-  -n minimal-client "$client $daemon_dir $version $java_home out=hello" >&2
+# Turns, not blocks: the daemon keeps warming up while the benchmark runs,
+# so timing all of one command before the other favours whichever goes last.
+"$build/bench/warm-run/warm_run_alternate" 1000 -- "$brod" out=hello -- \
+  "$client" "$daemon_dir" "$version" "$java_home" out=hello | tee "$project/times.txt" >&2
 
-peak_kib=0
-for _ in $(seq 20); do
-  kib=$(/usr/bin/time -f %M "$brod" out=hello 2>&1 >/dev/null | tail -1)
-  [ "$kib" -gt "$peak_kib" ] && peak_kib=$kib
-done
-
-python3 - "$project/times.json" "$peak_kib" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-brod, client = results["brod"]["mean"], results["minimal-client"]["mean"]
-median_brod, median_client = results["brod"]["median"], results["minimal-client"]["median"]
-peak = int(sys.argv[2]) / 1024
-print(f"warm run (mean): brod {brod * 1000:.2f} ms, minimal client {client * 1000:.2f} ms, "
-      f"ratio {brod / client:.2f} (target <= 1.3)")
-print(f"warm run (median): brod {median_brod * 1000:.2f} ms, minimal client {median_client * 1000:.2f} ms, "
-      f"ratio {median_brod / median_client:.2f}")
-print(f"warm run peak RSS: {peak:.2f} MiB (target <= 8 MiB)")
+python3 - "$project/times.txt" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+means = re.findall(r"mean ([0-9.]+) ms, median ([0-9.]+) ms, peak RSS ([0-9]+) KiB", text)
+(brod_mean, brod_median, brod_rss), (client_mean, client_median, _) = means
+ratios = re.search(r"ratio of means ([0-9.]+), ratio of medians ([0-9.]+)", text)
+print(f"warm run (mean): brod {brod_mean} ms, minimal client {client_mean} ms, ratio {ratios[1]} (target <= 1.3)")
+print(f"warm run (median): brod {brod_median} ms, minimal client {client_median} ms, ratio {ratios[2]}")
+print(f"warm run peak RSS: {int(brod_rss) / 1024:.2f} MiB (target <= 8 MiB)")
 PY

@@ -61,7 +61,15 @@ void reportParseMsgInRep(std::int32_t minimum, ParsingRun& run, const Msgs& sepa
                          const std::optional<Msgs>& previousAggregate, bool precut) {
   const Msgs newAggregate = precut ? run.aggregateMsgs : Util::joinBinOp(separator, element);
   const Msgs shortMsgs = Msgs::fromFunction([element, minimum] {
-    return element.render() + ".rep" + (minimum == 0 ? std::string() : "(" + std::to_string(minimum) + ")");
+    // Appended piece by piece: GCC 12 warns falsely on the chained operator+ here.
+    std::string text = element.render();
+    text += ".rep";
+    if (minimum != 0) {
+      text += '(';
+      text += std::to_string(minimum);
+      text += ')';
+    }
+    return text;
   });
   const Msgs aggregate = previousAggregate ? newAggregate + *previousAggregate : newAggregate;
   run.reportAggregateMsg(shortMsgs, aggregate, false);
