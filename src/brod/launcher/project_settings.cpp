@@ -43,13 +43,13 @@ SettingsContext SettingsContext::forProcess(constants::OutFolderMode mode) {
   SettingsContext context;
   context.projectDirectory = std::filesystem::current_path();
   context.outputDirectory = constants::OutFiles::shared().outFor(mode);
-  context.environment = platform::environment();
+  context.environment = platform::environment;
   context.readYaml = [](std::string_view text) { return resolverModule().readYaml(text); };
   return context;
 }
 
 std::map<std::string, std::string> interpolationVariables(const SettingsContext& context) {
-  std::map<std::string, std::string> variables = context.environment;
+  std::map<std::string, std::string> variables = context.environment();
   std::string workspace = std::filesystem::canonical(context.projectDirectory).string();
   variables["PWD"] = workspace;
   variables["WORKSPACE"] = workspace;

@@ -38,12 +38,15 @@ class BuildHeaderDeserializationFailure : public platform::Failure {
 /// What a settings lookup reads besides the files of the working directory.
 struct SettingsContext {
   using ReadYaml = std::function<YamlReadResult(std::string_view)>;
+  using ReadEnvironment = std::function<std::map<std::string, std::string>()>;
 
   /// The directory holding the settings files and build files.
   std::filesystem::path projectDirectory;
   /// The output directory whose launcher cache keeps values from build files.
   std::filesystem::path outputDirectory;
-  std::map<std::string, std::string> environment;
+  /// Read only when a settings file needs interpolating, which a warm run
+  /// without settings files never does.
+  ReadEnvironment environment;
   ReadYaml readYaml;
 
   /// The process's own: the working directory, the mode's output directory,

@@ -18,7 +18,7 @@ class ProjectSettingsTest : public ::testing::Test {
     SettingsContext c;
     c.projectDirectory = project_.path();
     c.outputDirectory = project_ / "out";
-    c.environment = environment_;
+    c.environment = [this] { return environment_; };
     c.readYaml = [this](std::string_view text) {
       ++yamlReads_;
       return yaml::readYamlText(text);
