@@ -228,9 +228,12 @@ std::optional<std::string> readSmallRegularFile(const std::string& path, std::si
 void createPrivateDirectories(const std::string& path) {
   std::string target = path.empty() ? "." : path;
   while (target.size() > 1 && target.back() == '/') target.pop_back();
-  createDirectories(target);
   struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) throwErrno("Cannot inspect directory", target);
+  // An existing directory, the common case, costs one look-up.
+  if (::stat(target.c_str(), &info) != 0) {
+    createDirectories(target);
+    if (::stat(target.c_str(), &info) != 0) throwErrno("Cannot inspect directory", target);
+  }
   if (!S_ISDIR(info.st_mode)) throw ioFailure("Not a directory: " + target);
   if (info.st_uid != ::getuid()) {
     throw ioFailure("Refusing to use " + target + ": the directory belongs to another user (uid " +
