@@ -27,13 +27,14 @@ JsonReader& JsonReader::forThisThread() {
   return reader;
 }
 
-JsonReader::ReadScope::ReadScope(JsonReader& reader, std::span<const std::uint8_t> input) : reader_(reader) {
+JsonReader::ReadScope::ReadScope(JsonReader& reader, std::span<const std::uint8_t> input, const ReaderConfig& config)
+    : reader_(reader) {
   // Offsets are 32-bit throughout, as in every message they appear in.
   if (input.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw platform::Failure(platform::kIllegalArgumentException, "JSON input is longer than 2147483647 bytes");
   }
   reader.buf_ = input.data();
-  reader.config_ = ReaderConfig{};
+  reader.config_ = config;
   reader.head_ = 0;
   reader.tail_ = static_cast<std::int32_t>(input.size());
   reader.mark_ = -1;

@@ -99,7 +99,7 @@ class JsonReader {
   /// drops the input and shrinks the scratch buffer.
   class ReadScope {
    public:
-    ReadScope(JsonReader& reader, std::span<const std::uint8_t> input);
+    ReadScope(JsonReader& reader, std::span<const std::uint8_t> input, const ReaderConfig& config = {});
     ~ReadScope();
     ReadScope(const ReadScope&) = delete;
     ReadScope& operator=(const ReadScope&) = delete;

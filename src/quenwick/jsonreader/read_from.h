@@ -8,14 +8,15 @@
 
 #include "quenwick/jsonreader/json_reader.h"
 #include "quenwick/jsonreader/json_value_codec.h"
+#include "quenwick/jsonreader/reader_config.h"
 
 namespace quenwick::jsonreader {
 
 /// Decodes the document that fills `input`, read in place; only whitespace may follow the value.
 template <class A>
-A readFromArray(std::span<const std::uint8_t> input, const JsonValueCodec<A>& codec) {
+A readFromArray(std::span<const std::uint8_t> input, const JsonValueCodec<A>& codec, const ReaderConfig& config = {}) {
   JsonReader& reader = JsonReader::forThisThread();
-  JsonReader::ReadScope scope(reader, input);
+  JsonReader::ReadScope scope(reader, input, config);
   A value = codec.decodeValue(reader, codec.nullValue());
   scope.finish();
   return value;

@@ -1,6 +1,6 @@
 #pragma once
-// Settings of one read. Only the default instance is ever used; the fields are
-// named so that the reader's behaviour can be read off in one place.
+// Settings of one read. Reads use the defaults, except where the input may
+// hold secrets: the configuration store leaves the hex dump out of its errors.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include "quenwick/jsonreader/json_reader.h"
 #include "quenwick/jsonreader/json_reader_exception.h"
 #include "quenwick/jsonreader/read_from.h"
+#include "ruvov/cli/config/secret_safe_reading.h"
 
 namespace ruvov::cli::config {
 namespace {
@@ -51,7 +52,7 @@ void flatten(const std::map<std::string, RawJson>& members, const std::string& n
     if (depth < kMaxFlattenDepth) {
       std::optional<std::map<std::string, RawJson>> inner;
       try {
-        inner = quenwick::jsonreader::readFromArray(raw.value(), ConfigDb::objectCodec());
+        inner = quenwick::jsonreader::readFromArray(raw.value(), ConfigDb::objectCodec(), secretSafeReading());
       } catch (const JsonReaderException&) {
         // Not an object: the value is a leaf.
       }
@@ -109,7 +110,7 @@ dirizada::util::Either<ConfigDbFormatError, ConfigDb> ConfigDb::apply(std::span<
                                                                       std::optional<std::string> path) {
   std::map<std::string, RawJson> members;
   try {
-    members = quenwick::jsonreader::readFromArray(content, objectCodec());
+    members = quenwick::jsonreader::readFromArray(content, objectCodec(), secretSafeReading());
   } catch (const JsonReaderException&) {
     std::string message = "Error parsing config DB";
     if (path) message += " " + *path;

@@ -20,6 +20,7 @@
 #include "ruvov/cli/config/credentials.h"
 #include "ruvov/cli/config/json_codecs.h"
 #include "ruvov/cli/config/password_option.h"
+#include "ruvov/cli/config/secret_safe_reading.h"
 
 namespace ruvov::cli::config {
 
@@ -75,7 +76,7 @@ class Key {
 template <class A>
 dirizada::util::Either<EntryError, A> decodeEntry(RawBytes raw, const quenwick::jsonreader::JsonValueCodec<A>& codec) {
   try {
-    return dirizada::util::Right(quenwick::jsonreader::readFromArray(raw, codec));
+    return dirizada::util::Right(quenwick::jsonreader::readFromArray(raw, codec, secretSafeReading()));
   } catch (const quenwick::jsonreader::JsonReaderException&) {
     return dirizada::util::Left(
         EntryError(EntryError::Kind::JsonReaderError, "Error parsing config JSON", std::current_exception()));

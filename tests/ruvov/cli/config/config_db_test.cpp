@@ -1,5 +1,6 @@
 #include "ruvov/cli/config/config_db.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "quenwick/jsonreader/json_reader_exception.h"
@@ -9,6 +10,9 @@
 
 namespace ruvov::cli::config {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::span<const std::uint8_t> bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -90,6 +94,22 @@ TEST(ConfigDbApply, ReportsTopLevelFaults) {
   auto unnamed = ConfigDb::apply(bytes(""));
   ASSERT_TRUE(unnamed.isLeft());
   EXPECT_EQ(unnamed.left().message(), "Error parsing config DB");
+}
+
+// The file may hold inline secrets: no failure text, causes included, may
+// show the bytes around a syntax error.
+TEST(ConfigDbApply, ErrorsNeverShowTheBytesAroundTheFault) {
+  const Keys& keys = Keys::get();
+  auto broken = ConfigDb::apply(bytes(R"({"httpProxy.password":"value:hunter2" "httpProxy.user":1})"));
+  ASSERT_TRUE(broken.isLeft());
+  EXPECT_THAT(broken.left().fullReport(), Not(HasSubstr("hunter2")));
+  EXPECT_THAT(broken.left().fullReport(), Not(HasSubstr("hunter")));
+
+  auto db = ConfigDb::apply(bytes(R"({"httpProxy":{"password":["value:hunter2"]}})"));
+  ASSERT_TRUE(db.isRight());
+  auto entry = db.right().get(keys.proxyPassword);
+  ASSERT_TRUE(entry.isLeft());
+  EXPECT_THAT(entry.left().fullReport(), Not(HasSubstr("hunter")));
 }
 
 TEST(ConfigDbGet, DecodesOnlyTheAskedKey) {
