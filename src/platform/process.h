@@ -63,7 +63,7 @@ struct CapturedRun {
   int exitStatus = 0;
   std::string output;
 };
-/// Runs a child to its end with its standard output captured (the spec's
+/// Runs a child to its end with its standard output captured (the ProcessSpec's
 /// stdOut is ignored); throws an input/output Failure when it cannot start.
 CapturedRun runAndCapture(const ProcessSpec& spec);
 
