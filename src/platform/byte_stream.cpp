@@ -71,11 +71,13 @@ void BufferedOutputStream::write(const char* data, std::size_t size) {
 
 void BufferedOutputStream::flush() {
   if (!buffer_.empty()) {
-    // Cleared first: a failed write must not be retried with stale bytes.
-    std::string pending;
-    pending.swap(buffer_);
-    buffer_.reserve(capacity_);
-    sink_->write(pending.data(), pending.size());
+    // Emptied whether or not the write succeeds: a failed write must not be
+    // retried with stale bytes. The buffer itself is kept for the next bytes.
+    struct Empty {
+      std::string& buffer;
+      ~Empty() { buffer.clear(); }
+    } empty{buffer_};
+    sink_->write(buffer_.data(), buffer_.size());
   }
   sink_->flush();
 }

@@ -1,7 +1,6 @@
 #include "platform/clock.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -13,6 +12,14 @@ class SystemClock final : public Clock {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   }
 };
+
+// printf's "%0<width>d": zeros after the sign up to `width` characters.
+std::string zeroPadded(std::int64_t value, std::size_t width) {
+  std::string text = std::to_string(value);
+  std::size_t signs = value < 0 ? 1 : 0;
+  if (text.size() < width) text.insert(signs, width - text.size(), '0');
+  return text;
+}
 
 }  // namespace
 
@@ -27,11 +34,18 @@ std::string formatUtcSeconds(std::int64_t epochMillis) {
   const sys_days day = floor<days>(instant);
   const year_month_day date{day};
   const hh_mm_ss<seconds> time{floor<seconds>(instant - day)};
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ldZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
-                static_cast<long>(time.seconds().count()));
+  std::string text = zeroPadded(static_cast<int>(date.year()), 4);
+  text += '-';
+  text += zeroPadded(static_cast<unsigned>(date.month()), 2);
+  text += '-';
+  text += zeroPadded(static_cast<unsigned>(date.day()), 2);
+  text += 'T';
+  text += zeroPadded(time.hours().count(), 2);
+  text += ':';
+  text += zeroPadded(time.minutes().count(), 2);
+  text += ':';
+  text += zeroPadded(time.seconds().count(), 2);
+  text += 'Z';
   return text;
 }
 

@@ -15,6 +15,8 @@ inline constexpr std::string_view kFileAlreadyExistsException = "java.nio.file.F
 
 /// The whole content of a file, as bytes.
 std::string readFile(const std::filesystem::path& path);
+/// As readFile, but none when nothing is at the path (or only a dangling link).
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 /// The whole content of a file that must be well-formed UTF-8 (an IoFailure otherwise).
 std::string readUtf8File(const std::filesystem::path& path);
 /// Creates the file or truncates it, then writes the content.
@@ -51,6 +53,9 @@ std::optional<std::string> readSmallRegularFile(const std::string& path, std::si
 /// are removed from a directory of ours, and one owned by another user is
 /// refused with an IoFailure.
 void createPrivateDirectories(const std::string& path);
+/// The process's working directory, read once: nothing in this program
+/// changes it. Throws an IoFailure when it cannot be read (it was deleted).
+const std::string& workingDirectory();
 /// The path joined to the working directory when relative, not normalised.
 std::string absolutePath(const std::string& path);
 /// The absolute path with links resolved and no "." or ".." parts.

@@ -90,8 +90,17 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path) {
 }  // namespace
 
 std::string readFile(const std::filesystem::path& path) {
+  std::optional<std::string> content = readFileIfExists(path);
+  if (!content) throw systemFailure(path, ENOENT);
+  return std::move(*content);
+}
+
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw systemFailure(path, errno);
+  if (file.get() < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw systemFailure(path, errno);
+  }
   std::string content;
   char buffer[16384];
   for (;;) {
@@ -245,11 +254,20 @@ void createPrivateDirectories(const std::string& path) {
   }
 }
 
+const std::string& workingDirectory() {
+  static const std::string directory = [] {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+      throw ioFailure(std::string("Cannot read the working directory: ") + std::strerror(errno));
+    }
+    return std::string(buffer);
+  }();
+  return directory;
+}
+
 std::string absolutePath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) throwErrno("Cannot read the working directory", path);
-  std::string cwd(buffer);
+  const std::string& cwd = workingDirectory();
   if (path.empty()) return cwd;
   return cwd == "/" ? "/" + path : cwd + "/" + path;
 }

@@ -2,8 +2,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "platform/fs.h"
+#include "platform/failure.h"
+#include "platform/text.h"
 
 #include "platform/net.h"
 
@@ -57,12 +59,19 @@ bool parseEndpoint(std::string_view text, std::array<unsigned char, 16>& bytes, 
 
 std::vector<SocketTableRow> parseSocketTable(std::string_view text) {
   std::vector<SocketTableRow> rows;
-  std::istringstream lines{std::string(text)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state, queues, timer, retransmits, uid;
-    if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
+  for (const std::string& line : split(text, '\n')) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (fields.size() < 8) {
+      at = line.find_first_not_of(" \t", at);
+      if (at == std::string::npos) break;
+      std::size_t end = line.find_first_of(" \t", at);
+      fields.push_back(std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end;
+    }
+    if (fields.size() < 8) continue;
+    std::string_view slot = fields[0], local = fields[1], remote = fields[2], state = fields[3];
+    std::string uid(fields[7]);
     if (slot.empty() || slot.back() != ':') continue;  // the heading
     SocketTableRow row;
     std::array<unsigned char, 16> bytes{};
@@ -102,10 +111,9 @@ std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>
 std::vector<SocketTableRow> systemSocketTable() {
   std::vector<SocketTableRow> rows;
   for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream file(table);
-    std::stringstream content;
-    content << file.rdbuf();
-    auto parsed = parseSocketTable(content.str());
+    std::string content;
+    try { content = readFile(table); } catch (const IoFailure&) {}
+    auto parsed = parseSocketTable(content);
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
   return rows;

@@ -67,7 +67,11 @@ struct CapturedRun {
 /// stdOut is ignored); throws an input/output Failure when it cannot start.
 CapturedRun runAndCapture(const ProcessSpec& spec);
 
-/// Whether a live (not zombie) process has this id.
+/// Whether a process with this id runs. A child of ours that has ended counts
+/// as ended before it is reaped. Another parent's zombie counts as running:
+/// telling it apart means reading /proc/<pid>/stat, which the kernel builds by
+/// walking every thread of the process (dozens in a JVM), and a zombie holds
+/// no locks, so lock holders never need the distinction.
 bool isProcessAlive(std::int64_t pid);
 /// The absolute path of the running executable. Throws a Failure when unknown.
 std::string executablePath();

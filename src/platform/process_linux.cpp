@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -7,7 +8,6 @@
 #include <string>
 
 #include "platform/failure.h"
-#include "platform/fs.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -15,16 +15,10 @@ namespace platform {
 bool isProcessAlive(std::int64_t pid) {
   if (pid <= 0 || pid > INT_MAX) return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
-  // A zombie has ended; only its parent has not collected it yet.
-  std::string line;
-  try {
-    line = readFile("/proc/" + std::to_string(pid) + "/stat");
-  } catch (const IoFailure&) {
-    return false;
-  }
-  if (line.empty()) return false;
-  auto close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+  // A zombie child has ended; it is asked about without being collected.
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == 0;
+  return true;
 }
 
 std::string executablePath() {

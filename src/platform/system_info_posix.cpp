@@ -2,8 +2,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <climits>
-
+#include "platform/failure.h"
+#include "platform/fs.h"
 #include "platform/system_info.h"
 
 namespace platform {
@@ -32,9 +32,13 @@ std::string userName(const passwd* user) {
   return user != nullptr && user->pw_name != nullptr ? user->pw_name : "?";
 }
 
-std::string workingDirectory() {
-  char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+// A working directory that cannot be read (deleted) leaves "user.dir" empty.
+std::string userDir() {
+  try {
+    return workingDirectory();
+  } catch (const IoFailure&) {
+    return "";
+  }
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ std::map<std::string, std::string, std::less<>> standardProperties() {
       {"os.name", osName(uts)},
       {"os.version", uts.release},
       {"path.separator", ":"},
-      {"user.dir", workingDirectory()},
+      {"user.dir", userDir()},
   };
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <charconv>
+
 #include "platform/char_class.h"
 
 namespace platform {
@@ -244,6 +246,12 @@ std::optional<std::int64_t> decodeInteger(std::string_view text, std::int64_t mi
     value = value * radix - digit;
   }
   return negative ? value : -value;
+}
+
+std::string toHexString(std::uint64_t value) {
+  char digits[16];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, 16);
+  return std::string(digits, end);
 }
 
 }  // namespace platform

@@ -64,5 +64,8 @@ std::optional<std::int32_t> parseInt(std::string_view text);
 /// "0x", "0X" or "#" and hexadecimal digits, "0" and octal digits, or decimal
 /// digits (ASCII); none when malformed or out of range.
 std::optional<std::int64_t> decodeInteger(std::string_view text, std::int64_t min, std::int64_t max);
+/// Long.toHexString of a non-negative value: lower-case hexadecimal digits
+/// without leading zeros ("0" for zero).
+std::string toHexString(std::uint64_t value);
 
 }  // namespace platform

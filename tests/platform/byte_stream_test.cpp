@@ -69,6 +69,18 @@ TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
   EXPECT_EQ(sink->content(), "abcdef" + std::string(10, 'x') + "y");
 }
 
+TEST(BufferedStreams, AFailedFlushDropsItsBytesInsteadOfSendingThemAgain) {
+  auto sink = std::make_shared<brod::testing::MemoryOutputStream>();
+  BufferedOutputStream out(sink, 8);
+  out.write("lost");
+  sink->setFailing(true);
+  EXPECT_THROW(out.flush(), Failure);
+  sink->setFailing(false);
+  out.write("kept");
+  out.flush();
+  EXPECT_EQ(sink->content(), "kept");
+}
+
 TEST(BufferedStreams, PeekReadyTopsUpWithoutConsumingOrWaiting) {
   auto source = std::make_shared<brod::testing::MemoryInputStream>();
   BufferedInputStream in(source, 4);

@@ -63,6 +63,13 @@ TEST(DecodeInteger, JavaIntegerDecodeForms) {
   EXPECT_EQ(decodeInteger("9223372036854775808", INT64_MIN, INT64_MAX), std::nullopt);
 }
 
+TEST(ToHexString, LowerCaseWithoutLeadingZeros) {
+  const std::pair<std::uint64_t, std::string_view> cases[] = {
+      {0, "0"}, {9, "9"}, {255, "ff"}, {0x1000, "1000"}, {UINT64_MAX, "ffffffffffffffff"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(toHexString(value), text) << value;
+}
+
 TEST(CharClass, EqualsIgnoreCaseWord) {
   const std::pair<std::string_view, bool> cases[] = {
       {"true", true}, {"TRUE", true}, {"tRuE", true}, {"true ", false}, {"tru", false}, {"", false},

@@ -51,6 +51,12 @@ TEST(Files, ReadingAMissingFileNamesThePath) {
   TempDir dir;
   EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "missing"); }),
               HasSubstr((dir / "missing").string()));
+  EXPECT_EQ(readFileIfExists(dir / "missing"), std::nullopt);
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
+  EXPECT_EQ(readFileIfExists(dir / "dangling"), std::nullopt);
+  writeFile(dir / "there", "x");
+  EXPECT_EQ(readFileIfExists(dir / "there"), "x");
+  EXPECT_THAT(ioFailureMessage([&] { readFileIfExists(dir.path()); }), HasSubstr("Is a directory"));
   EXPECT_THAT(ioFailureMessage([&] { writeFile(dir / "no-dir" / "f", "x"); }), HasSubstr("no-dir"));
 }
 

@@ -1,18 +1,14 @@
 #include "brod/client/launched_server.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace brod::client {
 
-// Without iostreams: setting up their locale costs a warm run more than all
-// the launcher's own formatting.
 std::string identityText(std::string_view typeName, const void* object) {
-  char address[2 * sizeof(std::uintptr_t) + 1];
-  std::snprintf(address, sizeof address, "%jx", static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(object)));
-  return std::string(typeName) + "@" + address;
+  return std::string(typeName) + "@" + platform::toHexString(reinterpret_cast<std::uintptr_t>(object));
 }
 
 std::string LaunchedServer::toString() const { return identityText("LaunchedServer", this); }

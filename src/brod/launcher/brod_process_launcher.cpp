@@ -42,7 +42,7 @@ bool BrodProcessLauncher::isWin() {
 }
 
 std::optional<std::string> BrodProcessLauncher::javaHome(Mode mode) {
-  SettingsContext settings = SettingsContext::forProcess(mode);
+  const SettingsContext& settings = SettingsContext::forProcess(mode);
   std::optional<std::string> jvmId = brodJvmVersion(settings);
   if (!jvmId && client::BuildInfo::defaultJvmId) jvmId = std::string(*client::BuildInfo::defaultJvmId);
   if (!jvmId) return std::nullopt;

@@ -17,8 +17,9 @@ constexpr std::string_view kCacheFolder = "brod-launcher";
 // short by a crash) is treated like a stale one, so the next write repairs it
 // instead of every later run failing on it.
 std::optional<CachedValues> readEntry(const std::filesystem::path& file, const std::string& keyLine) {
-  if (!platform::exists(file)) return std::nullopt;
-  std::optional<std::string> content = platform::decodeUtf8Strict(platform::readFile(file));
+  std::optional<std::string> bytes = platform::readFileIfExists(file);
+  if (!bytes) return std::nullopt;
+  std::optional<std::string> content = platform::decodeUtf8Strict(*bytes);
   if (!content) return std::nullopt;
   std::vector<std::string> lines = platform::split(*content, '\n');
   if (lines.empty() || lines.front() != keyLine) return std::nullopt;

@@ -37,15 +37,37 @@ std::vector<std::string> parseBuildFile(const SettingsContext& context, std::str
   return settingValues(result.root, key);
 }
 
-}  // namespace
-
-SettingsContext SettingsContext::forProcess(constants::OutFolderMode mode) {
+SettingsContext processSettings(constants::OutFolderMode mode) {
   SettingsContext context;
-  context.projectDirectory = std::filesystem::current_path();
+  context.projectDirectory = platform::workingDirectory();
   context.outputDirectory = constants::OutFiles::shared().outFor(mode);
   context.environment = platform::environment;
   context.readYaml = [](std::string_view text) { return resolverModule().readYaml(text); };
   return context;
+}
+
+}  // namespace
+
+std::optional<std::string_view> SettingsContext::buildFile() const {
+  if (!buildFile_) {
+    buildFile_.emplace();
+    for (std::string_view fileName : kBuildFiles) {
+      if (platform::exists(projectDirectory / fileName)) {
+        buildFile_->emplace(fileName);
+        break;
+      }
+    }
+  }
+  return *buildFile_;
+}
+
+const SettingsContext& SettingsContext::forProcess(constants::OutFolderMode mode) {
+  if (mode == constants::OutFolderMode::BSP) {
+    static const SettingsContext bsp = processSettings(mode);
+    return bsp;
+  }
+  static const SettingsContext regular = processSettings(mode);
+  return regular;
 }
 
 std::map<std::string, std::string> interpolationVariables(const SettingsContext& context) {
@@ -96,21 +118,17 @@ std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::str
   if (platform::exists(settingsFile)) {
     return readOptsFileLines(std::filesystem::absolute(settingsFile), interpolationVariables(context));
   }
-  for (std::string_view fileName : kBuildFiles) {
-    std::filesystem::path buildFile = context.projectDirectory / fileName;
-    if (!platform::exists(buildFile)) continue;
-    std::string header = Util::readBuildHeader(buildFile, fileName);
-    CachedValues raw = cachedComputedValueIn(
-        context.outputDirectory, key, header,
-        [&] { return parseBuildFile(context, fileName, header, key); },
-        [](const CachedValues&) { return true; });
-    std::map<std::string, std::string> variables = interpolationVariables(context);
-    std::vector<std::string> values;
-    values.reserve(raw.size());
-    for (const std::string& text : raw) values.push_back(Util::interpolateEnvVars(text, variables));
-    return values;
-  }
-  return {};
+  std::optional<std::string_view> fileName = context.buildFile();
+  if (!fileName) return {};
+  std::string header = Util::readBuildHeader(context.projectDirectory / *fileName, *fileName);
+  CachedValues raw = cachedComputedValueIn(
+      context.outputDirectory, key, header, [&] { return parseBuildFile(context, *fileName, header, key); },
+      [](const CachedValues&) { return true; });
+  std::map<std::string, std::string> variables = interpolationVariables(context);
+  std::vector<std::string> values;
+  values.reserve(raw.size());
+  for (const std::string& text : raw) values.push_back(Util::interpolateEnvVars(text, variables));
+  return values;
 }
 
 std::optional<std::string> brodJvmVersion(const SettingsContext& context) {

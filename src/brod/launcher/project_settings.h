@@ -49,9 +49,17 @@ struct SettingsContext {
   ReadEnvironment environment;
   ReadYaml readYaml;
 
-  /// The process's own: the working directory, the mode's output directory,
-  /// the whole environment, and YAML read through the resolver module.
-  static SettingsContext forProcess(constants::OutFolderMode mode);
+  /// The first of "build.brod.yaml" and "build.brod" that exists in the
+  /// project directory, looked up once: a run asks for several keys.
+  std::optional<std::string_view> buildFile() const;
+
+  /// The process's own, one per mode, for the main thread: the working
+  /// directory, the mode's output directory, the whole environment, and YAML
+  /// read through the resolver module.
+  static const SettingsContext& forProcess(constants::OutFolderMode mode);
+
+ private:
+  mutable std::optional<std::optional<std::string_view>> buildFile_;
 };
 
 /// The values of one setting key, in order; empty when nothing sets it.

@@ -173,7 +173,10 @@ std::filesystem::path CachePath::lockFile(const std::filesystem::path& file) {
 }
 
 std::filesystem::path CachePath::temporaryFile(const std::filesystem::path& file) {
-  return file.parent_path() / ("." + file.filename().string() + ".part");
+  std::string name = ".";
+  name += file.filename().string();
+  name += ".part";
+  return file.parent_path() / name;
 }
 
 std::mutex& CachePath::lockFor(const std::filesystem::path& path) {

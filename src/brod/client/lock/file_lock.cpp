@@ -1,9 +1,9 @@
 #include "brod/client/lock/file_lock.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/file_lock.h"
+#include "platform/text.h"
 
 namespace brod::client::lock {
 
@@ -29,9 +29,8 @@ bool FileLock::probe() {
 }
 
 std::string FileLock::toString() const {
-  char address[2 * sizeof(std::uintptr_t) + 1];
-  std::snprintf(address, sizeof address, "%jx", static_cast<std::uintmax_t>(reinterpret_cast<std::uintptr_t>(this)));
-  return std::string("FileLock{@") + address + ", path='" + path_ + "'}";
+  return "FileLock{@" + platform::toHexString(reinterpret_cast<std::uintptr_t>(this)) + ", path='" + path_ +
+         "'}";
 }
 
 void FileLocked::close() { file_->unlock(); }

@@ -162,7 +162,9 @@ void renderInto(std::string& out, const XmlTree& node, bool outermost) {
     out += '"';
   }
   for (const auto& attribute : node.attributes) {
-    out += " " + qualifiedName(attribute.prefix, attribute.localName) + "=\"";
+    out += ' ';
+    out += qualifiedName(attribute.prefix, attribute.localName);
+    out += "=\"";
     appendEscaped(out, attribute.value, true);
     out += '"';
   }
