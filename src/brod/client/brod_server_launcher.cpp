@@ -57,12 +57,20 @@
 
 namespace brod::client {
 
+BrodServerLauncher::BrodServerLauncher(Options options)
+    : streams_(std::move(options.streams)),
+      memoryLock_(std::move(options.memoryLock)),
+      forceFailureForTestingMillis_(options.forceFailureForTestingMillis),
+      initData_{options.interactive, std::move(options.clientBrodVersion), std::nullopt, std::move(options.args),
+                std::move(options.env), {}} {}
+
 std::int32_t BrodServerLauncher::run(const std::string& daemonDir, const std::optional<std::string>& javaHome,
                                      const LogFunction& log) {
   platform::createPrivateDirectories(daemonDir);
-  ClientInitData initData{options_.interactive, options_.clientBrodVersion, javaHome, options_.args, options_.env,
-                          ClientUtil::getUserSetProperties()};
-  lock::Locks locks = options_.memoryLock ? *options_.memoryLock : lock::Locks::files(daemonDir);
+  initData_.clientJavaVersion = javaHome;
+  initData_.userSpecifiedProperties = ClientUtil::getUserSetProperties();
+  const ClientInitData& initData = initData_;
+  lock::Locks locks = memoryLock_ ? *memoryLock_ : lock::Locks::files(daemonDir);
   log("launchOrConnectToServer: " + identityText("Locks", &locks));
 
   LaunchRequest request{
@@ -71,8 +79,8 @@ std::int32_t BrodServerLauncher::run(const std::string& daemonDir, const std::op
       kLaunchTimeoutMillis,
       [this](const std::string& dir, const lock::Locks& held) { return initServer(dir, held); },
       [this](const ServerLaunchResult::ServerDied& died) {
-        options_.streams.stdErr->write("Server died during startup:\n" + died.toString() + "\n");
-        options_.streams.stdErr->flush();
+        streams_.stdErr->write("Server died during startup:\n" + died.toString() + "\n");
+        streams_.stdErr->flush();
         throw ExitRequest{1};
       },
       log,
@@ -85,7 +93,7 @@ std::int32_t BrodServerLauncher::run(const std::string& daemonDir, const std::op
 
   log("runWithConnection: " + identityText("Launched", &launched));
   std::int32_t code = runWithConnection(
-      launched.socket, options_.streams,
+      launched.socket, streams_,
       [&](platform::OutputStream& out) {
         log("Sending init data: " + initData.toString());
         initData.write(out);
@@ -101,7 +109,7 @@ std::int32_t BrodServerLauncher::run(const std::string& daemonDir, const std::op
 }
 
 void BrodServerLauncher::forceTestFailure(const std::string& daemonDir, const LogFunction& log) const {
-  std::int32_t delay = options_.forceFailureForTestingMillis;
+  std::int32_t delay = forceFailureForTestingMillis_;
   if (delay <= 0) {
     log("No force failure for testing: " + daemonDir);
     return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brod/client/client_init_data.h"
 #include "brod/client/lock/locks.h"
 #include "brod/client/server_launcher.h"
 
@@ -28,7 +29,7 @@ class BrodServerLauncher : public ServerLauncher {
     std::string clientBrodVersion;
   };
 
-  explicit BrodServerLauncher(Options options) : options_(std::move(options)) {}
+  explicit BrodServerLauncher(Options options);
   virtual ~BrodServerLauncher() = default;
 
   /// Connects to the daemon of `daemonDir` (starting it when none serves),
@@ -43,7 +44,11 @@ class BrodServerLauncher : public ServerLauncher {
   void forceTestFailure(const std::string& daemonDir, const LogFunction& log) const;
 
  private:
-  Options options_;
+  Streams streams_;
+  std::optional<lock::Locks> memoryLock_;
+  std::int32_t forceFailureForTestingMillis_;
+  // What every run sends; the JVM home and the properties are filled per run.
+  ClientInitData initData_;
 };
 
 }  // namespace brod::client

@@ -7,19 +7,19 @@ namespace brod::client {
 namespace {
 
 template <typename Items, typename Text>
-std::string bracketed(const Items& items, Text text) {
-  std::string result = "[";
+void appendBracketed(std::string& result, const Items& items, Text text) {
+  result += '[';
   bool first = true;
   for (const auto& item : items) {
     if (!first) result += ", ";
     first = false;
     result += text(item);
   }
-  return result + "]";
+  result += ']';
 }
 
-std::string keysOf(const std::map<std::string, std::string>& map) {
-  return bracketed(map, [](const auto& entry) { return entry.first; });
+void appendKeys(std::string& result, const std::map<std::string, std::string>& map) {
+  appendBracketed(result, map, [](const auto& entry) -> const std::string& { return entry.first; });
 }
 
 }  // namespace
@@ -36,10 +36,20 @@ void ClientInitData::write(platform::OutputStream& out) const {
 }
 
 std::string ClientInitData::toString() const {
-  return std::string("ClientInitData{interactive=") + (interactive ? "true" : "false") + ", clientBrodVersion='" +
-         clientBrodVersion + "', clientJavaVersion='" + clientJavaVersion.value_or("null") +
-         "', args=" + bracketed(args, [](const std::string& arg) { return arg; }) + ", env=" + keysOf(env) +
-         ", userSpecifiedProperties=" + keysOf(userSpecifiedProperties) + "}";
+  std::string text = "ClientInitData{interactive=";
+  text += interactive ? "true" : "false";
+  text += ", clientBrodVersion='";
+  text += clientBrodVersion;
+  text += "', clientJavaVersion='";
+  text += clientJavaVersion.value_or("null");
+  text += "', args=";
+  appendBracketed(text, args, [](const std::string& arg) -> const std::string& { return arg; });
+  text += ", env=";
+  appendKeys(text, env);
+  text += ", userSpecifiedProperties=";
+  appendKeys(text, userSpecifiedProperties);
+  text += '}';
+  return text;
 }
 
 }  // namespace brod::client

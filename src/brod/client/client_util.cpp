@@ -30,13 +30,13 @@ void ClientUtil::writeInt(platform::OutputStream& out, std::int32_t value) {
   out.write(bytes, sizeof bytes);
 }
 
-void ClientUtil::writeString(platform::OutputStream& out, const std::optional<std::string>& value) {
+void ClientUtil::writeString(platform::OutputStream& out, std::optional<std::string_view> value) {
   if (!value) {
     writeInt(out, -1);
     return;
   }
   writeInt(out, checkedLength(value->size()));
-  out.write(*value);
+  out.write(value->data(), value->size());
 }
 
 void ClientUtil::writeArgs(const std::vector<std::string>& args, platform::OutputStream& out) {

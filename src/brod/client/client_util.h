@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -17,7 +18,7 @@ namespace brod::client {
 
 struct ClientUtil {
   static void writeInt(platform::OutputStream& out, std::int32_t value);
-  static void writeString(platform::OutputStream& out, const std::optional<std::string>& value);
+  static void writeString(platform::OutputStream& out, std::optional<std::string_view> value);
   static void writeArgs(const std::vector<std::string>& args, platform::OutputStream& out);
   static void writeMap(const std::map<std::string, std::string>& map, platform::OutputStream& out);
 
