@@ -5,26 +5,7 @@
 # ratio (target <= 1.3) and the peak RSS (target <= 8 MiB).
 set -euo pipefail
 build="$(cd "${1:-build/release}" && pwd)"
-brod="$build/src/brod/launcher/brod"
-client="$build/bench/warm-run/warm_run_minimal_client"
-jar="$build/tests/fixtures/brod-test-daemon.jar"
-java_home="$(dirname "$(dirname "$(readlink -f "$(command -v java)")")")"
-version="$(sed -n 's/.*brodVersion = std::optional<std::string_view>("\(.*\)");/\1/p' \
-  "$build/generated/brod/constants/build_info.h")"
-
-project="$(mktemp -d)"
-trap 'rm -rf "$project"' EXIT
-cd "$project"
-mkdir -p out/brod-launcher
-printf '"%s"\n"%s"' "$version" "$jar" > out/brod-launcher/resolve-runner
-printf '"zulu:21"\n"%s"' "$java_home" > out/brod-launcher/java-home
-export BROD_TEST_DAEMON_IDLE_MILLIS=20000
-
-"$brod" out=warm-up >/dev/null  # starts the daemon
-daemon_dir="$project/out/brod-daemon"
-# A fresh JVM answers its first connections slowly while it compiles; warm
-# it up so neither side of the comparison measures the daemon's JIT.
-for _ in $(seq 500); do "$client" "$daemon_dir" "$version" "$java_home" out=warm-up >/dev/null; done
+. "$(dirname "$0")/warm-run/project.sh"
 
 # Turns, not blocks: the daemon keeps warming up while the benchmark runs,
 # so timing all of one command before the other favours whichever goes last.

@@ -34,7 +34,10 @@ LauncherProject::LauncherProject() {
   env_["BROD_TEST_DAEMON_IDLE_MILLIS"] = "15000";
 }
 
-std::filesystem::path LauncherProject::brodExecutable() { return buildDir() / "src/brod/launcher/brod"; }
+std::filesystem::path LauncherProject::brodExecutable() {
+  const char* chosen = std::getenv("BROD_E2E_EXECUTABLE");
+  return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : buildDir() / "src/brod/launcher/brod";
+}
 std::filesystem::path LauncherProject::daemonJar() { return brod::testing::testDaemonJar(); }
 
 std::string LauncherProject::javaHome() {

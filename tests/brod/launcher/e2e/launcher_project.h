@@ -45,6 +45,7 @@ class LauncherProject {
   /// when given. Streams the redirections leave alone are captured as usual.
   RunResult runRedirected(const std::vector<std::string>& args, const std::string& redirections,
                           const std::string& pipeTo = "") const;
+  /// The launcher under test: this build's, or the one BROD_E2E_EXECUTABLE names.
   static std::filesystem::path brodExecutable();
   static std::filesystem::path daemonJar();
   static std::string javaHome();
