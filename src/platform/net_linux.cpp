@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/fs.h"
 #include "platform/failure.h"
-#include "platform/text.h"
-
+#include "platform/fs.h"
 #include "platform/net.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -55,20 +54,24 @@ bool parseEndpoint(std::string_view text, std::array<unsigned char, 16>& bytes, 
   return *end == '\0';
 }
 
+// The first `count` blank-separated fields of a line; fewer when it has fewer.
+std::vector<std::string_view> leadingFields(std::string_view line, std::size_t count) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (fields.size() < count && (at = line.find_first_not_of(" \t", at)) != std::string_view::npos) {
+    std::size_t end = line.find_first_of(" \t", at);
+    fields.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    at = end;
+  }
+  return fields;
+}
+
 }  // namespace
 
 std::vector<SocketTableRow> parseSocketTable(std::string_view text) {
   std::vector<SocketTableRow> rows;
   for (const std::string& line : split(text, '\n')) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (fields.size() < 8) {
-      at = line.find_first_not_of(" \t", at);
-      if (at == std::string::npos) break;
-      std::size_t end = line.find_first_of(" \t", at);
-      fields.push_back(std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at));
-      at = end;
-    }
+    std::vector<std::string_view> fields = leadingFields(line, 8);
     if (fields.size() < 8) continue;
     std::string_view slot = fields[0], local = fields[1], remote = fields[2], state = fields[3];
     std::string uid(fields[7]);
@@ -112,7 +115,11 @@ std::vector<SocketTableRow> systemSocketTable() {
   std::vector<SocketTableRow> rows;
   for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
     std::string content;
-    try { content = readFile(table); } catch (const IoFailure&) {}
+    try {
+      content = readFile(table);
+    } catch (const IoFailure&) {
+      continue;  // no such table: IPv6 is off, say
+    }
     auto parsed = parseSocketTable(content);
     rows.insert(rows.end(), parsed.begin(), parsed.end());
   }
