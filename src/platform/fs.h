@@ -15,7 +15,7 @@ inline constexpr std::string_view kFileAlreadyExistsException = "java.nio.file.F
 
 /// The whole content of a file, as bytes.
 std::string readFile(const std::filesystem::path& path);
-/// As readFile, but none when nothing is at the path (or only a dangling link).
+/// As readFile, but none when the path leads to nothing (what exists says).
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 /// The whole content of a file that must be well-formed UTF-8 (an IoFailure otherwise).
 std::string readUtf8File(const std::filesystem::path& path);

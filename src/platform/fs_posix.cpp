@@ -98,8 +98,13 @@ std::string readFile(const std::filesystem::path& path) {
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw systemFailure(path, errno);
+    int error = errno;
+    // Only a path that leads nowhere counts as missing (a part of it missing,
+    // or not a folder, say); one that cannot be opened for another reason is
+    // a failure.
+    struct stat info {};
+    if (error == ENOENT || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    throw systemFailure(path, error);
   }
   std::string content;
   char buffer[16384];

@@ -19,6 +19,8 @@ TEST(Clock, UtcStampHasWholeSecondsAndLiteralTAndZ) {
       {1709251199000, "2024-02-29T23:59:59Z"},
       {-1, "1969-12-31T23:59:59Z"},             // before 1970 still rounds down
       {253402300799000, "9999-12-31T23:59:59Z"},
+      {-62135596800000, "0001-01-01T00:00:00Z"},  // the year keeps four digits
+      {-62198755200000, "-001-01-01T00:00:00Z"},  // and its sign counts as one of them
   };
   for (const Case& c : cases) EXPECT_EQ(formatUtcSeconds(c.millis), c.stamp) << c.millis;
 }

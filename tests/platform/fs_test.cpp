@@ -51,13 +51,26 @@ TEST(Files, ReadingAMissingFileNamesThePath) {
   TempDir dir;
   EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "missing"); }),
               HasSubstr((dir / "missing").string()));
-  EXPECT_EQ(readFileIfExists(dir / "missing"), std::nullopt);
-  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
-  EXPECT_EQ(readFileIfExists(dir / "dangling"), std::nullopt);
+  EXPECT_THAT(ioFailureMessage([&] { writeFile(dir / "no-dir" / "f", "x"); }), HasSubstr("no-dir"));
+}
+
+// Missing exactly when exists says so: a cache entry that is not there is no
+// failure, one that is there but cannot be read is.
+TEST(Files, ReadFileIfExistsIsMissingOnlyWhereExistsSaysSo) {
+  TempDir dir;
   writeFile(dir / "there", "x");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
+  std::filesystem::create_symlink(dir / "loop", dir / "loop");
+  for (const char* name : {"missing", "dangling", "there/below", "loop"}) {
+    EXPECT_FALSE(platform::exists(dir / name)) << name;
+    EXPECT_EQ(readFileIfExists(dir / name), std::nullopt) << name;
+  }
   EXPECT_EQ(readFileIfExists(dir / "there"), "x");
   EXPECT_THAT(ioFailureMessage([&] { readFileIfExists(dir.path()); }), HasSubstr("Is a directory"));
-  EXPECT_THAT(ioFailureMessage([&] { writeFile(dir / "no-dir" / "f", "x"); }), HasSubstr("no-dir"));
+  if (::geteuid() != 0) {  // root reads any file
+    std::filesystem::permissions(dir / "there", std::filesystem::perms::none);
+    EXPECT_THAT(ioFailureMessage([&] { readFileIfExists(dir / "there"); }), HasSubstr("Permission denied"));
+  }
 }
 
 TEST(Files, AtomicReplaceCreatesOrReplacesAndLeavesNoTemporaryFile) {

@@ -71,7 +71,8 @@ constexpr std::string_view kTcp =
     "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1 0 100 0 0 10 0\n"
     "   1: 0100007F:1F90 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 2 1 0 20 4 30 10 -1\n"
     "   2: 0500000A:2382 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 3 1 0 100 0 0 10 0\n"
-    "   3: 0100007F:2382 0100007F:1234 06 00000000:00000000 03:00000A8B 00000000     0        0 0 3 0\n";
+    "   3: 0100007F:2382 0100007F:1234 06 00000000:00000000 03:00000A8B 00000000     0        0 0 3 0\n"
+    "   4: 0100007F:1F90 0100007F:9C43 01 00000000:00000000";  // cut short: no owner column
 constexpr std::string_view kTcp6 =
     "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
     "tm->when retrnsmt   uid  timeout inode\n"
@@ -84,7 +85,7 @@ TEST(LoopbackPeerOwner, ReadsTheUidColumnOfBothTables) {
   auto rows = parseSocketTable(kTcp);
   auto rows6 = parseSocketTable(kTcp6);
   rows.insert(rows.end(), rows6.begin(), rows6.end());
-  ASSERT_EQ(rows.size(), 5u);  // the TIME_WAIT row is no socket anybody owns
+  ASSERT_EQ(rows.size(), 5u);  // neither the TIME_WAIT row nor the cut one
 
   struct Case {
     int localPort;

@@ -99,6 +99,30 @@ TEST(Process, LivenessOfChildrenFoundProcessesAndZombies) {
   EXPECT_EQ(Process::find(-1), nullptr);
 }
 
+// Telling another parent's zombie apart costs reading its /proc status, and
+// it holds no lock any more, so it is taken for running.
+TEST(Process, AnotherParentsZombieCountsAsRunning) {
+  TempDir dir;
+  ProcessSpec spec;
+  // The background child ends once sh has become a sleep, which never reaps it.
+  spec.command = {"sh", "-c", "sleep 0.2 & echo $! > \"$0\"; exec sleep 30", dir.file("pid")};
+  auto parent = Process::start(spec);
+  std::int64_t zombie = 0;
+  bool ended = false;
+  for (int i = 0; i < 5000 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::optional<std::string> pid = readFileIfExists(dir.file("pid"));
+    if (!pid || pid->empty() || pid->back() != '\n') continue;
+    zombie = std::stoll(*pid);
+    std::optional<std::string> stat = readFileIfExists("/proc/" + std::to_string(zombie) + "/stat");
+    ended = stat && stat->find(") Z ") != std::string::npos;
+  }
+  ASSERT_TRUE(ended) << "no zombie of another parent appeared";
+  EXPECT_TRUE(isProcessAlive(zombie));
+  parent->destroyForcibly();
+  parent->waitFor();
+}
+
 TEST(Process, ExecutablePathIsThisTestProgram) {
   std::string path = executablePath();
   EXPECT_EQ(path.front(), '/');

@@ -21,8 +21,6 @@ std::string lowerCaseModeName(constants::OutFolderMode mode) {
   return std::string(constants::lowerCaseName(mode));
 }
 
-std::string workingDirectory() { return platform::absolutePath(""); }
-
 // The java launcher expands "@file" arguments before the main class, so the
 // secrets reach the JVM as properties without ever being on a command line.
 // The file is private to the user and lives in the child's run directory.
@@ -70,7 +68,7 @@ std::optional<std::string> BrodProcessLauncher::javaHome(Mode mode) {
 }
 
 std::string BrodProcessLauncher::javaExe(Mode mode) {
-  return javaExeFor(javaHome(mode), isWin(), workingDirectory());
+  return javaExeFor(javaHome(mode), isWin(), platform::workingDirectory());
 }
 
 JvmCommand BrodProcessLauncher::brodLaunchJvmCommand(Mode mode, const ClassPath& classPath) {

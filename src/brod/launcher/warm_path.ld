@@ -261,7 +261,6 @@ SECTIONS
     *(.text._Znwm)
     *(.text.__cxa_guard_acquire)
     *(.text.__cxa_guard_release)
-    *(.text.main)
   }
 }
 INSERT BEFORE .text;

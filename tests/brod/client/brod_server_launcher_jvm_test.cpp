@@ -137,6 +137,27 @@ TEST_F(AgainstTheJvmDaemon, FirstRunStartsTheDaemonAndTheNextClientReusesIt) {
   EXPECT_THAT(second.log, ::testing::Contains("Read PID: " + std::to_string(registry_.last()->pid())));
 }
 
+// A restart request runs the same launcher again: the arguments are sent
+// again, while the JVM home and the user-set properties are read anew.
+TEST_F(AgainstTheJvmDaemon, ARepeatedRunOfOneLauncherSendsTheCurrentJvmHomeAndProperties) {
+  auto out = std::make_shared<MemoryOutputStream>();
+  BrodServerLauncher::Options options;
+  options.streams = {std::make_shared<MemoryInputStream>(), out, std::make_shared<MemoryOutputStream>()};
+  options.args = {"echo"};
+  options.clientBrodVersion = "9.9.9";
+  TestDaemonClient client(options, registry_, daemonProperties_);
+  auto ignore = [](const std::string&) {};
+  ASSERT_EQ(client.run(daemonDir(), std::string("/opt/first"), ignore), 0);
+  platform::Properties::process().set("repeated.run", "2");
+  const std::size_t firstRunEnd = out->content().size();
+  ASSERT_EQ(client.run(daemonDir(), std::string("/opt/second"), ignore), 0);
+  const std::string secondRun = out->content().substr(firstRunEnd);
+  for (const char* line : {"clientJavaVersion=/opt/second\n", "arg=echo\n", "prop:repeated.run=2\n"}) {
+    EXPECT_THAT(secondRun, HasSubstr(line));
+  }
+  EXPECT_THAT(secondRun, Not(HasSubstr("/opt/first")));
+}
+
 TEST_F(AgainstTheJvmDaemon, RunsOfOneDaemonRelayStreamsAndExitCodes) {
   struct Case {
     std::vector<std::string> args;

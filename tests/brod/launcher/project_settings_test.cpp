@@ -110,6 +110,16 @@ TEST_F(ProjectSettingsTest, CachedValuesAreReinterpolatedOnEveryLookup) {
   }
 }
 
+TEST_F(ProjectSettingsTest, AContextLooksForTheBuildFileOnce) {
+  project_.write("build.brod", "//| brod-opts: header\n");
+  const SettingsContext settings = context();
+  EXPECT_EQ(settings.buildFile(), "build.brod");
+  EXPECT_EQ(loadBrodConfig(settings, "brod-opts"), Values{"header"});
+  project_.write("build.brod.yaml", "brod-opts: yaml\n");
+  EXPECT_EQ(loadBrodConfig(settings, "brod-opts"), Values{"header"});
+  EXPECT_EQ(loadBrodConfig(context(), "brod-opts"), Values{"yaml"});
+}
+
 TEST_F(ProjectSettingsTest, AnEditedHeaderIsParsedAgain) {
   project_.write("build.brod", "//| brod-opts: a\n");
   EXPECT_EQ(loadBrodConfig(context(), "brod-opts"), Values{"a"});
