@@ -87,12 +87,26 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path) {
   throw ioFailure(what + " " + path + ": " + std::strerror(errno));
 }
 
+std::string readAll(int fd, const std::filesystem::path& path) {
+  std::string content;
+  char buffer[16384];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw systemFailure(path, errno);
+    }
+    if (got == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace
 
 std::string readFile(const std::filesystem::path& path) {
-  std::optional<std::string> content = readFileIfExists(path);
-  if (!content) throw systemFailure(path, ENOENT);
-  return std::move(*content);
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) throw systemFailure(path, errno);
+  return readAll(file.get(), path);
 }
 
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
@@ -106,17 +120,7 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
     if (error == ENOENT || ::stat(path.c_str(), &info) != 0) return std::nullopt;
     throw systemFailure(path, error);
   }
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw systemFailure(path, errno);
-    }
-    if (got == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
+  return readAll(file.get(), path);
 }
 
 std::string readUtf8File(const std::filesystem::path& path) {
@@ -201,18 +205,7 @@ std::string readFileNoFollow(const std::string& path) {
     if (errno == ELOOP) throw ioFailure("Refusing to follow a symbolic link: " + path);
     throwErrno("Cannot open", path);
   }
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-    if (count > 0) {
-      content.append(buffer, static_cast<std::size_t>(count));
-    } else if (count == 0) {
-      return content;
-    } else if (errno != EINTR) {
-      throwErrno("Cannot read", path);
-    }
-  }
+  return readAll(file.get(), path);
 }
 
 std::optional<std::string> readSmallRegularFile(const std::string& path, std::size_t limit) {

@@ -65,6 +65,8 @@ TEST(Files, ReadFileIfExistsIsMissingOnlyWhereExistsSaysSo) {
     EXPECT_FALSE(platform::exists(dir / name)) << name;
     EXPECT_EQ(readFileIfExists(dir / name), std::nullopt) << name;
   }
+  // readFile itself keeps the system's reason.
+  EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "there/below"); }), HasSubstr("Not a directory"));
   EXPECT_EQ(readFileIfExists(dir / "there"), "x");
   EXPECT_THAT(ioFailureMessage([&] { readFileIfExists(dir.path()); }), HasSubstr("Is a directory"));
   if (::geteuid() != 0) {  // root reads any file
