@@ -34,14 +34,13 @@ constexpr int kRounds = 5;
 class RunningDaemonClient : public BrodServerLauncher {
  public:
   using BrodServerLauncher::BrodServerLauncher;
-  std::shared_ptr<brod::client::LaunchedServer> initServer(const std::string&, const brod::client::lock::Locks&) override {
+  std::shared_ptr<brod::client::LaunchedServer> initServer(const std::string&,
+                                                           const brod::client::lock::Locks&) override {
     throw platform::Failure(platform::kIllegalStateException, "the benchmark's daemon is not running");
   }
 };
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double plainSocketRound(int port, const std::shared_ptr<platform::OutputStream>& devNull) {
   auto socket = platform::TcpConnection::connectLoopback(port);

@@ -26,7 +26,7 @@ using DefaultFn = std::shared_ptr<const std::function<std::any(const std::any& b
 /// The per-field descriptor a signature is made from.
 struct arg {
   std::optional<std::string> name = std::nullopt;  ///< explicit long name, used verbatim, never mapped
-  char16_t shortName = 0;           ///< explicit short character; 0 is none
+  char16_t shortName = 0;                          ///< explicit short character; 0 is none
   std::optional<std::string> doc = std::nullopt;
   bool noDefaultName = false;  ///< the field's own name is no long name
   bool positional = false;

@@ -34,7 +34,9 @@ ParamResult prioritizedDefault(const std::any& base, const ArgSig& sig) {
     throw platform::Failure(platform::kIllegalStateException, "no default for " + sig.unMappedName().value_or("?"));
   }
   return tryEither([&]() -> ParamResult { return ParamResult::Success{(*sig.defaultFn)(base)}; },
-                   [&](std::exception_ptr e) { return ParamError{ParamError::DefaultFailed{sig, e}}; });
+                   [&](std::exception_ptr e) {
+                     return ParamError{ParamError::DefaultFailed{sig, e}};
+                   });
 }
 
 ParamResult makeReadCall(const GroupedTokens& kvs, const std::any& base, const ArgSig& sig,
@@ -43,12 +45,16 @@ ParamResult makeReadCall(const GroupedTokens& kvs, const std::any& base, const A
   if (found == kvs.end() && !reader.allowEmpty()) return prioritizedDefault(base, sig);
   const Tokens tokens = found == kvs.end() ? Tokens{} : found->second;
   return tryEither([&] { return fromRead(sig, tokens, reader.read(tokens)); },
-                   [&](std::exception_ptr e) { return ParamError{ParamError::Exception{sig, tokens, e}}; });
+                   [&](std::exception_ptr e) {
+                     return ParamError{ParamError::Exception{sig, tokens, e}};
+                   });
 }
 
 ParamResult makeReadVarargsCall(const ArgSig& sig, const Tokens& extras, const TokensReader::Leftover& reader) {
   return tryEither([&] { return fromRead(sig, extras, reader.read(extras)); },
-                   [&](std::exception_ptr e) { return ParamError{ParamError::Exception{sig, extras, e}}; });
+                   [&](std::exception_ptr e) {
+                     return ParamError{ParamError::Exception{sig, extras, e}};
+                   });
 }
 
 ParamResult readField(const std::any& base, const ArgSig& sig, const GroupedTokens& kvs, const Tokens& extras) {
@@ -81,12 +87,12 @@ Result invoke0(const std::any& base, const MainData& main, const GroupedTokens& 
 
 }  // namespace
 
-Result Invoker::construct(const ParserForClass& parser, const std::vector<std::string>& tokens,
-                          bool allowPositional, bool allowRepeats, const NameMapper& nameMapper) {
+Result Invoker::construct(const ParserForClass& parser, const std::vector<std::string>& tokens, bool allowPositional,
+                          bool allowRepeats, const NameMapper& nameMapper) {
   bool allowLeftover = false;
   for (const ArgSig& sig : parser.main.argSigs0) allowLeftover = allowLeftover || sig.reader->isLeftover();
-  const Result grouped = TokenGrouping::groupArgs(tokens, parser.main.flattenedArgSigs(), allowPositional,
-                                                  allowRepeats, allowLeftover, nameMapper);
+  const Result grouped = TokenGrouping::groupArgs(tokens, parser.main.flattenedArgSigs(), allowPositional, allowRepeats,
+                                                  allowLeftover, nameMapper);
   return grouped.flatMap([&](const std::any& grouping) {
     return invoke(parser.companion(), parser.main, std::any_cast<const TokenGrouping&>(grouping));
   });

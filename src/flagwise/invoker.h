@@ -19,8 +19,8 @@ class ParserForClass;
 struct Invoker {
   /// Groups `tokens` and, when that succeeds, asks the parser for its
   /// companion and invokes; a grouping failure comes back unchanged.
-  static Result construct(const ParserForClass& parser, const std::vector<std::string>& tokens,
-                          bool allowPositional, bool allowRepeats, const NameMapper& nameMapper);
+  static Result construct(const ParserForClass& parser, const std::vector<std::string>& tokens, bool allowPositional,
+                          bool allowRepeats, const NameMapper& nameMapper);
   /// Reads every field and builds the record; anything raised becomes
   /// Result::Failure::Exception.
   static Result invoke(const std::any& base, const MainData& main, const TokenGrouping& grouping);

@@ -94,7 +94,8 @@ class RecordSchema {
     sigs_.push_back(ArgSig::create(name, descriptor, std::move(defaultFn), std::move(reader)));
     // A value of another type than the member's raises std::bad_any_cast,
     // which the invoker reports as a failed construction.
-    setters_.push_back([member](Record& record, std::any value) { record.*member = std::any_cast<T>(std::move(value)); });
+    setters_.push_back(
+        [member](Record& record, std::any value) { record.*member = std::any_cast<T>(std::move(value)); });
     return *this;
   }
 

@@ -98,9 +98,8 @@ std::string paramErrorLine(const Result::ParamError& error, const NameMapper& ma
 
 std::string invalidText(const MainData& main, const Result::Failure::InvalidArguments& failure,
                         const RenderSettings& settings) {
-  std::string text = join(failure.values, Renderer::newLine(), [&](const Result::ParamError& error) {
-    return paramErrorLine(error, settings.nameMapper);
-  });
+  std::string text = join(failure.values, Renderer::newLine(),
+                          [&](const Result::ParamError& error) { return paramErrorLine(error, settings.nameMapper); });
   text.append("\n").append(expectedMsg(main, settings)).append("\n").append(spaces(10));
   return Renderer::normalizeNewlines(stripMargin(text));
 }

@@ -19,12 +19,12 @@
 namespace flagwise {
 
 struct RenderSettings {
-  std::int32_t wrapWidth = 100;  ///< total width the docs are wrapped to
-  bool showSignature = true;     ///< end error texts with the signature block
-  bool docsBelow = false;        ///< docs on their own line instead of a second column
+  std::int32_t wrapWidth = 100;                            ///< total width the docs are wrapped to
+  bool showSignature = true;                               ///< end error texts with the signature block
+  bool docsBelow = false;                                  ///< docs on their own line instead of a second column
   std::optional<std::string> nameOverride = std::nullopt;  ///< shown instead of the target's name
   std::optional<std::string> docOverride = std::nullopt;   ///< shown instead of the target's doc
-  bool sortArgs = true;                     ///< rows in ArgOrd order instead of declared order
+  bool sortArgs = true;                                    ///< rows in ArgOrd order instead of declared order
   NameMapper nameMapper = Util::kebabCaseNameMapper;
 };
 

@@ -22,8 +22,8 @@ using Entry = std::pair<ArgSig, ReaderPtr>;
 // line without short clusters never builds the short table.
 class Grouper {
  public:
-  Grouper(const std::vector<std::string>& tokens, const FlatArgSigs& argSigs, bool allowPositional,
-          bool allowRepeats, bool allowLeftover, const NameMapper& nameMapper)
+  Grouper(const std::vector<std::string>& tokens, const FlatArgSigs& argSigs, bool allowPositional, bool allowRepeats,
+          bool allowLeftover, const NameMapper& nameMapper)
       : tokens_(tokens),
         argSigs_(argSigs),
         allowRepeats_(allowRepeats),
@@ -129,8 +129,7 @@ class Grouper {
       longMap_.emplace();
       const NameMapper mapsNothing = Util::nullNameMapper;
       for (const Entry& entry : argSigs_) {
-        const bool eligible =
-            isFlagReader(entry.second) || (simpleReader(entry.second) && !entry.first.positional);
+        const bool eligible = isFlagReader(entry.second) || (simpleReader(entry.second) && !entry.first.positional);
         if (!eligible) continue;
         if (auto mapped = entry.first.mappedName(nameMapper_)) (*longMap_)["--" + *mapped] = &entry;
         if (auto own = entry.first.longName(mapsNothing)) (*longMap_)["--" + *own] = &entry;

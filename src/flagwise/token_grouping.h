@@ -23,9 +23,8 @@ struct TokenGrouping {
 
   /// A Result::Success holding a TokenGrouping, or MismatchedArguments.
   /// Never raises for any input.
-  static Result groupArgs(const std::vector<std::string>& flatArgs0, const FlatArgSigs& argSigs,
-                          bool allowPositional, bool allowRepeats, bool allowLeftover,
-                          const NameMapper& nameMapper);
+  static Result groupArgs(const std::vector<std::string>& flatArgs0, const FlatArgSigs& argSigs, bool allowPositional,
+                          bool allowRepeats, bool allowLeftover, const NameMapper& nameMapper);
 };
 
 }  // namespace flagwise

@@ -1,7 +1,7 @@
 #include "flagwise/tokens_reader.h"
 
-#include "platform/text.h"
 #include "platform/char_class.h"
+#include "platform/text.h"
 
 namespace flagwise {
 namespace {

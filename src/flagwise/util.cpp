@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/text.h"
 #include "platform/char_class.h"
+#include "platform/text.h"
 
 namespace flagwise {
 
@@ -39,13 +39,27 @@ std::string Util::literalize(std::string_view token) {
   std::string out = "\"";
   for (const char c : token) {
     switch (c) {
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escape[7];

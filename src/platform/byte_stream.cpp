@@ -8,9 +8,7 @@ namespace platform {
 BufferedInputStream::BufferedInputStream(std::shared_ptr<InputStream> source, std::size_t capacity)
     : source_(std::move(source)), buffer_(capacity, '\0') {}
 
-std::size_t BufferedInputStream::available() {
-  return (limit_ - position_) + source_->available();
-}
+std::size_t BufferedInputStream::available() { return (limit_ - position_) + source_->available(); }
 
 std::ptrdiff_t BufferedInputStream::read(char* buffer, std::size_t size) {
   if (size == 0) return 0;

@@ -22,8 +22,8 @@ struct LowerRun {
 
 template <typename Row, std::size_t N>
 const Row* findRow(const Row (&table)[N], char16_t unit) {
-  const Row* row = std::upper_bound(std::begin(table), std::end(table), unit,
-                                    [](char16_t u, const Row& r) { return u < r.first; });
+  const Row* row =
+      std::upper_bound(std::begin(table), std::end(table), unit, [](char16_t u, const Row& r) { return u < r.first; });
   if (row == std::begin(table)) return nullptr;
   --row;
   return unit <= row->last ? row : nullptr;

@@ -1,7 +1,6 @@
-#include "platform/dynamic_library.h"
-
 #include <dlfcn.h>
 
+#include "platform/dynamic_library.h"
 #include "platform/failure.h"
 
 namespace platform {
@@ -26,8 +25,7 @@ void* DynamicLibrary::symbol(const char* name) const {
   dlerror();
   void* address = dlsym(handle_, name);
   if (address == nullptr) {
-    throw Failure(kUnsatisfiedLinkError,
-                  std::string("No symbol ") + name + " in " + path_ + ": " + loaderError());
+    throw Failure(kUnsatisfiedLinkError, std::string("No symbol ") + name + " in " + path_ + ": " + loaderError());
   }
   return address;
 }

@@ -2,13 +2,10 @@
 
 namespace platform {
 
-Failure::Failure(std::string_view typeName, std::optional<std::string> message,
-                 std::exception_ptr cause)
+Failure::Failure(std::string_view typeName, std::optional<std::string> message, std::exception_ptr cause)
     : typeName_(typeName), message_(std::move(message)), cause_(cause), what_(toString()) {}
 
-std::string Failure::toString() const {
-  return message_ ? typeName_ + ": " + *message_ : typeName_;
-}
+std::string Failure::toString() const { return message_ ? typeName_ + ": " + *message_ : typeName_; }
 
 std::string Failure::fullReport() const {
   std::string report = toString();

@@ -20,8 +20,7 @@ inline constexpr std::string_view kLinkageError = "java.lang.LinkageError";
 
 class Failure : public std::exception {
  public:
-  Failure(std::string_view typeName, std::optional<std::string> message,
-          std::exception_ptr cause = nullptr);
+  Failure(std::string_view typeName, std::optional<std::string> message, std::exception_ptr cause = nullptr);
 
   const std::string& typeName() const { return typeName_; }
   /// The message, or none for a failure raised without one.

@@ -61,8 +61,7 @@ std::vector<SocketTableRow> parseSocketTable(std::string_view text);
 /// The user owning the accepting end of a loopback connection from our local
 /// port to the remote port, or else of the loopback listener on the remote
 /// port; none when neither is found.
-std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>& rows, int localPort,
-                                               int remotePort);
+std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>& rows, int localPort, int remotePort);
 /// The rows of the running system's TCP tables (IPv4 and IPv6).
 std::vector<SocketTableRow> systemSocketTable();
 /// loopbackPeerOwner for a connection of this process to a 127.0.0.1 port:

@@ -22,7 +22,7 @@ bool parseAddress(std::string_view hex, std::array<unsigned char, 16>& bytes, st
     std::uint32_t value = 0;
     for (char digit : hex.substr(word * 8, 8)) {
       int nibble = std::isxdigit(static_cast<unsigned char>(digit)) == 0 ? -1
-                   : digit <= '9'                                       ? digit - '0'
+                   : digit <= '9'                                        ? digit - '0'
                                                                          : (digit | 0x20) - 'a' + 10;
       if (nibble < 0) return false;
       value = value << 4 | static_cast<std::uint32_t>(nibble);
@@ -41,7 +41,8 @@ bool isLoopbackOrAny(const std::array<unsigned char, 16>& bytes, std::size_t len
   };
   if (length == 4) return bytes[0] == 127 || (allowAny && allZero(0, 4));
   if (allZero(0, 15) && (bytes[15] == 1 || (allowAny && bytes[15] == 0))) return true;
-  return allZero(0, 10) && bytes[10] == 0xff && bytes[11] == 0xff && (bytes[12] == 127 || (allowAny && allZero(12, 16)));
+  return allZero(0, 10) && bytes[10] == 0xff && bytes[11] == 0xff &&
+         (bytes[12] == 127 || (allowAny && allZero(12, 16)));
 }
 
 bool parseEndpoint(std::string_view text, std::array<unsigned char, 16>& bytes, std::size_t& length, int& port) {
@@ -97,8 +98,7 @@ std::vector<SocketTableRow> parseSocketTable(std::string_view text) {
   return rows;
 }
 
-std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>& rows, int localPort,
-                                               int remotePort) {
+std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>& rows, int localPort, int remotePort) {
   for (const auto& row : rows) {
     if (!row.listening && row.loopbackOrAny && row.remoteLoopback && row.localPort == remotePort &&
         row.remotePort == localPort) {

@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 int portOf(int fd, bool peer) {
-  sockaddr_in address {};
+  sockaddr_in address{};
   socklen_t length = sizeof address;
   int result = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
                     : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -34,7 +34,7 @@ std::shared_ptr<TcpConnection> TcpConnection::connectLoopback(int port) {
   }
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw ioFailure(std::string("socket: ") + std::strerror(errno));
-  sockaddr_in address {};
+  sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -77,9 +77,7 @@ void TcpConnection::write(const char* data, std::size_t size) {
 
 std::string TcpConnection::localAddress() const { return "/127.0.0.1:" + std::to_string(localPort_); }
 
-std::string TcpConnection::remoteAddress() const {
-  return "localhost/127.0.0.1:" + std::to_string(remotePort_);
-}
+std::string TcpConnection::remoteAddress() const { return "localhost/127.0.0.1:" + std::to_string(remotePort_); }
 
 void TcpConnection::shutdown() {
   if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);

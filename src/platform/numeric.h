@@ -31,8 +31,8 @@ inline float narrowToFloat(double d) {
   constexpr double kOverflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
   if (std::isfinite(d) && std::fabs(d) > kMax) {
     const float sign = d > 0 ? 1.0f : -1.0f;
-    return sign * (std::fabs(d) >= kOverflow ? std::numeric_limits<float>::infinity()
-                                             : std::numeric_limits<float>::max());
+    return sign *
+           (std::fabs(d) >= kOverflow ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::max());
   }
   return static_cast<float>(d);
 }

@@ -25,9 +25,9 @@ struct Redirect {
 };
 
 struct ProcessSpec {
-  std::vector<std::string> command;  // the program (looked up in PATH), then its arguments
+  std::vector<std::string> command;                               // the program (looked up in PATH), then its arguments
   std::optional<std::map<std::string, std::string>> environment;  // none: inherit ours
-  std::string workingDirectory;  // empty: inherit ours
+  std::string workingDirectory;                                   // empty: inherit ours
   Redirect stdIn;
   Redirect stdOut;
   Redirect stdErr;

@@ -32,20 +32,22 @@ void closeFrom(int first, int keep) {
 // Opens one redirect target in the child; -1 to keep the inherited stream.
 int openTarget(const Redirect& redirect, int stream, int pipeReadEnd) {
   switch (redirect.kind) {
-    case Redirect::Kind::Inherit: return -1;
-    case Redirect::Kind::Null: return ::open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
+    case Redirect::Kind::Inherit:
+      return -1;
+    case Redirect::Kind::Null:
+      return ::open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
     case Redirect::Kind::File:
       return stream == 0 ? ::open(redirect.path.c_str(), O_RDONLY)
                          : ::open(redirect.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    case Redirect::Kind::Pipe: return pipeReadEnd;
+    case Redirect::Kind::Pipe:
+      return pipeReadEnd;
   }
   return -1;
 }
 
 }  // namespace
 
-Process::Process(std::int64_t pid, bool child, int stdinPipe)
-    : pid_(pid), child_(child), stdinPipe_(stdinPipe) {}
+Process::Process(std::int64_t pid, bool child, int stdinPipe) : pid_(pid), child_(child), stdinPipe_(stdinPipe) {}
 
 Process::~Process() {
   if (stdinPipe_ >= 0) ::close(stdinPipe_);

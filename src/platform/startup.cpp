@@ -38,8 +38,7 @@ bool isWellFormedXXOption(std::string_view option) {
 
 }  // namespace
 
-StartupArguments filterStartupArguments(const std::vector<std::string>& arguments,
-                                        Properties& store) {
+StartupArguments filterStartupArguments(const std::vector<std::string>& arguments, Properties& store) {
   constexpr std::string_view kXXPrefix = "-XX:";
   StartupArguments result;
   for (const std::string& argument : arguments) {
@@ -51,8 +50,8 @@ StartupArguments filterStartupArguments(const std::vector<std::string>& argument
       }
     } else if (text.starts_with(kXXPrefix)) {
       if (!isWellFormedXXOption(text.substr(kXXPrefix.size()))) {
-        result.error = "error: Invalid runtime option '" + argument +
-                       "': expected -XX:+Name, -XX:-Name or -XX:Name=value";
+        result.error =
+            "error: Invalid runtime option '" + argument + "': expected -XX:+Name, -XX:-Name or -XX:Name=value";
         return result;
       }
       continue;

@@ -23,7 +23,6 @@ struct StartupArguments {
 /// first "=", the rest the value), every "-XX:+Name", "-XX:-Name" and
 /// "-XX:Name=value", and every "-Xms", "-Xmx", "-Xmn" or "-Xss" followed by a
 /// size. The first malformed "-XX:" argument stops the filter with an error.
-StartupArguments filterStartupArguments(const std::vector<std::string>& arguments,
-                                        Properties& store);
+StartupArguments filterStartupArguments(const std::vector<std::string>& arguments, Properties& store);
 
 }  // namespace platform

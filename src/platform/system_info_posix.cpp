@@ -24,13 +24,9 @@ std::string osArch(const utsname& uts) {
   return machine;
 }
 
-std::string userHome(const passwd* user) {
-  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "?";
-}
+std::string userHome(const passwd* user) { return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "?"; }
 
-std::string userName(const passwd* user) {
-  return user != nullptr && user->pw_name != nullptr ? user->pw_name : "?";
-}
+std::string userName(const passwd* user) { return user != nullptr && user->pw_name != nullptr ? user->pw_name : "?"; }
 
 // A working directory that cannot be read (deleted) leaves "user.dir" empty.
 std::string userDir() {
@@ -47,16 +43,9 @@ std::map<std::string, std::string, std::less<>> standardProperties() {
   utsname uts{};
   uname(&uts);
   return {
-      {"file.separator", "/"},
-      {"java.class.path", ""},
-      {"java.io.tmpdir", "/tmp"},
-      {"java.version", "23.0.1"},
-      {"line.separator", "\n"},
-      {"os.arch", osArch(uts)},
-      {"os.name", osName(uts)},
-      {"os.version", uts.release},
-      {"path.separator", ":"},
-      {"user.dir", userDir()},
+      {"file.separator", "/"},  {"java.class.path", ""},  {"java.io.tmpdir", "/tmp"}, {"java.version", "23.0.1"},
+      {"line.separator", "\n"}, {"os.arch", osArch(uts)}, {"os.name", osName(uts)},   {"os.version", uts.release},
+      {"path.separator", ":"},  {"user.dir", userDir()},
   };
 }
 

@@ -19,8 +19,7 @@ class Thread {
   Thread() noexcept;
   /// Runs `body` on a new thread of `stackBytes` named `name`; throws
   /// std::system_error when the thread cannot be created.
-  static Thread start(std::string name, std::function<void()> body,
-                      std::size_t stackBytes = kHelperThreadStackBytes);
+  static Thread start(std::string name, std::function<void()> body, std::size_t stackBytes = kHelperThreadStackBytes);
 
   Thread(Thread&&) noexcept;
   Thread& operator=(Thread&&) noexcept;

@@ -1,9 +1,8 @@
-#include "platform/thread.h"
-
 #include <pthread.h>
 
 #include <system_error>
 
+#include "platform/thread.h"
 #include "platform/thread_name.h"
 
 #if defined(__GLIBC__)

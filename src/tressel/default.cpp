@@ -97,24 +97,28 @@ Default::Default()
     : UnitReader(reader<Unit>("unit", {.null = [] { return Unit{}; }})),
       BooleanReader(reader<bool>("boolean", {.boolean = [](bool b) { return b; }})),
       DoubleReader(reader<double>("number", {.number = [](double d) { return d; }, .string = specialNumber})),
-      IntReader(reader<std::int32_t>("32-bit integer",
-                                     {.number = [](double d) { return exactInteger<std::int32_t>(d, "32-bit integer"); }})),
-      FloatReader(reader<float>("number", {.number = platform::narrowToFloat,
-                                           .string = [](std::string_view t) { return static_cast<float>(specialNumber(t)); }})),
-      ShortReader(reader<std::int16_t>("16-bit integer",
-                                       {.number = [](double d) { return exactInteger<std::int16_t>(d, "16-bit integer"); }})),
-      ByteReader(reader<std::int8_t>("8-bit integer",
-                                     {.number = [](double d) { return exactInteger<std::int8_t>(d, "8-bit integer"); }})),
+      IntReader(reader<std::int32_t>(
+          "32-bit integer", {.number = [](double d) { return exactInteger<std::int32_t>(d, "32-bit integer"); }})),
+      FloatReader(
+          reader<float>("number", {.number = platform::narrowToFloat,
+                                   .string = [](std::string_view t) { return static_cast<float>(specialNumber(t)); }})),
+      ShortReader(reader<std::int16_t>(
+          "16-bit integer", {.number = [](double d) { return exactInteger<std::int16_t>(d, "16-bit integer"); }})),
+      ByteReader(reader<std::int8_t>(
+          "8-bit integer", {.number = [](double d) { return exactInteger<std::int8_t>(d, "8-bit integer"); }})),
       StringReader(reader<std::string>("string", {.string = [](std::string_view t) { return std::string(t); }})),
       CharReader(reader<char16_t>("char", {.string = charFromText})),
       UUIDReader(reader<Uuid>("UUID", {.string = Uuid::fromString})),
-      LongReader(reader<std::int64_t>("64-bit integer",
-                                      {.number = [](double d) { return exactInteger<std::int64_t>(d, "64-bit integer"); },
-                                       .string = longFromText})),
-      BigIntReader(reader<BigInt>("integer", {.number = [](double d) { return BigInt{std::to_string(exactInteger<std::int64_t>(d, "integer"))}; },
-                                              .string = BigInt::fromString})),
-      BigDecimalReader(reader<BigDecimal>("decimal", {.number = [](double d) { return BigDecimal::fromString(decimalText(d)); },
-                                                      .string = BigDecimal::fromString})),
+      LongReader(reader<std::int64_t>(
+          "64-bit integer", {.number = [](double d) { return exactInteger<std::int64_t>(d, "64-bit integer"); },
+                             .string = longFromText})),
+      BigIntReader(reader<BigInt>(
+          "integer",
+          {.number = [](double d) { return BigInt{std::to_string(exactInteger<std::int64_t>(d, "integer"))}; },
+           .string = BigInt::fromString})),
+      BigDecimalReader(
+          reader<BigDecimal>("decimal", {.number = [](double d) { return BigDecimal::fromString(decimalText(d)); },
+                                         .string = BigDecimal::fromString})),
       SymbolReader(reader<Symbol>("symbol", {.string = [](std::string_view t) { return Symbol{std::string(t)}; }})),
       DurationReader(reader<Duration>("duration", {.string = Duration::fromString})),
       InfiniteDurationReader(DurationReader),
@@ -126,16 +130,19 @@ Default::Default()
       FloatWriter(writer<float>([](Visitor& out, const float& f) { return out.visitFloat64(f, -1); })),
       ShortWriter(writer<std::int16_t>([](Visitor& out, const std::int16_t& i) { return out.visitInt32(i, -1); })),
       ByteWriter(writer<std::int8_t>([](Visitor& out, const std::int8_t& i) { return out.visitInt32(i, -1); })),
-      BooleanWriter(writer<bool>([](Visitor& out, const bool& b) { return b ? out.visitTrue(-1) : out.visitFalse(-1); })),
+      BooleanWriter(
+          writer<bool>([](Visitor& out, const bool& b) { return b ? out.visitTrue(-1) : out.visitFalse(-1); })),
       CharWriter(writer<char16_t>([](Visitor& out, const char16_t& c) {
         return out.visitString(platform::fromUtf16(std::u16string_view(&c, 1)), -1);
       })),
       UUIDWriter(writer<Uuid>([](Visitor& out, const Uuid& u) { return out.visitString(u.toString(), -1); })),
       LongWriter(writer<std::int64_t>([](Visitor& out, const std::int64_t& l) { return writeLong(out, l); })),
       BigIntWriter(writer<BigInt>([](Visitor& out, const BigInt& b) { return out.visitString(b.text, -1); })),
-      BigDecimalWriter(writer<BigDecimal>([](Visitor& out, const BigDecimal& b) { return out.visitString(b.text, -1); })),
+      BigDecimalWriter(
+          writer<BigDecimal>([](Visitor& out, const BigDecimal& b) { return out.visitString(b.text, -1); })),
       SymbolWriter(writer<Symbol>([](Visitor& out, const Symbol& s) { return out.visitString(s.name, -1); })),
-      DurationWriter(writer<Duration>([](Visitor& out, const Duration& d) { return out.visitString(d.toString(), -1); })),
+      DurationWriter(
+          writer<Duration>([](Visitor& out, const Duration& d) { return out.visitString(d.toString(), -1); })),
       InfiniteDurationWriter(DurationWriter),
       FiniteDurationWriter(DurationWriter) {}
 

@@ -87,11 +87,15 @@ class Default {
   WriterPtr<T> writerOf() const;
 };
 
-#define TRESSEL_REGISTERED(Type, reader, writer)                      \
-  template <>                                                         \
-  inline ReaderPtr<Type> Default::readerOf<Type>() const { return reader; } \
-  template <>                                                         \
-  inline WriterPtr<Type> Default::writerOf<Type>() const { return writer; }
+#define TRESSEL_REGISTERED(Type, reader, writer)           \
+  template <>                                              \
+  inline ReaderPtr<Type> Default::readerOf<Type>() const { \
+    return reader;                                         \
+  }                                                        \
+  template <>                                              \
+  inline WriterPtr<Type> Default::writerOf<Type>() const { \
+    return writer;                                         \
+  }
 
 TRESSEL_REGISTERED(Default::Unit, UnitReader, UnitWriter)
 TRESSEL_REGISTERED(bool, BooleanReader, BooleanWriter)

@@ -141,7 +141,8 @@ class RecordWriter final : public core::Writer<R> {
   static constexpr std::size_t kArity = sizeof...(Fields);
   using Names = std::array<std::string, kArity>;
 
-  RecordWriter(Names names, std::tuple<WriterPtr<Fields>...> writers, std::tuple<std::function<Fields(const R&)>...> fields)
+  RecordWriter(Names names, std::tuple<WriterPtr<Fields>...> writers,
+               std::tuple<std::function<Fields(const R&)>...> fields)
       : names_(std::move(names)), writers_(std::move(writers)), fields_(std::move(fields)) {}
 
   std::any write(core::Visitor& out, const R& record) const override {
@@ -157,7 +158,8 @@ class RecordWriter final : public core::Writer<R> {
   }
 
   template <class F>
-  static void writeMember(core::ObjVisitor& object, const std::string& name, const core::Writer<F>& writer, const F& value) {
+  static void writeMember(core::ObjVisitor& object, const std::string& name, const core::Writer<F>& writer,
+                          const F& value) {
     object.visitKeyValue(object.visitKey(-1).visitString(name, -1));
     object.visitValue(writer.write(object.subVisitor(), value), -1);
   }

@@ -100,10 +100,14 @@ Duration Duration::fromString(std::string_view text) {
 
 std::string Duration::toString() const {
   switch (kind) {
-    case Kind::kInf: return "inf";
-    case Kind::kMinusInf: return "-inf";
-    case Kind::kUndefined: return "undef";
-    case Kind::kFinite: break;
+    case Kind::kInf:
+      return "inf";
+    case Kind::kMinusInf:
+      return "-inf";
+    case Kind::kUndefined:
+      return "undef";
+    case Kind::kFinite:
+      break;
   }
   return std::to_string(length.count());
 }

@@ -19,8 +19,7 @@ std::vector<strom::Bytes> blocksOf(const std::vector<CommandResult::Chunk>& chun
 
 }  // namespace
 
-CommandResult::CommandResult(std::vector<std::string> command, std::int32_t exitCode,
-                             std::vector<Chunk> chunks)
+CommandResult::CommandResult(std::vector<std::string> command, std::int32_t exitCode, std::vector<Chunk> chunks)
     : command_(std::move(command)),
       exitCode_(exitCode),
       chunks_(std::move(chunks)),

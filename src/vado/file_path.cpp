@@ -10,8 +10,8 @@ namespace {
 // Only a relative path and a sub-path compare across kinds.
 template <typename A, typename B>
 bool valuesEqual(const A& a, const B& b) {
-  constexpr bool relative = (std::is_same_v<A, RelPath> || std::is_same_v<A, SubPath>) &&
-                            (std::is_same_v<B, RelPath> || std::is_same_v<B, SubPath>);
+  constexpr bool relative = (std::is_same_v<A, RelPath> || std::is_same_v<A, SubPath>)&&(std::is_same_v<B, RelPath> ||
+                                                                                         std::is_same_v<B, SubPath>);
   if constexpr (std::is_same_v<A, B> || relative) {
     return a == b;
   } else {
@@ -35,8 +35,7 @@ std::string FilePath::toString() const {
 }
 
 bool operator==(const FilePath& a, const FilePath& b) {
-  return std::visit([](const auto& x, const auto& y) { return valuesEqual(x, y); }, a.value_,
-                    b.value_);
+  return std::visit([](const auto& x, const auto& y) { return valuesEqual(x, y); }, a.value_, b.value_);
 }
 
 std::size_t FilePath::hashCode() const {

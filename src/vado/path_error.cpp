@@ -2,8 +2,7 @@
 
 namespace vado {
 
-AbsolutePathOutsideRoot::AbsolutePathOutsideRoot()
-    : PathError(kTypeName, std::string(kMessage)) {}
+AbsolutePathOutsideRoot::AbsolutePathOutsideRoot() : PathError(kTypeName, std::string(kMessage)) {}
 
 void requirementFailed(std::string_view detail) {
   throw PathError(platform::kIllegalArgumentException, "requirement failed: " + std::string(detail));

@@ -18,11 +18,9 @@ std::string textOf(const std::vector<std::string>& segments, int ups) {
 
 }  // namespace
 
-RelPath::RelPath(std::vector<std::string> segments, int ups)
-    : segments_(std::move(segments)), ups_(ups) {
+RelPath::RelPath(std::vector<std::string> segments, int ups) : segments_(std::move(segments)), ups_(ups) {
   if (ups_ < 0) {
-    requirementFailed("ups must be non-negative, but it is " + std::to_string(ups_) + " in " +
-                      toString());
+    requirementFailed("ups must be non-negative, but it is " + std::to_string(ups_) + " in " + toString());
   }
   segments::requireValid(segments_);
 }
@@ -34,8 +32,7 @@ RelPath RelPath::apply(std::string_view text) {
   }
   // After normalizing, ".." can only stand at the front.
   std::vector<std::string> names = segments::chunkify(parsed.normalize());
-  const auto firstName = std::find_if(names.begin(), names.end(),
-                                      [](const std::string& name) { return name != ".."; });
+  const auto firstName = std::find_if(names.begin(), names.end(), [](const std::string& name) { return name != ".."; });
   const int ups = static_cast<int>(firstName - names.begin());
   names.erase(names.begin(), firstName);
   return RelPath(std::move(names), ups);
@@ -50,13 +47,9 @@ SubPath RelPath::asSubPath() const {
   return SubPath(segments_);
 }
 
-std::size_t RelPath::hashCode() const {
-  return segments::hash(segments_) + static_cast<std::size_t>(ups_);
-}
+std::size_t RelPath::hashCode() const { return segments::hash(segments_) + static_cast<std::size_t>(ups_); }
 
-bool operator==(const RelPath& rel, const SubPath& sub) {
-  return rel.ups() == 0 && rel.segments() == sub.segments();
-}
+bool operator==(const RelPath& rel, const SubPath& sub) { return rel.ups() == 0 && rel.segments() == sub.segments(); }
 
 int RelPathOrdering::compare(const RelPath& a, const RelPath& b) const {
   if (a.ups() != b.ups()) return a.ups() < b.ups() ? -1 : 1;

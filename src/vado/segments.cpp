@@ -22,8 +22,7 @@ void requireValid(const std::vector<std::string>& segments) {
     if (segment.find('\0') != std::string::npos) {
       requirementFailed("a path segment holds a NUL character");
     }
-    if (segment.empty() || segment == "." || segment == ".." ||
-        segment.find('/') != std::string::npos) {
+    if (segment.empty() || segment == "." || segment == ".." || segment.find('/') != std::string::npos) {
       requirementFailed("\"" + segment + "\" is not a valid path segment");
     }
   }

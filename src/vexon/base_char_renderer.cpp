@@ -206,9 +206,7 @@ void BaseCharRenderer::renderIndent() {
   charBuilder_.advance(static_cast<std::int32_t>(spaces + 1));
 }
 
-void BaseCharRenderer::flushCharBuilder() {
-  charBuilder_.writeOutToIfLongerThan(out_, depth_ == 0 ? 0 : 1000);
-}
+void BaseCharRenderer::flushCharBuilder() { charBuilder_.writeOutToIfLongerThan(out_, depth_ == 0 ? 0 : 1000); }
 
 void BaseCharRenderer::appendFixed(std::string_view text) {
   charBuilder_.ensureLength(text.size());

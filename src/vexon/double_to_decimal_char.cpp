@@ -12,9 +12,9 @@ using std::int64_t;
 using std::uint32_t;
 using std::uint64_t;
 
-constexpr int kQMin = -1074;           // exponent of the subnormals
-constexpr int64_t kCMin = 1LL << 52;   // significand of a power of two
-constexpr int64_t kCTiny = 3;          // below this a subnormal gets an extra digit
+constexpr int kQMin = -1074;          // exponent of the subnormals
+constexpr int64_t kCMin = 1LL << 52;  // significand of a power of two
+constexpr int64_t kCTiny = 3;         // below this a subnormal gets an extra digit
 constexpr int kKMin = -324;
 constexpr int kKMax = 292;
 constexpr uint64_t kMask63 = (1ULL << 63) - 1;
@@ -32,9 +32,7 @@ constexpr std::array<int64_t, 18> kPow10 = [] {
 
 // Fixed-point logarithms; exact over the exponent ranges used here.
 int flog10pow2(int q) { return static_cast<int>((q * 661971961083LL) >> 41); }
-int flog10threeQuartersPow2(int q) {
-  return static_cast<int>((q * 661971961083LL - 274743187321LL) >> 41);
-}
+int flog10threeQuartersPow2(int q) { return static_cast<int>((q * 661971961083LL - 274743187321LL) >> 41); }
 int flog2pow10(int e) { return static_cast<int>((e * 913124641741LL) >> 38); }
 
 uint64_t multiplyHigh(uint64_t a, uint64_t b) {

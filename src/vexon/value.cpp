@@ -51,9 +51,7 @@ const Kind* sameKind(const Value& other) {
 
 }  // namespace
 
-std::vector<ValuePtr>& Value::arr() {
-  throw InvalidData(shared_from_this(), "Expected vexon.Arr");
-}
+std::vector<ValuePtr>& Value::arr() { throw InvalidData(shared_from_this(), "Expected vexon.Arr"); }
 
 double Value::num() const {
   throw InvalidData(std::const_pointer_cast<Value>(shared_from_this()), "Expected vexon.Num");

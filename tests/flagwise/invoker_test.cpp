@@ -42,11 +42,10 @@ struct Fixture {
 
   ParserForClass parser(std::vector<ArgSig> sigs, InvokeRaw invokeRaw = nullptr) {
     if (!invokeRaw) invokeRaw = collectValues(&constructCalls);
-    return ParserForClass(MainData(std::nullopt, "demo", std::move(sigs), std::nullopt, std::move(invokeRaw)),
-                          [this] {
-                            ++companionCalls;
-                            return std::any(std::string("companion"));
-                          });
+    return ParserForClass(MainData(std::nullopt, "demo", std::move(sigs), std::nullopt, std::move(invokeRaw)), [this] {
+      ++companionCalls;
+      return std::any(std::string("companion"));
+    });
   }
 
   static Result run(const ParserForClass& p, std::vector<std::string> tokens) {
@@ -158,15 +157,18 @@ TEST(Results, FailuresPassThroughFlatMapAndMapUntouched) {
   EXPECT_EQ(std::any_cast<int>(mapped.as<Result::Success>()->value), 2);
 
   const ParamResult paramFailure(ParamResult::Failure{});
-  EXPECT_NE(paramFailure.map([&](const std::any& v) {
-                          called = true;
-                          return v;
-                        }).failure(),
+  EXPECT_NE(paramFailure
+                .map([&](const std::any& v) {
+                  called = true;
+                  return v;
+                })
+                .failure(),
             nullptr);
   EXPECT_FALSE(called);
-  EXPECT_EQ(std::any_cast<int>(ParamResult(ParamResult::Success{2}).map([](const std::any& v) {
-                                 return std::any(std::any_cast<int>(v) * 3);
-                               }).success()->value),
+  EXPECT_EQ(std::any_cast<int>(ParamResult(ParamResult::Success{2})
+                                   .map([](const std::any& v) { return std::any(std::any_cast<int>(v) * 3); })
+                                   .success()
+                                   ->value),
             6);
 }
 

@@ -33,8 +33,8 @@ RenderSettings width60() { return RenderSettings{.wrapWidth = 60}; }
 
 TEST(Renderer, WorkedExampleInTwoColumns) {
   const MainData main = demo();
-  const Result failure(Result::Failure::MismatchedArguments{
-      {sigOf(main, 1)}, {"-q"}, {{sigOf(main, 2), {"x", "y"}}}, std::nullopt});
+  const Result failure(
+      Result::Failure::MismatchedArguments{{sigOf(main, 1)}, {"-q"}, {{sigOf(main, 2), {"x", "y"}}}, std::nullopt});
   EXPECT_EQ(Renderer::getLeftColWidth(main.renderedArgSigs(), Util::kebabCaseNameMapper), 18);
   EXPECT_EQ(Renderer::renderResult(main, failure, width60()),
             "Missing argument: --jobs <int>\n"
@@ -94,7 +94,8 @@ TEST(Renderer, InvalidArgumentLines) {
       ParamError{ParamError::Failed{sigOf(main, 1), {"x"}, "java.lang.NumberFormatException: For input string: \"x\""}},
       ParamError{ParamError::Failed{sigOf(main, 1), {}, "empty"}},
       ParamError{ParamError::Exception{sigOf(main, 2), {"a", "b"}, boom}},
-      ParamError{ParamError::DefaultFailed{sigOf(main, 2), std::make_exception_ptr(platform::Failure("demo.X", std::nullopt))}},
+      ParamError{ParamError::DefaultFailed{sigOf(main, 2),
+                                           std::make_exception_ptr(platform::Failure("demo.X", std::nullopt))}},
   }});
   RenderSettings bare = width60();
   bare.showSignature = false;
@@ -109,15 +110,17 @@ TEST(Renderer, InvalidArgumentLines) {
             "          ");
   const Result one(Result::Failure::InvalidArguments{{ParamError{ParamError::Failed{sigOf(main, 1), {"x"}, "e"}}}});
   const std::string shown = Renderer::renderResult(main, one, width60());
-  EXPECT_TRUE(shown.starts_with("Invalid argument --jobs <int> failed to parse \"x\" due to e\n"
-                                "Expected Signature: demo\n"))
+  EXPECT_TRUE(
+      shown.starts_with("Invalid argument --jobs <int> failed to parse \"x\" due to e\n"
+                        "Expected Signature: demo\n"))
       << shown;
   EXPECT_TRUE(shown.ends_with("  rest <str>...       Targets to run.\n\n          ")) << shown;
 }
 
 TEST(Renderer, ExceptionFailureIsTheUntouchedTrace) {
   const auto cause = std::make_exception_ptr(platform::Failure("demo.Cause", "inner"));
-  const Result failure(Result::Failure::Exception{std::make_exception_ptr(platform::Failure("demo.Top", "a\r\n|b", cause))});
+  const Result failure(
+      Result::Failure::Exception{std::make_exception_ptr(platform::Failure("demo.Top", "a\r\n|b", cause))});
   EXPECT_EQ(Renderer::renderResult(demo(), failure, width60()), "demo.Top: a\r\n|b\nCaused by: demo.Cause: inner");
 }
 
@@ -130,8 +133,8 @@ TEST(Renderer, SoftWrap) {
   };
   const Case cases[] = {
       {"", 4, 10, ""},
-      {"aaa bbb", 2, 7, "aaa bbb"},          // reaches the width exactly
-      {"aaa bbbb", 2, 7, "aaa\n  bbbb"},     // one more moves the word
+      {"aaa bbb", 2, 7, "aaa bbb"},       // reaches the width exactly
+      {"aaa bbbb", 2, 7, "aaa\n  bbbb"},  // one more moves the word
       {"abcdefghijkl x", 1, 5, "abcdefghijkl\n x"},
       {"x abcdefghijkl", 1, 5, "x\n abcdefghijkl"},
       {"a b c", 3, 0, "a\n   b\n   c"},
@@ -139,7 +142,8 @@ TEST(Renderer, SoftWrap) {
       {"  a \n\n b\r\nc  ", 0, 80, "a b c"},
       {"a\tb c", 0, 80, "a\tb c"},
       {" \n ", 2, 10, ""},
-      {"\xC3\xA9\xC3\xA9 \xF0\x9F\x98\x80", 0, 4, "\xC3\xA9\xC3\xA9\n\xF0\x9F\x98\x80"},  // é counts 1, U+1F600 counts 2
+      {"\xC3\xA9\xC3\xA9 \xF0\x9F\x98\x80", 0, 4,
+       "\xC3\xA9\xC3\xA9\n\xF0\x9F\x98\x80"},  // é counts 1, U+1F600 counts 2
       {"\xC3\xA9\xC3\xA9 \xF0\x9F\x98\x80", 0, 5, "\xC3\xA9\xC3\xA9 \xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {
@@ -218,14 +222,14 @@ TEST(ParserForClass, FailuresComeBackAsTheRenderedText) {
   ParseSettings settings{.allowRepeats = false, .render = width60()};
   const Outcome<std::any> parsed = parser.constructEither({"--output-dir", "x", "--output-dir", "y"}, settings);
   ASSERT_FALSE(parsed.isSuccess());
-  EXPECT_EQ(parsed.error(),
-            Renderer::renderResult(parser.main,
-                                   parser.constructRaw({"--output-dir", "x", "--output-dir", "y"}, false, false,
-                                                       Util::kebabCaseNameMapper),
-                                   settings.render));
-  EXPECT_TRUE(parsed.error().starts_with("Missing argument: --jobs <int>\n"
-                                         "Duplicate arguments for --output-dir <str>: \"x\" \"y\"\n"
-                                         "Expected Signature: demo\n"))
+  EXPECT_EQ(parsed.error(), Renderer::renderResult(parser.main,
+                                                   parser.constructRaw({"--output-dir", "x", "--output-dir", "y"},
+                                                                       false, false, Util::kebabCaseNameMapper),
+                                                   settings.render));
+  EXPECT_TRUE(
+      parsed.error().starts_with("Missing argument: --jobs <int>\n"
+                                 "Duplicate arguments for --output-dir <str>: \"x\" \"y\"\n"
+                                 "Expected Signature: demo\n"))
       << parsed.error();
 }
 

@@ -13,8 +13,7 @@
 namespace flagwise::testing {
 
 inline DefaultFn defaultOf(std::any value) {
-  return std::make_shared<const std::function<std::any(const std::any&)>>(
-      [value](const std::any&) { return value; });
+  return std::make_shared<const std::function<std::any(const std::any&)>>([value](const std::any&) { return value; });
 }
 
 inline ArgSig flagSig(std::string_view name, arg descriptor = {}) {

@@ -162,12 +162,9 @@ TEST(TokenGrouping, ASharedShortLetterGoesToTheFlagElseToTheLaterOption) {
 // A required option, repeats forbidden, positional filling on or off.
 FlatArgSigs strictTarget() {
   std::vector<ArgSig> sigs = {
-      flagSig("verbose", {.shortName = 'v'}),
-      valueSig("name", StringRead::instance()),
-      valueSig("tag", stringSeq()),
-      valueSig("level", IntRead::instance(), {}, testing::defaultOf(0)),
-      flagSig("quiet", {.positional = true}),
-      flagSig("x"),
+      flagSig("verbose", {.shortName = 'v'}), valueSig("name", StringRead::instance()),
+      valueSig("tag", stringSeq()),           valueSig("level", IntRead::instance(), {}, testing::defaultOf(0)),
+      flagSig("quiet", {.positional = true}), flagSig("x"),
   };
   return testing::flattened(sigs);
 }
@@ -181,7 +178,8 @@ TEST(TokenGrouping, MissingDuplicateAndIncompleteArguments) {
       {{"-v", "-v", "--name", "a"}, "duplicate:verbose[\"\",\"\"]"},
       {{"--name", "a", "--name", "b"}, "duplicate:name[\"a\",\"b\"]"},
       {{"--name", "a", "--tag", "1", "--tag", "2"}, "name[\"a\"] tag[\"1\",\"2\"]"},
-      {{"-vv", "--level", "1", "--level", "2"}, "missing:name duplicate:verbose[\"\",\"\"] duplicate:level[\"1\",\"2\"]"},
+      {{"-vv", "--level", "1", "--level", "2"},
+       "missing:name duplicate:verbose[\"\",\"\"] duplicate:level[\"1\",\"2\"]"},
       {{"--name", "a", "--quiet"}, "name[\"a\"] quiet[\"\"]"},
       {{"--name", "a", "-x", "-x"}, "duplicate:x[\"\",\"\"]"},
       {{"a"}, "missing:name unknown[\"a\"]"},

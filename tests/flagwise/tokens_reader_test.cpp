@@ -22,7 +22,7 @@ TEST(IntRead, ParsesSigned32BitDecimalsOfAnyScript) {
       {"+5", 5},
       {"-2147483648", INT32_MIN},
       {"2147483647", INT32_MAX},
-      {"\xD9\xA3", 3},               // ARABIC-INDIC DIGIT THREE
+      {"\xD9\xA3", 3},                   // ARABIC-INDIC DIGIT THREE
       {"\xEF\xBC\x91\xEF\xBC\x92", 12},  // FULLWIDTH ONE, TWO
       {"2147483648", {}},
       {"-2147483649", {}},
@@ -51,7 +51,9 @@ TEST(BooleanRead, AcceptsTrueAndFalseInAnyCase) {
       {"true", "ok"},
       {"TRUE", "ok"},
       {"False", "ok"},
-      {"fal\xC5\xBF" "e", "ok"},  // long s upper-cases to S, as Java's equalsIgnoreCase sees it
+      {"fal\xC5\xBF"
+       "e",
+       "ok"},  // long s upper-cases to S, as Java's equalsIgnoreCase sees it
       {"1", "error: java.lang.IllegalArgumentException: For input string: \"1\""},
       {"yes", "error: java.lang.IllegalArgumentException: For input string: \"yes\""},
       {"", "error: java.lang.IllegalArgumentException: For input string: \"\""},
@@ -80,7 +82,8 @@ TEST(SeqRead, KeepsEveryTokenInOrderAndStopsAtTheFirstFailure) {
   EXPECT_EQ(strings.readValue({}).value(), std::vector<std::string>{});
   EXPECT_EQ(strings.readValue({"a", "b", "a"}).value(), (std::vector<std::string>{"a", "b", "a"}));
   const SeqRead<int> ints(IntRead::instance());
-  EXPECT_EQ(describe(ints.readValue({"1", "x", "y"})), "error: java.lang.NumberFormatException: For input string: \"x\"");
+  EXPECT_EQ(describe(ints.readValue({"1", "x", "y"})),
+            "error: java.lang.NumberFormatException: For input string: \"x\"");
 }
 
 TEST(MapRead, SplitsAtTheFirstEqualsSign) {

@@ -11,8 +11,14 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(),
 
 TEST(Base64, EncodesWithPaddingAndDecodesWithOrWithout) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-      {"\xff\xfe\xfd", "//79"}, {"\xfb\xef", "++8="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"\xff\xfe\xfd", "//79"},
+      {"\xfb\xef", "++8="},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(base64Encode(bytesOf(plain)), encoded);

@@ -16,8 +16,8 @@ TEST(CharClass, CharacterClassesOfOneCodeUnit) {
   };
   const Case cases[] = {
       {u'7', 7, false, false, u'7'},
-      {u'\u0663', 3, false, false, u'\u0663'},  // ARABIC-INDIC DIGIT THREE
-      {u'\uFF10', 0, false, false, u'\uFF10'},  // FULLWIDTH DIGIT ZERO
+      {u'\u0663', 3, false, false, u'\u0663'},   // ARABIC-INDIC DIGIT THREE
+      {u'\uFF10', 0, false, false, u'\uFF10'},   // FULLWIDTH DIGIT ZERO
       {u'\u00B2', -1, false, false, u'\u00B2'},  // SUPERSCRIPT TWO is no decimal digit
       {u'A', -1, true, false, u'a'},
       {u'z', -1, false, true, u'z'},
@@ -42,20 +42,51 @@ TEST(CharClass, CharacterClassesOfOneCodeUnit) {
 
 TEST(ParseInt, SignedDecimalWithinThe32BitRange) {
   const std::pair<std::string_view, std::optional<std::int32_t>> cases[] = {
-      {"0", 0},           {"007", 7},          {"+5", 5},   {"-0", 0},
-      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN}, {"\xD9\xA1\xD9\xA2", 12},
-      {"2147483648", {}}, {"-2147483649", {}}, {"99999999999", {}}, {"", {}}, {"-", {}}, {"+", {}},
-      {" 1", {}},         {"1 ", {}},          {"1_000", {}}, {"+-1", {}},
+      {"0", 0},
+      {"007", 7},
+      {"+5", 5},
+      {"-0", 0},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"\xD9\xA1\xD9\xA2", 12},
+      {"2147483648", {}},
+      {"-2147483649", {}},
+      {"99999999999", {}},
+      {"", {}},
+      {"-", {}},
+      {"+", {}},
+      {" 1", {}},
+      {"1 ", {}},
+      {"1_000", {}},
+      {"+-1", {}},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(parseInt(text), value) << text;
 }
 
 TEST(DecodeInteger, JavaIntegerDecodeForms) {
   const std::pair<std::string_view, std::optional<std::int64_t>> cases[] = {
-      {"10", 10},   {"+10", 10},  {"-10", -10}, {"0x10", 16}, {"0X1f", 31},        {"#ff", 255},
-      {"-#10", -16}, {"010", 8},  {"0", 0},     {"-0", 0},    {"2147483647", INT32_MAX},
-      {"-0x80000000", INT32_MIN}, {"2147483648", {}}, {"-2147483649", {}}, {"08", {}}, {"0x", {}},
-      {"", {}},     {"-", {}},    {"0x-1", {}}, {"--1", {}},  {" 1", {}},          {"ten", {}},
+      {"10", 10},
+      {"+10", 10},
+      {"-10", -10},
+      {"0x10", 16},
+      {"0X1f", 31},
+      {"#ff", 255},
+      {"-#10", -16},
+      {"010", 8},
+      {"0", 0},
+      {"-0", 0},
+      {"2147483647", INT32_MAX},
+      {"-0x80000000", INT32_MIN},
+      {"2147483648", {}},
+      {"-2147483649", {}},
+      {"08", {}},
+      {"0x", {}},
+      {"", {}},
+      {"-", {}},
+      {"0x-1", {}},
+      {"--1", {}},
+      {" 1", {}},
+      {"ten", {}},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(decodeInteger(text, INT32_MIN, INT32_MAX), value) << text;
   EXPECT_EQ(decodeInteger("-9223372036854775808", INT64_MIN, INT64_MAX), INT64_MIN);
@@ -72,8 +103,8 @@ TEST(ToHexString, LowerCaseWithoutLeadingZeros) {
 
 TEST(CharClass, EqualsIgnoreCaseWord) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"true", true}, {"TRUE", true}, {"tRuE", true}, {"true ", false}, {"tru", false}, {"", false},
-      {"fal\u017Fe", true},
+      {"true", true}, {"TRUE", true}, {"tRuE", true},       {"true ", false},
+      {"tru", false}, {"", false},    {"fal\u017Fe", true},
   };
   for (const auto& [text, equal] : cases) {
     const std::u16string_view word = text.starts_with("fal") ? u"false" : u"true";

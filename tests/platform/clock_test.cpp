@@ -17,7 +17,7 @@ TEST(Clock, UtcStampHasWholeSecondsAndLiteralTAndZ) {
       {1765005235000, "2025-12-06T07:13:55Z"},
       {1765005235999, "2025-12-06T07:13:55Z"},  // milliseconds are dropped, not rounded
       {1709251199000, "2024-02-29T23:59:59Z"},
-      {-1, "1969-12-31T23:59:59Z"},             // before 1970 still rounds down
+      {-1, "1969-12-31T23:59:59Z"},  // before 1970 still rounds down
       {253402300799000, "9999-12-31T23:59:59Z"},
       {-62135596800000, "0001-01-01T00:00:00Z"},  // the year keeps four digits
       {-62198755200000, "-001-01-01T00:00:00Z"},  // and its sign counts as one of them

@@ -9,11 +9,8 @@ namespace {
 
 TEST(FileUri, NamesTheLocalPath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"file:///tmp/x", "/tmp/x"},
-      {"file:/tmp/x", "/tmp/x"},
-      {"FILE:///a%20b/%C3%A9", "/a b/\xC3\xA9"},
-      {"file:///dir/", "/dir"},
-      {"file:///", "/"},
+      {"file:///tmp/x", "/tmp/x"}, {"file:/tmp/x", "/tmp/x"}, {"FILE:///a%20b/%C3%A9", "/a b/\xC3\xA9"},
+      {"file:///dir/", "/dir"},    {"file:///", "/"},
   };
   for (const auto& [uri, path] : cases) EXPECT_EQ(fsPathFromFileUri(uri).text(), path) << uri;
 }

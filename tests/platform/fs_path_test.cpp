@@ -18,7 +18,7 @@ TEST(FsPath, ParseCollapsesSeparatorsAndCountsNames) {
     int nameCount;
   };
   const Case cases[] = {
-      {"", "", false, 1},         // the empty path has one empty name
+      {"", "", false, 1},  // the empty path has one empty name
       {"/", "/", true, 0},
       {"///", "/", true, 0},
       {"//a//b/", "/a/b", true, 2},
@@ -84,12 +84,8 @@ TEST(FsPath, Resolve) {
     std::string_view resolved;
   };
   const Case cases[] = {
-      {"/a", "", "/a"},
-      {"/a", "/x//y/", "/x/y"},
-      {"/a", "b/c", "/a/b/c"},
-      {"/", "b", "/b"},
-      {"", "b", "b"},
-      {"/a", "..", "/a/.."},  // resolving does not normalize
+      {"/a", "", "/a"}, {"/a", "/x//y/", "/x/y"}, {"/a", "b/c", "/a/b/c"},
+      {"/", "b", "/b"}, {"", "b", "b"},           {"/a", "..", "/a/.."},  // resolving does not normalize
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FsPath::parse(c.base).resolve(c.other).text(), c.resolved) << c.base << " " << c.other;
@@ -101,8 +97,7 @@ TEST(FsPath, ToUriEscapesAndMarksDirectories) {
   EXPECT_EQ(FsPath::parse(missing).toUri(), "file:///nonexistent-brod-dir/x%20y");
   EXPECT_EQ(FsPath::parse("/nonexistent-brod-dir/caf\xC3\xA9#?%").toUri(),
             "file:///nonexistent-brod-dir/caf%C3%A9%23%3F%25");
-  EXPECT_EQ(FsPath::parse("/nonexistent-brod-dir/a-b_c.d~e:f@g").toUri(),
-            "file:///nonexistent-brod-dir/a-b_c.d~e:f@g");
+  EXPECT_EQ(FsPath::parse("/nonexistent-brod-dir/a-b_c.d~e:f@g").toUri(), "file:///nonexistent-brod-dir/a-b_c.d~e:f@g");
   EXPECT_EQ(FsPath::parse("/").toUri(), "file:///");
 
   testing_support::TempDir temp;

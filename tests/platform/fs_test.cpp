@@ -49,8 +49,7 @@ TEST(Files, WriteThenReadKeepsEveryByte) {
 
 TEST(Files, ReadingAMissingFileNamesThePath) {
   TempDir dir;
-  EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "missing"); }),
-              HasSubstr((dir / "missing").string()));
+  EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "missing"); }), HasSubstr((dir / "missing").string()));
   EXPECT_THAT(ioFailureMessage([&] { writeFile(dir / "no-dir" / "f", "x"); }), HasSubstr("no-dir"));
 }
 

@@ -43,7 +43,10 @@ TEST(TcpConnection, WritingToAClosedPeerFailsWithoutSigpipe) {
 
 TEST(TcpConnection, RefusedConnectionsAndBadPortsFail) {
   int port;
-  { LoopbackServer closed([](int) {}); port = closed.port(); }
+  {
+    LoopbackServer closed([](int) {});
+    port = closed.port();
+  }
   try {
     TcpConnection::connectLoopback(port);
     FAIL();
@@ -57,8 +60,7 @@ TEST(TcpConnection, RefusedConnectionsAndBadPortsFail) {
 TEST(LoopbackPeerOwner, OurOwnListenerIsOurs) {
   LoopbackServer server([](int fd) { LoopbackServer::receive(fd, 1); });
   auto connection = TcpConnection::connectLoopback(server.port());
-  EXPECT_EQ(loopbackPeerOwner(systemSocketTable(), connection->localPort(), connection->remotePort()),
-            currentUserId());
+  EXPECT_EQ(loopbackPeerOwner(systemSocketTable(), connection->localPort(), connection->remotePort()), currentUserId());
   connection->write("x");
 }
 
@@ -93,12 +95,12 @@ TEST(LoopbackPeerOwner, ReadsTheUidColumnOfBothTables) {
     std::optional<std::uint32_t> owner;
   };
   const Case cases[] = {
-      {40000, 8080, 1000},         // the accepted end of our connection
-      {12345, 8080, 1000},         // no accepted end: the listener
-      {40000, 8081, 1001},         // IPv6 loopback listener
-      {40001, 8082, 1002},         // IPv4-mapped accepted end
-      {40000, 9090, std::nullopt}, // listening, but not on loopback
-      {40000, 9999, std::nullopt}, // nobody
+      {40000, 8080, 1000},          // the accepted end of our connection
+      {12345, 8080, 1000},          // no accepted end: the listener
+      {40000, 8081, 1001},          // IPv6 loopback listener
+      {40001, 8082, 1002},          // IPv4-mapped accepted end
+      {40000, 9090, std::nullopt},  // listening, but not on loopback
+      {40000, 9999, std::nullopt},  // nobody
   };
   for (const auto& c : cases) {
     EXPECT_EQ(loopbackPeerOwner(rows, c.localPort, c.remotePort), c.owner) << c.remotePort;

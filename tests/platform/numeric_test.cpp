@@ -9,7 +9,13 @@ TEST(Numeric, NarrowingSaturatesLikeTheJvm) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<double, std::int32_t> ints[] = {
-      {1.9, 1}, {-1.9, -1}, {nan, 0}, {3e9, 2147483647}, {-3e9, -2147483647 - 1}, {inf, 2147483647}, {-inf, -2147483647 - 1},
+      {1.9, 1},
+      {-1.9, -1},
+      {nan, 0},
+      {3e9, 2147483647},
+      {-3e9, -2147483647 - 1},
+      {inf, 2147483647},
+      {-inf, -2147483647 - 1},
   };
   for (const auto& [d, i] : ints) EXPECT_EQ(saturatingInt32(d), i) << d;
   const std::pair<double, std::int64_t> longs[] = {

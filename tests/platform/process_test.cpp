@@ -28,8 +28,7 @@ TEST(Process, PassesArgumentsEnvironmentWorkingDirectoryAndExitStatus) {
   ProcessSpec spec;
   spec.environment = std::map<std::string, std::string>{{"ONLY", "one value"}};
   spec.workingDirectory = dir.path();
-  spec.command = {"/bin/sh", "-c", "printf '%s|%s|%s|%s' \"$0\" \"$ONLY\" \"$(pwd)\" \"${HOME-unset}\"; exit 7",
-                  "a b"};
+  spec.command = {"/bin/sh", "-c", "printf '%s|%s|%s|%s' \"$0\" \"$ONLY\" \"$(pwd)\" \"${HOME-unset}\"; exit 7", "a b"};
   spec.stdOut = Redirect::file(dir.file("out"));
   EXPECT_EQ(Process::start(spec)->waitFor(), 7);
   EXPECT_EQ(dir.read("out"), "a b|one value|" + canonicalPath(dir.path()) + "|unset");
@@ -56,7 +55,8 @@ TEST(Process, OnlyTheStandardDescriptorsReachTheChild) {
 
 TEST(Process, SigpipeIsBackAtItsDefaultInTheChild) {
   TempDir dir;
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   EXPECT_EQ(runShell("grep SigIgn /proc/self/status", dir), 0);

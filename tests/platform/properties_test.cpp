@@ -12,9 +12,8 @@ namespace {
 TEST(Properties, SeededWithTheJvmSpellingsPartsCompare) {
   Properties store;
   const std::pair<const char*, const char*> fixed[] = {
-      {"java.io.tmpdir", "/tmp"}, {"java.version", "23.0.1"}, {"java.class.path", ""},
-      {"file.separator", "/"},    {"path.separator", ":"},     {"line.separator", "\n"},
-      {"os.name", "Linux"},
+      {"java.io.tmpdir", "/tmp"}, {"java.version", "23.0.1"}, {"java.class.path", ""}, {"file.separator", "/"},
+      {"path.separator", ":"},    {"line.separator", "\n"},   {"os.name", "Linux"},
   };
   for (const auto& [name, value] : fixed) EXPECT_EQ(store.get(name), value) << name;
   const std::string arch = store.getOr("os.arch", "");
@@ -31,7 +30,10 @@ TEST(Properties, UserHomeComesFromThePasswordDatabaseNotHome) {
   const std::string saved = home ? home : "";
   setenv("HOME", "/nonexistent-home-for-test", 1);
   EXPECT_EQ(Properties().getOr("user.home", ""), seeded);
-  if (home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+  if (home)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
   EXPECT_NE(seeded, "/nonexistent-home-for-test");
 }
 
@@ -61,8 +63,7 @@ TEST(Properties, UserSetTracksChangedAndNewEntries) {
   store.set("proxy.host", "h");
   store.set("java.version", "17");
   store.set("file.separator", "/");  // set, but to the seeded value
-  EXPECT_EQ(store.userSet(),
-            (std::map<std::string, std::string>{{"java.version", "17"}, {"proxy.host", "h"}}));
+  EXPECT_EQ(store.userSet(), (std::map<std::string, std::string>{{"java.version", "17"}, {"proxy.host", "h"}}));
   store.remove("proxy.host");
   EXPECT_FALSE(store.get("proxy.host"));
   EXPECT_EQ(store.getOr("proxy.host", "fallback"), "fallback");

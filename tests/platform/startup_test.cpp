@@ -20,8 +20,7 @@ TEST(StartupFilter, TakesOutPropertiesAndTuningArgumentsWhereverTheyStand) {
   const FilterCase cases[] = {
       {"nothing", {}, {}, {}},
       {"plain arguments stay in order", {"compile", "-i", "--", "x"}, {"compile", "-i", "--", "x"}, {}},
-      {"property before and behind the task", {"-Da=1", "compile", "-Db=2"}, {"compile"},
-       {{"a", "1"}, {"b", "2"}}},
+      {"property before and behind the task", {"-Da=1", "compile", "-Db=2"}, {"compile"}, {{"a", "1"}, {"b", "2"}}},
       {"value holds further equals signs", {"-Dx.y=k=v"}, {}, {{"x.y", "k=v"}}},
       {"empty value", {"-Dempty="}, {}, {{"empty", ""}}},
       {"a later -D wins", {"-Da=1", "-Da=2"}, {}, {{"a", "2"}}},

@@ -46,13 +46,8 @@ TEST(Split, DropsTrailingEmptyPieces) {
     std::vector<std::string> pieces;
   };
   const Case cases[] = {
-      {"", {""}},
-      {"abc", {"abc"}},
-      {"a,b", {"a", "b"}},
-      {"a,,b,,", {"a", "", "b"}},
-      {",a", {"", "a"}},
-      {",", {}},
-      {",,,", {}},
+      {"", {""}},        {"abc", {"abc"}}, {"a,b", {"a", "b"}}, {"a,,b,,", {"a", "", "b"}},
+      {",a", {"", "a"}}, {",", {}},        {",,,", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(split(c.text, ','), c.pieces) << c.text;
 }
@@ -66,11 +61,15 @@ TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
   const Case cases[] = {
       {"plain", true, "plain"},
       {"\xC3\xA9", true, "\xC3\xA9"},
-      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       false,
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xC3", false, "\xEF\xBF\xBD"},
-      {"\xE2\x82", false, "\xEF\xBF\xBD"},             // truncated 3-byte form: one U+FFFD
+      {"\xE2\x82", false, "\xEF\xBF\xBD"},                              // truncated 3-byte form: one U+FFFD
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
-      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {

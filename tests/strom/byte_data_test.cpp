@@ -43,7 +43,10 @@ TEST(Bytes, EqualByContent) {
 TEST(Bytes, TextIsReplacingUtf8) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", ""},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC"},
       {"\xFF", "\xEF\xBF\xBD"},
       {"a\xC3", "a\xEF\xBF\xBD"},
   };

@@ -18,9 +18,9 @@ std::shared_ptr<platform::Process> startTestDaemon(const std::string& daemonDir,
   spec.command = {"java"};
   for (const auto& [name, value] : properties) spec.command.push_back("-D" + name + "=" + value);
   // A short-lived JVM starts faster without tiered compilation's later tiers.
-  spec.command.insert(spec.command.end(), {"-XX:TieredStopAtLevel=1", "-Xshare:auto", "-Dfile.encoding=UTF-8", "-cp",
-                                           testDaemonJar(), "brod.daemon.BrodDaemonMain",
-                                           platform::canonicalPath(daemonDir), "regular"});
+  spec.command.insert(spec.command.end(),
+                      {"-XX:TieredStopAtLevel=1", "-Xshare:auto", "-Dfile.encoding=UTF-8", "-cp", testDaemonJar(),
+                       "brod.daemon.BrodDaemonMain", platform::canonicalPath(daemonDir), "regular"});
   spec.workingDirectory = daemonDir + "/sandbox";
   spec.stdIn = platform::Redirect::pipe();
   spec.stdOut = platform::Redirect::file(daemonDir + "/stdout");

@@ -26,9 +26,7 @@ std::shared_ptr<platform::Process> startTestDaemon(const std::string& daemonDir,
 bool waitForDaemonLock(const std::string& daemonDir, platform::Process& daemon, std::int64_t timeoutMillis);
 
 /// Byte i of the daemon's test pattern.
-inline char patternByte(std::uint32_t i, std::uint32_t salt) {
-  return static_cast<char>((i * 31 + salt) ^ (i >> 8));
-}
+inline char patternByte(std::uint32_t i, std::uint32_t salt) { return static_cast<char>((i * 31 + salt) ^ (i >> 8)); }
 std::string patternBytes(std::size_t size, std::uint32_t salt);
 
 }  // namespace brod::testing

@@ -16,8 +16,8 @@ class TempDir {
   TempDir() {
     std::random_device random;
     for (;;) {
-      path_ = std::filesystem::temp_directory_path() /
-              ("brod-test-" + std::to_string(random()) + std::to_string(random()));
+      path_ =
+          std::filesystem::temp_directory_path() / ("brod-test-" + std::to_string(random()) + std::to_string(random()));
       if (std::filesystem::create_directory(path_)) break;
     }
     // Tests compare it with paths the launcher canonicalises.

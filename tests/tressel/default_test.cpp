@@ -89,16 +89,21 @@ TEST(Default, ReadersTakeTheirKindsAndRefuseOthers) {
 
   const std::pair<std::function<void()>, std::string> refusals[] = {
       {[] { readFrom(registry().StringReader, Num::apply(1)); }, "tressel.core.Abort: expected string got number"},
-      {[] { readFrom(registry().IntReader, Num::apply(1.5)); }, "tressel.core.Abort: expected 32-bit integer got number"},
+      {[] { readFrom(registry().IntReader, Num::apply(1.5)); },
+       "tressel.core.Abort: expected 32-bit integer got number"},
       {[] { readFrom(registry().IntReader, Num::apply(2147483648.0)); },
        "tressel.core.Abort: expected 32-bit integer got number"},
-      {[] { readFrom(registry().ByteReader, Num::apply(128)); }, "tressel.core.Abort: expected 8-bit integer got number"},
+      {[] { readFrom(registry().ByteReader, Num::apply(128)); },
+       "tressel.core.Abort: expected 8-bit integer got number"},
       {[] { readFrom(registry().LongReader, Num::apply(9223372036854775808.0)); },
        "tressel.core.Abort: expected 64-bit integer got number"},
-      {[] { readFrom(registry().LongReader, Str::apply("12x")); }, "tressel.core.Abort: expected 64-bit integer got string"},
-      {[] { readFrom(registry().BooleanReader, vexon::Arr::apply()); }, "tressel.core.Abort: expected boolean got array"},
+      {[] { readFrom(registry().LongReader, Str::apply("12x")); },
+       "tressel.core.Abort: expected 64-bit integer got string"},
+      {[] { readFrom(registry().BooleanReader, vexon::Arr::apply()); },
+       "tressel.core.Abort: expected boolean got array"},
       {[] { readFrom(registry().UnitReader, vexon::Obj::apply({})); }, "tressel.core.Abort: expected unit got object"},
-      {[] { readFrom(registry().CharReader, Str::apply("ab")); }, "tressel.core.Abort: expected char got string of length 2"},
+      {[] { readFrom(registry().CharReader, Str::apply("ab")); },
+       "tressel.core.Abort: expected char got string of length 2"},
       {[] { readFrom(registry().DoubleReader, Str::apply("1")); }, "tressel.core.Abort: expected number got string"},
   };
   for (const auto& [read, failure] : refusals) EXPECT_EQ(failureText(read), failure);

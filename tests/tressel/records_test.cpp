@@ -19,15 +19,18 @@ using PointWriter = RecordWriter<Point, std::int32_t, std::vector<std::string>>;
 
 std::shared_ptr<core::ReadWriter<Point>> points() {
   const auto& registry = Default::instance();
-  auto tags = core::ReadWriter<std::vector<std::string>>::join(
-      std::make_shared<SeqReader<std::string>>(registry.StringReader),
-      std::make_shared<SeqWriter<std::string>>(registry.StringWriter));
+  auto tags =
+      core::ReadWriter<std::vector<std::string>>::join(std::make_shared<SeqReader<std::string>>(registry.StringReader),
+                                                       std::make_shared<SeqWriter<std::string>>(registry.StringWriter));
   const PointReader::Names names{"x", "tags"};
   return core::ReadWriter<Point>::join(
       std::make_shared<PointReader>(names, std::tuple(registry.IntReader, tags),
-                                    [](std::int32_t x, std::vector<std::string> t) { return Point{x, std::move(t)}; }),
-      std::make_shared<PointWriter>(names, std::tuple(registry.IntWriter, tags),
-                                    std::tuple([](const Point& p) { return p.x; }, [](const Point& p) { return p.tags; })));
+                                    [](std::int32_t x, std::vector<std::string> t) {
+                                      return Point{x, std::move(t)};
+                                    }),
+      std::make_shared<PointWriter>(
+          names, std::tuple(registry.IntWriter, tags),
+          std::tuple([](const Point& p) { return p.x; }, [](const Point& p) { return p.tags; })));
 }
 
 Point read(const vexon::ValuePtr& value) { return core::Reader<Point>::take(value->transform(*points())); }

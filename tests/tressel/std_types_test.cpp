@@ -20,7 +20,11 @@ TEST(Uuid, ParsesAndPrintsTheHexForm) {
 
 TEST(BigInt, KeepsCanonicalDecimalText) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0", "0"}, {"-0", "0"}, {"+12", "12"}, {"007", "7"}, {"-00123456789012345678901234567890", "-123456789012345678901234567890"}};
+      {"0", "0"},
+      {"-0", "0"},
+      {"+12", "12"},
+      {"007", "7"},
+      {"-00123456789012345678901234567890", "-123456789012345678901234567890"}};
   for (const auto& [text, canonical] : cases) EXPECT_EQ(BigInt::fromString(text).text, canonical) << text;
   for (const char* bad : {"", "-", "1.5", "12a", " 1"}) EXPECT_THROW(BigInt::fromString(bad), platform::Failure) << bad;
 }

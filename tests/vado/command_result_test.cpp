@@ -50,8 +50,7 @@ TEST(CommandResult, EqualityCoversCommandExitCodeAndBlocks) {
   EXPECT_EQ(base.hashCode(), same.hashCode());
 
   const CommandResult differing[] = {
-      {{"ls"}, 0, {out("a"), err("b")}},
-      {{"ls", "-l"}, 1, {out("a"), err("b")}},
+      {{"ls"}, 0, {out("a"), err("b")}},       {{"ls", "-l"}, 1, {out("a"), err("b")}},
       {{"ls", "-l"}, 0, {err("a"), err("b")}},  // same bytes, other stream
       {{"ls", "-l"}, 0, {err("b"), out("a")}},  // same streams, other order
       {{"ls", "-l"}, 0, {out("a")}},

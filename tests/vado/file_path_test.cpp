@@ -16,14 +16,8 @@ TEST(FilePath, ReadsTheKindFromTheText) {
     std::string_view shown;
   };
   const Case cases[] = {
-      {"", 2, ""},
-      {".", 2, ""},
-      {"x/y", 2, "x/y"},
-      {"x/../y", 2, "y"},
-      {"../x", 1, "../x"},
-      {"x/../..", 1, ".."},
-      {"/x", 0, "/x"},
-      {"//x/./y/..", 0, "/x"},
+      {"", 2, ""},         {".", 2, ""},         {"x/y", 2, "x/y"}, {"x/../y", 2, "y"},
+      {"../x", 1, "../x"}, {"x/../..", 1, ".."}, {"/x", 0, "/x"},   {"//x/./y/..", 0, "/x"},
   };
   for (const Case& c : cases) {
     const FilePath path = FilePath::apply(c.text);
@@ -55,20 +49,13 @@ TEST(PathJoin, ReadsTextAgainstABase) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"", "/a/b", "/a/b"},
-      {".", "/a/b", "/a/b"},
-      {"x/y", "/w", "/w/x/y"},
-      {"../x", "/a/b", "/a/x"},
-      {"../..", "/a/b", "/"},
-      {"..", "/a", "/"},
-      {"/x", "/anything", "/x"},
-      {"/x/../y", "/anything", "/y"},
-      {"~/x", "/h", "/h/~/x"},  // no home expansion
+      {"", "/a/b", "/a/b"},        {".", "/a/b", "/a/b"},          {"x/y", "/w", "/w/x/y"},
+      {"../x", "/a/b", "/a/x"},    {"../..", "/a/b", "/"},         {"..", "/a", "/"},
+      {"/x", "/anything", "/x"},   {"/x/../y", "/anything", "/y"}, {"~/x", "/h", "/h/~/x"},  // no home expansion
       {"x/./y/../z", "/", "/x/z"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Path::apply(c.text, Path::apply(c.base)).toString(), c.expected)
-        << c.text << " against " << c.base;
+    EXPECT_EQ(Path::apply(c.text, Path::apply(c.base)).toString(), c.expected) << c.text << " against " << c.base;
   }
   EXPECT_EQ(Path::apply("", Path::apply("/a/b")), Path::apply("/a/b"));
 }

@@ -15,14 +15,8 @@ TEST(Path, ParsesAndNormalizesAbsoluteText) {
     int segmentCount;
   };
   const Case cases[] = {
-      {"/", "/", 0},
-      {"//a//b/", "/a/b", 2},
-      {"/a/./b", "/a/b", 2},
-      {"/a/b/../c", "/a/c", 2},
-      {"/a/..", "/", 0},
-      {"/../a", "/a", 1},
-      {"/a/../../b", "/b", 1},
-      {"/~/x y/\\z", "/~/x y/\\z", 3},
+      {"/", "/", 0},     {"//a//b/", "/a/b", 2}, {"/a/./b", "/a/b", 2},   {"/a/b/../c", "/a/c", 2},
+      {"/a/..", "/", 0}, {"/../a", "/a", 1},     {"/a/../../b", "/b", 1}, {"/~/x y/\\z", "/~/x y/\\z", 3},
   };
   for (const Case& c : cases) {
     const Path path = Path::apply(c.text);
@@ -111,8 +105,8 @@ TEST(Path, OrderingCountsSegmentsFirst) {
       {"/", "/", 0},
       {"/", "/a", -1},
       {"/a/b", "/a/b", 0},
-      {"/ab", "/a", 1},   // a shorter text before its extension
-      {"/Z", "/a", -1},   // by code unit, upper case first
+      {"/ab", "/a", 1},                           // a shorter text before its extension
+      {"/Z", "/a", -1},                           // by code unit, upper case first
       {"/\xEF\xBD\xA1", "/\xF0\x9F\x98\x80", 1},  // U+FF61 after U+1F600 in UTF-16
   };
   for (const Case& c : cases) {

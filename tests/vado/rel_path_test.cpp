@@ -49,7 +49,10 @@ TEST(RelPath, Errors) {
       {"absolute", [] { RelPath::apply("/a"); }, "requirement failed: /a is not a relative path"},
       // Collapsed, not normalized.
       {"collapsed", [] { RelPath::apply("//a/./"); }, "requirement failed: /a/. is not a relative path"},
-      {"negative ups", [] { RelPath({"a", "b"}, -2); },
+      {"negative ups",
+       [] {
+         RelPath({"a", "b"}, -2);
+       },
        "requirement failed: ups must be non-negative, but it is -2 in a/b"},
       {"asSubPath", [] { RelPath::apply("../../x").asSubPath(); },
        "requirement failed: ups must be zero, but it is 2 in ../../x"},
@@ -117,13 +120,9 @@ TEST(RelPath, OrderingComparesUpsThenCountThenSegments) {
     int sign;
   };
   const Case cases[] = {
-      {"x/y/z", "../a", -1},  // fewer steps up first, whatever the segments
-      {"../..", "../a/b", 1},
-      {"b", "a/b", -1},       // then the count of segments
-      {"a/b", "a/c", -1},
-      {"../a/c", "../a/b", 1},
-      {"", "", 0},
-      {"../q", "../q", 0},
+      {"x/y/z", "../a", -1},                     // fewer steps up first, whatever the segments
+      {"../..", "../a/b", 1}, {"b", "a/b", -1},  // then the count of segments
+      {"a/b", "a/c", -1},     {"../a/c", "../a/b", 1}, {"", "", 0}, {"../q", "../q", 0},
   };
   for (const Case& c : cases) {
     const RelPath a = RelPath::apply(c.a);

@@ -45,8 +45,14 @@ TEST(Renderer, NumbersTryInt32ThenInt64ThenShortestDecimal) {
 
 TEST(Renderer, Int32Path) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {-7, "-7"}, {10, "10"}, {100, "100"}, {-1000000, "-1000000"},
-      {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {10, "10"},
+      {100, "100"},
+      {-1000000, "-1000000"},
+      {2147483647, "2147483647"},
+      {-2147483647 - 1, "-2147483648"},
   };
   for (const auto& [value, text] : cases) {
     StringRenderer one;
@@ -66,7 +72,8 @@ TEST(Renderer, LayoutCompactAndIndented) {
   const auto pair = [] { return Arr::apply({Num::apply(1), Num::apply(2)}); };
   const auto withEmpty = [] { return Obj::apply({{"a", Arr::apply()}}); };
   const auto nested = [] {
-    return Obj::apply({{"a", Num::apply(1)}, {"b", Arr::apply({Null::instance(), Obj::apply({{"c", True::instance()}})})}});
+    return Obj::apply(
+        {{"a", Num::apply(1)}, {"b", Arr::apply({Null::instance(), Obj::apply({{"c", True::instance()}})})}});
   };
   const LayoutCase cases[] = {
       {"pair compact", pair(), -1, "[1,2]"},

@@ -16,12 +16,18 @@ std::string textOf(double v) {
   char buffer[DoubleToDecimalChar::kMaxChars + 8];
   DoubleToDecimalChar formatter(buffer);
   switch (formatter.toDecimal(v)) {
-    case DoubleToDecimalChar::kFinite: return std::string(buffer, formatter.length());
-    case DoubleToDecimalChar::kPlusZero: return "0.0";
-    case DoubleToDecimalChar::kMinusZero: return "-0.0";
-    case DoubleToDecimalChar::kPlusInfinity: return "Infinity";
-    case DoubleToDecimalChar::kMinusInfinity: return "-Infinity";
-    default: return "NaN";
+    case DoubleToDecimalChar::kFinite:
+      return std::string(buffer, formatter.length());
+    case DoubleToDecimalChar::kPlusZero:
+      return "0.0";
+    case DoubleToDecimalChar::kMinusZero:
+      return "-0.0";
+    case DoubleToDecimalChar::kPlusInfinity:
+      return "Infinity";
+    case DoubleToDecimalChar::kMinusInfinity:
+      return "-Infinity";
+    default:
+      return "NaN";
   }
 }
 

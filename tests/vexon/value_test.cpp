@@ -30,11 +30,12 @@ TEST(Value, TypedAccessorsFailWithTheExpectedKindAndTheData) {
        R"(vexon.Value$InvalidData: Expected vexon.Num (data: "abc"))"},
       {"num on an array", [] { Arr::apply({Num::apply(1)})->num(); },
        "vexon.Value$InvalidData: Expected vexon.Num (data: [1])"},
-      {"str on a number", [] { Num::apply(2.5)->str(); },
-       "vexon.Value$InvalidData: Expected vexon.Str (data: 2.5)"},
-      {"arr on null", [] { Null::instance()->arr(); },
-       "vexon.Value$InvalidData: Expected vexon.Arr (data: null)"},
-      {"arr on an object", [] { Obj::apply({{"k", True::instance()}})->arr(); },
+      {"str on a number", [] { Num::apply(2.5)->str(); }, "vexon.Value$InvalidData: Expected vexon.Str (data: 2.5)"},
+      {"arr on null", [] { Null::instance()->arr(); }, "vexon.Value$InvalidData: Expected vexon.Arr (data: null)"},
+      {"arr on an object",
+       [] {
+         Obj::apply({{"k", True::instance()}})->arr();
+       },
        R"(vexon.Value$InvalidData: Expected vexon.Arr (data: {"k":true}))"},
   };
   for (const auto& c : cases) EXPECT_EQ(failureText(c.access), c.failure) << c.name;
@@ -76,9 +77,7 @@ TEST(Value, ObjectFactoryKeepsFirstPositionAndLastValueOfARepeatedName) {
   EXPECT_EQ(object->value().size(), 2);
 }
 
-TEST(Value, StringWithAQuoteIsEscaped) {
-  EXPECT_EQ(Str::apply("say \"hi\"")->toString(), R"("say \"hi\"")");
-}
+TEST(Value, StringWithAQuoteIsEscaped) { EXPECT_EQ(Str::apply("say \"hi\"")->toString(), R"("say \"hi\"")"); }
 
 TEST(Value, EqualityIsStructuralWithinAKind) {
   const auto ab = Obj::apply({{"a", Num::apply(1)}, {"b", Str::apply("x")}});

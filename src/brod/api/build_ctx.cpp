@@ -10,8 +10,7 @@ const vado::Path& BuildCtx::workspaceRoot() {
   return value;
 }
 
-vado::Path BuildCtx::workspaceRootFor(const std::optional<std::string>& variable,
-                                      const vado::Path& pwd) {
+vado::Path BuildCtx::workspaceRootFor(const std::optional<std::string>& variable, const vado::Path& pwd) {
   if (!variable) return pwd;
   return vado::Path::apply(*variable, pwd);
 }

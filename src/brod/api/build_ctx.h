@@ -16,8 +16,7 @@ struct BuildCtx {
   static const vado::Path& workspaceRoot();
   /// The root for a value of `BROD_WORKSPACE_ROOT` (none when unset) and a
   /// working directory.
-  static vado::Path workspaceRootFor(const std::optional<std::string>& variable,
-                                     const vado::Path& pwd);
+  static vado::Path workspaceRootFor(const std::optional<std::string>& variable, const vado::Path& pwd);
 };
 
 }  // namespace brod::api

@@ -49,7 +49,9 @@ ReadWriterPtr<Chunk> chunkReadWrite() {
   return ReadWriter<Chunk>::join(
       std::make_shared<tressel::RecordReader<Chunk, Chunk::Stream, strom::Bytes>>(
           std::array<std::string, 2>{"stream", "bytes"}, std::tuple(streams, bytes),
-          [](Chunk::Stream stream, strom::Bytes data) { return Chunk{stream, std::move(data)}; }),
+          [](Chunk::Stream stream, strom::Bytes data) {
+            return Chunk{stream, std::move(data)};
+          }),
       std::make_shared<tressel::RecordWriter<Chunk, Chunk::Stream, strom::Bytes>>(
           std::array<std::string, 2>{"stream", "bytes"}, std::tuple(streams, bytes),
           std::tuple([](const Chunk& c) { return c.stream; }, [](const Chunk& c) { return c.bytes; })));
@@ -100,8 +102,7 @@ CompiledPattern CompiledPattern::compile(std::string pattern) {
     std::regex regex(pattern);
     return CompiledPattern{std::move(pattern), std::move(regex)};
   } catch (const std::regex_error& error) {
-    throw platform::Failure("java.util.regex.PatternSyntaxException",
-                            std::string(error.what()) + "\n" + pattern);
+    throw platform::Failure("java.util.regex.PatternSyntaxException", std::string(error.what()) + "\n" + pattern);
   }
 }
 
@@ -117,8 +118,9 @@ JsonFormatters::JsonFormatters()
                                         [](std::string text) { return vado::RelPath::apply(text); })),
       nioPathRW(asString<platform::FsPath>([](const platform::FsPath& path) { return path.toAbsolute().toUri(); },
                                            [](std::string text) { return platform::fsPathFromFileUri(text); })),
-      regexReadWrite(asString<CompiledPattern>([](const CompiledPattern& p) { return p.pattern; },
-                                               [](std::string text) { return CompiledPattern::compile(std::move(text)); })),
+      regexReadWrite(
+          asString<CompiledPattern>([](const CompiledPattern& p) { return p.pattern; },
+                                    [](std::string text) { return CompiledPattern::compile(std::move(text)); })),
       bytesReadWrite(bytesAsBase64()),
       commandResultReadWrite(makeCommandResultReadWrite()),
       stackTraceRW(ReadWriter<ValuePtr>::join(registry().JsValueR(), registry().JsValueW())

@@ -61,7 +61,8 @@ BrodServerLauncher::BrodServerLauncher(Options options)
     : streams_(std::move(options.streams)),
       memoryLock_(std::move(options.memoryLock)),
       forceFailureForTestingMillis_(options.forceFailureForTestingMillis),
-      initData_{options.interactive, std::move(options.clientBrodVersion), std::nullopt, std::move(options.args),
+      initData_{options.interactive,    std::move(options.clientBrodVersion),
+                std::nullopt,           std::move(options.args),
                 std::move(options.env), {}} {}
 
 std::int32_t BrodServerLauncher::run(const std::string& daemonDir, const std::optional<std::string>& javaHome,
@@ -73,18 +74,17 @@ std::int32_t BrodServerLauncher::run(const std::string& daemonDir, const std::op
   lock::Locks locks = memoryLock_ ? *memoryLock_ : lock::Locks::files(daemonDir);
   log("launchOrConnectToServer: " + identityText("Locks", &locks));
 
-  LaunchRequest request{
-      locks,
-      daemonDir,
-      kLaunchTimeoutMillis,
-      [this](const std::string& dir, const lock::Locks& held) { return initServer(dir, held); },
-      [this](const ServerLaunchResult::ServerDied& died) {
-        streams_.stdErr->write("Server died during startup:\n" + died.toString() + "\n");
-        streams_.stdErr->flush();
-        throw ExitRequest{1};
-      },
-      log,
-      true};
+  LaunchRequest request{locks,
+                        daemonDir,
+                        kLaunchTimeoutMillis,
+                        [this](const std::string& dir, const lock::Locks& held) { return initServer(dir, held); },
+                        [this](const ServerLaunchResult::ServerDied& died) {
+                          streams_.stdErr->write("Server died during startup:\n" + died.toString() + "\n");
+                          streams_.stdErr->flush();
+                          throw ExitRequest{1};
+                        },
+                        log,
+                        true};
   Launched launched = launchOrConnectToServer(request);
   struct CloseLaunched {
     Launched& launched;

@@ -23,9 +23,9 @@ class BrodServerLauncher : public ServerLauncher {
     Streams streams;
     std::map<std::string, std::string> env;  // sent whole to the daemon
     std::vector<std::string> args;
-    std::optional<lock::Locks> memoryLock;  // used instead of the directory's lock files
+    std::optional<lock::Locks> memoryLock;           // used instead of the directory's lock files
     std::int32_t forceFailureForTestingMillis = -1;  // > 0 fails each run after its pumps start
-    bool interactive = false;  // a terminal console is attached
+    bool interactive = false;                        // a terminal console is attached
     std::string clientBrodVersion;
   };
 

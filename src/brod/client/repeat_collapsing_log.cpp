@@ -37,8 +37,7 @@ void RepeatCollapsingLog::endTry() {
 
 void RepeatCollapsingLog::writeRepeats() {
   if (repeats_ == 0) return;
-  sink_("(the " + std::to_string(repeats_) + (repeats_ == 1 ? " next try" : " next tries") +
-        " logged the same lines)");
+  sink_("(the " + std::to_string(repeats_) + (repeats_ == 1 ? " next try" : " next tries") + " logged the same lines)");
   repeats_ = 0;
 }
 

@@ -28,10 +28,10 @@ std::int32_t ServerLauncher::Pumpers::exitCode() const {
 
 ServerLauncher::Pumpers ServerLauncher::startStreamPumpers(std::shared_ptr<platform::BufferedInputStream> socketIn,
                                                            std::shared_ptr<platform::OutputStream> socketOut,
-                                                           const Streams& streams,
-                                                           const std::string& connectionName) {
+                                                           const Streams& streams, const std::string& connectionName) {
   Pumpers pumpers;
-  pumpers.output = std::make_unique<constants::ProxyStream::Pumper>(std::move(socketIn), streams.stdOut, streams.stdErr);
+  pumpers.output =
+      std::make_unique<constants::ProxyStream::Pumper>(std::move(socketIn), streams.stdOut, streams.stdErr);
   pumpers.input = std::make_shared<constants::InputPumper>(streams.stdIn, std::move(socketOut), true);
   // A source that can never report a ready byte would only be polled, with
   // nothing ever read: such a pump needs no thread.

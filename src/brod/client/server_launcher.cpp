@@ -11,9 +11,7 @@ namespace {
 
 using brod::constants::DaemonFiles;
 
-std::string entry(const std::string& daemonDir, std::string_view name) {
-  return daemonDir + "/" + std::string(name);
-}
+std::string entry(const std::string& daemonDir, std::string_view name) { return daemonDir + "/" + std::string(name); }
 
 std::int64_t readProcessId(const std::string& path) {
   std::string content = platform::readFileNoFollow(path);
@@ -88,8 +86,7 @@ ServerLauncher::Launched ServerLauncher::launchOrConnectToServer(const LaunchReq
 }
 
 ServerLaunchResult ServerLauncher::ensureServerIsRunning(const lock::Locks& locks, const std::string& daemonDir,
-                                                         const InitServer& initServer,
-                                                         std::int64_t statusTimeoutMillis,
+                                                         const InitServer& initServer, std::int64_t statusTimeoutMillis,
                                                          std::int64_t lockWaitMillis, const LogFunction& log) {
   platform::createPrivateDirectories(daemonDir);
   log("Checking if the daemon lock is available: " + locks.daemonLock->toString());
@@ -145,10 +142,9 @@ std::optional<ServerLaunchOutputs> ServerLauncher::waitUntilDaemonTakesTheLock(l
     if (!daemonLock.probe()) return std::nullopt;
     if (auto outputs = checkIfLaunchFailed(daemonDir, server)) return outputs;
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw platform::Failure(platform::kException, "The server " + server.toString() +
-                                                        " did not take the daemon lock within " +
-                                                        std::to_string(timeoutMillis) + "ms: " +
-                                                        readOutputs(daemonDir).debugString());
+      throw platform::Failure(platform::kException,
+                              "The server " + server.toString() + " did not take the daemon lock within " +
+                                  std::to_string(timeoutMillis) + "ms: " + readOutputs(daemonDir).debugString());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -51,8 +51,8 @@ class ServerLauncher {
   };
 
   /// Starts a daemon for the directory and returns its handle.
-  using InitServer = std::function<std::shared_ptr<LaunchedServer>(const std::string& daemonDir,
-                                                                   const lock::Locks& locks)>;
+  using InitServer =
+      std::function<std::shared_ptr<LaunchedServer>(const std::string& daemonDir, const lock::Locks& locks)>;
   /// Called when a daemon this client started died before taking its lock.
   using OnServerDied = std::function<void(const ServerLaunchResult::ServerDied&)>;
 
@@ -82,8 +82,7 @@ class ServerLauncher {
   /// with repeated tries collapsed.
   template <typename T>
   static T retryWithTimeout(std::int64_t timeoutMillis, const std::string& errorMessage,
-                            const std::function<std::optional<T>(const LogFunction&)>& step,
-                            const LogFunction& log);
+                            const std::function<std::optional<T>(const LogFunction&)>& step, const LogFunction& log);
 
   /// None once the daemon holds the lock; its outputs when its process ended
   /// first. Throws, with what it printed so far, when it does neither within
@@ -93,8 +92,7 @@ class ServerLauncher {
                                                                         LaunchedServer& server,
                                                                         std::int64_t timeoutMillis);
   /// None while the server's process lives, else readOutputs(daemonDir).
-  static std::optional<ServerLaunchOutputs> checkIfLaunchFailed(const std::string& daemonDir,
-                                                                LaunchedServer& server);
+  static std::optional<ServerLaunchOutputs> checkIfLaunchFailed(const std::string& daemonDir, LaunchedServer& server);
   /// The non-empty "stdout" and "stderr" of the directory, decoded leniently.
   static ServerLaunchOutputs readOutputs(const std::string& daemonDir);
 
@@ -111,11 +109,9 @@ class ServerLauncher {
   /// Sends the init data, relays the streams and returns the exit code. The
   /// input pump is stopped and joined before this returns, so no byte of
   /// standard input is read for a run that is over.
-  static std::int32_t runWithConnection(const std::shared_ptr<platform::TcpConnection>& socket,
-                                        const Streams& streams,
+  static std::int32_t runWithConnection(const std::shared_ptr<platform::TcpConnection>& socket, const Streams& streams,
                                         const std::function<void(platform::OutputStream&)>& sendInitData,
-                                        const std::function<void()>& clientLogic,
-                                        const std::string& connectionName);
+                                        const std::function<void()>& clientLogic, const std::string& connectionName);
 
   /// "BrodServerLauncher[<local> -> <remote>]".
   static std::string connectionName(const platform::TcpConnection& socket);
@@ -161,8 +157,8 @@ T ServerLauncher::retryWithTimeout(std::int64_t timeoutMillis, const std::string
     // time-out. The clock is read after the pause, so no try starts late.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  throw platform::Failure(platform::kException,
-                          errorMessage + " (timeout was " + std::to_string(timeoutMillis) + "ms)", lastFailure);
+  throw platform::Failure(platform::kException, errorMessage + " (timeout was " + std::to_string(timeoutMillis) + "ms)",
+                          lastFailure);
 }
 
 }  // namespace brod::client

@@ -25,23 +25,18 @@ std::optional<Int> parseDecimal(std::string_view content) {
 
 std::array<OutFolderMode, 2> values() { return {OutFolderMode::REGULAR, OutFolderMode::BSP}; }
 
-std::string_view name(OutFolderMode mode) {
-  return mode == OutFolderMode::REGULAR ? "REGULAR" : "BSP";
-}
+std::string_view name(OutFolderMode mode) { return mode == OutFolderMode::REGULAR ? "REGULAR" : "BSP"; }
 
-std::string_view lowerCaseName(OutFolderMode mode) {
-  return mode == OutFolderMode::REGULAR ? "regular" : "bsp";
-}
+std::string_view lowerCaseName(OutFolderMode mode) { return mode == OutFolderMode::REGULAR ? "regular" : "bsp"; }
 
 OutFiles1 OutFiles1::fromEnvironment(const EnvLookup& lookup) {
   OutFiles1 settings;
   settings.envOutOrNull = lookup("BROD_OUTPUT_DIR");
   settings.envBspOutOrNull = lookup("BROD_BSP_OUTPUT_DIR");
-  settings.mergeBspOut = lookup("BROD_NO_SEPARATE_BSP_OUTPUT_DIR") == "1" ||
-                         (settings.envOutOrNull && !settings.envBspOutOrNull);
+  settings.mergeBspOut =
+      lookup("BROD_NO_SEPARATE_BSP_OUTPUT_DIR") == "1" || (settings.envOutOrNull && !settings.envBspOutOrNull);
   settings.out = settings.envOutOrNull.value_or(settings.defaultOut);
-  settings.bspOut = settings.mergeBspOut ? settings.out
-                                         : settings.envBspOutOrNull.value_or(settings.defaultBspOut);
+  settings.bspOut = settings.mergeBspOut ? settings.out : settings.envBspOutOrNull.value_or(settings.defaultBspOut);
   return settings;
 }
 
@@ -61,12 +56,8 @@ const OutFiles1& OutFiles::shared() {
   return settings;
 }
 
-std::optional<std::int64_t> parseProcessId(std::string_view content) {
-  return parseDecimal<std::int64_t>(content);
-}
+std::optional<std::int64_t> parseProcessId(std::string_view content) { return parseDecimal<std::int64_t>(content); }
 
-std::optional<std::int32_t> parseSocketPort(std::string_view content) {
-  return parseDecimal<std::int32_t>(content);
-}
+std::optional<std::int32_t> parseSocketPort(std::string_view content) { return parseDecimal<std::int32_t>(content); }
 
 }  // namespace brod::constants

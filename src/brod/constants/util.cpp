@@ -47,8 +47,7 @@ std::string Util::readBuildHeader(const std::filesystem::path& path, std::string
     }
     int lineIndex = static_cast<int>(index);
     if (!onlyHeaderSoFar) {
-      throwBuildHeaderError(fileName, lineIndex, line,
-                            "YAML header comments can only occur at the start of the file");
+      throwBuildHeaderError(fileName, lineIndex, line, "YAML header comments can only occur at the start of the file");
     }
     if (line.size() >= 4 && line.rfind("//| ", 0) != 0) {
       throwBuildHeaderError(fileName, lineIndex, line,
@@ -62,10 +61,10 @@ std::string Util::readBuildHeader(const std::filesystem::path& path, std::string
   return header;
 }
 
-std::string Util::formatError(std::string_view fileName, int lineNumber, int column,
-                              std::string_view lineText, std::string_view message) {
-  std::string text = "[error] " + std::string(fileName) + ":" + std::to_string(lineNumber) + ":" +
-                     std::to_string(column) + "\n";
+std::string Util::formatError(std::string_view fileName, int lineNumber, int column, std::string_view lineText,
+                              std::string_view message) {
+  std::string text =
+      "[error] " + std::string(fileName) + ":" + std::to_string(lineNumber) + ":" + std::to_string(column) + "\n";
   text += std::string(lineText) + "\n";
   text += std::string(static_cast<std::size_t>(column > 1 ? column - 1 : 0), ' ') + "^\n";
   text += std::string(message);
@@ -74,12 +73,10 @@ std::string Util::formatError(std::string_view fileName, int lineNumber, int col
 
 void Util::throwBuildHeaderError(std::string_view fileName, int lineIndex, std::string_view lineText,
                                  std::string_view message) {
-  throw platform::Failure(platform::kRuntimeException,
-                          formatError(fileName, lineIndex + 1, 1, lineText, message));
+  throw platform::Failure(platform::kRuntimeException, formatError(fileName, lineIndex + 1, 1, lineText, message));
 }
 
-std::string Util::interpolateEnvVars(std::string_view text,
-                                     const std::map<std::string, std::string>& variables) {
+std::string Util::interpolateEnvVars(std::string_view text, const std::map<std::string, std::string>& variables) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
@@ -90,9 +87,8 @@ std::string Util::interpolateEnvVars(std::string_view text,
     }
     std::string_view name;
     std::size_t next = at;
-    if (std::size_t braced = nameLength(text, at + 2);
-        at + 1 < text.size() && text[at + 1] == '{' && braced > 0 && at + 2 + braced < text.size() &&
-        text[at + 2 + braced] == '}') {
+    if (std::size_t braced = nameLength(text, at + 2); at + 1 < text.size() && text[at + 1] == '{' && braced > 0 &&
+                                                       at + 2 + braced < text.size() && text[at + 2 + braced] == '}') {
       name = text.substr(at + 2, braced);
       next = at + 3 + braced;
     } else if (std::size_t bare = nameLength(text, at + 1); bare > 0) {

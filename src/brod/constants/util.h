@@ -18,17 +18,16 @@ struct Util {
 
   /// "[error] file:line:column", the line's text, a caret under the column,
   /// and the message, on four lines.
-  static std::string formatError(std::string_view fileName, int lineNumber, int column,
-                                 std::string_view lineText, std::string_view message);
+  static std::string formatError(std::string_view fileName, int lineNumber, int column, std::string_view lineText,
+                                 std::string_view message);
   /// Raises the formatError text for the 0-based `lineIndex`, column 1.
-  [[noreturn]] static void throwBuildHeaderError(std::string_view fileName, int lineIndex,
-                                                 std::string_view lineText, std::string_view message);
+  [[noreturn]] static void throwBuildHeaderError(std::string_view fileName, int lineIndex, std::string_view lineText,
+                                                 std::string_view message);
 
   /// Replaces "${NAME}" and "$NAME" (NAME of A-Z, 0-9 and "_", not starting
   /// with a digit) by the variable's value, and "$$" / "${$}" by "$", in one
   /// pass. A name without a variable fails with "Cannot interpolate missing env var".
-  static std::string interpolateEnvVars(std::string_view text,
-                                        const std::map<std::string, std::string>& variables);
+  static std::string interpolateEnvVars(std::string_view text, const std::map<std::string, std::string>& variables);
 
   /// Whether a console is attached and is a terminal; computed once per process.
   static bool consoleAttached();

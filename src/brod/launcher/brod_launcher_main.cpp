@@ -70,9 +70,10 @@ void printBspNotice(const std::string& outputDirectory) {
   } else {
     // BROD_OUTPUT_DIR set without BROD_BSP_OUTPUT_DIR: the directories are
     // shared without the user asking for it, so say which one is used.
-    printToStderr("Brod is running in BSP mode and 'BROD_OUTPUT_DIR' is set without 'BROD_BSP_OUTPUT_DIR', "
-                  "Brod will use '" +
-                  outputDirectory + "' as the output directory.\n");
+    printToStderr(
+        "Brod is running in BSP mode and 'BROD_OUTPUT_DIR' is set without 'BROD_BSP_OUTPUT_DIR', "
+        "Brod will use '" +
+        outputDirectory + "' as the output directory.\n");
   }
 }
 
@@ -98,8 +99,7 @@ std::vector<std::string> daemonClassPath(OutFolderMode mode) {
       });
 }
 
-int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode,
-                  const std::vector<std::string>& classPath) {
+int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode, const std::vector<std::string>& classPath) {
   LauncherLog launcherLog;
   try {
     std::vector<std::string> clientArgs = loadBrodConfig(SettingsContext::forProcess(mode), kBrodOpts);
@@ -134,8 +134,7 @@ int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode,
       code = client.run(daemonDir, javaHome, log);
     }
     if (code == BrodLauncherMain::kRestartCode) {
-      printToStderr("Max launcher retries exceeded (" + std::to_string(BrodLauncherMain::kMaxRetries) +
-                    "), exiting\n");
+      printToStderr("Max launcher retries exceeded (" + std::to_string(BrodLauncherMain::kMaxRetries) + "), exiting\n");
     }
     return code;
   } catch (const BuildHeaderDeserializationFailure&) {

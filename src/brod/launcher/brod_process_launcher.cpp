@@ -17,9 +17,7 @@ constexpr std::string_view kJavaHomeEntry = "java-home";
 // Secret properties a child JVM reads through "@file" instead of argv.
 constexpr std::string_view kSecretArgumentFile = "jvm-secret-args";
 
-std::string lowerCaseModeName(constants::OutFolderMode mode) {
-  return std::string(constants::lowerCaseName(mode));
-}
+std::string lowerCaseModeName(constants::OutFolderMode mode) { return std::string(constants::lowerCaseName(mode)); }
 
 // The java launcher expands "@file" arguments before the main class, so the
 // secrets reach the JVM as properties without ever being on a command line.
@@ -53,9 +51,8 @@ std::optional<std::string> BrodProcessLauncher::javaHome(Mode mode) {
       [&]() -> CachedValues {
         throw platform::Failure(
             platform::kIllegalStateException,
-            "No valid launcher cache file " +
-                launcherCacheFile(outputDirectory, kJavaHomeEntry).string() + " for the JVM '" + key +
-                "': resolving a JVM is not available in this build; write the JVM home there");
+            "No valid launcher cache file " + launcherCacheFile(outputDirectory, kJavaHomeEntry).string() +
+                " for the JVM '" + key + "': resolving a JVM is not available in this build; write the JVM home there");
       },
       [](const CachedValues& values) { return !values.empty() && platform::exists(values.front()); });
   std::optional<std::string> home;
@@ -83,8 +80,8 @@ JvmCommand BrodProcessLauncher::brodLaunchJvmCommand(Mode mode, const ClassPath&
   return launcher::brodLaunchJvmCommand(inputs);
 }
 
-std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(
-    const std::filesystem::path& daemonDir, Mode mode, const ClassPath& classPath) {
+std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(const std::filesystem::path& daemonDir,
+                                                                         Mode mode, const ClassPath& classPath) {
   JvmCommand command = brodLaunchJvmCommand(mode, classPath);
   addSecretArgumentFile(command, daemonDir);
   platform::ProcessSpec spec;
@@ -98,8 +95,8 @@ std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(
   return configureRunBrodProcess(std::move(spec), daemonDir);
 }
 
-int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode,
-                                            const ClassPath& classPath, const std::string& mainClass) {
+int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode, const ClassPath& classPath,
+                                            const std::string& mainClass) {
   std::filesystem::path runFolder = std::filesystem::path(constants::OutFiles::shared().outFor(mode)) /
                                     constants::OutFiles1::brodNoDaemon / newRunId();
   std::string absoluteRunFolder = platform::absolutePath(runFolder.string());
@@ -142,12 +139,12 @@ int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args
   return code;
 }
 
-std::shared_ptr<platform::Process> BrodProcessLauncher::configureRunBrodProcess(
-    platform::ProcessSpec spec, const std::filesystem::path& runDir) {
+std::shared_ptr<platform::Process> BrodProcessLauncher::configureRunBrodProcess(platform::ProcessSpec spec,
+                                                                                const std::filesystem::path& runDir) {
   std::filesystem::path sandbox = runDir / constants::DaemonFiles::sandbox;
   platform::createDirectories(sandbox);
-  spec.environment = childEnvironment(
-      {platform::environment(), platform::canonicalPath("."), [] { return getExecutablePath(); }});
+  spec.environment =
+      childEnvironment({platform::environment(), platform::canonicalPath("."), [] { return getExecutablePath(); }});
   spec.workingDirectory = sandbox.string();
   return platform::Process::start(spec);
 }

@@ -30,12 +30,12 @@ struct BrodProcessLauncher {
   /// The JVM part of a child's command line (jvm_command.h) for this process.
   static JvmCommand brodLaunchJvmCommand(Mode mode, const ClassPath& classPath);
   /// Starts the daemon for `daemonDir` with stdout/stderr into its files.
-  static std::shared_ptr<platform::Process> launchBrodDaemon(const std::filesystem::path& daemonDir,
-                                                             Mode mode, const ClassPath& classPath);
+  static std::shared_ptr<platform::Process> launchBrodDaemon(const std::filesystem::path& daemonDir, Mode mode,
+                                                             const ClassPath& classPath);
   /// Runs a one-shot JVM in the foreground and returns its exit code; its run
   /// folder is deleted afterwards, also when it could not start.
-  static int launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode,
-                                const ClassPath& classPath, const std::string& mainClass);
+  static int launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode, const ClassPath& classPath,
+                                const std::string& mainClass);
   /// Creates the run directory's "sandbox" and starts the process there with
   /// the child environment.
   static std::shared_ptr<platform::Process> configureRunBrodProcess(platform::ProcessSpec spec,

@@ -42,8 +42,8 @@ std::string entryContent(const std::string& keyLine, const CachedValues& values)
   return content;
 }
 
-CachedValues lookUpOrCompute(const std::filesystem::path& file, std::string_view key,
-                             const ComputeValues& compute, const CheckValues& check) {
+CachedValues lookUpOrCompute(const std::filesystem::path& file, std::string_view key, const ComputeValues& compute,
+                             const CheckValues& check) {
   const std::string keyLine = Escaping::literalize(key, true);
   if (std::optional<CachedValues> cached = readEntry(file, keyLine); cached && check(*cached)) {
     return *cached;
@@ -58,14 +58,12 @@ CachedValues lookUpOrCompute(const std::filesystem::path& file, std::string_view
 
 }  // namespace
 
-std::filesystem::path launcherCacheFile(const std::filesystem::path& outputDirectory,
-                                        std::string_view name) {
+std::filesystem::path launcherCacheFile(const std::filesystem::path& outputDirectory, std::string_view name) {
   return outputDirectory / kCacheFolder / name;
 }
 
-CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory,
-                                   std::string_view name, std::string_view key,
-                                   const ComputeValues& compute, const CheckValues& check) {
+CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory, std::string_view name,
+                                   std::string_view key, const ComputeValues& compute, const CheckValues& check) {
   try {
     return lookUpOrCompute(launcherCacheFile(outputDirectory, name), key, compute, check);
   } catch (const platform::IoFailure&) {
@@ -74,11 +72,9 @@ CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory,
   }
 }
 
-CachedValues cachedComputedValue0(constants::OutFolderMode mode, std::string_view name,
-                                  std::string_view key, const ComputeValues& compute,
-                                  const CheckValues& check) {
-  return cachedComputedValueIn(constants::OutFiles::shared().outFor(mode), name, key, compute,
-                               check);
+CachedValues cachedComputedValue0(constants::OutFolderMode mode, std::string_view name, std::string_view key,
+                                  const ComputeValues& compute, const CheckValues& check) {
+  return cachedComputedValueIn(constants::OutFiles::shared().outFor(mode), name, key, compute, check);
 }
 
 }  // namespace brod::launcher

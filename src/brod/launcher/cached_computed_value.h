@@ -23,17 +23,14 @@ using CheckValues = std::function<bool(const CachedValues&)>;
 /// lines decode and `check` accepts them; otherwise `compute` runs and its
 /// result replaces the file. The output directory is the mode's (OutFiles).
 /// I/O failures come back as a java.io.UncheckedIOException caused by them.
-CachedValues cachedComputedValue0(constants::OutFolderMode mode, std::string_view name,
-                                  std::string_view key, const ComputeValues& compute,
-                                  const CheckValues& check);
+CachedValues cachedComputedValue0(constants::OutFolderMode mode, std::string_view name, std::string_view key,
+                                  const ComputeValues& compute, const CheckValues& check);
 
 /// The same, under an explicit output directory.
-CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory,
-                                   std::string_view name, std::string_view key,
-                                   const ComputeValues& compute, const CheckValues& check);
+CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory, std::string_view name,
+                                   std::string_view key, const ComputeValues& compute, const CheckValues& check);
 
 /// The file an entry lives in.
-std::filesystem::path launcherCacheFile(const std::filesystem::path& outputDirectory,
-                                        std::string_view name);
+std::filesystem::path launcherCacheFile(const std::filesystem::path& outputDirectory, std::string_view name);
 
 }  // namespace brod::launcher

@@ -16,8 +16,7 @@ struct ShortEscape {
   char16_t letter;
 };
 constexpr ShortEscape kShortEscapes[] = {
-    {u'\b', u'b'}, {u'\t', u't'}, {u'\n', u'n'},  {u'\f', u'f'},
-    {u'\r', u'r'}, {u'"', u'"'},  {u'\\', u'\\'},
+    {u'\b', u'b'}, {u'\t', u't'}, {u'\n', u'n'}, {u'\f', u'f'}, {u'\r', u'r'}, {u'"', u'"'}, {u'\\', u'\\'},
 };
 
 [[noreturn]] void fail(std::string message) {

@@ -77,12 +77,23 @@ std::string argumentFileContent(const PropertyMap& properties) {
     content += '"';
     for (char c : "-D" + name + "=" + value) {
       switch (c) {
-        case '"': content += "\\\""; break;
-        case '\\': content += "\\\\"; break;
-        case '\n': content += "\\n"; break;
-        case '\r': content += "\\r"; break;
-        case '\t': content += "\\t"; break;
-        default: content += c;
+        case '"':
+          content += "\\\"";
+          break;
+        case '\\':
+          content += "\\\\";
+          break;
+        case '\n':
+          content += "\\n";
+          break;
+        case '\r':
+          content += "\\r";
+          break;
+        case '\t':
+          content += "\\t";
+          break;
+        default:
+          content += c;
       }
     }
     content += "\"\n";
@@ -97,8 +108,8 @@ Environment childEnvironment(const ChildEnvironmentInputs& inputs) {
   if (environment.find("BROD_EXECUTABLE_PATH") == environment.end()) {
     environment["BROD_EXECUTABLE_PATH"] = inputs.executablePath();
   }
-  std::string javaOptions(platform::trim(valueOr(inputs.launcherEnvironment, "JDK_JAVA_OPTIONS") +
-                                         " " + valueOr(inputs.launcherEnvironment, "JAVA_OPTS")));
+  std::string javaOptions(platform::trim(valueOr(inputs.launcherEnvironment, "JDK_JAVA_OPTIONS") + " " +
+                                         valueOr(inputs.launcherEnvironment, "JAVA_OPTS")));
   if (!javaOptions.empty()) environment["JDK_JAVA_OPTIONS"] = javaOptions;
   return environment;
 }

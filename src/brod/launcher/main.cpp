@@ -20,8 +20,7 @@ namespace {
 using brod::launcher::printToStderr;
 
 int run(const std::vector<std::string>& arguments) {
-  platform::StartupArguments filtered =
-      platform::filterStartupArguments(arguments, platform::Properties::process());
+  platform::StartupArguments filtered = platform::filterStartupArguments(arguments, platform::Properties::process());
   if (filtered.error) {
     printToStderr(*filtered.error + "\n");
     return 1;

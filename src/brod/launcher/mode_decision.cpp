@@ -9,8 +9,7 @@ bool isModeTrigger(const std::string& argument) {
   static constexpr std::string_view kTriggers[] = {"--interactive", "--no-server", "--no-daemon", "--jshell",
                                                    "--repl",        "--bsp",       "--help"};
   if (std::find(std::begin(kTriggers), std::end(kTriggers), argument) != std::end(kTriggers)) return true;
-  return argument.size() > 1 && argument[0] == '-' && argument[1] != '-' &&
-         argument.find('i', 1) != std::string::npos;
+  return argument.size() > 1 && argument[0] == '-' && argument[1] != '-' && argument.find('i', 1) != std::string::npos;
 }
 
 ModeDecision decideMode(const std::vector<std::string>& arguments, const ParseModeOptions& parse) {

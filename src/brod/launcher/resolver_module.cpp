@@ -10,8 +10,7 @@ namespace brod::launcher {
 
 const ResolverModule& resolverModule() {
   static const ResolverModule* module = [] {
-    std::filesystem::path file =
-        std::filesystem::path(platform::executablePath()).parent_path() / kResolverModuleFile;
+    std::filesystem::path file = std::filesystem::path(platform::executablePath()).parent_path() / kResolverModuleFile;
     platform::DynamicLibrary library = platform::DynamicLibrary::open(file.string());
     using Entry = const ResolverModule* (*)();
     auto entry = reinterpret_cast<Entry>(library.symbol(kResolverModuleEntry));

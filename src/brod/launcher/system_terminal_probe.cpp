@@ -35,8 +35,7 @@ class SystemTerminalProbe final : public TerminalProbe {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-      throw platform::Failure(platform::kNumberFormatException,
-                              "For input string: \"" + std::string(text) + "\"");
+      throw platform::Failure(platform::kNumberFormatException, "For input string: \"" + std::string(text) + "\"");
     }
     return value;
   }
@@ -44,8 +43,6 @@ class SystemTerminalProbe final : public TerminalProbe {
 
 }  // namespace
 
-std::shared_ptr<const TerminalProbe> TerminalProbe::system() {
-  return std::make_shared<SystemTerminalProbe>();
-}
+std::shared_ptr<const TerminalProbe> TerminalProbe::system() { return std::make_shared<SystemTerminalProbe>(); }
 
 }  // namespace brod::launcher

@@ -15,8 +15,7 @@ class Module final : public brod::launcher::ResolverModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const brod::launcher::ResolverModule*
-brodResolverModuleV1() {
+extern "C" __attribute__((visibility("default"))) const brod::launcher::ResolverModule* brodResolverModuleV1() {
   static const Module module;
   return &module;
 }

@@ -15,8 +15,8 @@ namespace dirizada::core {
 
 class BomDependency {
  public:
-  BomDependency(std::shared_ptr<const Module> module, version::VersionConstraint versionConstraint, Configuration config,
-                bool forceOverrideVersions);
+  BomDependency(std::shared_ptr<const Module> module, version::VersionConstraint versionConstraint,
+                Configuration config, bool forceOverrideVersions);
 
   const std::shared_ptr<const Module>& module() const { return moduleVersionConstraint_.first; }
   const version::VersionConstraint& versionConstraint() const { return moduleVersionConstraint_.second; }

@@ -25,8 +25,8 @@ std::size_t hashOf(const Dependency::Fields& fields) {
   hash = hashCombine(hash, fields.optional ? 1231 : 1237);
   hash = hashCombine(hash, fields.transitive ? 1231 : 1237);
   for (const auto& [key, values] : fields.overridesMap) {
-    hash = hashCombine(hash, hashCombine(static_cast<std::size_t>(key.hashCode()),
-                                         static_cast<std::size_t>(values.hashCode())));
+    hash = hashCombine(
+        hash, hashCombine(static_cast<std::size_t>(key.hashCode()), static_cast<std::size_t>(values.hashCode())));
   }
   for (const auto& [module, version] : fields.bomDependencies) {
     hash = hashCombine(hash, hashCombine(module->hash(), version.hash()));
@@ -92,7 +92,8 @@ std::shared_ptr<const Dependency> Dependency::changed(Setter&& set) const {
 std::shared_ptr<const Dependency> Dependency::withModule(std::shared_ptr<const Module> module) const {
   return changed([&](Fields& f) { f.module = std::move(module); });
 }
-std::shared_ptr<const Dependency> Dependency::withVersionConstraint(version::VersionConstraint versionConstraint) const {
+std::shared_ptr<const Dependency> Dependency::withVersionConstraint(
+    version::VersionConstraint versionConstraint) const {
   return changed([&](Fields& f) { f.versionConstraint = std::move(versionConstraint); });
 }
 std::shared_ptr<const Dependency> Dependency::withVariantSelector(VariantSelector variantSelector) const {
@@ -194,12 +195,11 @@ BomDependency Dependency::asBomDependency() const {
 
 std::string Dependency::toString() const {
   const auto* byConfiguration = fields_.variantSelector.configurationBased();
-  std::string text = "Dependency(" + fields_.module->repr() + ", " + fields_.versionConstraint.asString() + ", " +
-                     (byConfiguration != nullptr ? byConfiguration->configuration.toString()
-                                                 : fields_.variantSelector.toString()) +
-                     ", " + platform::textOf(fields_.minimizedExclusions.toSet()) + ", " +
-                     fields_.publication->toString() + ", " + platform::textOf(fields_.optional) + ", " +
-                     platform::textOf(fields_.transitive);
+  std::string text =
+      "Dependency(" + fields_.module->repr() + ", " + fields_.versionConstraint.asString() + ", " +
+      (byConfiguration != nullptr ? byConfiguration->configuration.toString() : fields_.variantSelector.toString()) +
+      ", " + platform::textOf(fields_.minimizedExclusions.toSet()) + ", " + fields_.publication->toString() + ", " +
+      platform::textOf(fields_.optional) + ", " + platform::textOf(fields_.transitive);
   if (fields_.overrides.nonEmpty()) text += ", " + platform::textOf(fields_.overrides.flatten());
   if (fields_.endorseStrictVersions) text += ", true";
   return text + ")";

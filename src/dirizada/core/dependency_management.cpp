@@ -130,7 +130,8 @@ DependencyManagement::Map DependencyManagement::addDependencies(
   return add(start, entries, composeValues);
 }
 
-DependencyManagement::Map DependencyManagement::add(const Map& start, const std::vector<std::pair<Key, Values>>& entries,
+DependencyManagement::Map DependencyManagement::add(const Map& start,
+                                                    const std::vector<std::pair<Key, Values>>& entries,
                                                     bool composeValues) {
   if (entries.empty()) return start;
   Map map = start;

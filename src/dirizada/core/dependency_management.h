@@ -112,9 +112,9 @@ class DependencyManagement {
   /// values, completed by the later ones (`orElse`) when `composeValues` is on.
   static Map add(const Map& start, const std::vector<std::pair<Key, Values>>& entries, bool composeValues);
   /// `add` of the `entry` of each (configuration, dependency) pair.
-  static Map addDependencies(const Map& start,
-                             const std::vector<std::pair<Configuration, std::shared_ptr<const Dependency>>>& dependencies,
-                             bool composeValues);
+  static Map addDependencies(
+      const Map& start, const std::vector<std::pair<Configuration, std::shared_ptr<const Dependency>>>& dependencies,
+      bool composeValues);
   /// `start` with the maps' entries added map by map, as `add` does.
   static Map addAll(const Map& start, const std::vector<Map>& maps, bool composeValues);
 };

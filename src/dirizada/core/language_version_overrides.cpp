@@ -17,7 +17,9 @@ const std::vector<std::string>& languageModules(const std::string& shortVersion)
   return shortVersion.starts_with('3') ? kVersion3 : kVersion2;
 }
 
-bool isFullSuffixCharacter(char c) { return (c >= '0' && c <= '9') || std::string_view("MRC-.").find(c) != std::string_view::npos; }
+bool isFullSuffixCharacter(char c) {
+  return (c >= '0' && c <= '9') || std::string_view("MRC-.").find(c) != std::string_view::npos;
+}
 
 }  // namespace
 

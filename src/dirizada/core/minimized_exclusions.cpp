@@ -36,9 +36,12 @@ struct MinimizedExclusions::Data {
  private:
   std::size_t computeHash() const {
     switch (kind) {
-      case Kind::ExcludeNone: return static_cast<std::size_t>(platform::javaHashCode("ExcludeNone"));
-      case Kind::ExcludeAll: return static_cast<std::size_t>(platform::javaHashCode("ExcludeAll"));
-      case Kind::ExcludeSpecific: break;
+      case Kind::ExcludeNone:
+        return static_cast<std::size_t>(platform::javaHashCode("ExcludeNone"));
+      case Kind::ExcludeAll:
+        return static_cast<std::size_t>(platform::javaHashCode("ExcludeAll"));
+      case Kind::ExcludeSpecific:
+        break;
     }
     std::size_t orgs = 0;
     for (const Organization& organization : byOrg) orgs += std::hash<Organization>{}(organization);
@@ -71,13 +74,13 @@ bool isSubset(const std::set<T>& part, const std::set<T>& whole) {
 
 const MinimizedExclusions& MinimizedExclusions::zero() {
   static const MinimizedExclusions zero(std::make_shared<const Data>(Data::Kind::ExcludeNone, std::set<Organization>{},
-                                                                      std::set<ModuleName>{}, std::set<Pair>{}));
+                                                                     std::set<ModuleName>{}, std::set<Pair>{}));
   return zero;
 }
 
 const MinimizedExclusions& MinimizedExclusions::one() {
   static const MinimizedExclusions one(std::make_shared<const Data>(Data::Kind::ExcludeAll, std::set<Organization>{},
-                                                                     std::set<ModuleName>{}, std::set<Pair>{}));
+                                                                    std::set<ModuleName>{}, std::set<Pair>{}));
   return one;
 }
 
@@ -103,9 +106,12 @@ MinimizedExclusions MinimizedExclusions::apply(const std::set<Pair>& exclusions)
 
 bool MinimizedExclusions::apply(const Organization& organization, const ModuleName& name) const {
   switch (data_->kind) {
-    case Data::Kind::ExcludeNone: return true;
-    case Data::Kind::ExcludeAll: return false;
-    case Data::Kind::ExcludeSpecific: break;
+    case Data::Kind::ExcludeNone:
+      return true;
+    case Data::Kind::ExcludeAll:
+      return false;
+    case Data::Kind::ExcludeSpecific:
+      break;
   }
   return data_->byModule.count(name) == 0 && data_->byOrg.count(organization) == 0 &&
          data_->specific.count(Pair(organization, name)) == 0;
@@ -149,9 +155,12 @@ MinimizedExclusions MinimizedExclusions::map(const TextFunction& f) const {
 
 bool MinimizedExclusions::subsetOf(const MinimizedExclusions& other) const {
   switch (data_->kind) {
-    case Data::Kind::ExcludeNone: return true;
-    case Data::Kind::ExcludeAll: return other.data_->kind == Data::Kind::ExcludeAll;
-    case Data::Kind::ExcludeSpecific: break;
+    case Data::Kind::ExcludeNone:
+      return true;
+    case Data::Kind::ExcludeAll:
+      return other.data_->kind == Data::Kind::ExcludeAll;
+    case Data::Kind::ExcludeSpecific:
+      break;
   }
   if (other.data_->kind != Data::Kind::ExcludeSpecific) return false;
   return isSubset(data_->byOrg, other.data_->byOrg) && isSubset(data_->byModule, other.data_->byModule) &&
@@ -160,9 +169,12 @@ bool MinimizedExclusions::subsetOf(const MinimizedExclusions& other) const {
 
 std::int32_t MinimizedExclusions::size() const {
   switch (data_->kind) {
-    case Data::Kind::ExcludeNone: return 0;
-    case Data::Kind::ExcludeAll: return 1;
-    case Data::Kind::ExcludeSpecific: break;
+    case Data::Kind::ExcludeNone:
+      return 0;
+    case Data::Kind::ExcludeAll:
+      return 1;
+    case Data::Kind::ExcludeSpecific:
+      break;
   }
   return static_cast<std::int32_t>(data_->byOrg.size() + data_->byModule.size() + data_->specific.size());
 }
@@ -182,8 +194,12 @@ bool MinimizedExclusions::hasProperties() const { return data_->hasProperties; }
 std::string MinimizedExclusions::toString() const {
   std::string data;
   switch (data_->kind) {
-    case Data::Kind::ExcludeNone: data = "ExcludeNone"; break;
-    case Data::Kind::ExcludeAll: data = "ExcludeAll"; break;
+    case Data::Kind::ExcludeNone:
+      data = "ExcludeNone";
+      break;
+    case Data::Kind::ExcludeAll:
+      data = "ExcludeAll";
+      break;
     case Data::Kind::ExcludeSpecific:
       data = "ExcludeSpecific(" + platform::textOf(data_->byOrg) + ", " + platform::textOf(data_->byModule) + ", " +
              platform::textOf(data_->specific) + ")";

@@ -25,8 +25,8 @@ std::size_t hashOf(const Organization& organization, const ModuleName& name, con
   for (const auto& [key, value] : attributes) {
     attributesHash += platform::hashCombine(std::hash<std::string>{}(key), std::hash<std::string>{}(value));
   }
-  return platform::hashCombine(platform::hashCombine(std::hash<Organization>{}(organization), std::hash<ModuleName>{}(name)),
-                               attributesHash);
+  return platform::hashCombine(
+      platform::hashCombine(std::hash<Organization>{}(organization), std::hash<ModuleName>{}(name)), attributesHash);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::shared_ptr<const Module> Module::apply(Organization organization, ModuleNam
   Validation::assertValid(organization.value(), "organization");
   Validation::assertValid(name.value(), "module name");
   return util::cacheMethod(instanceCache(), std::make_shared<const Module>(BuildToken{}, std::move(organization),
-                                                                            std::move(name), std::move(attributes)));
+                                                                           std::move(name), std::move(attributes)));
 }
 
 Module::Module(BuildToken, Organization organization, ModuleName name, AttributeMap attributes)

@@ -14,7 +14,8 @@ bool holdsDollar(const std::string& text) { return text.find('$') != std::string
 }  // namespace
 
 struct Overrides::Impl {
-  explicit Impl(Map entries) : entries(std::move(entries)), hash(computeHash()), hasProperties(computeHasProperties()) {}
+  explicit Impl(Map entries)
+      : entries(std::move(entries)), hash(computeHash()), hasProperties(computeHasProperties()) {}
 
   const Map entries;
   // Asked for on every dependency built, so kept from the start.
@@ -35,7 +36,8 @@ struct Overrides::Impl {
   std::size_t computeHash() const {
     std::size_t total = 0;
     for (const auto& [key, values] : entries) {
-      total += platform::hashCombine(static_cast<std::size_t>(key.hashCode()), static_cast<std::size_t>(values.hashCode()));
+      total +=
+          platform::hashCombine(static_cast<std::size_t>(key.hashCode()), static_cast<std::size_t>(values.hashCode()));
     }
     return total;
   }

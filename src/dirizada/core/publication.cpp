@@ -18,9 +18,9 @@ util::InternMap<Publication>& instanceCache() {
 
 std::shared_ptr<const Publication> Publication::apply(std::string name, Type type, Extension ext,
                                                       Classifier classifier) {
-  return util::cacheMethod(instanceCache(), std::make_shared<const Publication>(BuildToken{}, std::move(name),
-                                                                                 std::move(type), std::move(ext),
-                                                                                 std::move(classifier)));
+  return util::cacheMethod(instanceCache(),
+                           std::make_shared<const Publication>(BuildToken{}, std::move(name), std::move(type),
+                                                               std::move(ext), std::move(classifier)));
 }
 
 const std::shared_ptr<const Publication>& Publication::empty() {
@@ -59,8 +59,8 @@ std::string Publication::toString() const {
 }
 
 bool Publication::operator==(const Publication& other) const {
-  return this == &other || (name_ == other.name_ && type_ == other.type_ && ext_ == other.ext_ &&
-                            classifier_ == other.classifier_);
+  return this == &other ||
+         (name_ == other.name_ && type_ == other.type_ && ext_ == other.ext_ && classifier_ == other.classifier_);
 }
 
 }  // namespace dirizada::core

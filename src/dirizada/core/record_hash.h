@@ -28,14 +28,12 @@ inline std::int32_t fieldHash(std::int32_t value) { return value; }
 inline std::int32_t fieldHash(bool value) { return value ? 1231 : 1237; }
 
 template <class T>
-  requires requires(const T& value) { value.hashCode(); }
-std::int32_t fieldHash(const T& value) {
-  return value.hashCode();
-}
+requires requires(const T& value) { value.hashCode(); }
+std::int32_t fieldHash(const T& value) { return value.hashCode(); }
 
 /// A wider hash is folded to 32 bits.
 template <class T>
-  requires requires(const T& value) { value.hash(); }
+requires requires(const T& value) { value.hash(); }
 std::int32_t fieldHash(const T& value) {
   const auto wide = static_cast<std::uint64_t>(value.hash());
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide ^ (wide >> 32)));
@@ -96,7 +94,8 @@ std::int32_t fieldHash(const std::map<K, V, C, A>& entries) {
 
 class RecordHash {
  public:
-  explicit RecordHash(std::string_view recordName) : hash_(17u + static_cast<std::uint32_t>(platform::javaHashCode(recordName))) {}
+  explicit RecordHash(std::string_view recordName)
+      : hash_(17u + static_cast<std::uint32_t>(platform::javaHashCode(recordName))) {}
 
   /// Adds a field by its 32-bit hash (an integer field by its own value).
   RecordHash& field(std::int32_t fieldHash) {

@@ -32,18 +32,18 @@ Overrides passedDown(const Overrides& ownManagement, bool force,
       for (const auto& text : stated->second) statedOtherwise = statedOtherwise || text != managed;
     }
     if (values.config().isEmpty() && !statedOtherwise && !values.optional()) return std::pair(key, values);
-    return std::pair(key, Values(Configuration::empty, statedOtherwise ? VersionConstraint::empty() : values.versionConstraint(),
-                                 values.minimizedExclusions(), false, false));
+    return std::pair(
+        key, Values(Configuration::empty, statedOtherwise ? VersionConstraint::empty() : values.versionConstraint(),
+                    values.minimizedExclusions(), false, false));
   });
 }
 
 }  // namespace
 
-std::vector<Project::Entry> depsWithDependencyManagement0(const std::vector<Project::Entry>& entries,
-                                                          const PropertyDictionary& properties,
-                                                          const std::optional<Overrides>& inheritedOverrides,
-                                                          const Overrides& ownManagement, bool forceDepMgmtVersions,
-                                                          const std::function<bool(const Variant&)>& configurationUsed) {
+std::vector<Project::Entry> depsWithDependencyManagement0(
+    const std::vector<Project::Entry>& entries, const PropertyDictionary& properties,
+    const std::optional<Overrides>& inheritedOverrides, const Overrides& ownManagement, bool forceDepMgmtVersions,
+    const std::function<bool(const Variant&)>& configurationUsed) {
   const std::vector<Project::Entry> substituted = withProperties0(entries, properties);
   std::optional<Overrides> inherited;
   if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
@@ -62,8 +62,8 @@ std::vector<Project::Entry> depsWithDependencyManagement0(const std::vector<Proj
       dictForOverrides.emplace();
       if (inheritedOverrides) {
         const auto stated = versions(substituted, configurationUsed, *inheritedOverrides);
-        dictForOverrides->emplace(Overrides::add(
-            {*inheritedOverrides, passedDown(own, forceDepMgmtVersions, configurationUsed, stated)}));
+        dictForOverrides->emplace(
+            Overrides::add({*inheritedOverrides, passedDown(own, forceDepMgmtVersions, configurationUsed, stated)}));
       }
     }
     return *dictForOverrides;
@@ -74,8 +74,8 @@ std::vector<Project::Entry> depsWithDependencyManagement0(const std::vector<Proj
   for (auto [variant, dependency] : substituted) {
     const Key key = dependency->depManagementKey();
     if (const auto managed = combined().get(key)) {
-      const bool takeVersion = forceDepMgmtVersions || !inherited || dependency->versionConstraint().asString().empty() ||
-                               inherited->contains(key);
+      const bool takeVersion = forceDepMgmtVersions || !inherited ||
+                               dependency->versionConstraint().asString().empty() || inherited->contains(key);
       if (!managed->versionConstraint().asString().empty() && takeVersion) {
         dependency = dependency->withVersionConstraint(managed->versionConstraint());
       }
@@ -104,8 +104,9 @@ std::vector<Project::Entry> withExclusions0(const std::vector<Project::Entry>& e
   for (const auto& [variant, dependency] : entries) {
     if (!excluded.apply(dependency->module()->organization(), dependency->module()->name())) continue;
     const MinimizedExclusions joined = dependency->minimizedExclusions().join(excluded);
-    kept.emplace_back(variant, joined == dependency->minimizedExclusions() ? dependency
-                                                                           : dependency->withMinimizedExclusions(joined));
+    kept.emplace_back(variant, joined == dependency->minimizedExclusions()
+                                   ? dependency
+                                   : dependency->withMinimizedExclusions(joined));
   }
   return kept;
 }

@@ -101,10 +101,10 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   };
   std::optional<Overrides> overrides;
   if (context.enableDependencyOverrides) overrides = from->overrides();
-  const std::vector<Project::Entry> managed = withExclusions0(
-      depsWithDependencyManagement0(working.dependencies0(), properties, overrides, working.overrides(),
-                                    context.forceDepMgmtVersions, configurationUsed),
-      from->minimizedExclusions().toSet());
+  const std::vector<Project::Entry> managed =
+      withExclusions0(depsWithDependencyManagement0(working.dependencies0(), properties, overrides, working.overrides(),
+                                                    context.forceDepMgmtVersions, configurationUsed),
+                      from->minimizedExclusions().toSet());
 
   if (selected->isLeft()) return Left(selected->left());
   const SelectedPart& part = selected->right();

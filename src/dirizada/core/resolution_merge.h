@@ -43,8 +43,8 @@ struct MergeResult {
 /// One version per module. Modules come in the order of their first
 /// appearance (callers that do not need an order do not rely on it), each
 /// module's dependencies in input order.
-MergeResult merge0(const std::vector<std::shared_ptr<const Dependency>>& dependencies, const ModuleVersions& forceVersions,
-                   const ReconciliationByModule& reconciliation);
+MergeResult merge0(const std::vector<std::shared_ptr<const Dependency>>& dependencies,
+                   const ModuleVersions& forceVersions, const ReconciliationByModule& reconciliation);
 /// The module's strategy, or the default one when none is given.
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
                                                   const ReconciliationByModule& reconciliation);

@@ -21,7 +21,8 @@ std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, Proje
 
 std::shared_ptr<const ParentChain> ParentChain::above(const Project& project, ProjectLookup lookup, Seen seen) {
   std::optional<Project> parent;
-  if (const auto& reference = project.parent0(); reference && seen.insert(keyOf(reference->first, reference->second)).second) {
+  if (const auto& reference = project.parent0();
+      reference && seen.insert(keyOf(reference->first, reference->second)).second) {
     parent = lookup(reference->first, version::VersionConstraint::fromVersion(reference->second));
   }
   return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), std::move(lookup), std::move(seen));

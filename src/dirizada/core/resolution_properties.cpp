@@ -142,9 +142,9 @@ Project::Entry withProperties(const Project::Entry& entry, const PropertyDiction
   if (containsDollar(versionText)) {
     fields.versionConstraint = VersionConstraint::apply(substituteProps(versionText, properties, true));
   }
-  fields.module = Module::apply(Organization(sub(dependency->module()->organization().value())),
-                                ModuleName(sub(dependency->module()->name().value())),
-                                dependency->module()->attributes());
+  fields.module =
+      Module::apply(Organization(sub(dependency->module()->organization().value())),
+                    ModuleName(sub(dependency->module()->name().value())), dependency->module()->attributes());
   if (const auto* selector = dependency->variantSelector().configurationBased()) {
     fields.variantSelector = VariantSelector::ConfigurationBased{Configuration(sub(selector->configuration.value()))};
   }
@@ -171,7 +171,8 @@ std::vector<Project::Entry> withProperties0(const std::vector<Project::Entry>& e
 
 Overrides withProperties(const Overrides& overrides, const PropertyDictionary& properties) {
   if (!overrides.hasProperties()) return overrides;
-  return overrides.mapMap([&](const DependencyManagement::Map& entries) { return withProperties(entries, properties); });
+  return overrides.mapMap(
+      [&](const DependencyManagement::Map& entries) { return withProperties(entries, properties); });
 }
 
 std::optional<DependencyManagement::Map> withProperties(const DependencyManagement::Map& entries,

@@ -30,9 +30,9 @@ bool isOneOf(const VariantMatcher& matcher, const std::array<VariantMatcher, 5>&
 
 // The usage requirements that read as API, respectively runtime, usage.
 const std::array<VariantMatcher, 5>& apiUsages() {
-  static const std::array<VariantMatcher, 5> usages = {VariantMatcher::Equals("api"), VariantMatcher::Equals("java-api"),
-                                                       VariantMatcher::Equals("kotlin-api"),
-                                                       VariantMatcher::EndsWith("-api"), VariantMatcher::Api()};
+  static const std::array<VariantMatcher, 5> usages = {
+      VariantMatcher::Equals("api"), VariantMatcher::Equals("java-api"), VariantMatcher::Equals("kotlin-api"),
+      VariantMatcher::EndsWith("-api"), VariantMatcher::Api()};
   return usages;
 }
 

@@ -28,7 +28,8 @@ PomHandlers projectRows() {
       content(childPath(project, "description"), [](State& s, Text t) { s.description = t; }),
       content(childPath(project, "url"), [](State& s, Text t) { s.url = t; }),
       content(childPath(project, "packaging"), [](State& s, Text t) { s.packagingOpt = core::Type(t); }),
-      content(childPath(relocation, "groupId"), [](State& s, Text t) { s.relocationGroupIdOpt = core::Organization(t); }),
+      content(childPath(relocation, "groupId"),
+              [](State& s, Text t) { s.relocationGroupIdOpt = core::Organization(t); }),
       content(childPath(relocation, "artifactId"),
               [](State& s, Text t) { s.relocationArtifactIdOpt = core::ModuleName(t); }),
       content(childPath(relocation, "version"),
@@ -91,22 +92,22 @@ PomHandlers buildHandlers() {
                             [](PomParserState& s, const core::Configuration& scope, auto dependency) {
                               appendVariantEntry(s.dependencies, scope, std::move(dependency));
                             }));
-  append(dependencyHandlers(
-      childPath(childPath(childPath(project, "dependencyManagement"), "dependencies"), "dependency"),
-      [](PomParserState& s, const core::Configuration& scope, auto dependency) {
-        appendVariantEntry(s.dependencyManagement, scope, std::move(dependency));
-      }));
+  append(
+      dependencyHandlers(childPath(childPath(childPath(project, "dependencyManagement"), "dependencies"), "dependency"),
+                         [](PomParserState& s, const core::Configuration& scope, auto dependency) {
+                           appendVariantEntry(s.dependencyManagement, scope, std::move(dependency));
+                         }));
   append(propertyHandlers(childPath(project, "properties"),
                           [](PomParserState& s, const std::string& name, const std::string& value) {
                             s.properties.emplace_back(name, value);
                           }));
   append(profileHandlers(childPath(childPath(project, "profiles"), "profile"),
                          [](PomParserState& s, core::Profile profile) { s.profiles.push_back(std::move(profile)); }));
-  append(scmHandlers(childPath(project, "scm"), [](PomParserState& s, core::Info::Scm scm) { s.scmOpt = std::move(scm); }));
-  append(licenseHandlers(childPath(childPath(project, "licenses"), "license"),
-                         [](PomParserState& s, core::Info::License license) {
-                           s.licenseInfo.push_back(std::move(license));
-                         }));
+  append(scmHandlers(childPath(project, "scm"),
+                     [](PomParserState& s, core::Info::Scm scm) { s.scmOpt = std::move(scm); }));
+  append(licenseHandlers(
+      childPath(childPath(project, "licenses"), "license"),
+      [](PomParserState& s, core::Info::License license) { s.licenseInfo.push_back(std::move(license)); }));
   return rows;
 }
 
@@ -136,7 +137,8 @@ PomHandlers dependencyHandlers(const PomPath& prefix, DeliverDependency deliver)
       std::make_shared<const SectionHandler>(prefix, startDependency,
                                              [deliver = std::move(deliver)](State& s) { endDependency(s, deliver); }),
       content(childPath(prefix, "groupId"), [](State& s, Text t) { s.dependencyGroupIdOpt = core::Organization(t); }),
-      content(childPath(prefix, "artifactId"), [](State& s, Text t) { s.dependencyArtifactIdOpt = core::ModuleName(t); }),
+      content(childPath(prefix, "artifactId"),
+              [](State& s, Text t) { s.dependencyArtifactIdOpt = core::ModuleName(t); }),
       content(childPath(prefix, "version"), [](State& s, Text t) { s.dependencyVersion = t; }),
       content(childPath(prefix, "optional"), [](State& s, Text t) { s.dependencyOptional = t == "true"; }),
       content(childPath(prefix, "scope"), [](State& s, Text t) { s.dependencyScope = core::Configuration(t); }),

@@ -59,9 +59,9 @@ std::optional<std::string> relocationError(const PomParserState& state) {
 
 core::Project::Entry relocationDependency(const PomParserState& state, const ModulePtr& module,
                                           const version::Version& version) {
-  auto relocatedModule = core::Module::apply(state.relocationGroupIdOpt.value_or(module->organization()),
-                                             state.relocationArtifactIdOpt.value_or(module->name()),
-                                             module->attributes());
+  auto relocatedModule =
+      core::Module::apply(state.relocationGroupIdOpt.value_or(module->organization()),
+                          state.relocationArtifactIdOpt.value_or(module->name()), module->attributes());
   auto constraint = state.relocationVersionOpt.value_or(version::VersionConstraint::fromVersion(version));
   auto dependency = core::Dependency::apply(std::move(relocatedModule), std::move(constraint),
                                             core::VariantSelector::emptyConfiguration(), {},

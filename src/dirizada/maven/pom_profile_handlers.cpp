@@ -42,7 +42,7 @@ core::Profile finishedProfile(const State& s) {
   core::Activation::Os os(s.profileActivationOsArchOpt, std::move(families), s.profileActivationOsNameOpt,
                           s.profileActivationOsVersionOpt);
   core::Activation activation(s.profileActivationProperties, std::move(os), s.profileActivationJdkOpt);
-  return core::Profile{s.profileId,          s.profileActiveByDefaultOpt,    std::move(activation),
+  return core::Profile{s.profileId,           s.profileActiveByDefaultOpt,   std::move(activation),
                        s.profileDependencies, s.profileDependencyManagement, s.profileProperties};
 }
 
@@ -68,7 +68,7 @@ PomHandlers profileHandlers(const PomPath& prefix, DeliverProfile deliver) {
       content(childPath(prefix, "id"), [](State& s, Text t) { s.profileId = t; }),
       content(childPath(activation, "activeByDefault"),
               [](State& s, Text t) {
-                s.profileActiveByDefaultOpt = t == "true" ? std::optional(true)
+                s.profileActiveByDefaultOpt = t == "true"    ? std::optional(true)
                                               : t == "false" ? std::optional(false)
                                                              : std::nullopt;
               }),
@@ -94,14 +94,13 @@ PomHandlers profileHandlers(const PomPath& prefix, DeliverProfile deliver) {
                             [](State& s, const core::Configuration& scope, auto dependency) {
                               s.profileDependencies.emplace_back(scope, std::move(dependency));
                             }));
-  append(dependencyHandlers(
-      childPath(childPath(childPath(prefix, "dependencyManagement"), "dependencies"), "dependency"),
-      [](State& s, const core::Configuration& scope, auto dependency) {
-        s.profileDependencyManagement.emplace_back(scope, std::move(dependency));
-      }));
-  append(propertyHandlers(childPath(prefix, "properties"), [](State& s, Text name, Text value) {
-    s.profileProperties.insert_or_assign(name, value);
-  }));
+  append(
+      dependencyHandlers(childPath(childPath(childPath(prefix, "dependencyManagement"), "dependencies"), "dependency"),
+                         [](State& s, const core::Configuration& scope, auto dependency) {
+                           s.profileDependencyManagement.emplace_back(scope, std::move(dependency));
+                         }));
+  append(propertyHandlers(childPath(prefix, "properties"),
+                          [](State& s, Text name, Text value) { s.profileProperties.insert_or_assign(name, value); }));
   return rows;
 }
 

@@ -135,8 +135,7 @@ std::string CachePath::escape(std::string_view text) {
 }
 
 std::filesystem::path CachePath::localFile(std::string_view url, const std::filesystem::path& cache,
-                                           const std::optional<std::string>& user,
-                                           bool localArtifactsShouldBeCached) {
+                                           const std::optional<std::string>& user, bool localArtifactsShouldBeCached) {
   const std::string shown = util::maskUrlUserInfo(url);
   if (hasControl(url)) invalid("URL " + shown + " contains a control character");
   if (user && (hasControl(*user) || user->find_first_of("/\\") != std::string::npos)) {
@@ -158,8 +157,8 @@ std::filesystem::path CachePath::localFile(std::string_view url, const std::file
   }
   std::string remainder(rest);
   if (remainder.ends_with("/")) remainder += ".directory";
-  remainder.erase(0, remainder.find_first_not_of('/') == std::string::npos ? remainder.size()
-                                                                            : remainder.find_first_not_of('/'));
+  remainder.erase(
+      0, remainder.find_first_not_of('/') == std::string::npos ? remainder.size() : remainder.find_first_not_of('/'));
   if (user) remainder = *user + "@" + remainder;
 
   const auto base = platform::FsPath::parse(cache.string()).normalize();
@@ -198,8 +197,8 @@ void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const 
   // directory is caught as well.
   const std::string heldKey = platform::FsPath::parse(cache.string()).toAbsolute().normalize().text();
   if (heldStructureLocks.contains(heldKey)) {
-    refuse(std::make_exception_ptr(platform::Failure(
-        "java.nio.channels.OverlappingFileLockException", cache.string() + " is already locked by this thread")));
+    refuse(std::make_exception_ptr(platform::Failure("java.nio.channels.OverlappingFileLockException",
+                                                     cache.string() + " is already locked by this thread")));
   }
   std::lock_guard inProcess(lockFor(cache));
   const auto lockPath = cache / ".structure.lock";

@@ -51,8 +51,7 @@ class CachePath {
   /// URL when local artifacts are not cached. Touches no file. A password in
   /// the URL's user-info never becomes part of the path.
   static std::filesystem::path localFile(std::string_view url, const std::filesystem::path& cache,
-                                         const std::optional<std::string>& user,
-                                         bool localArtifactsShouldBeCached);
+                                         const std::optional<std::string>& user, bool localArtifactsShouldBeCached);
   /// "%" and a two-character code for each UTF-16 unit of the escape set
   /// (space %$&+,:;=?@<># and every unit from 0x81 up).
   static std::string escape(std::string_view text);
@@ -74,7 +73,8 @@ class CachePath {
       withStructureLockErased(cache, std::function<void()>(std::forward<Action>(action)), settings);
     } else {
       std::optional<Result> result;
-      withStructureLockErased(cache, [&] { result.emplace(action()); }, settings);
+      withStructureLockErased(
+          cache, [&] { result.emplace(action()); }, settings);
       return std::move(*result);
     }
   }

@@ -10,8 +10,8 @@
 #include "platform/fs.h"
 #include "platform/properties.h"
 #include "platform/terminal.h"
-#include "platform/unicode.h"
 #include "platform/text.h"
+#include "platform/unicode.h"
 
 namespace dirizada::paths {
 namespace {
@@ -64,8 +64,7 @@ void Util::createDirectories(const std::filesystem::path& path) {
   throw platform::ioFailure(path.string() + ": " + error.message());
 }
 
-bool Util::decideAnsiOutput(bool console,
-                            const std::function<std::optional<std::string>(const std::string&)>& getEnv) {
+bool Util::decideAnsiOutput(bool console, const std::function<std::optional<std::string>(const std::string&)>& getEnv) {
   if (!console) return false;
   if (getEnv("INSIDE_EMACS")) return false;
   if (getEnv("CI")) return false;
@@ -86,8 +85,8 @@ bool Util::useAnsiOutput() { return ansiAnswer().get(computeUseAnsiOutput); }
 bool Util::decideUseJni(const JniSettings& settings) {
   const std::string lowerName = platform::fromUtf16(platform::toLowerCaseRoot(platform::toUtf16(settings.osName)));
   if (lowerName.find("windows") == std::string::npos) return false;
-  const std::string setting = settings.jniEnv && !settings.jniEnv->empty() ? *settings.jniEnv
-                                                                            : settings.jniProperty.value_or("");
+  const std::string setting =
+      settings.jniEnv && !settings.jniEnv->empty() ? *settings.jniEnv : settings.jniProperty.value_or("");
   if (platform::equalsIgnoreCaseWord(setting, u"force")) return true;
   if (platform::equalsIgnoreCaseWord(setting, u"false")) return false;
   try {

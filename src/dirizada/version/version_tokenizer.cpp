@@ -21,11 +21,16 @@ class Reader {
 
   Separator peekSeparator() const {
     switch (text_[pos_]) {
-      case u'.': return Separator::Dot;
-      case u'-': return Separator::Hyphen;
-      case u'_': return Separator::Underscore;
-      case u'+': return Separator::Plus;
-      default: return Separator::None;
+      case u'.':
+        return Separator::Dot;
+      case u'-':
+        return Separator::Hyphen;
+      case u'_':
+        return Separator::Underscore;
+      case u'+':
+        return Separator::Plus;
+      default:
+        return Separator::None;
     }
   }
 
@@ -119,11 +124,16 @@ Version::Tokenizer::Result Version::Tokenizer::apply(std::string_view text) {
 
 std::string_view toString(Version::Tokenizer::Separator separator) {
   switch (separator) {
-    case Separator::Dot: return "Dot";
-    case Separator::Hyphen: return "Hyphen";
-    case Separator::Underscore: return "Underscore";
-    case Separator::Plus: return "Plus";
-    case Separator::None: return "None";
+    case Separator::Dot:
+      return "Dot";
+    case Separator::Hyphen:
+      return "Hyphen";
+    case Separator::Underscore:
+      return "Underscore";
+    case Separator::Plus:
+      return "Plus";
+    case Separator::None:
+      return "None";
   }
   return "None";
 }

@@ -55,7 +55,8 @@ std::int32_t JsonReader::appendHexByte(std::uint8_t b, std::int32_t i) {
 }
 
 std::int32_t JsonReader::putHexInt(std::uint32_t value, std::int32_t i) {
-  for (int shift = 28; shift >= 0; shift -= 4) i = appendChar(static_cast<char16_t>(kHexDigits[(value >> shift) & 0x0F]), i);
+  for (int shift = 28; shift >= 0; shift -= 4)
+    i = appendChar(static_cast<char16_t>(kHexDigits[(value >> shift) & 0x0F]), i);
   return i;
 }
 

@@ -10,13 +10,11 @@
 
 namespace quenwick::jsonreader {
 
-inline constexpr std::string_view kJsonReaderException =
-    "com.github.quenwick.jsonreader.core.JsonReaderException";
+inline constexpr std::string_view kJsonReaderException = "com.github.quenwick.jsonreader.core.JsonReaderException";
 
 class JsonReaderException : public platform::Failure {
  public:
-  explicit JsonReaderException(std::string message)
-      : platform::Failure(kJsonReaderException, std::move(message)) {}
+  explicit JsonReaderException(std::string message) : platform::Failure(kJsonReaderException, std::move(message)) {}
 };
 
 }  // namespace quenwick::jsonreader

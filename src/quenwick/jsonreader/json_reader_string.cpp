@@ -63,12 +63,26 @@ std::int32_t JsonReader::parseEncodedString(std::int32_t i, std::int32_t p) {
       std::uint8_t b2 = buf_[p + 1];
       char16_t unit;
       switch (b2) {
-        case '"': case '\\': case '/': unit = b2; break;
-        case 'b': unit = 0x08; break;
-        case 'f': unit = 0x0C; break;
-        case 'n': unit = 0x0A; break;
-        case 'r': unit = 0x0D; break;
-        case 't': unit = 0x09; break;
+        case '"':
+        case '\\':
+        case '/':
+          unit = b2;
+          break;
+        case 'b':
+          unit = 0x08;
+          break;
+        case 'f':
+          unit = 0x0C;
+          break;
+        case 'n':
+          unit = 0x0A;
+          break;
+        case 'r':
+          unit = 0x0D;
+          break;
+        case 't':
+          unit = 0x09;
+          break;
         case 'u': {
           if (r < 6) endOfInputError();
           std::int32_t c1 = hexEscape(p + 2);
@@ -88,7 +102,8 @@ std::int32_t JsonReader::parseEncodedString(std::int32_t i, std::int32_t p) {
           p += 12;
           continue;
         }
-        default: decodeErrorAt("illegal escape sequence", p + 1);
+        default:
+          decodeErrorAt("illegal escape sequence", p + 1);
       }
       out[0] = unit;
       i += 1;

@@ -21,14 +21,16 @@ namespace tressel::core {
 
 inline constexpr std::string_view kNullPointerException = "java.lang.NullPointerException";
 inline constexpr std::string_view kNoSuchElementException = "java.util.NoSuchElementException";
-inline constexpr std::string_view kConcurrentModificationException =
-    "java.util.ConcurrentModificationException";
+inline constexpr std::string_view kConcurrentModificationException = "java.util.ConcurrentModificationException";
 
 namespace map_detail {
 
-template <class T> struct IsPointerLike : std::is_pointer<T> {};
-template <class T> struct IsPointerLike<std::shared_ptr<T>> : std::true_type {};
-template <class T> struct IsPointerLike<std::unique_ptr<T>> : std::true_type {};
+template <class T>
+struct IsPointerLike : std::is_pointer<T> {};
+template <class T>
+struct IsPointerLike<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsPointerLike<std::unique_ptr<T>> : std::true_type {};
 
 template <class T>
 bool isNull(const T& v) {

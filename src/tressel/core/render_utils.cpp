@@ -13,14 +13,29 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 bool appendEscapedChar(CharBuilder& buffer, char c) {
   char letter;
   switch (c) {
-    case '"': letter = '"'; break;
-    case '\\': letter = '\\'; break;
-    case '\b': letter = 'b'; break;
-    case '\t': letter = 't'; break;
-    case '\n': letter = 'n'; break;
-    case '\f': letter = 'f'; break;
-    case '\r': letter = 'r'; break;
-    default: return false;
+    case '"':
+      letter = '"';
+      break;
+    case '\\':
+      letter = '\\';
+      break;
+    case '\b':
+      letter = 'b';
+      break;
+    case '\t':
+      letter = 't';
+      break;
+    case '\n':
+      letter = 'n';
+      break;
+    case '\f':
+      letter = 'f';
+      break;
+    case '\r':
+      letter = 'r';
+      break;
+    default:
+      return false;
   }
   buffer.ensureLength(2);
   char* at = buffer.data() + buffer.length();
@@ -73,8 +88,7 @@ std::size_t appendUnicodeEscapes(CharBuilder& buffer, std::size_t from, std::str
 
 }  // namespace
 
-CharBuilder& escapeChar(CharBuilder& buffer, std::string_view text, bool escapeUnicode,
-                        bool wrapQuotes) {
+CharBuilder& escapeChar(CharBuilder& buffer, std::string_view text, bool escapeUnicode, bool wrapQuotes) {
   if (wrapQuotes) buffer.append('"');
   std::size_t i = 0;
   while (i < text.size()) {

@@ -13,7 +13,6 @@ namespace tressel::core {
 /// the whole enclosed in double quotes when `wrapQuotes`. Without
 /// `escapeUnicode` the bytes from 0x80 up are copied as they are; with it an
 /// ill-formed UTF-8 sequence is written as the escape of U+FFFD.
-CharBuilder& escapeChar(CharBuilder& buffer, std::string_view text, bool escapeUnicode,
-                        bool wrapQuotes);
+CharBuilder& escapeChar(CharBuilder& buffer, std::string_view text, bool escapeUnicode, bool wrapQuotes);
 
 }  // namespace tressel::core

@@ -47,12 +47,8 @@ class Forwarding : public virtual Visitor {
   std::any visitString(std::string_view text, int index) override {
     return mapResult(delegate().visitString(text, index));
   }
-  std::any visitFloat64(double value, int index) override {
-    return mapResult(delegate().visitFloat64(value, index));
-  }
-  std::any visitInt32(std::int32_t value, int index) override {
-    return mapResult(delegate().visitInt32(value, index));
-  }
+  std::any visitFloat64(double value, int index) override { return mapResult(delegate().visitFloat64(value, index)); }
+  std::any visitInt32(std::int32_t value, int index) override { return mapResult(delegate().visitInt32(value, index)); }
   std::unique_ptr<ArrVisitor> visitArray(int length, int index) override;
   std::unique_ptr<ObjVisitor> visitObject(int length, bool jsonableKeys, int index) override;
 
@@ -153,9 +149,7 @@ class ReadWriter<T>::Mapped final : public ReadWriter<V>, private types_detail::
 
  private:
   Visitor& delegate() const override { return *source_; }
-  std::any mapResult(std::any result) const override {
-    return fromStored_(Reader<T>::take(std::move(result)));
-  }
+  std::any mapResult(std::any result) const override { return fromStored_(Reader<T>::take(std::move(result))); }
   std::shared_ptr<ReadWriter<T>> source_;
   std::function<T(const V&)> toStored_;
   std::function<V(T)> fromStored_;

@@ -17,18 +17,12 @@ TEST(BuildCtx, WorkspaceRootIsTheVariableReadAgainstTheWorkingDirectory) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {std::nullopt, "/w"},
-      {"", "/w"},
-      {"/r", "/r"},
-      {"/r/./s/../t/", "/r/t"},
-      {"sub", "/w/sub"},
-      {"a/./b", "/w/a/b"},
-      {"..", "/"},
+      {std::nullopt, "/w"}, {"", "/w"},          {"/r", "/r"}, {"/r/./s/../t/", "/r/t"},
+      {"sub", "/w/sub"},    {"a/./b", "/w/a/b"}, {"..", "/"},
   };
   const vado::Path pwd = vado::Path::apply("/w");
   for (const Case& c : cases) {
-    EXPECT_EQ(BuildCtx::workspaceRootFor(c.variable, pwd).toString(), c.expected)
-        << c.variable.value_or("(unset)");
+    EXPECT_EQ(BuildCtx::workspaceRootFor(c.variable, pwd).toString(), c.expected) << c.variable.value_or("(unset)");
   }
   EXPECT_THROW(BuildCtx::workspaceRootFor("../..", pwd), vado::AbsolutePathOutsideRoot);
 }

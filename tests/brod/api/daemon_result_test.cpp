@@ -1,6 +1,6 @@
-#include "brod/api/daemon/result.h"
-
 #include <gtest/gtest.h>
+
+#include "brod/api/daemon/result.h"
 
 namespace brod::api::daemon {
 namespace {

@@ -40,13 +40,15 @@ using testing_support::failureText;
 TEST(JsonFormatters, PathsAreStrings) {
   EXPECT_EQ(written(formats().pathReadWrite, vado::Path::apply("/opt/x")), R"("/opt/x")");
   EXPECT_EQ(readFrom(formats().pathReadWrite, Str::apply("/opt/./x")), vado::Path::apply("/opt/x"));
-  EXPECT_TRUE(failureText([] { readFrom(formats().pathReadWrite, Str::apply("x/y")); }).ends_with(" is not an absolute path"));
+  EXPECT_TRUE(
+      failureText([] { readFrom(formats().pathReadWrite, Str::apply("x/y")); }).ends_with(" is not an absolute path"));
   EXPECT_EQ(failureText([] { readFrom(formats().pathReadWrite, Num::apply(1)); }),
             "tressel.core.Abort: expected string got number");
 
   EXPECT_EQ(written(formats().relPathRW, vado::RelPath::apply("../a/b")), R"("../a/b")");
   EXPECT_EQ(readFrom(formats().relPathRW, Str::apply("../a")), vado::RelPath::apply("../a"));
-  EXPECT_TRUE(failureText([] { readFrom(formats().relPathRW, Str::apply("/abs")); }).ends_with(" is not a relative path"));
+  EXPECT_TRUE(
+      failureText([] { readFrom(formats().relPathRW, Str::apply("/abs")); }).ends_with(" is not a relative path"));
 }
 
 TEST(JsonFormatters, PlatformPathsAreFileUrisOfTheAbsolutePath) {
@@ -63,8 +65,9 @@ TEST(JsonFormatters, PatternsAreTheirText) {
   const CompiledPattern pattern = readFrom(formats().regexReadWrite, Str::apply("a+b"));
   EXPECT_TRUE(std::regex_match("aab", pattern.regex));
   EXPECT_EQ(written(formats().regexReadWrite, pattern), R"("a+b")");
-  EXPECT_TRUE(failureText([] { readFrom(formats().regexReadWrite, Str::apply("(")); })
-                  .starts_with("java.util.regex.PatternSyntaxException: "));
+  EXPECT_TRUE(failureText([] {
+                readFrom(formats().regexReadWrite, Str::apply("("));
+              }).starts_with("java.util.regex.PatternSyntaxException: "));
 }
 
 TEST(JsonFormatters, BytesAreBase64) {
@@ -84,32 +87,42 @@ TEST(JsonFormatters, StackTraceElements) {
   EXPECT_EQ(readFrom(formats().stackTraceRW, asValue(formats().stackTraceRW, withFile)), withFile);
 
   const auto element = [](ValuePtr lineNumber) {
-    return Obj::apply({{"declaringClass", Str::apply("C")}, {"methodName", Str::apply("m")},
-                       {"fileName", Arr::apply({Str::apply("F.java"), Str::apply("ignored")})}, {"lineNumber", lineNumber}});
+    return Obj::apply({{"declaringClass", Str::apply("C")},
+                       {"methodName", Str::apply("m")},
+                       {"fileName", Arr::apply({Str::apply("F.java"), Str::apply("ignored")})},
+                       {"lineNumber", lineNumber}});
   };
   EXPECT_EQ(readFrom(formats().stackTraceRW, element(Num::apply(7.9))).lineNumber, 7);
   EXPECT_EQ(readFrom(formats().stackTraceRW, element(Num::apply(1e10))).lineNumber, 2147483647);
   EXPECT_EQ(readFrom(formats().stackTraceRW, element(Num::apply(7))).fileName, "F.java");
   EXPECT_EQ(failureText([&] { readFrom(formats().stackTraceRW, element(Str::apply("7"))); }),
             R"(vexon.Value$InvalidData: Expected vexon.Num (data: "7"))");
-  EXPECT_EQ(failureText([] { readFrom(formats().stackTraceRW, Obj::apply({{"declaringClass", Str::apply("C")}})); }),
+  EXPECT_EQ(failureText([] {
+              readFrom(formats().stackTraceRW, Obj::apply({{"declaringClass", Str::apply("C")}}));
+            }),
             "java.util.NoSuchElementException: key not found: methodName");
 }
 
 TEST(JsonFormatters, CommandResultsAreRecordsOfTheirThreeFields) {
   using Chunk = vado::CommandResult::Chunk;
-  const vado::CommandResult result({"ls", "-l"}, 2,
-                                   {Chunk{Chunk::Stream::Out, strom::Bytes({'h', 'i'})}, Chunk{Chunk::Stream::Err, strom::Bytes({})}});
+  const vado::CommandResult result(
+      {"ls", "-l"}, 2,
+      {Chunk{Chunk::Stream::Out, strom::Bytes({'h', 'i'})}, Chunk{Chunk::Stream::Err, strom::Bytes({})}});
   const auto& format = formats().commandResultReadWrite;
-  EXPECT_EQ(written(format, result),
-            R"({"command":["ls","-l"],"exitCode":2,"chunks":[{"stream":"out","bytes":"aGk="},{"stream":"err","bytes":""}]})");
+  EXPECT_EQ(
+      written(format, result),
+      R"({"command":["ls","-l"],"exitCode":2,"chunks":[{"stream":"out","bytes":"aGk="},{"stream":"err","bytes":""}]})");
   EXPECT_EQ(readFrom(format, asValue(format, result)), result);
 
-  EXPECT_EQ(failureText([&] { readFrom(format, Obj::apply({{"command", Arr::apply()}, {"extra", Num::apply(1)}})); }),
+  EXPECT_EQ(failureText([&] {
+              readFrom(format, Obj::apply({{"command", Arr::apply()}, {"extra", Num::apply(1)}}));
+            }),
             "tressel.core.Abort: missing members: exitCode, chunks");
   EXPECT_EQ(failureText([&] {
-              readFrom(format, Obj::apply({{"command", Arr::apply()}, {"exitCode", Num::apply(0)},
-                                           {"chunks", Arr::apply({Obj::apply({{"stream", Str::apply("tty")}, {"bytes", Str::apply("")}})})}}));
+              readFrom(format, Obj::apply({{"command", Arr::apply()},
+                                           {"exitCode", Num::apply(0)},
+                                           {"chunks", Arr::apply({Obj::apply({{"stream", Str::apply("tty")},
+                                                                              {"bytes", Str::apply("")}})})}}));
             }),
             R"(tressel.core.Abort: expected "out" or "err" got "tty")");
   EXPECT_EQ(failureText([&] { readFrom(format, Arr::apply()); }), "tressel.core.Abort: expected dictionary got array");

@@ -13,12 +13,9 @@ TEST(PathTokensReader, ReadsTheLastTokenAgainstTheWorkspaceRoot) {
   const PathTokensReader& reader = *PathTokensReader::instance();
   const vado::Path& root = BuildCtx::workspaceRoot();
   const std::pair<std::vector<std::string>, vado::Path> cases[] = {
-      {{"/opt/x"}, vado::Path::apply("/opt/x")},
-      {{"/opt/../x"}, vado::Path::apply("/x")},
-      {{"x/y"}, root / vado::RelPath::apply("x/y")},
-      {{"./x/./y"}, root / vado::RelPath::apply("x/y")},
-      {{"a", "b"}, root / vado::RelPath::apply("b")},
-      {{""}, root},
+      {{"/opt/x"}, vado::Path::apply("/opt/x")},      {{"/opt/../x"}, vado::Path::apply("/x")},
+      {{"x/y"}, root / vado::RelPath::apply("x/y")},  {{"./x/./y"}, root / vado::RelPath::apply("x/y")},
+      {{"a", "b"}, root / vado::RelPath::apply("b")}, {{""}, root},
   };
   for (const auto& [tokens, expected] : cases) {
     EXPECT_EQ(reader.readValue(tokens).value(), expected) << tokens.back();

@@ -19,9 +19,9 @@ namespace brod::client {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::MemoryInputStream;
 using testing::MemoryOutputStream;
+using ::testing::Not;
 
 // Daemons started by any client of a test; all are killed when the test ends.
 class DaemonRegistry {
@@ -121,9 +121,10 @@ TEST_F(AgainstTheJvmDaemon, FirstRunStartsTheDaemonAndTheNextClientReusesIt) {
   ASSERT_EQ(first.code, 3) << first.failure << first.err;
   EXPECT_EQ(registry_.count(), 1u);
   std::string canonical = platform::canonicalPath(daemonDir());
-  for (const std::string& line : std::vector<std::string>{"interactive=false", "clientBrodVersion=9.9.9", "clientJavaVersion=/opt/jdk", "arg=echo", "arg=exit=3",
-        "env:E1=v1", "env:EMPTY=", "prop:foo.bar=1", ("daemon.args=" + canonical + " regular"),
-        ("daemon.cwd=" + canonical + "/sandbox")}) {
+  for (const std::string& line :
+       std::vector<std::string>{"interactive=false", "clientBrodVersion=9.9.9", "clientJavaVersion=/opt/jdk",
+                                "arg=echo", "arg=exit=3", "env:E1=v1", "env:EMPTY=", "prop:foo.bar=1",
+                                ("daemon.args=" + canonical + " regular"), ("daemon.cwd=" + canonical + "/sandbox")}) {
     EXPECT_THAT(first.out, HasSubstr(line + "\n"));
   }
   EXPECT_THAT(first.out, Not(HasSubstr("prop:java.foo")));
@@ -197,7 +198,8 @@ TEST_F(AgainstTheJvmDaemon, EightClientsAtOnceShareOneDaemon) {
   std::vector<std::thread> clients;
   for (int i = 0; i < kClients; ++i) {
     clients.emplace_back([&, i] {
-      outcomes[i] = run({"sleep=100", "out=client-" + std::to_string(i), "big=20000", "exit=" + std::to_string(10 + i)});
+      outcomes[i] =
+          run({"sleep=100", "out=client-" + std::to_string(i), "big=20000", "exit=" + std::to_string(10 + i)});
     });
   }
   for (auto& client : clients) client.join();

@@ -18,17 +18,17 @@ TEST(ClientInitData, WireLayoutMatchesTheGolden) {
   ClientInitData data{true, "1.2", std::nullopt, {"\xC3\xA4", ""}, {{"A", ""}, {"B", "x"}}, {{"foo.bar", "1"}}};
   testing::MemoryOutputStream out;
   data.write(out);
-  std::string golden = bytes({0x01,                                    // interactive
-                              0, 0, 0, 3, '1', '.', '2',               // version
-                              0xFF, 0xFF, 0xFF, 0xFF,                  // no JVM home
-                              0, 0, 0, 2,                              // two args
-                              0, 0, 0, 2, 0xC3, 0xA4,                  // "ä" counts its UTF-8 bytes
-                              0, 0, 0, 0,                              // ""
-                              0, 0, 0, 2,                              // env entries
-                              0, 0, 0, 1, 'A', 0, 0, 0, 0,             // an empty value
-                              0, 0, 0, 1, 'B', 0, 0, 0, 1, 'x',        //
-                              0, 0, 0, 1,                              // properties
-                              0, 0, 0, 7, 'f', 'o', 'o', '.', 'b', 'a', 'r', 0, 0, 0, 1, '1'});
+  std::string golden = bytes({0x01,                                                    // interactive
+                              0,    0,    0,    3,    '1',  '.',  '2',                 // version
+                              0xFF, 0xFF, 0xFF, 0xFF,                                  // no JVM home
+                              0,    0,    0,    2,                                     // two args
+                              0,    0,    0,    2,    0xC3, 0xA4,                      // "ä" counts its UTF-8 bytes
+                              0,    0,    0,    0,                                     // ""
+                              0,    0,    0,    2,                                     // env entries
+                              0,    0,    0,    1,    'A',  0,    0,   0,   0,         // an empty value
+                              0,    0,    0,    1,    'B',  0,    0,   0,   1,   'x',  //
+                              0,    0,    0,    1,                                     // properties
+                              0,    0,    0,    7,    'f',  'o',  'o', '.', 'b', 'a', 'r', 0, 0, 0, 1, '1'});
   EXPECT_EQ(out.content(), golden);
 }
 
@@ -36,8 +36,8 @@ TEST(ClientInitData, EmptyRecordAndJvmHome) {
   ClientInitData data{false, "", std::string("/opt/jdk"), {}, {}, {}};
   testing::MemoryOutputStream out;
   data.write(out);
-  EXPECT_EQ(out.content(), bytes({0, 0, 0, 0, 0, 0, 0, 0, 8, '/', 'o', 'p', 't', '/', 'j', 'd', 'k', 0, 0, 0, 0, 0,
-                                  0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(out.content(), bytes({0,   0,   0, 0, 0, 0, 0, 0, 8, '/', 'o', 'p', 't', '/', 'j',
+                                  'd', 'k', 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0,   0}));
 }
 
 TEST(ClientInitData, LogFormShowsKeysButNoValues) {
@@ -49,9 +49,9 @@ TEST(ClientInitData, LogFormShowsKeysButNoValues) {
 
 TEST(UserSetProperties, DropsThePlatformFamiliesByTheirFirstPart) {
   std::map<std::string, std::string> given = {
-      {"foo.bar", "1"},   {"java.foo", "1"}, {"user.x", "1"}, {"javax.x", "1"},   {"os", "1"},
-      {"sun.jnu", "1"},   {"jdk.x", "1"},    {"path.sep", "1"}, {"line.sep", "1"}, {"native.x", "1"},
-      {"file.enc", "1"},  {"Java.x", "1"},   {"...", "1"},    {"http.proxyHost", "h"}};
+      {"foo.bar", "1"},  {"java.foo", "1"}, {"user.x", "1"},   {"javax.x", "1"},       {"os", "1"},
+      {"sun.jnu", "1"},  {"jdk.x", "1"},    {"path.sep", "1"}, {"line.sep", "1"},      {"native.x", "1"},
+      {"file.enc", "1"}, {"Java.x", "1"},   {"...", "1"},      {"http.proxyHost", "h"}};
   std::map<std::string, std::string> expected = {
       {"foo.bar", "1"}, {"javax.x", "1"}, {"Java.x", "1"}, {"...", "1"}, {"http.proxyHost", "h"}};
   EXPECT_EQ(ClientUtil::userSetPropertiesOf(given), expected);

@@ -29,7 +29,8 @@ struct Relay {
   std::string failure;
 
   // Connects to the server, sends kInit as the init data and relays.
-  void run(int port, const std::function<void()>& clientLogic = [] {}) {
+  void run(
+      int port, const std::function<void()>& clientLogic = [] {}) {
     auto socket = platform::TcpConnection::connectLoopback(port);
     try {
       code = ServerLauncher::runWithConnection(
@@ -232,10 +233,9 @@ TEST(StreamRelay, AFailingClientLogicEndsBothPumps) {
 TEST(StreamRelay, ConnectionNameShowsBothEnds) {
   LoopbackServer server([](int) {});
   auto socket = platform::TcpConnection::connectLoopback(server.port());
-  EXPECT_EQ(ServerLauncher::connectionName(*socket), "BrodServerLauncher[/127.0.0.1:" +
-                                                         std::to_string(socket->localPort()) +
-                                                         " -> localhost/127.0.0.1:" + std::to_string(server.port()) +
-                                                         "]");
+  EXPECT_EQ(ServerLauncher::connectionName(*socket),
+            "BrodServerLauncher[/127.0.0.1:" + std::to_string(socket->localPort()) +
+                " -> localhost/127.0.0.1:" + std::to_string(server.port()) + "]");
 }
 
 }  // namespace

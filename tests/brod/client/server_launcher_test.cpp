@@ -20,8 +20,8 @@ namespace brod::client {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::LoopbackServer;
+using ::testing::StartsWith;
 using testing_support::TempDir;
 
 std::optional<int> noValue(const LogFunction&) { return std::nullopt; }
@@ -144,7 +144,8 @@ class LaunchOrConnect : public ::testing::Test {
 
   TempDir dir_;
   int starts_ = 0;
-  ServerLauncher::InitServer startHook_ = [](const std::string&, const lock::Locks&) -> std::shared_ptr<LaunchedServer> {
+  ServerLauncher::InitServer startHook_ = [](const std::string&,
+                                             const lock::Locks&) -> std::shared_ptr<LaunchedServer> {
     throw platform::Failure(platform::kIOException, "unexpected start");
   };
   std::vector<std::string> died_;
@@ -214,7 +215,10 @@ TEST_F(LaunchOrConnect, StaleProcessIdTimesOutWithItsCauseAndACollapsedLog) {
 
 TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilTheTimeOut) {
   int closedPort;
-  { LoopbackServer closed([](int) {}); closedPort = closed.port(); }
+  {
+    LoopbackServer closed([](int) {});
+    closedPort = closed.port();
+  }
   struct Case {
     std::optional<std::string> port;
     std::string cause;
@@ -246,10 +250,11 @@ TEST_F(LaunchOrConnect, AStartHookThatFailsIsLoggedAndBecomesTheCause) {
     throw platform::Failure(platform::kIOException, "Cannot run program \"java\"");
   };
   std::string report = failureReport(request(150));
-  EXPECT_THAT(report, HasSubstr("Caused by: java.lang.Exception: Failed to determine server status (timeout was 50ms)"));
+  EXPECT_THAT(report,
+              HasSubstr("Caused by: java.lang.Exception: Failed to determine server status (timeout was 50ms)"));
   EXPECT_THAT(report, HasSubstr("Caused by: java.io.IOException: Cannot run program \"java\""));
-  EXPECT_THAT(log_, ::testing::Contains(
-                        "The server could not be started: java.io.IOException: Cannot run program \"java\""));
+  EXPECT_THAT(log_,
+              ::testing::Contains("The server could not be started: java.io.IOException: Cannot run program \"java\""));
   EXPECT_GT(starts_, 1);
   EXPECT_LE(starts_, 160);
 }
@@ -278,8 +283,9 @@ TEST_F(LaunchOrConnect, ADaemonThatDiesWhileStartingIsReportedOnceEvenWithBadUtf
     return std::make_shared<FakeServer>(false);
   };
   EXPECT_THROW(ServerLauncher::launchOrConnectToServer(req), ExitRequest);
-  EXPECT_EQ(died_.at(0), "ProcessDied{server=FakeServer, outputs=ServerLaunchOutputs{No daemon stdout\n\nNo daemon "
-                         "stderr\n\n}}");
+  EXPECT_EQ(died_.at(0),
+            "ProcessDied{server=FakeServer, outputs=ServerLaunchOutputs{No daemon stdout\n\nNo daemon "
+            "stderr\n\n}}");
 }
 
 TEST_F(LaunchOrConnect, ADaemonThatNeverTakesTheLockIsGivenUpWithWhatItPrinted) {

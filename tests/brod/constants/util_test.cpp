@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
-#include "support/temp_dir.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace brod::constants {
 namespace {
@@ -42,21 +42,20 @@ constexpr const char* kMustStart =
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, BuildHeaderTest,
-    ::testing::Values(
-        HeaderCase{"no header", "package build\nobject x\n", "", nullptr},
-        HeaderCase{"two lines", "//| a: 1\n//| b: [x]\ncode\n", "a: 1\nb: [x]", nullptr},
-        HeaderCase{"bare and blank markers", "//|\n//| \n//| c: 2", "\n\nc: 2", nullptr},
-        HeaderCase{"crlf lines", "//| a: 1\r\n//| b: 2\r\n", "a: 1\nb: 2", nullptr},
-        HeaderCase{"no blank after marker", "//| a: 1\n//|b: 2\n", nullptr,
-                   "[error] build.brod:2:1\n//|b: 2\n^\n"
-                   "YAML header comments must start with `//| ` with a newline separating the "
-                   "`|` and the data on the right"},
-        HeaderCase{"marker after code", "//| a: 1\ncode\n//| b: 2\n", nullptr,
-                   "[error] build.brod:3:1\n//| b: 2\n^\n"
-                   "YAML header comments can only occur at the start of the file"},
-        HeaderCase{"leading blank line", "\n//| a: 1\n", nullptr,
-                   "[error] build.brod:2:1\n//| a: 1\n^\n"
-                   "YAML header comments can only occur at the start of the file"}),
+    ::testing::Values(HeaderCase{"no header", "package build\nobject x\n", "", nullptr},
+                      HeaderCase{"two lines", "//| a: 1\n//| b: [x]\ncode\n", "a: 1\nb: [x]", nullptr},
+                      HeaderCase{"bare and blank markers", "//|\n//| \n//| c: 2", "\n\nc: 2", nullptr},
+                      HeaderCase{"crlf lines", "//| a: 1\r\n//| b: 2\r\n", "a: 1\nb: 2", nullptr},
+                      HeaderCase{"no blank after marker", "//| a: 1\n//|b: 2\n", nullptr,
+                                 "[error] build.brod:2:1\n//|b: 2\n^\n"
+                                 "YAML header comments must start with `//| ` with a newline separating the "
+                                 "`|` and the data on the right"},
+                      HeaderCase{"marker after code", "//| a: 1\ncode\n//| b: 2\n", nullptr,
+                                 "[error] build.brod:3:1\n//| b: 2\n^\n"
+                                 "YAML header comments can only occur at the start of the file"},
+                      HeaderCase{"leading blank line", "\n//| a: 1\n", nullptr,
+                                 "[error] build.brod:2:1\n//| a: 1\n^\n"
+                                 "YAML header comments can only occur at the start of the file"}),
     testing_support::CaseName());
 
 TEST(BuildHeader, YamlFileIsTakenWhole) {
@@ -100,29 +99,21 @@ TEST_P(InterpolationTest, ReplacesReferencesInOnePass) {
     Util::interpolateEnvVars(c.text, variables);
     FAIL() << c.text;
   } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.message().value_or(""),
-              std::string("Cannot interpolate missing env var '") + c.missing + "'");
+    EXPECT_EQ(failure.message().value_or(""), std::string("Cannot interpolate missing env var '") + c.missing + "'");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     References, InterpolationTest,
     ::testing::Values(
-        InterpolationCase{"plain text", "plain text", nullptr},
-        InterpolationCase{"$HOME/x", "/home/u/x", nullptr},
-        InterpolationCase{"${HOME}x", "/home/ux", nullptr},
-        InterpolationCase{"$$HOME", "$HOME", nullptr},
-        InterpolationCase{"${$}HOME", "$HOME", nullptr},
-        InterpolationCase{"$WORKSPACE/tools", "/w/tools", nullptr},
+        InterpolationCase{"plain text", "plain text", nullptr}, InterpolationCase{"$HOME/x", "/home/u/x", nullptr},
+        InterpolationCase{"${HOME}x", "/home/ux", nullptr}, InterpolationCase{"$$HOME", "$HOME", nullptr},
+        InterpolationCase{"${$}HOME", "$HOME", nullptr}, InterpolationCase{"$WORKSPACE/tools", "/w/tools", nullptr},
         InterpolationCase{"$home and $1 and $ and ${", "$home and $1 and $ and ${", nullptr},
-        InterpolationCase{"$HOMEdir", "/home/udir", nullptr},
-        InterpolationCase{"$A_1", "x$HOME\\", nullptr},
-        InterpolationCase{"[$EMPTY]", "[]", nullptr},
-        InterpolationCase{"${home}", "${home}", nullptr},
-        InterpolationCase{"trailing $", "trailing $", nullptr},
-        InterpolationCase{"${NOPE}", nullptr, "NOPE"},
-        InterpolationCase{"$HOME_DIR", nullptr, "HOME_DIR"},
-        InterpolationCase{"${HOME", "${HOME", nullptr}));
+        InterpolationCase{"$HOMEdir", "/home/udir", nullptr}, InterpolationCase{"$A_1", "x$HOME\\", nullptr},
+        InterpolationCase{"[$EMPTY]", "[]", nullptr}, InterpolationCase{"${home}", "${home}", nullptr},
+        InterpolationCase{"trailing $", "trailing $", nullptr}, InterpolationCase{"${NOPE}", nullptr, "NOPE"},
+        InterpolationCase{"$HOME_DIR", nullptr, "HOME_DIR"}, InterpolationCase{"${HOME", "${HOME", nullptr}));
 
 }  // namespace
 }  // namespace brod::constants

@@ -1,8 +1,8 @@
 #include "brod/internal/brod_cli_config.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "brod/api/build_ctx.h"
 #include "vado/dirs.h"
@@ -58,10 +58,16 @@ TEST(BrodCliConfig, OptionsSetTheirFields) {
       {{"--help"}, [](BrodCliConfig& c) { c.help.value = true; }},
       {{"-ib"}, [](BrodCliConfig& c) { c.interactive.value = c.ringBell.value = true; }},
       {{"-i", "-b"}, [](BrodCliConfig& c) { c.interactive.value = c.ringBell.value = true; }},
-      {{"-dkws"}, [](BrodCliConfig& c) { c.debugLog.value = c.keepGoing.value = c.watch.value = c.silent.value = true; }},
+      {{"-dkws"},
+       [](BrodCliConfig& c) { c.debugLog.value = c.keepGoing.value = c.watch.value = c.silent.value = true; }},
       {{"-Dfoo=bar", "-D", "baz=qux"},
-       [](BrodCliConfig& c) { c.extraSystemProperties = {{"foo", "bar"}, {"baz", "qux"}}; }},
-      {{"-Da=1", "--define", "a=2"}, [](BrodCliConfig& c) { c.extraSystemProperties = {{"a", "2"}}; }},
+       [](BrodCliConfig& c) {
+         c.extraSystemProperties = {{"foo", "bar"}, {"baz", "qux"}};
+       }},
+      {{"-Da=1", "--define", "a=2"},
+       [](BrodCliConfig& c) {
+         c.extraSystemProperties = {{"a", "2"}};
+       }},
       {{"-j10"}, [](BrodCliConfig& c) { c.threadCountRaw = "10"; }},
       {{"-j", "10"}, [](BrodCliConfig& c) { c.threadCountRaw = "10"; }},
       {{"--jobs", "10"}, [](BrodCliConfig& c) { c.threadCountRaw = "10"; }},
@@ -78,12 +84,17 @@ TEST(BrodCliConfig, OptionsSetTheirFields) {
       {{"--enable-ticker", "true", "--disable-ticker"},
        [](BrodCliConfig& c) { c.enableTicker = true, c.disableTicker.value = true; }},
       {{"--watch=true"}, tasks({"--watch=true"})},
-      {{"--import", "a", "--import", "b"}, [](BrodCliConfig& c) { c.imports = {"a", "b"}; }},
+      {{"--import", "a", "--import", "b"},
+       [](BrodCliConfig& c) {
+         c.imports = {"a", "b"};
+       }},
       {{"task", "--watch"}, tasks({"task", "--watch"})},
       {{"--frobnicate", "x"}, tasks({"--frobnicate", "x"})},
       {{"--task", "x"}, tasks({"--task", "x"})},
       {{"--debug", "task", "--debug"},
-       [](BrodCliConfig& c) { c.debugLog.value = true, c.leftoverArgs.value = {"task", "--debug"}; }},
+       [](BrodCliConfig& c) {
+         c.debugLog.value = true, c.leftoverArgs.value = {"task", "--debug"};
+       }},
       {{"--", "-v"}, tasks({"--", "-v"})},
       {{"-h", "/opt/x"}, [](BrodCliConfig& c) { c.home = vado::Path::apply("/opt/x"); }},
       {{"--home", "a", "--home", "/b"}, [](BrodCliConfig& c) { c.home = vado::Path::apply("/b"); }},
@@ -97,8 +108,8 @@ TEST(BrodCliConfig, OptionsSetTheirFields) {
        }},
       {{"--allow-positional", "--offline", "--help-advanced", "--bsp-install", "--disable-prompt"},
        [](BrodCliConfig& c) {
-         c.allowPositional.value = c.offline.value = c.helpAdvanced.value = c.bspInstall.value =
-             c.disablePrompt.value = true;
+         c.allowPositional.value = c.offline.value = c.helpAdvanced.value = c.bspInstall.value = c.disablePrompt.value =
+             true;
        }},
   };
   for (const auto& [args, change] : cases) {
@@ -109,14 +120,14 @@ TEST(BrodCliConfig, OptionsSetTheirFields) {
 }
 
 TEST(BrodCliConfig, TextFormListsTheFieldsInOrder) {
-  const BrodCliConfig config = parsed(
-      {"--no-daemon", "-Dk=v", "-j", "3", "--meta-level", "2", "--import", "a", "--home", "/h", "t1", "t2"});
+  const BrodCliConfig config =
+      parsed({"--no-daemon", "-Dk=v", "-j", "3", "--meta-level", "2", "--import", "a", "--home", "/h", "t1", "t2"});
   const std::string unset = "Flag(false),";
-  EXPECT_EQ(config.toString(),
-            "BrodCliConfig(Flag(true)," + unset + unset + "None," + unset + unset + "Map(k -> v),Some(3),List(a)," +
-                unset + unset + unset + unset + "true,Leftover(List(t1, t2)),None,Some(2)," + unset + unset + unset +
-                "true," + unset + unset + unset + unset + unset + "/h," + unset + unset + unset + unset + unset +
-                "None," + unset + "Flag(false))");
+  EXPECT_EQ(config.toString(), "BrodCliConfig(Flag(true)," + unset + unset + "None," + unset + unset +
+                                   "Map(k -> v),Some(3),List(a)," + unset + unset + unset + unset +
+                                   "true,Leftover(List(t1, t2)),None,Some(2)," + unset + unset + unset + "true," +
+                                   unset + unset + unset + unset + unset + "/h," + unset + unset + unset + unset +
+                                   unset + "None," + unset + "Flag(false))");
 }
 
 TEST(BrodCliConfig, NoDaemonEnabledCountsTheSixNoDaemonFlags) {
@@ -187,52 +198,54 @@ TEST(BrodCliConfig, FieldOrderDecidesTheOrderOfArgumentErrors) {
 TEST(BrodCliConfig, ErrorTextEndsWithTheSortedSignatureOfTheVisibleOptions) {
   EXPECT_EQ(errorOf({"--jobs"}),
             "Incomplete argument -j --jobs <str> is missing a corresponding value\n"
-            "Expected Signature: " + BrodCliConfig::nameLine() + "\n"
-            "Usage: brod [options] task [task-options] [+ task ...]\n"
-            "  -D --define <k=v>        Define (or overwrite) a system property.\n"
-            "  --allow-positional       Allows command args to be passed positionally without `--arg` by default\n"
-            "  -b --bell                Ring the bell once if the run completes successfully, twice if it fails.\n"
-            "  --color <bool>           Toggle colored output; by default enabled only if the console is\n"
-            "                           interactive or FORCE_COLOR environment variable is set, and NO_COLOR\n"
-            "                           environment variable is not set\n"
-            "  -d --debug               Show debug output on STDOUT\n"
-            "  --help                   Print this help message and exit.\n"
-            "  --help-advanced          Print a internal or advanced command flags not intended for common usage\n"
-            "  -i --interactive         Run Brod in interactive mode, suitable for opening REPLs and taking user\n"
-            "                           input. Identical to --no-daemon. Must be the first argument.\n"
-            "  --import <str>           Additional ivy dependencies to load into brod, e.g. plugins.\n"
-            "  -j --jobs <str>          The number of parallel threads. It can be an integer e.g. `5` meaning 5\n"
-            "                           threads, an expression e.g. `0.5C` meaning half as many threads as\n"
-            "                           available cores, or `C-2` meaning 2 threads less than the number of\n"
-            "                           cores. `1` disables parallelism and `0` (the default) uses 1 thread per\n"
-            "                           core.\n"
-            "  --jshell                 Open a JShell REPL with the classpath of the meta-level 1 build module\n"
-            "                           (brod-build/). This is useful for interactively testing and debugging\n"
-            "                           your build logic. Implies options `--meta-level 1` and `--no-server`.\n"
-            "  -k --keep-going          Continue build, even after build failures.\n"
-            "  --meta-level <int>       Select a meta-level to run the given tasks. Level 0 is the main project\n"
-            "                           in `build.brod`, level 1 the first meta-build in `brod-build/build.brod`,\n"
-            "                           etc.\n"
-            "  --no-daemon              Run without a long-lived background daemon. Must be the first argument.\n"
-            "  --no-filesystem-checker  Globally disables the checks that prevent you from reading and writing to\n"
-            "                           disallowed files or folders during evaluation. Useful as an escape hatch\n"
-            "                           in case you desperately need to do something unusual and you are willing\n"
-            "                           to take the risk\n"
-            "  --notify-watch <bool>    Use filesystem based file watching instead of polling based one (defaults\n"
-            "                           to true).\n"
-            "  --offline                Try to work offline. This tells modules that support it to work offline\n"
-            "                           and avoid any access to the internet. This is on a best effort basis.\n"
-            "                           There are currently no guarantees that modules don't attempt to fetch\n"
-            "                           remote sources.\n"
-            "  --repl                   Open a Ruvov REPL with the classpath of the meta-level 1 build module\n"
-            "                           (brod-build/). Implies options `--meta-level 1` and `--no-server`.\n"
-            "  --tab-complete           Runs Brod in tab-completion mode\n"
-            "  --ticker <bool>          Enable or disable the ticker log, which provides information on running\n"
-            "                           tasks and where each log line came from\n"
-            "  -v --version             Show brod version information and exit.\n"
-            "  -w --watch               Watch and re-run the given tasks when when their inputs change.\n"
-            "  task <str>...            The name or a query of the tasks(s) you want to build.\n"
-            "\n");
+            "Expected Signature: " +
+                BrodCliConfig::nameLine() +
+                "\n"
+                "Usage: brod [options] task [task-options] [+ task ...]\n"
+                "  -D --define <k=v>        Define (or overwrite) a system property.\n"
+                "  --allow-positional       Allows command args to be passed positionally without `--arg` by default\n"
+                "  -b --bell                Ring the bell once if the run completes successfully, twice if it fails.\n"
+                "  --color <bool>           Toggle colored output; by default enabled only if the console is\n"
+                "                           interactive or FORCE_COLOR environment variable is set, and NO_COLOR\n"
+                "                           environment variable is not set\n"
+                "  -d --debug               Show debug output on STDOUT\n"
+                "  --help                   Print this help message and exit.\n"
+                "  --help-advanced          Print a internal or advanced command flags not intended for common usage\n"
+                "  -i --interactive         Run Brod in interactive mode, suitable for opening REPLs and taking user\n"
+                "                           input. Identical to --no-daemon. Must be the first argument.\n"
+                "  --import <str>           Additional ivy dependencies to load into brod, e.g. plugins.\n"
+                "  -j --jobs <str>          The number of parallel threads. It can be an integer e.g. `5` meaning 5\n"
+                "                           threads, an expression e.g. `0.5C` meaning half as many threads as\n"
+                "                           available cores, or `C-2` meaning 2 threads less than the number of\n"
+                "                           cores. `1` disables parallelism and `0` (the default) uses 1 thread per\n"
+                "                           core.\n"
+                "  --jshell                 Open a JShell REPL with the classpath of the meta-level 1 build module\n"
+                "                           (brod-build/). This is useful for interactively testing and debugging\n"
+                "                           your build logic. Implies options `--meta-level 1` and `--no-server`.\n"
+                "  -k --keep-going          Continue build, even after build failures.\n"
+                "  --meta-level <int>       Select a meta-level to run the given tasks. Level 0 is the main project\n"
+                "                           in `build.brod`, level 1 the first meta-build in `brod-build/build.brod`,\n"
+                "                           etc.\n"
+                "  --no-daemon              Run without a long-lived background daemon. Must be the first argument.\n"
+                "  --no-filesystem-checker  Globally disables the checks that prevent you from reading and writing to\n"
+                "                           disallowed files or folders during evaluation. Useful as an escape hatch\n"
+                "                           in case you desperately need to do something unusual and you are willing\n"
+                "                           to take the risk\n"
+                "  --notify-watch <bool>    Use filesystem based file watching instead of polling based one (defaults\n"
+                "                           to true).\n"
+                "  --offline                Try to work offline. This tells modules that support it to work offline\n"
+                "                           and avoid any access to the internet. This is on a best effort basis.\n"
+                "                           There are currently no guarantees that modules don't attempt to fetch\n"
+                "                           remote sources.\n"
+                "  --repl                   Open a Ruvov REPL with the classpath of the meta-level 1 build module\n"
+                "                           (brod-build/). Implies options `--meta-level 1` and `--no-server`.\n"
+                "  --tab-complete           Runs Brod in tab-completion mode\n"
+                "  --ticker <bool>          Enable or disable the ticker log, which provides information on running\n"
+                "                           tasks and where each log line came from\n"
+                "  -v --version             Show brod version information and exit.\n"
+                "  -w --watch               Watch and re-run the given tasks when when their inputs change.\n"
+                "  task <str>...            The name or a query of the tasks(s) you want to build.\n"
+                "\n");
 }
 
 TEST(BrodCliConfig, TargetHas35SignaturesOfWhich12AreHidden) {

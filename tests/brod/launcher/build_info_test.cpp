@@ -1,8 +1,9 @@
 // The build-time values every holder the launcher reads must carry.
 
+#include "brod/client/build_info.h"
+
 #include <gtest/gtest.h>
 
-#include "brod/client/build_info.h"
 #include "brod/client/versions.h"
 #include "brod/constants/build_info.h"
 #include "brod/util/build_info.h"

@@ -59,13 +59,19 @@ TEST_F(LauncherCache, MissWritesTheEntryAndTheNextLookupReusesIt) {
 }
 
 TEST_F(LauncherCache, NonAsciiAndNonBmpTextsRoundTripThroughAnAsciiFile) {
-  const CachedValues values = {"\xC3\xA9t\xC3\xA9", "\xF0\x9F\x98\x80", "", "tab\there",
-                               "quote\"", "back\\slash", "line\nbreak", "/opt/j\xC3\xBC" "dk"};
+  const CachedValues values = {"\xC3\xA9t\xC3\xA9",
+                               "\xF0\x9F\x98\x80",
+                               "",
+                               "tab\there",
+                               "quote\"",
+                               "back\\slash",
+                               "line\nbreak",
+                               "/opt/j\xC3\xBC"
+                               "dk"};
   const std::string key = "k\xC3\xBCy \xF0\x9F\x98\x80";
   EXPECT_EQ(lookUp(key, values), values);
   const std::string written = content();
-  EXPECT_TRUE(std::all_of(written.begin(), written.end(),
-                          [](char c) { return static_cast<unsigned char>(c) < 0x7F; }));
+  EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) < 0x7F; }));
   EXPECT_THAT(written, testing::StartsWith("\"k\\u00fcy \\ud83d\\ude00\"\n\"\\u00e9t\\u00e9\"\n"));
 
   EXPECT_EQ(lookUp(key, {}), values);
@@ -120,10 +126,10 @@ TEST_F(LauncherCache, RejectedValuesAreComputedAgain) {
 TEST_F(LauncherCache, UndecodableEntriesAreRecomputedAndRepaired) {
   const char* broken[] = {
       "\"k\"\n\"bad \\q escape\"",
-      "\"k\"\r\n\"v\"\r\n",           // a key line ending in a carriage return is another key
-      "\"k\"\n\"ok\"\n\"v\"\r\n",     // a value line that does
+      "\"k\"\r\n\"v\"\r\n",        // a key line ending in a carriage return is another key
+      "\"k\"\n\"ok\"\n\"v\"\r\n",  // a value line that does
       "\"k\"\n\"unterminated",
-      "\"k\"\n\"\xFF\xFE\"",          // not UTF-8
+      "\"k\"\n\"\xFF\xFE\"",  // not UTF-8
   };
   for (const char* stored : broken) {
     store(stored);
@@ -199,8 +205,7 @@ TEST_F(LauncherCacheByMode, EachModeUsesItsOwnOutputDirectory) {
   for (OutFolderMode mode : constants::values()) {
     const std::string value(constants::name(mode));
     const CachedValues stored = cachedComputedValue0(
-        mode, "entry-" + value, "k", [&] { return CachedValues{value}; },
-        [](const CachedValues&) { return true; });
+        mode, "entry-" + value, "k", [&] { return CachedValues{value}; }, [](const CachedValues&) { return true; });
     EXPECT_THAT(stored, ElementsAre(value));
     const stdfs::path expected =
         dir_.path() / constants::OutFiles::shared().outFor(mode) / "brod-launcher" / ("entry-" + value);

@@ -57,13 +57,13 @@ TEST(Escaping, UnliteralizeAcceptsWhatLiteralizeNeverWrites) {
     std::string text;
   };
   const Case cases[] = {
-      {R"("\u00E9")", "\xC3\xA9"},                  // upper-case hex digits
-      {R"("\u+0e9")", "\xC3\xA9"},                  // a leading sign is part of the number
-      {R"("\u-001")", "\xEF\xBF\xBF"},              // its low 16 bits: 0xffff
-      {R"("a"b")", "a\"b"},                          // an inner quote is taken as it stands
-      {"\"\xC3\xA9\"", "\xC3\xA9"},                 // raw non-ASCII
-      {R"("\uD83D\uDE00")", kGrinning},             // a pair of escapes makes one character
-      {R"("\ud800x")", "?x"},                        // an unpaired surrogate cannot be UTF-8
+      {R"("\u00E9")", "\xC3\xA9"},       // upper-case hex digits
+      {R"("\u+0e9")", "\xC3\xA9"},       // a leading sign is part of the number
+      {R"("\u-001")", "\xEF\xBF\xBF"},   // its low 16 bits: 0xffff
+      {R"("a"b")", "a\"b"},              // an inner quote is taken as it stands
+      {"\"\xC3\xA9\"", "\xC3\xA9"},      // raw non-ASCII
+      {R"("\uD83D\uDE00")", kGrinning},  // a pair of escapes makes one character
+      {R"("\ud800x")", "?x"},            // an unpaired surrogate cannot be UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(Escaping::unliteralize(c.literal), c.text) << c.literal;
 }

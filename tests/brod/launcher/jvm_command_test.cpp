@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+
 #include "support/case_name.h"
 
 namespace brod::launcher {
@@ -41,9 +42,8 @@ TEST(BrodLaunchJvmCommand, PutsThePartsInTheirOrder) {
   inputs.jvmOpts = {"-Xss4m", "-Dz=1"};
   inputs.classPath = {"/a.jar", "/b dir/c.jar"};
   JvmCommand command = brodLaunchJvmCommand(inputs);
-  EXPECT_THAT(command.arguments,
-              ElementsAre("/jdk/bin/java", "-DBROD_X=1", "-Dbrod.server_timeout=", "-Dfile.encoding=UTF-8",
-                          "-Xss4m", "-Dz=1", "-cp", "/a.jar:/b dir/c.jar"));
+  EXPECT_THAT(command.arguments, ElementsAre("/jdk/bin/java", "-DBROD_X=1", "-Dbrod.server_timeout=",
+                                             "-Dfile.encoding=UTF-8", "-Xss4m", "-Dz=1", "-cp", "/a.jar:/b dir/c.jar"));
   EXPECT_EQ(command.secretProperties, (PropertyMap{{"BROD_API_TOKEN", "t0p"}}));
 }
 
@@ -52,8 +52,7 @@ TEST(BrodLaunchJvmCommand, OmitsTheTimeOutWhenUnsetAndUsesTheGivenSeparator) {
   inputs.javaExe = "java";
   inputs.classPath = {"a", "b"};
   inputs.pathListSeparator = ';';
-  EXPECT_THAT(brodLaunchJvmCommand(inputs).arguments,
-              ElementsAre("java", "-Dfile.encoding=UTF-8", "-cp", "a;b"));
+  EXPECT_THAT(brodLaunchJvmCommand(inputs).arguments, ElementsAre("java", "-Dfile.encoding=UTF-8", "-cp", "a;b"));
 }
 
 TEST(ArgumentFile, QuotesEachPropertyOnItsOwnLine) {
@@ -72,8 +71,10 @@ class ChildEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {}
 
 TEST_P(ChildEnvironmentTest, SetsTheLauncherVariables) {
   int executableAsked = 0;
-  Environment child = childEnvironment(
-      {GetParam().launcher, "/w", [&] { ++executableAsked; return std::string("/bin/brod"); }});
+  Environment child = childEnvironment({GetParam().launcher, "/w", [&] {
+                                          ++executableAsked;
+                                          return std::string("/bin/brod");
+                                        }});
   EXPECT_EQ(child["BROD_WORKSPACE_ROOT"], "/w");
   EXPECT_EQ(child["BROD_ENABLE_STATIC_CHECKS"], "true");
   EXPECT_EQ(child["BROD_EXECUTABLE_PATH"], GetParam().executable);
@@ -89,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"only JAVA_OPTS", {{"JAVA_OPTS", "-Xmx1g"}, {"KEEP", "me"}}, "-Xmx1g", "/bin/brod"},
         EnvironmentCase{"neither", {}, std::nullopt, "/bin/brod"},
         EnvironmentCase{"blank JDK_JAVA_OPTIONS is inherited", {{"JDK_JAVA_OPTIONS", "   "}}, "   ", "/bin/brod"},
-        EnvironmentCase{"both joined",
-                        {{"JDK_JAVA_OPTIONS", " -Da=1"}, {"JAVA_OPTS", "-Db=2 "}},
-                        "-Da=1 -Db=2",
-                        "/bin/brod"},
+        EnvironmentCase{
+            "both joined", {{"JDK_JAVA_OPTIONS", " -Da=1"}, {"JAVA_OPTS", "-Db=2 "}}, "-Da=1 -Db=2", "/bin/brod"},
         EnvironmentCase{"executable path kept", {{"BROD_EXECUTABLE_PATH", "/mine"}}, std::nullopt, "/mine"}),
     testing_support::CaseName());
 

@@ -25,17 +25,17 @@ TEST(LauncherLog, LinesAreStampedInUtcAndKeptInOrder) {
   log.log("caf\xC3\xA9");
   clock.millis += 600;  // less than a second later, but in the next one
   log.log("next");
-  EXPECT_THAT(log.lines(), testing::ElementsAre("2025-12-06T07:13:55Z launchOrConnectToServer: locks",
-                                                "2025-12-06T07:13:56Z ",
-                                                "2025-12-06T07:13:56Z caf\xC3\xA9",
-                                                "2025-12-06T07:13:57Z next"));
+  EXPECT_THAT(log.lines(),
+              testing::ElementsAre("2025-12-06T07:13:55Z launchOrConnectToServer: locks", "2025-12-06T07:13:56Z ",
+                                   "2025-12-06T07:13:56Z caf\xC3\xA9", "2025-12-06T07:13:57Z next"));
 }
 
 TEST(LauncherLog, DefaultsToTheSystemClock) {
   LauncherLog log;
   log.log("hello");
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_THAT(log.lines()[0], testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z hello"));
+  EXPECT_THAT(log.lines()[0],
+              testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z hello"));
 }
 
 }  // namespace

@@ -27,21 +27,15 @@ TEST_P(ModeDecisionTest, ParsesOnlyForTriggersWithTheRealParser) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ModeDecisionTest,
-    ::testing::Values(DecisionCase{{}, false, false, false},
-                      DecisionCase{{"compile"}, false, false, false},
-                      DecisionCase{{"--bsp"}, true, true, true},
-                      DecisionCase{{"--no-daemon", "compile"}, true, false, true},
-                      DecisionCase{{"--no-server"}, true, false, true},
-                      DecisionCase{{"-i", "console"}, true, false, true},
-                      DecisionCase{{"--interactive"}, true, false, true},
-                      DecisionCase{{"--repl"}, true, false, true},
-                      DecisionCase{{"--jshell"}, true, false, true},
-                      DecisionCase{{"--help"}, true, false, false},
-                      DecisionCase{{"compile", "-Ji"}, true, false, false},
-                      DecisionCase{{"--bsp-install"}, false, false, false},
-                      DecisionCase{{"--bsp=true"}, false, false, false},
-                      DecisionCase{{"--BSP"}, false, false, false},
-                      DecisionCase{{"--bsp", "--meta-level", "x"}, true, false, false}));
+    ::testing::Values(
+        DecisionCase{{}, false, false, false}, DecisionCase{{"compile"}, false, false, false},
+        DecisionCase{{"--bsp"}, true, true, true}, DecisionCase{{"--no-daemon", "compile"}, true, false, true},
+        DecisionCase{{"--no-server"}, true, false, true}, DecisionCase{{"-i", "console"}, true, false, true},
+        DecisionCase{{"--interactive"}, true, false, true}, DecisionCase{{"--repl"}, true, false, true},
+        DecisionCase{{"--jshell"}, true, false, true}, DecisionCase{{"--help"}, true, false, false},
+        DecisionCase{{"compile", "-Ji"}, true, false, false}, DecisionCase{{"--bsp-install"}, false, false, false},
+        DecisionCase{{"--bsp=true"}, false, false, false}, DecisionCase{{"--BSP"}, false, false, false},
+        DecisionCase{{"--bsp", "--meta-level", "x"}, true, false, false}));
 
 TEST(ModeTrigger, ShortFlagGroupsWithAnI) {
   for (const char* trigger : {"-i", "-di", "-wi", "-Ji", "-ix"}) EXPECT_TRUE(isModeTrigger(trigger)) << trigger;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "brod/launcher/yaml/config_reader.h"
-#include "support/temp_dir.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace brod::launcher {
 namespace {
@@ -38,8 +38,7 @@ struct PrecedenceCase {
   Values expected;
 };
 
-class SettingsPrecedenceTest : public ProjectSettingsTest,
-                               public ::testing::WithParamInterface<PrecedenceCase> {};
+class SettingsPrecedenceTest : public ProjectSettingsTest, public ::testing::WithParamInterface<PrecedenceCase> {};
 
 TEST_P(SettingsPrecedenceTest, TakesTheFirstSourceThatExists) {
   for (const auto& [name, content] : GetParam().files) project_.write(name, content);
@@ -51,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PrecedenceCase{"nothing", {}, "brod-opts", {}},
         PrecedenceCase{"settings file beats header",
-                       {{".brod-jvm-version", "# comment\n\nzulu:17"},
-                        {"build.brod", "//| brod-jvm-version: 11\n"}},
+                       {{".brod-jvm-version", "# comment\n\nzulu:17"}, {"build.brod", "//| brod-jvm-version: 11\n"}},
                        "brod-jvm-version",
                        {"zulu:17"}},
         PrecedenceCase{"settings file keeps blanks, interpolates",
@@ -60,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "brod-jvm-opts",
                        {"  -Xss4m  ", "-Dh=/home/u"}},
         PrecedenceCase{"yaml file beats build.brod even without the key",
-                       {{"build.brod.yaml", "brod-opts: [a]\n"},
-                        {"build.brod", "//| brod-jvm-opts: [b]\n"}},
+                       {{"build.brod.yaml", "brod-opts: [a]\n"}, {"build.brod", "//| brod-jvm-opts: [b]\n"}},
                        "brod-jvm-opts",
                        {}},
         PrecedenceCase{"header sequence with interpolation",
@@ -74,8 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{"null value", {{"build.brod.yaml", "brod-opts:\n"}}, "brod-opts", {}},
         PrecedenceCase{"comments only", {{"build.brod", "//| # nothing here\n"}}, "brod-opts", {}},
         PrecedenceCase{"root is a list", {{"build.brod.yaml", "- brod-opts\n"}}, "brod-opts", {}},
-        PrecedenceCase{"settings entry is a directory", {{".brod-opts/x", "a"}, {"build.brod.yaml", "brod-opts: b\n"}},
-                       "brod-opts", {}}),
+        PrecedenceCase{"settings entry is a directory",
+                       {{".brod-opts/x", "a"}, {"build.brod.yaml", "brod-opts: b\n"}},
+                       "brod-opts",
+                       {}}),
     testing_support::CaseName());
 
 TEST_F(ProjectSettingsTest, FirstValueHelpers) {

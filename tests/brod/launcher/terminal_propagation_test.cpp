@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/temp_dir.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace brod::launcher {
 namespace {
@@ -72,14 +72,13 @@ TEST_P(MeasureTest, PrefersNativeThenTputThenFixedTexts) {
   EXPECT_EQ(propagation.measure(propagation.checkTputExists()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, MeasureTest,
-    ::testing::Values(MeasureCase{"no console", false, "80 24", true, false, "0 0"},
-                      MeasureCase{"native", true, "120 40", true, false, "120 40"},
-                      MeasureCase{"tput", true, std::nullopt, true, false, "90 33"},
-                      MeasureCase{"nothing measures", true, std::nullopt, false, false, "78 24"},
-                      MeasureCase{"tput fails later", true, std::nullopt, true, true, "0 0"}),
-    testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Sources, MeasureTest,
+                         ::testing::Values(MeasureCase{"no console", false, "80 24", true, false, "0 0"},
+                                           MeasureCase{"native", true, "120 40", true, false, "120 40"},
+                                           MeasureCase{"tput", true, std::nullopt, true, false, "90 33"},
+                                           MeasureCase{"nothing measures", true, std::nullopt, false, false, "78 24"},
+                                           MeasureCase{"tput fails later", true, std::nullopt, true, true, "0 0"}),
+                         testing_support::CaseName());
 
 TEST(TerminalPropagation, WritesOnlyWhenTheTextChanges) {
   TempDir folder;

@@ -72,8 +72,9 @@ TEST(Authentication, BasicAuthorizationNeedsBothUserAndPassword) {
 
 TEST(Authentication, HeaderSourcesAreCalledOnEveryRequest) {
   int calls = 0;
-  const Authentication auth(std::string("u"), std::nullopt, {}, false, std::nullopt, true, false,
-                            {sourceOf([&calls] { return Headers{{"X-Call", std::to_string(++calls)}}; })});
+  const Authentication auth(std::string("u"), std::nullopt, {}, false, std::nullopt, true, false, {sourceOf([&calls] {
+                              return Headers{{"X-Call", std::to_string(++calls)}};
+                            })});
   EXPECT_EQ(auth.allHttpHeaders(), (Headers{{"X-Call", "1"}}));
   EXPECT_EQ(auth.allHttpHeaders(), (Headers{{"X-Call", "2"}}));
   auth.toString();

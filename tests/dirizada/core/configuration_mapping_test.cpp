@@ -98,8 +98,9 @@ TEST(FinalSelector, ConfigurationsAgainstConfigurationProjects) {
         << c.requested;
   }
   const auto same = dependency("compile");
-  EXPECT_EQ(fallbackConfigIfNecessary(same, configurations({"compile"}), kDefaultRuntime, AttributesBased::empty0()).get(),
-            same.get());
+  EXPECT_EQ(
+      fallbackConfigIfNecessary(same, configurations({"compile"}), kDefaultRuntime, AttributesBased::empty0()).get(),
+      same.get());
 }
 
 TEST(FinalSelector, ConfigurationsAgainstVariantProjects) {
@@ -117,8 +118,8 @@ TEST(FinalSelector, ConfigurationsAgainstVariantProjects) {
 
 TEST(FinalSelector, AttributesAgainstBothKindsOfProjects) {
   const auto platform = attributes({{"org.gradle.category", VariantMatcher::Equals("platform")}});
-  const auto chosen = finalSelector(*dependency(platform), configurations({"compile"}), kDefaultRuntime,
-                                    AttributesBased::empty0());
+  const auto chosen =
+      finalSelector(*dependency(platform), configurations({"compile"}), kDefaultRuntime, AttributesBased::empty0());
   EXPECT_EQ(chosen.right(), VariantSelector(VariantSelector::ConfigurationBased{Configuration("import")}));
 
   const auto other = attributes({{"custom", VariantMatcher::Equals("x")}});
@@ -127,7 +128,8 @@ TEST(FinalSelector, AttributesAgainstBothKindsOfProjects) {
   EXPECT_EQ(mappedDefault.right(), VariantSelector(VariantSelector::ConfigurationBased{Configuration("default")}));
 
   const auto own = dependency(other);
-  EXPECT_EQ(finalSelector(*own, std::nullopt, kDefaultRuntime, AttributesBased::empty0()).right(), VariantSelector(other));
+  EXPECT_EQ(finalSelector(*own, std::nullopt, kDefaultRuntime, AttributesBased::empty0()).right(),
+            VariantSelector(other));
   EXPECT_EQ(fallbackConfigIfNecessary(own, std::nullopt, kDefaultRuntime, AttributesBased::empty0()).get(), own.get());
   const auto defaults = attributes({{"custom", VariantMatcher::Equals("y")}, {"more", VariantMatcher::Equals("z")}});
   // The dependency's own matcher wins over the default of the same name.

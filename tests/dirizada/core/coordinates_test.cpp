@@ -11,16 +11,23 @@ namespace dirizada::core {
 namespace {
 
 TEST(CoordinateName, WellKnownValuesHoldTheirTexts) {
-  const std::vector<std::pair<Type, std::string>> types{
-      {Type::jar, "jar"},       {Type::testJar, "test-jar"}, {Type::bundle, "bundle"},
-      {Type::doc, "doc"},       {Type::source, "src"},       {Type::javadoc, "javadoc"},
-      {Type::javaSource, "java-source"}, {Type::ivy, "ivy"}, {Type::pom, "pom"},
-      {Type::empty, ""},        {Type::all, "*"}};
+  const std::vector<std::pair<Type, std::string>> types{{Type::jar, "jar"},
+                                                        {Type::testJar, "test-jar"},
+                                                        {Type::bundle, "bundle"},
+                                                        {Type::doc, "doc"},
+                                                        {Type::source, "src"},
+                                                        {Type::javadoc, "javadoc"},
+                                                        {Type::javaSource, "java-source"},
+                                                        {Type::ivy, "ivy"},
+                                                        {Type::pom, "pom"},
+                                                        {Type::empty, ""},
+                                                        {Type::all, "*"}};
   for (const auto& [type, text] : types) EXPECT_EQ(type.value(), text);
 
-  const std::vector<std::pair<Classifier, std::string>> classifiers{
-      {Classifier::empty, ""}, {Classifier::tests, "tests"}, {Classifier::javadoc, "javadoc"},
-      {Classifier::sources, "sources"}};
+  const std::vector<std::pair<Classifier, std::string>> classifiers{{Classifier::empty, ""},
+                                                                    {Classifier::tests, "tests"},
+                                                                    {Classifier::javadoc, "javadoc"},
+                                                                    {Classifier::sources, "sources"}};
   for (const auto& [classifier, text] : classifiers) EXPECT_EQ(classifier.value(), text);
 
   EXPECT_EQ(Extension::jar.value(), "jar");
@@ -75,7 +82,8 @@ TEST(CoordinateName, OrdersByUtf16CodeUnits) {
   EXPECT_LT(Type("\U0001F600"), Type("\uff5e"));
   std::vector<Configuration> names{Configuration("runtime"), Configuration("Compile"), Configuration("compile")};
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<Configuration>{Configuration("Compile"), Configuration("compile"), Configuration("runtime")}));
+  EXPECT_EQ(names,
+            (std::vector<Configuration>{Configuration("Compile"), Configuration("compile"), Configuration("runtime")}));
 }
 
 TEST(CoordinateName, EmptinessAndMap) {

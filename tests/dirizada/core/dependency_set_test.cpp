@@ -30,10 +30,11 @@ TEST(DependencySet, CoversADependencyThroughAMemberExcludingLess) {
 }
 
 TEST(DependencySet, MinimizedSetDropsMembersCoveredByAnother) {
-  const DependencySet set =
-      DependencySet::setValues({dependency("lib", {kA, kB}), dependency("lib", {kA}), dependency("lib", {kB}), dependency("x")});
+  const DependencySet set = DependencySet::setValues(
+      {dependency("lib", {kA, kB}), dependency("lib", {kA}), dependency("lib", {kB}), dependency("x")});
   EXPECT_EQ(set.set().size(), 4u);
-  EXPECT_EQ(set.minimizedSet(), (DependencySet::Set{dependency("lib", {kA}), dependency("lib", {kB}), dependency("x")}));
+  EXPECT_EQ(set.minimizedSet(),
+            (DependencySet::Set{dependency("lib", {kA}), dependency("lib", {kB}), dependency("x")}));
 }
 
 TEST(DependencySet, AddKeepsTheSameSetWhenNothingIsNewAndEqualityIsByMembers) {

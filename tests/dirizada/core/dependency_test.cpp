@@ -28,17 +28,19 @@ VariantSelector configuration(std::string name) {
 }
 
 Overrides someOverrides(std::string version = "2.0") {
-  return Overrides::apply({{DependencyManagement::Key(Organization("o"), ModuleName("m"), Type::jar, Classifier::empty),
-                            DependencyManagement::Values(Configuration::empty, VersionConstraint::apply(std::move(version)),
-                                                         MinimizedExclusions::zero(), false)}});
+  return Overrides::apply(
+      {{DependencyManagement::Key(Organization("o"), ModuleName("m"), Type::jar, Classifier::empty),
+        DependencyManagement::Values(Configuration::empty, VersionConstraint::apply(std::move(version)),
+                                     MinimizedExclusions::zero(), false)}});
 }
 
 const std::set<MinimizedExclusions::Pair> kExcludeXY{{Organization("x"), ModuleName("y")}};
 
 TEST(Dependency, TwoFieldFormPrintsItsDefaults) {
-  EXPECT_EQ(dependency()->toString(),
-            "Dependency(org:name, 1.0, Configuration(), Set(), Publication(, Type(), Extension(), Classifier()), false, "
-            "true)");
+  EXPECT_EQ(
+      dependency()->toString(),
+      "Dependency(org:name, 1.0, Configuration(), Set(), Publication(, Type(), Extension(), Classifier()), false, "
+      "true)");
   const Ptr d = dependency();
   EXPECT_EQ(d->variantSelector(), VariantSelector::emptyConfiguration());
   EXPECT_TRUE(d->minimizedExclusions().sameInstance(MinimizedExclusions::zero()));
@@ -151,7 +153,8 @@ TEST(Dependency, ShortFormsAndCopies) {
   EXPECT_EQ(fromPublication->publication().get(), named.get());
   // withAttributes keeps the name and extension; copy does not.
   const Ptr retyped = fromPublication->withAttributes(Attributes(Type::testJar, Classifier::tests));
-  EXPECT_EQ(retyped->publication().get(), Publication::apply("lib", Type::testJar, Extension::jar, Classifier::tests).get());
+  EXPECT_EQ(retyped->publication().get(),
+            Publication::apply("lib", Type::testJar, Extension::jar, Classifier::tests).get());
 
   const BomDependency bom = dependency()->asBomDependency();
   const Ptr rich = fromPublication->withOverrides(someOverrides())
@@ -181,8 +184,8 @@ TEST(Dependency, AsBomDependencyReadsTheSelectorsConfiguration) {
   const BomDependency imported = dependency()->withVariantSelector(configuration("import"))->asBomDependency();
   EXPECT_EQ(imported.toString(), "BomDependency(org:name, " + VersionConstraint::apply("1.0").toString() +
                                      ", Configuration(import), false)");
-  const VariantSelector attributes = VariantSelector::AttributesBased(
-      {{"org.gradle.category", VariantMatcher::Equals("platform")}});
+  const VariantSelector attributes =
+      VariantSelector::AttributesBased({{"org.gradle.category", VariantMatcher::Equals("platform")}});
   EXPECT_EQ(dependency()->withVariantSelector(attributes)->asBomDependency().config(), Configuration::empty);
 }
 
@@ -214,19 +217,18 @@ TEST(DependencyManagementOfDependencies, EntriesAndPlaceholders) {
   const Key jarKey(Organization("org"), ModuleName("name"), Type::jar, Classifier::empty);
   const DependencyManagement::Map managed =
       DependencyManagement::addDependencies({}, {{Configuration::compile, dependency()}}, false);
-  EXPECT_EQ(managed, (DependencyManagement::Map{
-                         {jarKey, Values(Configuration::compile, VersionConstraint::apply("1.0"),
-                                         MinimizedExclusions::zero(), false)}}));
+  EXPECT_EQ(managed, (DependencyManagement::Map{{jarKey, Values(Configuration::compile, VersionConstraint::apply("1.0"),
+                                                                MinimizedExclusions::zero(), false)}}));
   EXPECT_TRUE(DependencyManagement::addDependencies({}, {}, true).empty());
 
   const Ptr placeholder =
       Values(Configuration::empty, VersionConstraint::apply("1.0"), MinimizedExclusions::zero(), false, true)
           .fakeDependency(jarKey);
-  EXPECT_EQ(placeholder.get(), dependency()->withPublication(
-                                   Publication::apply("", Type::jar, Extension::empty, Classifier::empty)).get());
+  EXPECT_EQ(
+      placeholder.get(),
+      dependency()->withPublication(Publication::apply("", Type::jar, Extension::empty, Classifier::empty)).get());
   EXPECT_EQ(jarKey.fakeModule().get(), module().get());
-  EXPECT_THROW(Key(Organization("a/b"), ModuleName("n"), Type::jar, Classifier::empty).fakeModule(),
-               platform::Failure);
+  EXPECT_THROW(Key(Organization("a/b"), ModuleName("n"), Type::jar, Classifier::empty).fakeModule(), platform::Failure);
 }
 
 }  // namespace

@@ -33,16 +33,11 @@ TEST(OverrideRuvovModule, RewritesOnlyTheLanguagesOwnModulesOfItsOrganization) {
     bool rewritten;
   };
   const Case cases[] = {
-      {"3.3.1", "org.ruvov-lang", "ruvov3-library", true},
-      {"3.3.1", "org.ruvov-lang", "ruvov3-compiler", true},
-      {"3.3.1", "org.ruvov-lang", "ruvov-library", false},
-      {"30.1", "org.ruvov-lang", "ruvov3-library", true},
-      {"2.13.12", "org.ruvov-lang", "ruvov-library", true},
-      {"2.13.12", "org.ruvov-lang", "ruvov-compiler", true},
-      {"2.13.12", "org.ruvov-lang", "ruvov-reflect", true},
-      {"2.13.12", "org.ruvov-lang", "ruvovp", true},
-      {"2.13.12", "org.ruvov-lang", "ruvov3-library", false},
-      {"2.13.12", "org.other", "ruvov-library", false},
+      {"3.3.1", "org.ruvov-lang", "ruvov3-library", true},        {"3.3.1", "org.ruvov-lang", "ruvov3-compiler", true},
+      {"3.3.1", "org.ruvov-lang", "ruvov-library", false},        {"30.1", "org.ruvov-lang", "ruvov3-library", true},
+      {"2.13.12", "org.ruvov-lang", "ruvov-library", true},       {"2.13.12", "org.ruvov-lang", "ruvov-compiler", true},
+      {"2.13.12", "org.ruvov-lang", "ruvov-reflect", true},       {"2.13.12", "org.ruvov-lang", "ruvovp", true},
+      {"2.13.12", "org.ruvov-lang", "ruvov3-library", false},     {"2.13.12", "org.other", "ruvov-library", false},
       {"2.13.12", "org.ruvov-lang", "ruvov-library_2.13", false},
   };
   for (const auto& c : cases) {

@@ -40,11 +40,14 @@ TEST(MinimizedExclusions, MinimizationSortsPairsIntoBucketsOrCollapses) {
   EXPECT_EQ(specific.byModule(), (std::set<ModuleName>{ModuleName("b")}));
   EXPECT_EQ(specific.specific(), (std::set<Pair>{pair("c", "d")}));
   EXPECT_EQ(specific.size(), 3);
-  const std::vector<std::pair<Pair, bool>> tests{
-      {pair("a", "x"), false}, {pair("x", "b"), false}, {pair("c", "d"), false}, {pair("c", "x"), true},
-      {pair("a*", "x"), true}};
+  const std::vector<std::pair<Pair, bool>> tests{{pair("a", "x"), false},
+                                                 {pair("x", "b"), false},
+                                                 {pair("c", "d"), false},
+                                                 {pair("c", "x"), true},
+                                                 {pair("a*", "x"), true}};
   for (const auto& [module, accepted] : tests) {
-    EXPECT_EQ(specific.apply(module.first, module.second), accepted) << module.first.value() << ":" << module.second.value();
+    EXPECT_EQ(specific.apply(module.first, module.second), accepted)
+        << module.first.value() << ":" << module.second.value();
   }
 
   const MinimizedExclusions redundant = of({pair("a", "*"), pair("a", "b")});
@@ -110,7 +113,8 @@ TEST(MinimizedExclusions, MapAppliesTheFunctionWithoutMinimizingAgain) {
   EXPECT_TRUE(MinimizedExclusions::zero().map(star).sameInstance(MinimizedExclusions::zero()));
   EXPECT_TRUE(MinimizedExclusions::one().map(star).sameInstance(MinimizedExclusions::one()));
   // Entries that become equal merge.
-  EXPECT_EQ(of({pair("x", "1"), pair("y", "1")}).map([](const std::string& t) { return t == "y" ? "x" : t; }).size(), 1);
+  EXPECT_EQ(of({pair("x", "1"), pair("y", "1")}).map([](const std::string& t) { return t == "y" ? "x" : t; }).size(),
+            1);
 }
 
 TEST(MinimizedExclusions, PropertiesEqualityAndText) {

@@ -56,7 +56,9 @@ TEST(Overrides, FilterMapAndMapMapGiveTheSameValueWhenNothingChanges) {
                   .sameInstance(Overrides::empty()));
   const Overrides merged = two.map([](const Key&, const Values& v) { return std::pair(key("same"), v); });
   EXPECT_EQ(merged.entries().size(), 1u);
-  const Overrides replaced = two.mapMap([](const Map&) { return std::optional<Map>(Map{{key("c"), values("x", "")}}); });
+  const Overrides replaced = two.mapMap([](const Map&) {
+    return std::optional<Map>(Map{{key("c"), values("x", "")}});
+  });
   EXPECT_EQ(replaced.entries(), (Map{{key("c"), values("x", "")}}));
 }
 

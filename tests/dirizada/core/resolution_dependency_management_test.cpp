@@ -21,7 +21,8 @@ std::shared_ptr<const Dependency> dependency(std::string name, std::string versi
                                              std::string classifier = "") {
   Dependency::Fields fields{Module::apply(Organization("org"), ModuleName(std::move(name))),
                             VersionConstraint::apply(std::move(version))};
-  fields.publication = Publication::apply("", Type(std::move(type)), Extension::empty, Classifier(std::move(classifier)));
+  fields.publication =
+      Publication::apply("", Type(std::move(type)), Extension::empty, Classifier(std::move(classifier)));
   return Dependency::apply(std::move(fields));
 }
 
@@ -85,7 +86,8 @@ TEST(DepsWithDependencyManagement0, ExclusionsAreAddedAndNeverShrink) {
 }
 
 TEST(DepsWithDependencyManagement0, ScopeAndOptionalOnlyFillIn) {
-  const Overrides own = Overrides::apply({{key("org", "lib"), values("provided", "", MinimizedExclusions::zero(), true)}});
+  const Overrides own =
+      Overrides::apply({{key("org", "lib"), values("provided", "", MinimizedExclusions::zero(), true)}});
   const auto unscoped = managed(entry("", dependency("lib", "1")), own);
   EXPECT_EQ(unscoped.first, Variant(Variant::Configuration{Configuration("provided")}));
   EXPECT_TRUE(unscoped.second->optional());
@@ -120,18 +122,19 @@ TEST(DepsWithDependencyManagement0, KeysMatchAnEmptyTypeAsJarButNotAnotherClassi
 }
 
 TEST(DepsWithDependencyManagement0, SubstitutesPropertiesInEntriesAndManagementFirst) {
-  const Overrides own = Overrides::apply({{key("${g}", "lib"), values("", "${v}")}, {key("org", "lib"), values("compile", "")}});
-  const auto result = managed(entry("", dependency("${n}", "")), own, std::nullopt, false,
-                              {{"g", "org"}, {"v", "2.0"}, {"n", "lib"}});
+  const Overrides own =
+      Overrides::apply({{key("${g}", "lib"), values("", "${v}")}, {key("org", "lib"), values("compile", "")}});
+  const auto result =
+      managed(entry("", dependency("${n}", "")), own, std::nullopt, false, {{"g", "org"}, {"v", "2.0"}, {"n", "lib"}});
   EXPECT_EQ(result.second->module()->name().value(), "lib");
   EXPECT_EQ(result.second->versionConstraint().asString(), "2.0");
   EXPECT_EQ(result.first, Variant(Variant::Configuration{Configuration("compile")}));
 }
 
 TEST(DepsWithDependencyManagement0, PassesOverridesDownOnlyWhenInheritedOnesArePresent) {
-  const Overrides own = Overrides::apply(
-      {{key("org", "lib"), values("compile", "2.0", MinimizedExclusions::zero(), true)},
-       {key("org", "other"), values("", "5.0")}});
+  const Overrides own =
+      Overrides::apply({{key("org", "lib"), values("compile", "2.0", MinimizedExclusions::zero(), true)},
+                        {key("org", "other"), values("", "5.0")}});
   const auto declared = entry("", dependency("lib", ""));
   EXPECT_TRUE(managed(declared, own).second->overrides().isEmpty());
 

@@ -20,7 +20,8 @@ const Project::ConfigurationMap kPom = {
     {Configuration("test"), {Configuration("runtime")}},
 };
 
-std::shared_ptr<const Dependency> dependency(std::string name, VariantSelector selector = VariantSelector::emptyConfiguration(),
+std::shared_ptr<const Dependency> dependency(std::string name,
+                                             VariantSelector selector = VariantSelector::emptyConfiguration(),
                                              std::string version = "1") {
   Dependency::Fields fields{Module::apply(Organization("org"), ModuleName(std::move(name))),
                             VersionConstraint::apply(std::move(version))};
@@ -28,7 +29,9 @@ std::shared_ptr<const Dependency> dependency(std::string name, VariantSelector s
   return Dependency::apply(std::move(fields));
 }
 
-VariantSelector configuration(std::string name) { return VariantSelector::ConfigurationBased{Configuration(std::move(name))}; }
+VariantSelector configuration(std::string name) {
+  return VariantSelector::ConfigurationBased{Configuration(std::move(name))};
+}
 
 Project::Entry declared(std::string scope, std::shared_ptr<const Dependency> d) {
   return {Variant::Configuration{Configuration(std::move(scope))}, std::move(d)};
@@ -68,8 +71,13 @@ TEST(FinalDependencies, PomScopesFollowedPerSelectedConfiguration) {
     bool keepProvided;
     std::vector<std::string> expected;
   } cases[] = {
-      {"default(runtime)", "default(runtime)", false, {"c@default(runtime)", "r@default(runtime)", "unscoped@default(runtime)"}},
-      {"provided kept", "default(runtime)", true,
+      {"default(runtime)",
+       "default(runtime)",
+       false,
+       {"c@default(runtime)", "r@default(runtime)", "unscoped@default(runtime)"}},
+      {"provided kept",
+       "default(runtime)",
+       true,
        {"c@default(runtime)", "r@default(runtime)", "p@default(runtime)", "unscoped@default(runtime)"}},
       {"test", "test", false, {"c@runtime", "r@runtime", "t@runtime", "unscoped@runtime"}},
       {"undeclared configuration", "provided", false, {"p@"}},
@@ -85,18 +93,20 @@ TEST(FinalDependencies, PomScopesFollowedPerSelectedConfiguration) {
 
 TEST(FinalDependencies, OptionalFromMarksEveryKeptDependencyOptional) {
   const auto alreadyOptional = dependency("o")->withOptional(true);
-  const auto result = finalDependencies(dependency("project", configuration("compile"))->withOptional(true),
-                                        pom({declared("compile", dependency("c")), declared("compile", alreadyOptional)}),
-                                        context());
+  const auto result =
+      finalDependencies(dependency("project", configuration("compile"))->withOptional(true),
+                        pom({declared("compile", dependency("c")), declared("compile", alreadyOptional)}), context());
   EXPECT_EQ(describe(result), (std::vector<std::string>{"c@default(runtime)!", "o@default(runtime)!"}));
 }
 
 TEST(FinalDependencies, AnIvyMappingKeepsItsSelectorWithinTheClosure) {
-  const Project::ConfigurationMap ivy = {{Configuration("master"), {}}, {Configuration("runtime"), {Configuration("master")}}};
-  const auto result = finalDependencies(
-      dependency("project", configuration("runtime")),
-      pom({declared("master", dependency("m", configuration("compile(*)"))), declared("other", dependency("x", configuration("a")))}, ivy),
-      context());
+  const Project::ConfigurationMap ivy = {{Configuration("master"), {}},
+                                         {Configuration("runtime"), {Configuration("master")}}};
+  const auto result = finalDependencies(dependency("project", configuration("runtime")),
+                                        pom({declared("master", dependency("m", configuration("compile(*)"))),
+                                             declared("other", dependency("x", configuration("a")))},
+                                            ivy),
+                                        context());
   EXPECT_EQ(describe(result), (std::vector<std::string>{"m@compile(*)"}));
 }
 
@@ -106,16 +116,18 @@ TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
   parentFields.properties = {{"lib.version", "7"}};
   const Project parent(parentFields);
 
-  Project::Fields childFields = pom({declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "${lib.version}")),
-                                     declared("compile", dependency("excluded"))})
-                                    .fields();
+  Project::Fields childFields =
+      pom({declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "${lib.version}")),
+           declared("compile", dependency("excluded"))})
+          .fields();
   childFields.parent0 = Project::Parent{parent.module(), version::Version("1")};
   FinalDependenciesContext options = context();
   options.lookup = [&](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
     return m == parent.module() ? std::optional(parent) : std::nullopt;
   };
-  const auto from = dependency("project", configuration("compile"))
-                        ->withMinimizedExclusions(MinimizedExclusions::apply({{Organization("org"), ModuleName("excluded")}}));
+  const auto from =
+      dependency("project", configuration("compile"))
+          ->withMinimizedExclusions(MinimizedExclusions::apply({{Organization("org"), ModuleName("excluded")}}));
   const auto result = finalDependencies(from, Project(childFields), options);
   ASSERT_EQ(result.right().size(), 1u);
   EXPECT_EQ(result.right()[0]->versionConstraint().asString(), "7");
@@ -126,7 +138,8 @@ Project gradle() {
   Project::Fields fields = pom({}, {}).fields();
   fields.variants = {
       {Variant::Attributes{"apiElements"}, {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-api"}}},
-      {Variant::Attributes{"runtimeElements"}, {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-runtime"}}},
+      {Variant::Attributes{"runtimeElements"},
+       {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-runtime"}}},
   };
   fields.dependencies0 = {
       {Variant::Attributes{"apiElements"}, dependency("api-dep", AttributesBased::empty0())},
@@ -140,7 +153,8 @@ TEST(FinalDependencies, GradleVariantProjects) {
   ASSERT_TRUE(compile.isRight()) << compile.left().message();
   ASSERT_EQ(compile.right().size(), 1u);
   EXPECT_EQ(compile.right()[0]->module()->name().value(), "api-dep");
-  EXPECT_EQ(compile.right()[0]->variantSelector().attributesBased()->equivalentConfiguration(), Configuration("compile"));
+  EXPECT_EQ(compile.right()[0]->variantSelector().attributesBased()->equivalentConfiguration(),
+            Configuration("compile"));
 
   const auto test = finalDependencies(dependency("project", configuration("test")), gradle(), context());
   ASSERT_TRUE(test.isLeft());

@@ -44,7 +44,8 @@ TEST(Merge0, ForcedVersionsWinExactThenStarOrganizationThenStarName) {
       {"exact before star organization",
        {{lib, constraint("1")}, {module("*", "lib"), constraint("2")}, {module("org", "*"), constraint("3")}},
        "1"},
-      {"star organization before star name", {{module("*", "lib"), constraint("2")}, {module("org", "*"), constraint("3")}},
+      {"star organization before star name",
+       {{module("*", "lib"), constraint("2")}, {module("org", "*"), constraint("3")}},
        "2"},
       {"star name", {{module("org", "*"), constraint("3")}}, "3"},
       {"other attributes never match",
@@ -75,9 +76,9 @@ TEST(Merge0, ASingleDependencyWithoutOverridesKeepsItsConstraintUntouched) {
 }
 
 Overrides libOverride(std::string version, bool global) {
-  return Overrides::apply({{Key(Organization("org"), ModuleName("lib"), Type::jar, Classifier("")),
-                            Values(Configuration(""), constraint(std::move(version)), MinimizedExclusions::zero(),
-                                   false, global)}});
+  return Overrides::apply(
+      {{Key(Organization("org"), ModuleName("lib"), Type::jar, Classifier("")),
+        Values(Configuration(""), constraint(std::move(version)), MinimizedExclusions::zero(), false, global)}});
 }
 
 TEST(Merge0, GlobalOverridesCarriedByAnotherDependencyAreReconciledIn) {
@@ -102,10 +103,9 @@ TEST(Merge0, IrreconcilableModulesAreConflictsAndOrderFollowsFirstAppearance) {
   const auto a = module("org", "a");
   const auto b = module("org", "b");
   const auto c = module("org", "c");
-  const MergeResult result = merge0(
-      {dependency(b, "1.0"), dependency(a, "[1.0,2.0)"), dependency(c, "3"), dependency(a, "[3.0,4.0)"),
-       dependency(b, "1.0")},
-      {}, nullptr);
+  const MergeResult result = merge0({dependency(b, "1.0"), dependency(a, "[1.0,2.0)"), dependency(c, "3"),
+                                     dependency(a, "[3.0,4.0)"), dependency(b, "1.0")},
+                                    {}, nullptr);
   EXPECT_EQ(describe(result.conflicts), (std::vector<std::string>{"a:[1.0,2.0)", "a:[3.0,4.0)"}));
   EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"b:1.0", "b:1.0", "c:3"}));
   EXPECT_EQ(result.versions.count(a), 0u);
@@ -130,13 +130,13 @@ TEST(StatedVersions, PerKeySkippingSettledKeysAndUnusedConfigurations) {
                           dependency(module("org", std::move(name)), std::move(version))};
   };
   const std::vector<Project::Entry> entries = {
-      entry("", "lib", "1.0"),     entry("compile", "lib", ""),  entry("compile", "lib", "2.0"),
-      entry("test", "lib", "9.0"), entry("", "none", ""),         entry("", "settled", "1.0"),
+      entry("", "lib", "1.0"),     entry("compile", "lib", ""), entry("compile", "lib", "2.0"),
+      entry("test", "lib", "9.0"), entry("", "none", ""),       entry("", "settled", "1.0"),
   };
   const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
-  const Overrides settled = Overrides::apply(
-      {{Key(Organization("org"), ModuleName("settled"), Type::jar, Classifier("")),
-        Values(Configuration(""), constraint("5"), MinimizedExclusions::zero(), false)}});
+  const Overrides settled =
+      Overrides::apply({{Key(Organization("org"), ModuleName("settled"), Type::jar, Classifier("")),
+                         Values(Configuration(""), constraint("5"), MinimizedExclusions::zero(), false)}});
   const auto stated = versions(entries, usesCompile, settled);
   ASSERT_EQ(stated.size(), 1u);
   EXPECT_EQ(stated.begin()->first, Key(Organization("org"), ModuleName("lib"), Type::jar, Classifier("")));

@@ -12,7 +12,9 @@ namespace {
 using version::Version;
 using version::VersionConstraint;
 
-std::shared_ptr<const Module> module(std::string name) { return Module::apply(Organization("org"), ModuleName(std::move(name))); }
+std::shared_ptr<const Module> module(std::string name) {
+  return Module::apply(Organization("org"), ModuleName(std::move(name)));
+}
 
 Project project(std::string name, std::optional<std::string> parent = std::nullopt) {
   Project::Fields fields;
@@ -79,12 +81,14 @@ TEST(ProfileIsActive0, UserChoicesThenDefaultThenActivation) {
   };
   const Case cases[] = {
       {"default without user choices", true, needsDebug, &withoutDebug, std::nullopt, true},
-      {"default ignored once the user chooses", true, needsDebug, &withoutDebug, std::map<std::string, bool>{{"other", true}}, false},
+      {"default ignored once the user chooses", true, needsDebug, &withoutDebug,
+       std::map<std::string, bool>{{"other", true}}, false},
       {"empty user choices leave the activation", true, needsDebug, &withDebug, std::map<std::string, bool>{}, true},
       {"not by default: the activation decides", false, needsDebug, &withoutDebug, std::nullopt, false},
       {"not by default, activation holds", false, needsDebug, &withDebug, std::nullopt, true},
       {"user switches off", std::nullopt, needsDebug, &withDebug, std::map<std::string, bool>{{"p", false}}, false},
-      {"user switches on", std::nullopt, Activation::empty(), &withoutDebug, std::map<std::string, bool>{{"p", true}}, true},
+      {"user switches on", std::nullopt, Activation::empty(), &withoutDebug, std::map<std::string, bool>{{"p", true}},
+       true},
       {"empty activation never holds", std::nullopt, Activation::empty(), &withDebug, std::nullopt, false},
   };
   for (const auto& c : cases) {

@@ -65,15 +65,14 @@ TEST(SubstituteProps, ReplacesKnownReferencesAndKeepsEverythingElse) {
 
 TEST(HasProps, NeedsDollarBraceAndALaterClosingBrace) {
   const std::pair<std::string, bool> cases[] = {
-      {"", false},   {"abc", false}, {"$", false},    {"${", false},    {"$}", false},  {"${}", true},
+      {"", false},     {"abc", false}, {"$", false},    {"${", false},  {"$}", false},  {"${}", true},
       {"a${b}", true}, {"$a}", false}, {"$${a}", true}, {"}${", false}, {"${a", false}, {"x$ {a}", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(hasProps(text), expected) << text;
 }
 
 TEST(Substitute, ExpandsChainsPassAfterPassAndLeavesCyclesAndUnknowns) {
-  EXPECT_EQ(substitute({{"x", "${y}"}, {"y", "${z}"}, {"z", "1"}}),
-            (PropertyList{{"x", "1"}, {"y", "1"}, {"z", "1"}}));
+  EXPECT_EQ(substitute({{"x", "${y}"}, {"y", "${z}"}, {"z", "1"}}), (PropertyList{{"x", "1"}, {"y", "1"}, {"z", "1"}}));
   EXPECT_EQ(substitute({{"a", "${b}"}, {"b", "${a}"}}), (PropertyList{{"a", "${b}"}, {"b", "${a}"}}));
   EXPECT_EQ(substitute({{"a", "${missing}-${b}"}, {"b", "2"}}), (PropertyList{{"a", "${missing}-2"}, {"b", "2"}}));
   // The last pair of a name is the one used, and both pairs stay.
@@ -121,8 +120,8 @@ TEST(StaticProjectProperties, CoordinatesPackagingAndParent) {
                                          {"project.version", "1.0"},
                                          {"project.packaging", "jar"}}));
 
-  const PropertyList withParent =
-      staticProjectProperties(project({}, Type("pom"), Project::Parent{module("porg", "parent"), version::Version("3")}));
+  const PropertyList withParent = staticProjectProperties(
+      project({}, Type("pom"), Project::Parent{module("porg", "parent"), version::Version("3")}));
   ASSERT_EQ(withParent.size(), 16u);
   EXPECT_EQ(withParent[9], (Project::Property{"project.packaging", "pom"}));
   EXPECT_EQ(PropertyList(withParent.begin() + 10, withParent.end()),
@@ -135,8 +134,8 @@ TEST(StaticProjectProperties, CoordinatesPackagingAndParent) {
 }
 
 TEST(ProjectProperties, StaticPairsComeLastAndUseTheEffectiveVersion) {
-  const Project declared = project({{"version", "1"}, {"dep.version", "${version}"}})
-                               .withActualVersionOpt0(version::Version("2.0"));
+  const Project declared =
+      project({{"version", "1"}, {"dep.version", "${version}"}}).withActualVersionOpt0(version::Version("2.0"));
   const PropertyList properties = projectProperties(declared);
   ASSERT_EQ(properties.size(), 12u);
   EXPECT_EQ(properties[0], (Project::Property{"version", "1"}));
@@ -164,9 +163,9 @@ TEST(WithPropertiesEntry, LeavesAnEntryWithoutReferencesAsItIs) {
 }
 
 TEST(WithPropertiesEntry, ExpandsModuleVersionSelectorPublicationAndExclusions) {
-  Dependency::Fields fields = dependency("${g}", "${v}", "${scope}",
-                                         Publication::apply("x", Type("${t}"), Extension("ext"), Classifier("c")))
-                                  ->fields();
+  Dependency::Fields fields =
+      dependency("${g}", "${v}", "${scope}", Publication::apply("x", Type("${t}"), Extension("ext"), Classifier("c")))
+          ->fields();
   fields.minimizedExclusions = MinimizedExclusions::apply({{Organization("${g}"), ModuleName("other")}});
   const Project::Entry entry{Variant::Configuration{Configuration("${scope}")}, Dependency::apply(fields)};
 
@@ -174,7 +173,8 @@ TEST(WithPropertiesEntry, ExpandsModuleVersionSelectorPublicationAndExclusions) 
   EXPECT_EQ(variant, Variant(Variant::Configuration{Configuration("test")}));
   EXPECT_EQ(substituted->module(), module("org", "lib"));
   EXPECT_EQ(substituted->versionConstraint().asString(), "1.2");
-  EXPECT_EQ(substituted->variantSelector(), VariantSelector(VariantSelector::ConfigurationBased{Configuration("test")}));
+  EXPECT_EQ(substituted->variantSelector(),
+            VariantSelector(VariantSelector::ConfigurationBased{Configuration("test")}));
   EXPECT_EQ(substituted->publication(), Publication::apply("", Type("pom"), Extension::empty, Classifier("c")));
   EXPECT_EQ(substituted->minimizedExclusions(),
             MinimizedExclusions::apply({{Organization("org"), ModuleName("other")}}));

@@ -37,9 +37,9 @@ TEST(PomHandlerTableTest, TableHasEveryRowOnceAtADistinctPath) {
 }
 
 TEST(PomHandlerTableTest, ProjectRowsStoreTheirTextAsWritten) {
-  auto parser = readPom(coordinates(
-      "<description>${d}</description><url>https://example.org</url><packaging>${p}</packaging>"
-      "<name>ignored</name><modules><module>m</module></modules>"));
+  auto parser =
+      readPom(coordinates("<description>${d}</description><url>https://example.org</url><packaging>${p}</packaging>"
+                          "<name>ignored</name><modules><module>m</module></modules>"));
   const auto& s = parser.state();
   EXPECT_EQ(s.description, "${d}");
   EXPECT_EQ(s.url, "https://example.org");
@@ -64,9 +64,9 @@ TEST(PomHandlerTableTest, DependencyWithOnlyCoordinatesGetsTheDefaults) {
 }
 
 TEST(PomHandlerTableTest, DependencyChildrenFillTheRecord) {
-  auto parser = readPom(coordinates(dependencies(
-      "<version>1</version><version>2</version><scope>test</scope><type>test-jar</type>"
-      "<classifier>tests</classifier><optional>true</optional>")));
+  auto parser = readPom(
+      coordinates(dependencies("<version>1</version><version>2</version><scope>test</scope><type>test-jar</type>"
+                               "<classifier>tests</classifier><optional>true</optional>")));
   const auto& [variant, dependency] = parser.state().dependencies.front();
   EXPECT_EQ(variant.configuration, core::Configuration("test"));
   EXPECT_EQ(dependency->versionConstraint().asString(), "2");
@@ -77,9 +77,9 @@ TEST(PomHandlerTableTest, DependencyChildrenFillTheRecord) {
 
 TEST(PomHandlerTableTest, OptionalIsTrueOnlyForTheExactText) {
   const std::pair<const char*, bool> cases[] = {
-      {"<optional>true</optional>", true},   {"<optional> true\n</optional>", true},
-      {"<optional>True</optional>", false},  {"<optional>TRUE</optional>", false},
-      {"<optional>yes</optional>", false},   {"<optional/>", false},
+      {"<optional>true</optional>", true},  {"<optional> true\n</optional>", true},
+      {"<optional>True</optional>", false}, {"<optional>TRUE</optional>", false},
+      {"<optional>yes</optional>", false},  {"<optional/>", false},
   };
   for (const auto& [xml, optional] : cases) {
     auto dependency = onlyDependency(coordinates(dependencies(xml)));
@@ -108,14 +108,14 @@ TEST(PomHandlerTableTest, ExclusionsDefaultToTheWildcard) {
 }
 
 TEST(PomHandlerTableTest, ExclusionBlocksJoinAndResetPerDependency) {
-  auto parser = readPom(coordinates(
-      "<dependencies>"
-      "<dependency><groupId>g</groupId><artifactId>a</artifactId>"
-      "<exclusions><exclusion><groupId>x</groupId><artifactId>1</artifactId></exclusion></exclusions>"
-      "<exclusions><exclusion><groupId>y</groupId><artifactId>2</artifactId></exclusion></exclusions>"
-      "</dependency>"
-      "<dependency><groupId>g</groupId><artifactId>b</artifactId></dependency>"
-      "</dependencies>"));
+  auto parser = readPom(
+      coordinates("<dependencies>"
+                  "<dependency><groupId>g</groupId><artifactId>a</artifactId>"
+                  "<exclusions><exclusion><groupId>x</groupId><artifactId>1</artifactId></exclusion></exclusions>"
+                  "<exclusions><exclusion><groupId>y</groupId><artifactId>2</artifactId></exclusion></exclusions>"
+                  "</dependency>"
+                  "<dependency><groupId>g</groupId><artifactId>b</artifactId></dependency>"
+                  "</dependencies>"));
   const auto& list = parser.state().dependencies;
   ASSERT_EQ(list.size(), 2u);
   Exclusions both{{core::Organization("x"), core::ModuleName("1")}, {core::Organization("y"), core::ModuleName("2")}};
@@ -124,14 +124,14 @@ TEST(PomHandlerTableTest, ExclusionBlocksJoinAndResetPerDependency) {
 }
 
 TEST(PomHandlerTableTest, DependenciesKeepDocumentOrderAndTheirScopes) {
-  auto parser = readPom(coordinates(
-      "<dependencies>"
-      "<dependency><groupId>g</groupId><artifactId>one</artifactId><scope>compile</scope></dependency>"
-      "<dependency><groupId>g</groupId><artifactId>two</artifactId><scope>runtime</scope></dependency>"
-      "</dependencies>"
-      "<dependencyManagement><dependencies>"
-      "<dependency><groupId>m</groupId><artifactId>three</artifactId><scope>import</scope></dependency>"
-      "</dependencies></dependencyManagement>"));
+  auto parser = readPom(
+      coordinates("<dependencies>"
+                  "<dependency><groupId>g</groupId><artifactId>one</artifactId><scope>compile</scope></dependency>"
+                  "<dependency><groupId>g</groupId><artifactId>two</artifactId><scope>runtime</scope></dependency>"
+                  "</dependencies>"
+                  "<dependencyManagement><dependencies>"
+                  "<dependency><groupId>m</groupId><artifactId>three</artifactId><scope>import</scope></dependency>"
+                  "</dependencies></dependencyManagement>"));
   const auto& s = parser.state();
   ASSERT_EQ(s.dependencies.size(), 2u);
   EXPECT_EQ(s.dependencies[0].second->module()->name().value(), "one");
@@ -170,11 +170,10 @@ TEST(PomHandlerTableTest, UnusableDependenciesFailTheRead) {
        "dependency version 1/2 contains invalid '/'"},
   };
   for (const auto& [dependency, error] : cases) {
-    for (const std::string& where : {"<dependencies>" + dependency + "</dependencies>",
-                                     "<dependencyManagement><dependencies>" + dependency +
-                                         "</dependencies></dependencyManagement>",
-                                     "<profiles><profile><dependencies>" + dependency +
-                                         "</dependencies></profile></profiles>"}) {
+    for (const std::string& where :
+         {"<dependencies>" + dependency + "</dependencies>",
+          "<dependencyManagement><dependencies>" + dependency + "</dependencies></dependencyManagement>",
+          "<profiles><profile><dependencies>" + dependency + "</dependencies></profile></profiles>"}) {
       auto parser = readPom(coordinates(where));
       EXPECT_TRUE(parser.state().dependencies.empty()) << where;
       auto result = parser.state().project();

@@ -62,8 +62,9 @@ TEST(PomParserStateTest, RefusedPomsGiveTheFirstFailingCheck) {
 }
 
 TEST(PomParserStateTest, CoordinatesComeFromTheParentWhenMissing) {
-  auto p = successOf(project("<parent><groupId>org.parent</groupId><artifactId>base</artifactId>"
-                             "<version>3.1</version></parent><artifactId>lib</artifactId>"));
+  auto p =
+      successOf(project("<parent><groupId>org.parent</groupId><artifactId>base</artifactId>"
+                        "<version>3.1</version></parent><artifactId>lib</artifactId>"));
   EXPECT_EQ(p.module()->organization().value(), "org.parent");
   EXPECT_EQ(p.module()->name().value(), "lib");
   EXPECT_TRUE(p.module()->attributes().empty());
@@ -122,19 +123,20 @@ TEST(PomParserStateTest, RelocationBecomesTheFirstDependency) {
 }
 
 TEST(PomParserStateTest, PlainPomAssemblesEveryField) {
-  auto p = successOf(coordinates(
-      "<packaging>bundle</packaging>"
-      "<properties><a>1</a><a>2</a></properties>"
-      "<dependencyManagement><dependencies><dependency><groupId>b</groupId><artifactId>bom</artifactId>"
-      "<version>5</version><scope>import</scope><type>pom</type></dependency></dependencies>"
-      "</dependencyManagement>"));
+  auto p = successOf(
+      coordinates("<packaging>bundle</packaging>"
+                  "<properties><a>1</a><a>2</a></properties>"
+                  "<dependencyManagement><dependencies><dependency><groupId>b</groupId><artifactId>bom</artifactId>"
+                  "<version>5</version><scope>import</scope><type>pom</type></dependency></dependencies>"
+                  "</dependencyManagement>"));
   EXPECT_FALSE(p.relocated());
   EXPECT_TRUE(p.dependencies0().empty());
   EXPECT_TRUE(p.configurations().empty());
   std::vector<core::Project::Property> properties{{"a", "1"}, {"a", "2"}};
   EXPECT_EQ(p.properties(), properties);
   ASSERT_EQ(p.dependencyManagement0().size(), 1u);
-  EXPECT_EQ(p.dependencyManagement0()[0].first, core::Variant(core::Variant::Configuration{core::Configuration("import")}));
+  EXPECT_EQ(p.dependencyManagement0()[0].first,
+            core::Variant(core::Variant::Configuration{core::Configuration("import")}));
   EXPECT_EQ(p.packagingOpt(), core::Type("bundle"));
   EXPECT_FALSE(p.versions());
   EXPECT_FALSE(p.snapshotVersioning());

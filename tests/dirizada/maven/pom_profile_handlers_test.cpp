@@ -1,7 +1,6 @@
-#include "dirizada/maven/pom_handler_table.h"
-
 #include <gtest/gtest.h>
 
+#include "dirizada/maven/pom_handler_table.h"
 #include "dirizada/version/version_parse.h"
 #include "read_pom.h"
 
@@ -40,8 +39,7 @@ TEST(PomProfileHandlersTest, ActiveByDefaultTakesOnlyExactTexts) {
       {"true", true}, {" true ", true}, {"false", false}, {"TRUE", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [text, flag] : cases) {
-    auto profile = onlyProfile(std::string("<activation><activeByDefault>") + text +
-                               "</activeByDefault></activation>");
+    auto profile = onlyProfile(std::string("<activation><activeByDefault>") + text + "</activeByDefault></activation>");
     EXPECT_EQ(profile.activeByDefault, flag) << text;
   }
 }
@@ -82,8 +80,8 @@ TEST(PomProfileHandlersTest, PropertyConditionsAreStoredAsWritten) {
 }
 
 TEST(PomProfileHandlersTest, PropertyConditionValueDoesNotLeakIntoTheNext) {
-  auto activation = activationOf(
-      "<property><name>a</name><value>1</value></property><property><name>b</name></property>");
+  auto activation =
+      activationOf("<property><name>a</name><value>1</value></property><property><name>b</name></property>");
   std::vector<core::Activation::PropertyCondition> expected{{"a", "1"}, {"b", std::nullopt}};
   EXPECT_EQ(activation.properties(), expected);
 }
@@ -159,13 +157,12 @@ TEST(PomProfileHandlersTest, ScmEntryIsReplacedByALaterOne) {
 }
 
 TEST(PomProfileHandlersTest, LicencesAreAppendedInDocumentOrder) {
-  auto result = readPom(coordinates(
-                            "<licenses>"
-                            "<license><name>A</name><url>ua</url><distribution>repo</distribution>"
-                            "<comments>c</comments></license>"
-                            "<license><name>B</name></license>"
-                            "<license><url>uc</url></license>"
-                            "</licenses><description>d</description><url>home</url>"))
+  auto result = readPom(coordinates("<licenses>"
+                                    "<license><name>A</name><url>ua</url><distribution>repo</distribution>"
+                                    "<comments>c</comments></license>"
+                                    "<license><name>B</name></license>"
+                                    "<license><url>uc</url></license>"
+                                    "</licenses><description>d</description><url>home</url>"))
                     .state()
                     .project();
   ASSERT_TRUE(result.isRight());

@@ -91,9 +91,14 @@ TEST(CachePathTest, EscapesUtf16Units) {
       {"\x7f\xc2\x80", "\x7f\xc2\x80"},
       {"\xc2\x81", "%81"},
       {"\xc3\xa9", "%E9"},
-      {"\xc4\x80", "%G0"},                            // U+0100
-      {"\xe4\xb8\xad", "%\xd4\x99" "D"},              // U+4E2D: %, U+0519, D
-      {"\xf0\x9f\x98\x80", "%\xe0\xb6\xba" "D%\xe0\xb8\x97" "0"},  // two surrogates, each escaped
+      {"\xc4\x80", "%G0"},  // U+0100
+      {"\xe4\xb8\xad",
+       "%\xd4\x99"
+       "D"},  // U+4E2D: %, U+0519, D
+      {"\xf0\x9f\x98\x80",
+       "%\xe0\xb6\xba"
+       "D%\xe0\xb8\x97"
+       "0"},  // two surrogates, each escaped
   };
   for (const auto& [text, escaped] : cases) EXPECT_EQ(CachePath::escape(text), escaped) << text;
 }
@@ -168,7 +173,10 @@ TEST(CachePathTest, StructureLockRetriesAnUnopenableLockFileWithBackOff) {
 
   CachePath::Settings throwing;
   throwing.throwExceptions = true;
-  EXPECT_NE(failureText([&] { CachePath::withStructureLock(dir.path(), [] {}, throwing); }).find("java.io.IOException"),
+  EXPECT_NE(failureText([&] {
+              CachePath::withStructureLock(
+                  dir.path(), [] {}, throwing);
+            }).find("java.io.IOException"),
             std::string::npos);
 }
 
@@ -177,7 +185,13 @@ TEST(CachePathTest, StructureLockIsNotReentrant) {
   CachePath::Settings single;
   single.retryCount = 1;
   const auto text = failureText([&] {
-    CachePath::withStructureLock(dir.path(), [&] { CachePath::withStructureLock(dir.path(), [] {}, single); }, single);
+    CachePath::withStructureLock(
+        dir.path(),
+        [&] {
+          CachePath::withStructureLock(
+              dir.path(), [] {}, single);
+        },
+        single);
   });
   EXPECT_NE(text.find("StructureLockException"), std::string::npos) << text;
 }

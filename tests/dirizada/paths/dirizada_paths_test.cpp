@@ -20,8 +20,7 @@ TEST(DirizadaPathsTest, ExplicitValuesWinAndAreUsedAsTheyAre) {
   EXPECT_EQ(DirizadaPaths::computeCacheDirectoryFrom(std::nullopt, "", "v1"), "");
   EXPECT_FALSE(std::filesystem::exists("relative/cache"));
 
-  EXPECT_EQ(DirizadaPaths::configDirectories("a/../b", "/ignored"),
-            (std::vector<std::filesystem::path>{cwd() + "/b"}));
+  EXPECT_EQ(DirizadaPaths::configDirectories("a/../b", "/ignored"), (std::vector<std::filesystem::path>{cwd() + "/b"}));
   EXPECT_EQ(DirizadaPaths::configDirectories(std::nullopt, "/p/./q"), (std::vector<std::filesystem::path>{"/p/q"}));
   EXPECT_EQ(DirizadaPaths::configDirectories("", std::nullopt), (std::vector<std::filesystem::path>{cwd()}));
 

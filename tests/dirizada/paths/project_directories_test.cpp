@@ -12,8 +12,7 @@ namespace {
 
 using testing_support::failureText;
 
-DirectoryContext contextOf(const std::string& osName, std::string home,
-                           std::map<std::string, std::string> env = {}) {
+DirectoryContext contextOf(const std::string& osName, std::string home, std::map<std::string, std::string> env = {}) {
   return DirectoryContext{osName, Constants::detect(osName), std::move(home),
                           [env](const std::string& name) -> std::optional<std::string> {
                             const auto found = env.find(name);
@@ -41,8 +40,8 @@ impl::WindowsSupplier neverAsked() {
 }
 
 TEST(ProjectDirectoriesTest, FollowsTheLinuxConventions) {
-  const auto dirs = ProjectDirectories::from(std::nullopt, std::nullopt, "Dirizada", neverAsked(),
-                                             contextOf("Linux", "/home/u"));
+  const auto dirs =
+      ProjectDirectories::from(std::nullopt, std::nullopt, "Dirizada", neverAsked(), contextOf("Linux", "/home/u"));
   EXPECT_EQ(dirs.projectPath, "dirizada");
   EXPECT_EQ(dirs.cacheDir, "/home/u/.cache/dirizada");
   EXPECT_EQ(dirs.configDir, "/home/u/.config/dirizada");
@@ -94,8 +93,8 @@ TEST(ProjectDirectoriesTest, FollowsTheWindowsKnownFolders) {
   int created = 0;
   const impl::WindowsSupplier supplier = [&] {
     ++created;
-    return std::make_unique<FixedFolders>(std::vector<std::optional<std::string>>{
-        "C:\\Users\\u\\AppData\\Roaming", "C:\\Users\\u\\AppData\\Local"});
+    return std::make_unique<FixedFolders>(
+        std::vector<std::optional<std::string>>{"C:\\Users\\u\\AppData\\Roaming", "C:\\Users\\u\\AppData\\Local"});
   };
   const auto dirs =
       ProjectDirectories::from(std::nullopt, std::nullopt, "Dirizada", supplier, contextOf("Windows 10", "C:\\"));
@@ -115,9 +114,9 @@ TEST(ProjectDirectoriesTest, FollowsTheWindowsKnownFolders) {
 
 TEST(ProjectDirectoriesTest, DetectsTheOperatingSystemKind) {
   const std::pair<std::string, OsKind> cases[] = {
-      {"Linux", OsKind::Linux},     {"Mac OS X", OsKind::MacOs}, {"Windows 11", OsKind::Windows},
-      {"FreeBSD", OsKind::Bsd},     {"SunOS", OsKind::Solaris},  {"OS/400", OsKind::IbmI},
-      {"os400", OsKind::IbmI},      {"AIX", OsKind::Aix},
+      {"Linux", OsKind::Linux}, {"Mac OS X", OsKind::MacOs}, {"Windows 11", OsKind::Windows},
+      {"FreeBSD", OsKind::Bsd}, {"SunOS", OsKind::Solaris},  {"OS/400", OsKind::IbmI},
+      {"os400", OsKind::IbmI},  {"AIX", OsKind::Aix},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(Constants::detect(name), kind) << name;
   EXPECT_EQ(failureText([] { Constants::detect("Darwin"); }),

@@ -110,7 +110,7 @@ TEST(WindowsPowerShellTest, ReportsWhenNoPowerShellExists) {
 
 TEST(WindowsPowerShellTest, DebugFollowsTheVariableExactlyAndThePropertyIgnoringCase) {
   const std::tuple<std::optional<std::string>, std::optional<std::string>, bool> cases[] = {
-      {"true", std::nullopt, true}, {"TRUE", std::nullopt, false}, {std::nullopt, "TRUE", true},
+      {"true", std::nullopt, true}, {"TRUE", std::nullopt, false},       {std::nullopt, "TRUE", true},
       {"no", "true", true},         {std::nullopt, std::nullopt, false},
   };
   for (const auto& [variable, property, expected] : cases) {

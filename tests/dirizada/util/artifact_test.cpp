@@ -84,10 +84,8 @@ TEST(SecretMask, MasksOnlyTheUserInfoPassword) {
 
 TEST(SecretMask, LeavesOutOnlyTheUserInfoPassword) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"https://u:p@host/x", "https://u@host/x"},
-      {"https://u:p@ss@host/x?y=@", "https://u@host/x?y=@"},
-      {"https://:p@host/x", "https://@host/x"},
-      {"https://u@host/x", "https://u@host/x"},
+      {"https://u:p@host/x", "https://u@host/x"},     {"https://u:p@ss@host/x?y=@", "https://u@host/x?y=@"},
+      {"https://:p@host/x", "https://@host/x"},       {"https://u@host/x", "https://u@host/x"},
       {"https://host:8080/x", "https://host:8080/x"},
   };
   for (const auto& [url, stripped] : cases) EXPECT_EQ(withoutUrlPassword(url), stripped) << url;

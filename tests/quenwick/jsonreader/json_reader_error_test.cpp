@@ -13,8 +13,10 @@ namespace {
 using testing::errorMessage;
 using testing::errorOf;
 
-constexpr std::string_view kBorder = "+----------+-------------------------------------------------+------------------+";
-constexpr std::string_view kHeader = "|          |  0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f | 0123456789abcdef |";
+constexpr std::string_view kBorder =
+    "+----------+-------------------------------------------------+------------------+";
+constexpr std::string_view kHeader =
+    "|          |  0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f | 0123456789abcdef |";
 
 // Fails with a codec message at the byte at `offset` of `input`.
 std::string failAt(const std::string& input, std::int32_t offset) {
@@ -83,8 +85,8 @@ TEST(JsonReaderErrorTest, FaultAtTheEndShowsNoRowOfItsOwn) {
 TEST(JsonReaderErrorTest, PartialRowShowsBlanksBeyondTheInput) {
   std::string input = "\"ab \x7F\xC3\"";
   std::string message = errorMessage(input, [](JsonReader& reader) { reader.readBoolean(); });
-  EXPECT_EQ(platform::readLines(message)[4], "| 00000000 | 22 61 62 20 7f c3 22 " + std::string(27, ' ') + "| \"ab ..\"" +
-                                                std::string(9, ' ') + " |");
+  EXPECT_EQ(platform::readLines(message)[4],
+            "| 00000000 | 22 61 62 20 7f c3 22 " + std::string(27, ' ') + "| \"ab ..\"" + std::string(9, ' ') + " |");
 }
 
 TEST(JsonReaderErrorTest, ReasonLongerThanTheScratchBufferIsComposedInFull) {
@@ -94,7 +96,8 @@ TEST(JsonReaderErrorTest, ReasonLongerThanTheScratchBufferIsComposedInFull) {
     std::int32_t len = reader.readKeyAsCharBuf();
     reader.duplicatedKeyError(len);
   });
-  EXPECT_TRUE(message.starts_with("duplicated field \"" + name + "\", offset: 0x0000138b, buf:")) << message.substr(0, 40);
+  EXPECT_TRUE(message.starts_with("duplicated field \"" + name + "\", offset: 0x0000138b, buf:"))
+      << message.substr(0, 40);
 }
 
 TEST(JsonReaderErrorTest, CodecErrorsReportTheLastConsumedByte) {
@@ -104,18 +107,21 @@ TEST(JsonReaderErrorTest, CodecErrorsReportTheLastConsumedByte) {
     const char* expected;
   };
   const Case cases[] = {
-      {"decode", [](JsonReader& r) { r.decodeError("too many map inserts"); }, "too many map inserts, offset: 0x00000001"},
+      {"decode", [](JsonReader& r) { r.decodeError("too many map inserts"); },
+       "too many map inserts, offset: 0x00000001"},
       {"object", [](JsonReader& r) { r.objectEndOrCommaError(); }, "expected '}' or ',', offset: 0x00000001"},
       {"array", [](JsonReader& r) { r.arrayEndOrCommaError(); }, "expected ']' or ',', offset: 0x00000001"},
-      {"required", [](JsonReader& r) { r.requiredFieldError("id"); }, "missing required field \"id\", offset: 0x00000001"},
+      {"required", [](JsonReader& r) { r.requiredFieldError("id"); },
+       "missing required field \"id\", offset: 0x00000001"},
       {"non-ASCII", [](JsonReader& r) { r.requiredFieldError("\xC3\xA9t\xC3\xA9"); },
        "missing required field \"\xC3\xA9t\xC3\xA9\", offset: 0x00000001"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(errorOf(" {x", [&](JsonReader& reader) {
-                reader.nextToken();
-                c.raise(reader);
-              }),
+    EXPECT_EQ(errorOf(" {x",
+                      [&](JsonReader& reader) {
+                        reader.nextToken();
+                        c.raise(reader);
+                      }),
               c.expected)
         << c.name;
   }

@@ -1,3 +1,5 @@
+#include "quenwick/jsonreader/json_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/failure.h"
-#include "quenwick/jsonreader/json_reader.h"
 #include "quenwick/jsonreader/lambda_codec.h"
 #include "support/failure_text.h"
 
@@ -189,12 +190,9 @@ TEST(JsonReaderTest, Booleans) {
     const char* expected;
   };
   const Case cases[] = {
-      {"tru", "unexpected end of input, offset: 0x00000003"},
-      {"fals", "unexpected end of input, offset: 0x00000004"},
-      {" tru", "unexpected end of input, offset: 0x00000004"},
-      {"trux", "illegal boolean, offset: 0x00000003"},
-      {"falze", "illegal boolean, offset: 0x00000003"},
-      {"null", "illegal boolean, offset: 0x00000000"},
+      {"tru", "unexpected end of input, offset: 0x00000003"},  {"fals", "unexpected end of input, offset: 0x00000004"},
+      {" tru", "unexpected end of input, offset: 0x00000004"}, {"trux", "illegal boolean, offset: 0x00000003"},
+      {"falze", "illegal boolean, offset: 0x00000003"},        {"null", "illegal boolean, offset: 0x00000000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(errorOf(c.input, [](JsonReader& r) { r.readBoolean(); }), c.expected) << c.input;
@@ -212,12 +210,13 @@ TEST(JsonReaderTest, Integers) {
   for (const Case& c : longs) {
     EXPECT_EQ(decode(c.input, [](JsonReader& r) { return r.readLong(); }), c.value) << c.input;
   }
-  EXPECT_EQ(decode("0.5", [](JsonReader& r) {
-              std::int32_t value = r.readInt();
-              EXPECT_TRUE(r.isNextToken('.'));
-              r.readInt();
-              return value;
-            }),
+  EXPECT_EQ(decode("0.5",
+                   [](JsonReader& r) {
+                     std::int32_t value = r.readInt();
+                     EXPECT_TRUE(r.isNextToken('.'));
+                     r.readInt();
+                     return value;
+                   }),
             0);
 }
 

@@ -43,8 +43,7 @@ TEST(LinkedHashMap, MissingKeyFailsOnlyInApply) {
 
 TEST(LinkedHashMap, NullKeyIsRefusedAndChangesNothing) {
   LinkedHashMap<std::shared_ptr<std::string>, std::string> map;
-  EXPECT_EQ(failureText([&] { map.put(nullptr, "v"); }),
-            "java.lang.NullPointerException: null keys are not allowed");
+  EXPECT_EQ(failureText([&] { map.put(nullptr, "v"); }), "java.lang.NullPointerException: null keys are not allowed");
   EXPECT_EQ(map.size(), 0);
   EXPECT_EQ(map.get(nullptr), std::nullopt);
 }

@@ -44,9 +44,7 @@ TEST(EscapeChar, FollowsTheEscapeTable) {
   }
 }
 
-TEST(EscapeChar, WithoutWrapQuotesWritesOnlyTheEscapedText) {
-  EXPECT_EQ(escaped("a\"b", false, false), R"(a\"b)");
-}
+TEST(EscapeChar, WithoutWrapQuotesWritesOnlyTheEscapedText) { EXPECT_EQ(escaped("a\"b", false, false), R"(a\"b)"); }
 
 TEST(EscapeChar, LongRunsGrowTheBufferOnce) {
   const std::string text(5000, 'q');

@@ -29,8 +29,7 @@ bool FileLock::probe() {
 }
 
 std::string FileLock::toString() const {
-  return "FileLock{@" + platform::toHexString(reinterpret_cast<std::uintptr_t>(this)) + ", path='" + path_ +
-         "'}";
+  return "FileLock{@" + platform::toHexString(reinterpret_cast<std::uintptr_t>(this)) + ", path='" + path_ + "'}";
 }
 
 void FileLocked::close() { file_->unlock(); }

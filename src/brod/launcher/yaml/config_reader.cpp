@@ -117,14 +117,11 @@ YamlReadResult readYamlText(std::string_view text) {
   if (!diag) return failed(YamlReadResult::Error::Other, "cannot create the YAML diagnostics");
 
   fy_parse_cfg config{};
-  config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 |
-                                                 FYPCF_JSON_NONE);
+  config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 | FYPCF_JSON_NONE);
   config.diag = diag.get();
   std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&config));
   if (!parser) return failed(YamlReadResult::Error::Other, "cannot create the YAML parser");
-  auto grammarFailure = [&] {
-    return failed(YamlReadResult::Error::Grammar, describeDiagnostics(diagnostics));
-  };
+  auto grammarFailure = [&] { return failed(YamlReadResult::Error::Grammar, describeDiagnostics(diagnostics)); };
   // libfyaml reads the buffer in place; it must outlive the parser.
   std::string source(text);
   if (fy_parser_set_string(parser.get(), source.data(), source.size()) != 0) return grammarFailure();

@@ -28,9 +28,7 @@ bool allOf(std::string_view text, bool (*accept)(char)) {
 }
 
 bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 int digitValue(char c) {
   if (isDigit(c)) return c - '0';
@@ -139,8 +137,7 @@ YamlNode resolveTaggedScalar(std::string_view tag, std::string_view text) {
   if (tag.substr(0, kPrefix.size()) == kPrefix) {
     std::string_view name = tag.substr(kPrefix.size());
     YamlNode resolved = resolvePlainScalar(text);
-    bool fits = (name == "null" && resolved.kind == Kind::Null) ||
-                (name == "bool" && resolved.kind == Kind::Boolean) ||
+    bool fits = (name == "null" && resolved.kind == Kind::Null) || (name == "bool" && resolved.kind == Kind::Boolean) ||
                 (name == "int" && resolved.kind == Kind::Integer) ||
                 (name == "float" && (resolved.kind == Kind::Float || resolved.kind == Kind::Integer));
     if (fits && name == "float" && resolved.kind == Kind::Integer) {

@@ -120,16 +120,23 @@ class TreeBuilder final : public ExpatReader {
 void appendEscaped(std::string& out, std::string_view text, bool inAttribute) {
   for (char ch : text) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
       case '"':
         if (inAttribute) {
           out += "&quot;";
           break;
         }
         [[fallthrough]];
-      default: out += ch;
+      default:
+        out += ch;
     }
   }
 }
@@ -140,13 +147,20 @@ std::string qualifiedName(const std::string& prefix, const std::string& localNam
 
 void renderInto(std::string& out, const XmlTree& node, bool outermost) {
   switch (node.kind) {
-    case XmlTree::Kind::kText: appendEscaped(out, node.text, false); return;
-    case XmlTree::Kind::kCdata: out += "<![CDATA[" + node.text + "]]>"; return;
-    case XmlTree::Kind::kComment: out += "<!--" + node.text + "-->"; return;
+    case XmlTree::Kind::kText:
+      appendEscaped(out, node.text, false);
+      return;
+    case XmlTree::Kind::kCdata:
+      out += "<![CDATA[" + node.text + "]]>";
+      return;
+    case XmlTree::Kind::kComment:
+      out += "<!--" + node.text + "-->";
+      return;
     case XmlTree::Kind::kProcessingInstruction:
       out += "<?" + node.target + (node.text.empty() ? "" : " " + node.text) + "?>";
       return;
-    case XmlTree::Kind::kElement: break;
+    case XmlTree::Kind::kElement:
+      break;
   }
   const std::string name = qualifiedName(node.prefix, node.localName);
   out += "<" + name;
@@ -180,11 +194,14 @@ void renderInto(std::string& out, const XmlTree& node, bool outermost) {
 void collectText(std::string& out, const XmlTree& node) {
   switch (node.kind) {
     case XmlTree::Kind::kText:
-    case XmlTree::Kind::kCdata: out += node.text; return;
+    case XmlTree::Kind::kCdata:
+      out += node.text;
+      return;
     case XmlTree::Kind::kElement:
       for (const auto& child : node.children) collectText(out, *child);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 

@@ -24,8 +24,7 @@ struct NamespaceScope {
   std::shared_ptr<const NamespaceScope> parent;
 
   /// The nearest binding of `prefix` ("xml" is always bound); none when unbound.
-  static std::optional<std::string> lookup(const std::shared_ptr<const NamespaceScope>& scope,
-                                           std::string_view prefix);
+  static std::optional<std::string> lookup(const std::shared_ptr<const NamespaceScope>& scope, std::string_view prefix);
   /// Every binding in scope, the nearest of each prefix, innermost first.
   static std::vector<Binding> visible(const std::shared_ptr<const NamespaceScope>& scope);
 };

@@ -13,11 +13,15 @@ XmlTreeNode::XmlTreeNode(std::shared_ptr<const XmlTree> node) : node_(std::move(
 
 std::string XmlTreeNode::label() const {
   switch (node_->kind) {
-    case XmlTree::Kind::kElement: return node_->localName;
+    case XmlTree::Kind::kElement:
+      return node_->localName;
     case XmlTree::Kind::kText:
-    case XmlTree::Kind::kCdata: return "#PCDATA";
-    case XmlTree::Kind::kComment: return "#REM";
-    case XmlTree::Kind::kProcessingInstruction: return "#PI";
+    case XmlTree::Kind::kCdata:
+      return "#PCDATA";
+    case XmlTree::Kind::kComment:
+      return "#REM";
+    case XmlTree::Kind::kProcessingInstruction:
+      return "#PI";
   }
   return {};
 }

@@ -6,11 +6,16 @@ namespace ruvov::cli::commands {
 
 std::string_view toString(SpecificationLevel level) {
   switch (level) {
-    case SpecificationLevel::MUST: return "MUST";
-    case SpecificationLevel::SHOULD: return "SHOULD";
-    case SpecificationLevel::IMPLEMENTATION: return "IMPLEMENTATION";
-    case SpecificationLevel::EXPERIMENTAL: return "EXPERIMENTAL";
-    case SpecificationLevel::RESTRICTED: return "RESTRICTED";
+    case SpecificationLevel::MUST:
+      return "MUST";
+    case SpecificationLevel::SHOULD:
+      return "SHOULD";
+    case SpecificationLevel::IMPLEMENTATION:
+      return "IMPLEMENTATION";
+    case SpecificationLevel::EXPERIMENTAL:
+      return "EXPERIMENTAL";
+    case SpecificationLevel::RESTRICTED:
+      return "RESTRICTED";
   }
   return {};
 }

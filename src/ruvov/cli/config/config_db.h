@@ -53,7 +53,7 @@ class ConfigDb {
   static dirizada::util::Either<ConfigDbFormatError, ConfigDb> open(const std::filesystem::path& path);
   /// The store of a file's content; `path` only names the file in the error.
   static dirizada::util::Either<ConfigDbFormatError, ConfigDb> apply(std::span<const std::uint8_t> content,
-                                                                      std::optional<std::string> path = std::nullopt);
+                                                                     std::optional<std::string> path = std::nullopt);
   static ConfigDb empty() { return ConfigDb({}); }
 
   /// The shared codec of one JSON object as a map of member name to raw value (at most 1024 members).
@@ -67,8 +67,8 @@ class ConfigDb {
     if (found == rawEntries_.end()) return dirizada::util::Right(std::optional<T>());
     auto value = key.parse(found->second);
     if (value.isLeft()) {
-      return dirizada::util::Left(ConfigDbFormatError("Error parsing " + fullName + " value",
-                                                      std::make_exception_ptr(value.left())));
+      return dirizada::util::Left(
+          ConfigDbFormatError("Error parsing " + fullName + " value", std::make_exception_ptr(value.left())));
     }
     return dirizada::util::Right(std::optional<T>(value.right()));
   }

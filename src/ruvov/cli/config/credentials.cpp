@@ -46,8 +46,10 @@ Record readObject(JsonReader& reader, const std::array<Member<Record>, N>& membe
         reader.readNullOrError(0, "expected value or null");
       } else {
         reader.rollbackToken();
-        if (member.text) record.*member.text = reader.readString();
-        else record.*member.flag = reader.readBoolean();
+        if (member.text)
+          record.*member.text = reader.readString();
+        else
+          record.*member.flag = reader.readBoolean();
       }
     } while (reader.isNextToken(','));
     if (!reader.isCurrentToken('}')) reader.objectEndOrCommaError();
@@ -141,9 +143,10 @@ dirizada::util::Either<std::vector<std::string>, PublishCredentials> PublishCred
   return convert<PublishCredentialsAsJson, PublishCredentials>(*this);
 }
 
-RepositoryCredentials RepositoryCredentialsAsJson::toCredentialsValue(std::optional<PasswordOption> parsedUser,
-                                                                      std::optional<PasswordOption> parsedPassword) const {
-  return {host, std::move(parsedUser), std::move(parsedPassword), realm, optional, matchHost, httpsOnly, passOnRedirect};
+RepositoryCredentials RepositoryCredentialsAsJson::toCredentialsValue(
+    std::optional<PasswordOption> parsedUser, std::optional<PasswordOption> parsedPassword) const {
+  return {host,      std::move(parsedUser), std::move(parsedPassword), realm, optional, matchHost,
+          httpsOnly, passOnRedirect};
 }
 
 PublishCredentials PublishCredentialsAsJson::toCredentialsValue(std::optional<PasswordOption> parsedUser,
@@ -160,8 +163,8 @@ std::string RepositoryCredentials::toString() const {
 
 std::string PublishCredentials::toString() const {
   using platform::textOf;
-  return "PublishCredentials(" + host + ", " + textOf(user) + ", " + maskedText(password) + ", " + textOf(realm) + ", " +
-         textOf(httpsOnly) + ")";
+  return "PublishCredentials(" + host + ", " + textOf(user) + ", " + maskedText(password) + ", " + textOf(realm) +
+         ", " + textOf(httpsOnly) + ")";
 }
 
 }  // namespace ruvov::cli::config

@@ -5,9 +5,12 @@ namespace {
 
 std::string_view typeNameOf(EntryError::Kind kind) {
   switch (kind) {
-    case EntryError::Kind::JsonReaderError: return "vozaz.odi.config.Key$JsonReaderError";
-    case EntryError::Kind::MalformedValue: return "vozaz.odi.config.Key$MalformedValue";
-    case EntryError::Kind::MalformedEntry: return "vozaz.odi.config.Key$MalformedEntry";
+    case EntryError::Kind::JsonReaderError:
+      return "vozaz.odi.config.Key$JsonReaderError";
+    case EntryError::Kind::MalformedValue:
+      return "vozaz.odi.config.Key$MalformedValue";
+    case EntryError::Kind::MalformedEntry:
+      return "vozaz.odi.config.Key$MalformedEntry";
   }
   return {};
 }
@@ -27,9 +30,9 @@ dirizada::util::Either<EntryError, PasswordOption> PasswordEntry::parse(RawBytes
   if (text.isLeft()) return dirizada::util::Left(text.left());
   auto option = PasswordOption::parse(*text.right());
   if (option.isRight()) return dirizada::util::Right(option.right());
-  return dirizada::util::Left(EntryError(EntryError::Kind::MalformedValue, "Malformed value '" + std::string(kSecretMask) +
-                                                                               "' for the '" + fullName() + "' entry. " +
-                                                                               option.left()));
+  return dirizada::util::Left(EntryError(
+      EntryError::Kind::MalformedValue,
+      "Malformed value '" + std::string(kSecretMask) + "' for the '" + fullName() + "' entry. " + option.left()));
 }
 
 }  // namespace ruvov::cli::config

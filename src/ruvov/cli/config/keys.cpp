@@ -9,7 +9,8 @@ Keys::Keys()
                "The 'name' user detail, used for publishing."),
       userEmail({"publish", "user"}, "email", SpecificationLevel::EXPERIMENTAL,
                 "The 'email' user detail, used for publishing."),
-      userUrl({"publish", "user"}, "url", SpecificationLevel::EXPERIMENTAL, "The 'url' user detail, used for publishing."),
+      userUrl({"publish", "user"}, "url", SpecificationLevel::EXPERIMENTAL,
+              "The 'url' user detail, used for publishing."),
       ghToken({"github"}, "token", SpecificationLevel::EXPERIMENTAL, "GitHub token."),
       pgpSecretKey({"pgp"}, "secret-key", SpecificationLevel::EXPERIMENTAL, "The PGP secret key, used for signing."),
       pgpSecretKeyPassword({"pgp"}, "secret-key-password", SpecificationLevel::EXPERIMENTAL,
@@ -35,8 +36,9 @@ Keys::Keys()
       proxyUser({"httpProxy"}, "user", SpecificationLevel::RESTRICTED, "HTTP proxy user (used for authentication)."),
       proxyPassword({"httpProxy"}, "password", SpecificationLevel::RESTRICTED,
                     "HTTP proxy password (used for authentication)."),
-      repositoryMirrors({"repositories"}, "mirrors", SpecificationLevel::RESTRICTED,
-                        "Repository mirrors, syntax: repositories.mirrors maven:*=https://repository.example.com/maven2"),
+      repositoryMirrors(
+          {"repositories"}, "mirrors", SpecificationLevel::RESTRICTED,
+          "Repository mirrors, syntax: repositories.mirrors maven:*=https://repository.example.com/maven2"),
       defaultRepositories({"repositories"}, "default", SpecificationLevel::RESTRICTED,
                           "Default repository, syntax: https://first-repo.example.com/maven2 "
                           "https://second-repo.example.com/maven2"),

@@ -90,7 +90,8 @@ Secret PasswordOption::get() const {
     }
     Secret operator()(const Env& option) const {
       std::optional<std::string> value = platform::getEnv(option.name);
-      if (!value) throw platform::Failure(platform::kException, "Error: environment variable " + option.name + " not set");
+      if (!value)
+        throw platform::Failure(platform::kException, "Error: environment variable " + option.name + " not set");
       return Secret(*value);
     }
     Secret operator()(const Command& option) const { return runCommand(option.words); }
@@ -115,7 +116,8 @@ std::int32_t PasswordOption::hashCode() const {
     std::int32_t operator()(const Env& option) const { return platform::javaHashCode(option.name); }
     std::int32_t operator()(const Command& option) const {
       std::uint32_t hash = 1;
-      for (const std::string& word : option.words) hash = 31 * hash + static_cast<std::uint32_t>(platform::javaHashCode(word));
+      for (const std::string& word : option.words)
+        hash = 31 * hash + static_cast<std::uint32_t>(platform::javaHashCode(word));
       return static_cast<std::int32_t>(hash);
     }
   };

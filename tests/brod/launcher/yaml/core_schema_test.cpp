@@ -25,27 +25,25 @@ TEST_P(PlainScalarTest, ResolvesByTheCoreSchema) {
 
 INSTANTIATE_TEST_SUITE_P(
     CoreSchema, PlainScalarTest,
-    ::testing::Values(
-        ScalarCase{"", Kind::Null, ""}, ScalarCase{"~", Kind::Null, ""},
-        ScalarCase{"null", Kind::Null, ""}, ScalarCase{"NULL", Kind::Null, ""},
-        ScalarCase{"nULL", Kind::String, "nULL"},
-        ScalarCase{"true", Kind::Boolean, "true"}, ScalarCase{"FALSE", Kind::Boolean, "false"},
-        ScalarCase{"yes", Kind::String, "yes"}, ScalarCase{"on", Kind::String, "on"},
-        ScalarCase{"21", Kind::Integer, "21"}, ScalarCase{"+21", Kind::Integer, "21"},
-        ScalarCase{"-007", Kind::Integer, "-7"}, ScalarCase{"-0", Kind::Integer, "0"},
-        ScalarCase{"0o17", Kind::Integer, "15"}, ScalarCase{"0x1F", Kind::Integer, "31"},
-        ScalarCase{"0x", Kind::String, "0x"}, ScalarCase{"017", Kind::Integer, "17"},
-        ScalarCase{"123456789012345678901234567890", Kind::Integer,
-                   "123456789012345678901234567890"},
-        ScalarCase{"0xFFFFFFFFFFFFFFFFFF", Kind::Integer, "4722366482869645213695"},
-        ScalarCase{"17.0", Kind::Float, "17.0"}, ScalarCase{"17.", Kind::Float, "17.0"},
-        ScalarCase{".5", Kind::Float, "0.5"}, ScalarCase{"1e3", Kind::Float, "1000.0"},
-        ScalarCase{"1e7", Kind::Float, "1.0E7"}, ScalarCase{"1.25e-4", Kind::Float, "1.25E-4"},
-        ScalarCase{"0.001", Kind::Float, "0.001"}, ScalarCase{"-2.5", Kind::Float, "-2.5"},
-        ScalarCase{"0.1", Kind::Float, "0.1"}, ScalarCase{"1234567.5", Kind::Float, "1234567.5"},
-        ScalarCase{".inf", Kind::Float, "Infinity"}, ScalarCase{"-.Inf", Kind::Float, "-Infinity"},
-        ScalarCase{".NaN", Kind::Float, "NaN"}, ScalarCase{"1.2.3", Kind::String, "1.2.3"},
-        ScalarCase{"zulu:21", Kind::String, "zulu:21"}, ScalarCase{"1_000", Kind::String, "1_000"}));
+    ::testing::Values(ScalarCase{"", Kind::Null, ""}, ScalarCase{"~", Kind::Null, ""},
+                      ScalarCase{"null", Kind::Null, ""}, ScalarCase{"NULL", Kind::Null, ""},
+                      ScalarCase{"nULL", Kind::String, "nULL"}, ScalarCase{"true", Kind::Boolean, "true"},
+                      ScalarCase{"FALSE", Kind::Boolean, "false"}, ScalarCase{"yes", Kind::String, "yes"},
+                      ScalarCase{"on", Kind::String, "on"}, ScalarCase{"21", Kind::Integer, "21"},
+                      ScalarCase{"+21", Kind::Integer, "21"}, ScalarCase{"-007", Kind::Integer, "-7"},
+                      ScalarCase{"-0", Kind::Integer, "0"}, ScalarCase{"0o17", Kind::Integer, "15"},
+                      ScalarCase{"0x1F", Kind::Integer, "31"}, ScalarCase{"0x", Kind::String, "0x"},
+                      ScalarCase{"017", Kind::Integer, "17"},
+                      ScalarCase{"123456789012345678901234567890", Kind::Integer, "123456789012345678901234567890"},
+                      ScalarCase{"0xFFFFFFFFFFFFFFFFFF", Kind::Integer, "4722366482869645213695"},
+                      ScalarCase{"17.0", Kind::Float, "17.0"}, ScalarCase{"17.", Kind::Float, "17.0"},
+                      ScalarCase{".5", Kind::Float, "0.5"}, ScalarCase{"1e3", Kind::Float, "1000.0"},
+                      ScalarCase{"1e7", Kind::Float, "1.0E7"}, ScalarCase{"1.25e-4", Kind::Float, "1.25E-4"},
+                      ScalarCase{"0.001", Kind::Float, "0.001"}, ScalarCase{"-2.5", Kind::Float, "-2.5"},
+                      ScalarCase{"0.1", Kind::Float, "0.1"}, ScalarCase{"1234567.5", Kind::Float, "1234567.5"},
+                      ScalarCase{".inf", Kind::Float, "Infinity"}, ScalarCase{"-.Inf", Kind::Float, "-Infinity"},
+                      ScalarCase{".NaN", Kind::Float, "NaN"}, ScalarCase{"1.2.3", Kind::String, "1.2.3"},
+                      ScalarCase{"zulu:21", Kind::String, "zulu:21"}, ScalarCase{"1_000", Kind::String, "1_000"}));
 
 TEST(JavaDoubleText, UsesShortestDigitsAndJavaNotation) {
   EXPECT_EQ(javaDoubleText(0.0), "0.0");

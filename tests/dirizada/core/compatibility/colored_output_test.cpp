@@ -44,22 +44,21 @@ TEST_P(ColoredOutputTest, FollowsTheEnvironment) {
 
 const std::nullopt_t kUnset = std::nullopt;
 
-INSTANTIATE_TEST_SUITE_P(
-    Variables, ColoredOutputTest,
-    testing::Values(ColorCase{"nothing_set", kUnset, kUnset, kUnset, true},
-                    ColorCase{"emacs_wins_over_progress", "", "true", kUnset, false},
-                    ColorCase{"progress_upper_true", kUnset, "TRUE", "1", true},
-                    ColorCase{"progress_enable", kUnset, "Enable", "", true},
-                    ColorCase{"progress_one", kUnset, "1", "x", true},
-                    ColorCase{"progress_zero", kUnset, "0", kUnset, false},
-                    ColorCase{"progress_disable", kUnset, "DISABLE", kUnset, false},
-                    ColorCase{"progress_false", kUnset, "false", kUnset, false},
-                    ColorCase{"progress_yes_no_term_unset", kUnset, "yes", kUnset, true},
-                    ColorCase{"progress_yes_no_term_set", kUnset, "yes", "1", false},
-                    ColorCase{"progress_blank_true", kUnset, " true", "1", false},
-                    ColorCase{"progress_empty", kUnset, "", kUnset, true},
-                    ColorCase{"no_term_empty", kUnset, kUnset, "", false}),
-    testing_support::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Variables, ColoredOutputTest,
+                         testing::Values(ColorCase{"nothing_set", kUnset, kUnset, kUnset, true},
+                                         ColorCase{"emacs_wins_over_progress", "", "true", kUnset, false},
+                                         ColorCase{"progress_upper_true", kUnset, "TRUE", "1", true},
+                                         ColorCase{"progress_enable", kUnset, "Enable", "", true},
+                                         ColorCase{"progress_one", kUnset, "1", "x", true},
+                                         ColorCase{"progress_zero", kUnset, "0", kUnset, false},
+                                         ColorCase{"progress_disable", kUnset, "DISABLE", kUnset, false},
+                                         ColorCase{"progress_false", kUnset, "false", kUnset, false},
+                                         ColorCase{"progress_yes_no_term_unset", kUnset, "yes", kUnset, true},
+                                         ColorCase{"progress_yes_no_term_set", kUnset, "yes", "1", false},
+                                         ColorCase{"progress_blank_true", kUnset, " true", "1", false},
+                                         ColorCase{"progress_empty", kUnset, "", kUnset, true},
+                                         ColorCase{"no_term_empty", kUnset, kUnset, "", false}),
+                         testing_support::CaseName{});
 
 }  // namespace
 }  // namespace dirizada::core::compatibility

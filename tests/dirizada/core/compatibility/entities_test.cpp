@@ -20,18 +20,18 @@ TEST_P(SubstituteEntitiesTest, RewritesKnownReferencesOnly) {
   EXPECT_EQ(rewritten.value_or(c.input), c.expected) << c.input;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SubstituteEntitiesTest,
-    testing::Values(RewriteCase{"&lt;a&nbsp;b&gt;", "&lt;a&#160;b&gt;"}, RewriteCase{"caf&eacute;", "caf&#233;"},
-                    RewriteCase{"&Eacute;", "&#201;"}, RewriteCase{"&yuml;&AElig;", "&#255;&#198;"},
-                    RewriteCase{"&hellip;", "&hellip;"}, RewriteCase{"&NBSP;", "&NBSP;"},
-                    RewriteCase{"&frac12;", "&frac12;"}, RewriteCase{"&sup2;", "&sup2;"},
-                    RewriteCase{"&&nbsp;", "&&#160;"}, RewriteCase{"&nbsp&nbsp;", "&nbsp&#160;"},
-                    RewriteCase{"<!-- &copy; --><![CDATA[&reg;]]><a b='&deg;'/>",
-                                "<!-- &#169; --><![CDATA[&#174;]]><a b='&#176;'/>"},
-                    RewriteCase{"\xEF\xBB\xBF<a>&times;</a>", "<a>&#215;</a>"},
-                    RewriteCase{"\xEF\xBB\xBF<a/>", "<a/>"}, RewriteCase{"\xEF\xBB\xBF", ""},
-                    RewriteCase{"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"}));
+INSTANTIATE_TEST_SUITE_P(Texts, SubstituteEntitiesTest,
+                         testing::Values(RewriteCase{"&lt;a&nbsp;b&gt;", "&lt;a&#160;b&gt;"},
+                                         RewriteCase{"caf&eacute;", "caf&#233;"}, RewriteCase{"&Eacute;", "&#201;"},
+                                         RewriteCase{"&yuml;&AElig;", "&#255;&#198;"},
+                                         RewriteCase{"&hellip;", "&hellip;"}, RewriteCase{"&NBSP;", "&NBSP;"},
+                                         RewriteCase{"&frac12;", "&frac12;"}, RewriteCase{"&sup2;", "&sup2;"},
+                                         RewriteCase{"&&nbsp;", "&&#160;"}, RewriteCase{"&nbsp&nbsp;", "&nbsp&#160;"},
+                                         RewriteCase{"<!-- &copy; --><![CDATA[&reg;]]><a b='&deg;'/>",
+                                                     "<!-- &#169; --><![CDATA[&#174;]]><a b='&#176;'/>"},
+                                         RewriteCase{"\xEF\xBB\xBF<a>&times;</a>", "<a>&#215;</a>"},
+                                         RewriteCase{"\xEF\xBB\xBF<a/>", "<a/>"}, RewriteCase{"\xEF\xBB\xBF", ""},
+                                         RewriteCase{"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"}));
 
 TEST(SubstituteEntities, LeavesTextWithoutKnownReferenceUntouched) {
   for (const char* text : {"&#160;", "&#xE9;", "a & b", "a &b c", "&;", "ends with &", "", "AT&T", "&nbsp"}) {

@@ -96,8 +96,8 @@ TEST(XmlParseSax, RefusesWhatNoDocumentMayHold) {
       "<!ENTITY f '&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'><!ENTITY g '&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;'>"
       "<!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'><!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
       "<l>&i;</l>";
-  for (const std::string& text : {std::string(), std::string("<a>"), std::string("<a></b>"),
-                                  std::string("<a>&hellip;</a>"), nested, laughs}) {
+  for (const std::string& text :
+       {std::string(), std::string("<a>"), std::string("<a></b>"), std::string("<a>&hellip;</a>"), nested, laughs}) {
     RecordingHandler handler;
     EXPECT_THROW(xmlParseSax(text, handler), XmlParseFailure) << text.substr(0, 40);
   }
@@ -127,7 +127,8 @@ TEST(XmlParseSax, ParsesOnSeveralThreadsWithTheirOwnHandlers) {
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < results.size(); ++i) {
     threads.emplace_back([&results, i] {
-      for (int round = 0; round < 50; ++round) results[i] = eventsOf("<d" + std::to_string(i) + ">t</d" + std::to_string(i) + ">");
+      for (int round = 0; round < 50; ++round)
+        results[i] = eventsOf("<d" + std::to_string(i) + ">t</d" + std::to_string(i) + ">");
     });
   }
   for (auto& thread : threads) thread.join();

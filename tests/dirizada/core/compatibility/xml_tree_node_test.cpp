@@ -155,20 +155,14 @@ TEST(XmlParseDom, ChildrenAreFreshViewsOfTheSameTree) {
 
 TEST(XmlParseDom, RendersElementsWithTheirScopeAndContent) {
   NodePtr root = parsed("<p:a xmlns:p='urn:p' k='v&quot;'><b>1 &lt; 2</b><!--c--><![CDATA[x]]><e/></p:a>");
-  EXPECT_EQ(root->toString(),
-            "<p:a xmlns:p=\"urn:p\" k=\"v&quot;\"><b>1 &lt; 2</b><!--c--><![CDATA[x]]><e/></p:a>");
+  EXPECT_EQ(root->toString(), "<p:a xmlns:p=\"urn:p\" k=\"v&quot;\"><b>1 &lt; 2</b><!--c--><![CDATA[x]]><e/></p:a>");
   EXPECT_EQ(root->children().at(0)->toString(), "<b xmlns:p=\"urn:p\">1 &lt; 2</b>");
   EXPECT_EQ(root->children().at(0)->children().at(0)->toString(), "1 &lt; 2");
 }
 
 TEST(XmlParseDom, FailuresBecomeTextsWithKindPositionAndMessage) {
   const std::vector<std::string> bad = {
-      "",
-      "<a>",
-      "<a></b>",
-      "<!DOCTYPE a><a/>",
-      "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>",
-      "<a>&hellip;</a>",
+      "", "<a>", "<a></b>", "<!DOCTYPE a><a/>", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "<a>&hellip;</a>",
   };
   for (const std::string& text : bad) {
     const std::string error = errorOf(text);

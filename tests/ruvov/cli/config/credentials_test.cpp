@@ -29,8 +29,8 @@ TEST(CredentialsListCodec, ReadsRecordsInOrder) {
   auto records = repositories(R"([{"host":"a.com","user":"value:u","password":null,"realm":"R","optional":true,
       "matchHost":false,"httpsOnly":null,"passOnRedirect":true,"Host":"skipped","x":{"y":[1,2]}},{"host":""}])");
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0], (RepositoryCredentialsAsJson{"a.com", "value:u", std::nullopt, "R", true, false, std::nullopt,
-                                                     true}));
+  EXPECT_EQ(records[0],
+            (RepositoryCredentialsAsJson{"a.com", "value:u", std::nullopt, "R", true, false, std::nullopt, true}));
   EXPECT_EQ(records[1], RepositoryCredentialsAsJson{""});
   EXPECT_TRUE(repositories("null").empty());
   EXPECT_TRUE(repositories(" [ ] ").empty());
@@ -76,8 +76,9 @@ TEST(CredentialsConversion, BuildsValuesWithPasswordOptions) {
   EXPECT_EQ(value.right(), (RepositoryCredentials{"h", PasswordOption(PasswordOption::Env{"USER"}),
                                                   PasswordOption(PasswordOption::Value{Secret("pw")}), "realm", true,
                                                   std::nullopt, false, std::nullopt}));
-  EXPECT_EQ(value.right().toString(), "RepositoryCredentials(h, Some(Env(USER)), Some(****), Some(realm), Some(true), "
-                                      "None, Some(false), None)");
+  EXPECT_EQ(value.right().toString(),
+            "RepositoryCredentials(h, Some(Env(USER)), Some(****), Some(realm), Some(true), "
+            "None, Some(false), None)");
 
   auto bare = RepositoryCredentialsAsJson{"h"}.credentials();
   ASSERT_TRUE(bare.isRight());
@@ -92,8 +93,10 @@ TEST(CredentialsConversion, GathersMessagesUserFirst) {
     std::optional<std::string> password;
     std::vector<std::string> messages;
   } cases[] = {
-      {"bad", "bad", {"Malformed repository credentials user" + hint + parserMessage,
-                      "Malformed repository credentials password" + hint + parserMessage}},
+      {"bad",
+       "bad",
+       {"Malformed repository credentials user" + hint + parserMessage,
+        "Malformed repository credentials password" + hint + parserMessage}},
       {"value:u", "bad", {"Malformed repository credentials password" + hint + parserMessage}},
       {"", std::nullopt, {"Malformed repository credentials user" + hint + parserMessage}},
       {std::nullopt, "", {}},

@@ -58,8 +58,9 @@ TEST(KeyParse, PasswordEntryMasksTheMalformedText) {
   auto malformed = key.parse(bytes(R"("ghp_topsecret")"));
   ASSERT_TRUE(malformed.isLeft());
   EXPECT_EQ(malformed.left().kind(), EntryError::Kind::MalformedValue);
-  EXPECT_EQ(malformed.left().message(),
-            "Malformed value '****' for the 'github.token' entry. Malformed password value (expected \"value:password\")");
+  EXPECT_EQ(
+      malformed.left().message(),
+      "Malformed value '****' for the 'github.token' entry. Malformed password value (expected \"value:password\")");
   EXPECT_EQ(malformed.left().cause(), nullptr);
   expectReaderError(key, "3");
 }
@@ -77,8 +78,9 @@ TEST(KeyParse, CredentialsEntryGathersEveryMessage) {
   auto malformed = key.parse(bytes(R"([{"host":"a","password":"p1"},{"host":"b"},{"host":"c","password":"p2"}])"));
   ASSERT_TRUE(malformed.isLeft());
   EXPECT_EQ(malformed.left().kind(), EntryError::Kind::MalformedEntry);
-  const std::string message = "Malformed repository credentials password value (expected 'value:\u2026', or "
-                              "'file:/path', or 'env:ENV_VAR_NAME'): Malformed password value (expected \"value:password\")";
+  const std::string message =
+      "Malformed repository credentials password value (expected 'value:\u2026', or "
+      "'file:/path', or 'env:ENV_VAR_NAME'): Malformed password value (expected \"value:password\")";
   EXPECT_EQ(malformed.left().message(), "Malformed entry repositories.credentials, " + message + ", " + message);
   expectReaderError(key, "[{}]");
 }

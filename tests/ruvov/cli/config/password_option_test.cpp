@@ -112,7 +112,9 @@ class PasswordOptionGet : public ::testing::Test {
 TEST_F(PasswordOptionGet, ValueGivesItsSecret) { EXPECT_EQ(parsed("value:pw").get().value(), "pw"); }
 
 TEST_F(PasswordOptionGet, FileIsReadWholeWithMalformedBytesReplaced) {
-  std::string path = write("pw", "top\xff" "secret\n");
+  std::string path = write("pw",
+                           "top\xff"
+                           "secret\n");
   EXPECT_EQ(parsed("file:" + path).get().value(), "top\xEF\xBF\xBDsecret\n");
 }
 

@@ -7,8 +7,8 @@ Parsed parse(std::string_view text, const Parser& parser, bool verboseFailures, 
   return Parsed::fromParsingRun(run);
 }
 
-ParsingRun parseInputRaw(std::shared_ptr<const IndexedParserInput> input, const Parser& parser,
-                         bool verboseFailures, std::int32_t startIndex, std::int32_t traceIndex) {
+ParsingRun parseInputRaw(std::shared_ptr<const IndexedParserInput> input, const Parser& parser, bool verboseFailures,
+                         std::int32_t startIndex, std::int32_t traceIndex) {
   ParsingRun run(std::move(input), startIndex, traceIndex, verboseFailures);
   parser(run);
   return run;

@@ -77,8 +77,7 @@ ProjectDirectories ProjectDirectories::from(const std::optional<std::string>&, c
   return fromPath(applicationPath(context.osKind, application), windows, context);
 }
 
-ProjectDirectories ProjectDirectories::fromPath(const std::string& projectPath,
-                                                const impl::WindowsSupplier& windows,
+ProjectDirectories ProjectDirectories::fromPath(const std::string& projectPath, const impl::WindowsSupplier& windows,
                                                 const DirectoryContext& context) {
   ProjectDirectories dirs = context.osKind == OsKind::Windows ? windowsDirectories(projectPath, windows)
                             : context.osKind == OsKind::MacOs ? macOsDirectories(projectPath, context.home)

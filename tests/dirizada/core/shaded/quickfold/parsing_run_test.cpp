@@ -75,12 +75,12 @@ TEST(ReportParseMsg0, ChoosesTheAggregate) {
     Msgs expected;
   };
   for (const Case& c : std::vector<Case>{
-           {true, false, 0, -1, false, true, aggregate},      // committed: the given aggregate
-           {false, false, 0, -1, false, true, shortMsgs},     // uncommitted failure: the short one
-           {false, false, 0, -1, false, false, Msgs::empty()}, // ... which may be empty
-           {false, false, 0, -1, true, true, aggregate},      // forced
-           {false, true, 0, -1, false, true, aggregate},      // success
-           {false, false, 1, 3, false, true, aggregate},      // before the trace index
+           {true, false, 0, -1, false, true, aggregate},        // committed: the given aggregate
+           {false, false, 0, -1, false, true, shortMsgs},       // uncommitted failure: the short one
+           {false, false, 0, -1, false, false, Msgs::empty()},  // ... which may be empty
+           {false, false, 0, -1, true, true, aggregate},        // forced
+           {false, true, 0, -1, false, true, aggregate},        // success
+           {false, false, 1, 3, false, true, aggregate},        // before the trace index
        }) {
     ParsingRun run = runAt(c.index, c.traceIndex);
     run.cut = c.cut;

@@ -1,7 +1,6 @@
 #include "io/github/hesperwald/nativeterm/native_terminal.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace io::github::hesperwald::nativeterm {

@@ -39,14 +39,29 @@ std::string Util::literalize(std::string_view text, bool unicode) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
     switch (unit) {
-      case u'\b': out += "\\b"; continue;
-      case u'\t': out += "\\t"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\f': out += "\\f"; continue;
-      case u'\r': out += "\\r"; continue;
-      case u'"': out += "\\\""; continue;
-      case u'\\': out += "\\\\"; continue;
-      default: break;
+      case u'\b':
+        out += "\\b";
+        continue;
+      case u'\t':
+        out += "\\t";
+        continue;
+      case u'\n':
+        out += "\\n";
+        continue;
+      case u'\f':
+        out += "\\f";
+        continue;
+      case u'\r':
+        out += "\\r";
+        continue;
+      case u'"':
+        out += "\\\"";
+        continue;
+      case u'\\':
+        out += "\\\\";
+        continue;
+      default:
+        break;
     }
     if (unit < 0x20 || (unicode && unit >= 0x7F)) {
       appendUnitEscape(out, unit);
@@ -54,8 +69,8 @@ std::string Util::literalize(std::string_view text, bool unicode) {
       out += static_cast<char>(unit);
     } else {
       // Unescaped: copy the whole code point (both halves of a surrogate pair).
-      const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-                        units[i + 1] <= 0xDFFF;
+      const bool pair =
+          unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
       out += platform::fromUtf16(std::u16string_view(units).substr(i, pair ? 2 : 1));
       if (pair) ++i;
     }

@@ -5,8 +5,7 @@
 
 namespace dirizada::paths::shaded::dirs::impl {
 
-std::string Util::trimLowercaseReplaceWhitespace(std::string_view text, std::string_view replacement,
-                                                 bool lowerCase) {
+std::string Util::trimLowercaseReplaceWhitespace(std::string_view text, std::string_view replacement, bool lowerCase) {
   std::string out;
   bool pendingSpace = false;
   std::size_t pos = 0;
@@ -26,9 +25,8 @@ std::string Util::trimLowercaseReplaceWhitespace(std::string_view text, std::str
   return out;
 }
 
-std::string Util::defaultIfNullOrEmptyExtended(const std::optional<std::string>& value,
-                                               std::string_view valueSuffix, std::string_view defaultValue,
-                                               std::string_view defaultSuffix) {
+std::string Util::defaultIfNullOrEmptyExtended(const std::optional<std::string>& value, std::string_view valueSuffix,
+                                               std::string_view defaultValue, std::string_view defaultSuffix) {
   if (!value || value->empty()) return Linux::ensureSingleSlash(defaultValue, defaultSuffix);
   return Linux::ensureSingleSlash(*value, valueSuffix);
 }

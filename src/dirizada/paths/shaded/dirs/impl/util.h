@@ -15,9 +15,8 @@ struct Util {
                                                     bool lowerCase);
   /// ensureSingleSlash(value, valueSuffix), or of the default pair when the
   /// value is absent or empty.
-  static std::string defaultIfNullOrEmptyExtended(const std::optional<std::string>& value,
-                                                  std::string_view valueSuffix, std::string_view defaultValue,
-                                                  std::string_view defaultSuffix);
+  static std::string defaultIfNullOrEmptyExtended(const std::optional<std::string>& value, std::string_view valueSuffix,
+                                                  std::string_view defaultValue, std::string_view defaultSuffix);
 };
 
 struct Linux {

@@ -18,9 +18,7 @@ struct LineCase {
 
 class LineNumberLookupTest : public testing::TestWithParam<LineCase> {};
 
-TEST_P(LineNumberLookupTest, ListsLineStarts) {
-  EXPECT_EQ(Util::lineNumberLookup(GetParam().text), GetParam().starts);
-}
+TEST_P(LineNumberLookupTest, ListsLineStarts) { EXPECT_EQ(Util::lineNumberLookup(GetParam().text), GetParam().starts); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LineNumberLookupTest,
                          testing::Values(LineCase{"empty", u"", {0}}, LineCase{"crlf", u"a\r\nb", {0, 3}},
