@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/properties.h"
 #include "platform/record_text.h"
 #include "platform/text.h"
 #include "platform/unicode.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 using version::Version;
 

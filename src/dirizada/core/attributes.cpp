@@ -1,8 +1,10 @@
 #include "dirizada/core/attributes.h"
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 std::int32_t Attributes::hashCode() const {
   return RecordHash("Attributes").text(type_.value()).text(classifier_.value()).result();

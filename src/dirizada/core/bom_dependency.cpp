@@ -1,9 +1,11 @@
 #include "dirizada/core/bom_dependency.h"
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 BomDependency::BomDependency(std::shared_ptr<const Module> module, version::VersionConstraint versionConstraint,
                              Configuration config, bool forceOverrideVersions)

@@ -2,10 +2,12 @@
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 using Key = DependencyManagement::Key;
 using Values = DependencyManagement::Values;

@@ -1,9 +1,11 @@
 #include "dirizada/core/info.h"
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 using platform::textOf;
 
@@ -33,7 +35,7 @@ const Info& Info::empty() {
 }
 
 Info Info::apply(std::string description, std::string homePage, const std::vector<LicensePair>& licenses,
-                 std::vector<Developer> developers, std::optional<DateTime> publication, std::optional<Scm> scm) {
+                 std::vector<Developer> developers, std::optional<util::DateTime> publication, std::optional<Scm> scm) {
   std::vector<License> licenseInfo;
   licenseInfo.reserve(licenses.size());
   for (const auto& [name, url] : licenses) licenseInfo.push_back(License{name, url, std::nullopt, std::nullopt});

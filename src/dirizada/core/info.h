@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "dirizada/core/date_time.h"
+#include "dirizada/util/date_time.h"
 
 namespace dirizada::core {
 
@@ -52,14 +52,15 @@ struct Info {
   std::string description;
   std::string homePage;
   std::vector<Developer> developers;
-  std::optional<DateTime> publication;
+  std::optional<util::DateTime> publication;
   std::optional<Scm> scm;
   std::vector<License> licenseInfo;
 
   static const Info& empty();
   /// Licences from (name, URL) pairs, each with no distribution and no comments.
   static Info apply(std::string description, std::string homePage, const std::vector<LicensePair>& licenses,
-                    std::vector<Developer> developers, std::optional<DateTime> publication, std::optional<Scm> scm);
+                    std::vector<Developer> developers, std::optional<util::DateTime> publication,
+                    std::optional<Scm> scm);
 
   /// "Info(description, homePage, List(...), None, None, List(...))".
   std::string toString() const;

@@ -1,10 +1,12 @@
 #include "dirizada/core/profile.h"
 
 #include "dirizada/core/record_equality.h"
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 std::string Profile::toString() const {
   return "Profile(" + id + ", " + platform::textOf(activeByDefault) + ", " + activation.toString() + ", " +

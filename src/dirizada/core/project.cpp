@@ -4,11 +4,13 @@
 
 #include "dirizada/core/orders.h"
 #include "dirizada/core/record_equality.h"
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::fieldHash;
 
 using version::Version;
 

@@ -1,9 +1,11 @@
 #include "dirizada/core/snapshot_versioning.h"
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 using platform::textOf;
 

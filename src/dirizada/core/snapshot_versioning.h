@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dirizada/core/coordinates.h"
-#include "dirizada/core/date_time.h"
 #include "dirizada/core/module.h"
+#include "dirizada/util/date_time.h"
 #include "dirizada/version/version.h"
 
 namespace dirizada::core {
@@ -21,7 +21,7 @@ struct SnapshotVersion {
   Extension extension;
   /// The timestamped version; the empty version when the metadata gives none.
   version::Version value0{""};
-  std::optional<DateTime> updated;
+  std::optional<util::DateTime> updated;
 
   /// "SnapshotVersion(Classifier(), Extension(jar), Version(1.0-20240131.120000-3), None)".
   std::string toString() const;
@@ -37,7 +37,7 @@ struct SnapshotVersioning {
   std::string timestamp;
   std::optional<std::int32_t> buildNumber;
   std::optional<bool> localCopy;
-  std::optional<DateTime> lastUpdated;
+  std::optional<util::DateTime> lastUpdated;
   std::vector<SnapshotVersion> snapshotVersions;
 
   /// "SnapshotVersioning(org:name, Version(1.0-SNAPSHOT), ...)".

@@ -1,9 +1,11 @@
 #include "dirizada/core/variant.h"
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 std::string Variant::Configuration::toString() const { return "Configuration(" + configuration.toString() + ")"; }
 

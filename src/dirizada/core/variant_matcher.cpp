@@ -1,11 +1,13 @@
 #include "dirizada/core/variant_matcher.h"
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/char_class.h"
 #include "platform/record_text.h"
 #include "platform/text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 using AttributesBased = VariantSelector::AttributesBased;
 

@@ -4,13 +4,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "dirizada/version/stable_sort.h"
 #include "platform/record_text.h"
 #include "platform/text.h"
 #include "platform/unicode.h"
 
 namespace dirizada::core {
+
+using util::RecordHash;
 
 using version::Version;
 

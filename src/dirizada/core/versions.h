@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dirizada/core/date_time.h"
+#include "dirizada/util/date_time.h"
 #include "dirizada/version/latest.h"
 #include "dirizada/version/version.h"
 #include "dirizada/version/version_interval.h"
@@ -20,7 +20,7 @@
 namespace dirizada::core {
 
 struct Versions {
-  using DateTime = core::DateTime;
+  using DateTime = util::DateTime;
 
   /// Versions of one listing, best first. The tail of available versions is
   /// filtered and sorted only when the leading candidates are used up. A

@@ -34,7 +34,7 @@ version::Version versionOf(const util::Xml::Node& node, std::string_view label) 
   return version::Version(childText(node, label).value_or(""));
 }
 
-std::optional<core::DateTime> dateTimeOf(const util::Xml::Node& node, std::string_view label) {
+std::optional<util::DateTime> dateTimeOf(const util::Xml::Node& node, std::string_view label) {
   std::optional<std::string> text = childText(node, label);
   return text ? util::Xml::parseDateTime(*text) : std::nullopt;
 }

@@ -15,13 +15,13 @@
 
 #include "dirizada/core/activation.h"
 #include "dirizada/core/coordinates.h"
-#include "dirizada/core/date_time.h"
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/info.h"
 #include "dirizada/core/minimized_exclusions.h"
 #include "dirizada/core/profile.h"
 #include "dirizada/core/project.h"
 #include "dirizada/core/variant.h"
+#include "dirizada/util/date_time.h"
 #include "dirizada/util/either.h"
 #include "dirizada/version/version_constraint.h"
 
@@ -45,7 +45,7 @@ struct PomParserState {
   std::optional<std::string> licenseComments;
   /// Never filled from a POM; kept so the information record is built whole.
   std::vector<core::Info::Developer> developers;
-  std::optional<core::DateTime> publication;
+  std::optional<util::DateTime> publication;
   std::optional<core::Info::Scm> scmOpt;
   std::optional<std::string> scmUrl;
   std::optional<std::string> scmConnection;

@@ -66,7 +66,7 @@ Artifact Artifact::withOptional(bool value) const {
   copy.optional = value;
   return copy;
 }
-Artifact Artifact::withAuthentication(std::optional<core::Authentication> value) const {
+Artifact Artifact::withAuthentication(std::optional<Authentication> value) const {
   Artifact copy = *this;
   copy.authentication = std::move(value);
   return copy;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "dirizada/core/authentication.h"
+#include "dirizada/util/authentication.h"
 
 namespace dirizada::util {
 
@@ -22,7 +22,7 @@ struct Artifact {
   std::map<std::string, Artifact> extra;
   bool changing = false;
   bool optional = false;
-  std::optional<core::Authentication> authentication;
+  std::optional<Authentication> authentication;
 
   /// The artifact of a URL with every other field at its default.
   static Artifact apply(std::string url);
@@ -35,7 +35,7 @@ struct Artifact {
   Artifact withExtra(std::map<std::string, Artifact> value) const;
   Artifact withChanging(bool value) const;
   Artifact withOptional(bool value) const;
-  Artifact withAuthentication(std::optional<core::Authentication> value) const;
+  Artifact withAuthentication(std::optional<Authentication> value) const;
 
   bool operator==(const Artifact& other) const;
   std::size_t hashCode() const;

@@ -44,7 +44,7 @@ Either<std::string, std::string> Xml::text(const Node& node, std::string_view la
   return Left(std::string(description) + " not found");
 }
 
-std::optional<core::DateTime> Xml::parseDateTime(std::string_view text) {
+std::optional<DateTime> Xml::parseDateTime(std::string_view text) {
   if (!platform::decodeUtf8Strict(text)) return std::nullopt;
   const std::u16string units = platform::toUtf16(text);
   if (units.size() != 14) return std::nullopt;
@@ -56,7 +56,7 @@ std::optional<core::DateTime> Xml::parseDateTime(std::string_view text) {
     for (std::size_t i = from; i < from + length; ++i) value = value * 10 + platform::digitValue(units[i]);
     return value;
   };
-  return core::DateTime{number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2)};
+  return DateTime{number(0, 4), number(4, 2), number(6, 2), number(8, 2), number(10, 2), number(12, 2)};
 }
 
 }  // namespace dirizada::util

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "dirizada/core/date_time.h"
+#include "dirizada/util/date_time.h"
 #include "dirizada/util/either.h"
 
 namespace dirizada::util {
@@ -66,7 +66,7 @@ class Xml {
   /// otherwise description + " not found".
   static Either<std::string, std::string> text(const Node& node, std::string_view label, std::string_view description);
   /// A yyyyMMddHHmmss timestamp of 14 decimal digits (any script), values as read.
-  static std::optional<core::DateTime> parseDateTime(std::string_view text);
+  static std::optional<DateTime> parseDateTime(std::string_view text);
 };
 
 }  // namespace dirizada::util

@@ -5,6 +5,8 @@
 namespace dirizada::core {
 namespace {
 
+using util::DateTime;
+
 const Info::Developer first{"dev1", "First Developer", "dev1-page"};
 const Info::Developer second{"dev2", "Second Developer", "dev2-page"};
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/text.h"
 
 namespace dirizada::core {
 namespace {
+
+using util::fieldHash;
 
 std::shared_ptr<const Dependency> dependencyOn(const char* name) {
   return Dependency::apply(

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 
 namespace dirizada::core {
 namespace {
+
+using util::DateTime;
+using util::fieldHash;
 
 using version::Version;
 

@@ -10,6 +10,8 @@
 namespace dirizada::core {
 namespace {
 
+using util::DateTime;
+
 using version::Latest;
 using version::Version;
 using version::VersionInterval;

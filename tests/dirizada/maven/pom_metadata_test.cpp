@@ -53,16 +53,16 @@ TEST(PomVersions, ReadsTextsAsWrittenInDocumentOrder) {
   EXPECT_EQ(versions.latest0.repr(), " 2.0 ");
   EXPECT_EQ(versions.release0.repr(), "1.9");
   EXPECT_EQ(versions.available0, versionList({"1.0", "not a version!", "1.0", "first"}));
-  EXPECT_EQ(versions.lastUpdated, (core::DateTime{2026, 12, 21, 12, 34, 56}));
+  EXPECT_EQ(versions.lastUpdated, (util::DateTime{2026, 12, 21, 12, 34, 56}));
 }
 
 TEST(PomVersions, LastUpdatedNeedsExactlyFourteenDigits) {
-  const std::vector<std::pair<std::string, std::optional<core::DateTime>>> cases = {
+  const std::vector<std::pair<std::string, std::optional<util::DateTime>>> cases = {
       {"2026122112345", std::nullopt},
       {"202612211234567", std::nullopt},
       {" 20261221123456", std::nullopt},
       {"2026.122112345", std::nullopt},
-      {"20261321123456", core::DateTime{2026, 13, 21, 12, 34, 56}},
+      {"20261321123456", util::DateTime{2026, 13, 21, 12, 34, 56}},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(versionsOf("<versioning><lastUpdated>" + text + "</lastUpdated></versioning>").lastUpdated, expected)
@@ -108,11 +108,11 @@ TEST(PomSnapshotVersioning, ReadsTheNewerFormWithListedEntries) {
   EXPECT_EQ(snapshot.timestamp, "20260102.030405");
   EXPECT_EQ(snapshot.buildNumber, 7);
   EXPECT_EQ(snapshot.localCopy, true);
-  EXPECT_EQ(snapshot.lastUpdated, (core::DateTime{2026, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(snapshot.lastUpdated, (util::DateTime{2026, 1, 2, 3, 4, 5}));
   EXPECT_EQ(snapshot.snapshotVersions,
             (std::vector<core::SnapshotVersion>{
                 {core::Classifier("sources"), core::Extension("jar"), version::Version(" 1.0-20260102.030405-7 "),
-                 core::DateTime{2026, 1, 2, 3, 4, 5}},
+                 util::DateTime{2026, 1, 2, 3, 4, 5}},
                 {core::Classifier(""), core::Extension(""), version::Version("1.0-x"), std::nullopt},
                 {core::Classifier(""), core::Extension(""), version::Version(""), std::nullopt}}));
 }

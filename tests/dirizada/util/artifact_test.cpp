@@ -7,8 +7,6 @@
 namespace dirizada::util {
 namespace {
 
-using core::Authentication;
-
 TEST(Artifact, FromUrlReadsATrailingChangeMarker) {
   struct Case {
     std::string text;

@@ -98,11 +98,11 @@ TEST(XmlAttributes, TheMapIsBuiltOnceEvenUnderConcurrentFirstUse) {
 }
 
 TEST(ParseDateTime, FourteenDecimalDigitsOfAnyScript) {
-  EXPECT_EQ(Xml::parseDateTime("20240131235959"), (core::DateTime{2024, 1, 31, 23, 59, 59}));
-  EXPECT_EQ(Xml::parseDateTime("20241399999999"), (core::DateTime{2024, 13, 99, 99, 99, 99}));
+  EXPECT_EQ(Xml::parseDateTime("20240131235959"), (util::DateTime{2024, 1, 31, 23, 59, 59}));
+  EXPECT_EQ(Xml::parseDateTime("20241399999999"), (util::DateTime{2024, 13, 99, 99, 99, 99}));
   // Arabic-Indic digits: ٢٠٢٤٠١٣١٢٣٥٩٥٩
   EXPECT_EQ(Xml::parseDateTime("\u0662\u0660\u0662\u0664\u0660\u0661\u0663\u0661\u0662\u0663\u0665\u0669\u0665\u0669"),
-            (core::DateTime{2024, 1, 31, 23, 59, 59}));
+            (util::DateTime{2024, 1, 31, 23, 59, 59}));
   for (const char* bad : {"2024013123595", "202401312359590", "2024013123595a", "2024013123595 ", "-2024013123595", "",
                           "20240131\xff\xff\xff\xff\xff\xff"}) {
     EXPECT_EQ(Xml::parseDateTime(bad), std::nullopt) << bad;

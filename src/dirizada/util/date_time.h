@@ -1,16 +1,15 @@
 #pragma once
 // The date-time of repository metadata timestamps: six numbers exactly as
-// read, with no calendar or clock range checks.
-//
-// Header-only so that the XML view of dirizada_util can build one without a
-// link dependency on the dependency-model library.
+// read, with no calendar or clock range checks. The dependency model's
+// records (`core::Versions::DateTime`) hold it; it lives here because the XML
+// view builds it, and this library sits below the dependency model.
 
 #include <cstdint>
 #include <string>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 
-namespace dirizada::core {
+namespace dirizada::util {
 
 struct DateTime {
   std::int32_t year;
@@ -41,4 +40,4 @@ struct DateTime {
   }
 };
 
-}  // namespace dirizada::core
+}  // namespace dirizada::util

@@ -1,11 +1,8 @@
 #pragma once
 // Authentication: the credentials and extra HTTP headers that go with
 // requests to one repository or host. Its text form never shows the password
-// or any header value.
-//
-// Header-only so that the artifact record of dirizada_util can hold it
-// without a link dependency on the dependency-model library (which itself
-// builds on dirizada_util).
+// or any header value. It lives below the dependency model because the
+// artifact record of this library holds it.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "dirizada/core/record_hash.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/base64.h"
 #include "platform/record_text.h"
 #include "platform/text.h"
 
-namespace dirizada::core {
+namespace dirizada::util {
 
 class Authentication {
  public:
@@ -134,4 +131,4 @@ class Authentication {
   std::vector<HeaderSource> byNameHttpHeaders_;
 };
 
-}  // namespace dirizada::core
+}  // namespace dirizada::util

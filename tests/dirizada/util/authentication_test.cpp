@@ -1,4 +1,4 @@
-#include "dirizada/core/authentication.h"
+#include "dirizada/util/authentication.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace dirizada::core {
+namespace dirizada::util {
 namespace {
 
 using Headers = std::vector<Authentication::Header>;
@@ -98,4 +98,4 @@ TEST(Authentication, EqualityIsByFieldsInOrderAndSourcesByIdentity) {
 }
 
 }  // namespace
-}  // namespace dirizada::core
+}  // namespace dirizada::util

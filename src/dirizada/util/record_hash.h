@@ -16,7 +16,7 @@
 
 #include "platform/text.h"
 
-namespace dirizada::core {
+namespace dirizada::util {
 
 // The 32-bit hash of one field of a compound type. Texts hash as Java
 // strings; records, names and versions bring their own hash; collections
@@ -118,4 +118,4 @@ class RecordHash {
   std::uint32_t hash_;
 };
 
-}  // namespace dirizada::core
+}  // namespace dirizada::util
