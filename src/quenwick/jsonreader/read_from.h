@@ -24,8 +24,8 @@ A readFromArray(std::span<const std::uint8_t> input, const JsonValueCodec<A>& co
 
 /// As readFromArray over the UTF-8 bytes of `text`.
 template <class A>
-A readFromString(std::string_view text, const JsonValueCodec<A>& codec) {
-  return readFromArray(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), codec);
+A readFromString(std::string_view text, const JsonValueCodec<A>& codec, const ReaderConfig& config = {}) {
+  return readFromArray(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), codec, config);
 }
 
 }  // namespace quenwick::jsonreader

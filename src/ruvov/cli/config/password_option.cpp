@@ -9,6 +9,7 @@
 #include "quenwick/jsonreader/json_reader_exception.h"
 #include "quenwick/jsonreader/read_from.h"
 #include "ruvov/cli/config/json_codecs.h"
+#include "ruvov/cli/config/secret_safe_reading.h"
 
 namespace ruvov::cli::config {
 namespace {
@@ -69,7 +70,7 @@ dirizada::util::Either<std::string, PasswordOption> PasswordOption::parse(std::s
   if (auto name = rest("env:")) return Right(PasswordOption(Env{std::string(*name)}));
   if (text.starts_with("command:[")) {
     try {
-      return Right(PasswordOption(Command{quenwick::jsonreader::readFromString(text.substr(8), commandCodec())}));
+      return Right(PasswordOption(Command{quenwick::jsonreader::readFromString(text.substr(8), commandCodec(), secretSafeReading())}));
     } catch (const quenwick::jsonreader::JsonReaderException& error) {
       return Left("Error decoding password command: " + error.message().value_or(""));
     }

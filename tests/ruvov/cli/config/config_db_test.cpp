@@ -28,6 +28,11 @@ std::map<std::string, std::string> entriesOf(std::string_view json) {
   return entries;
 }
 
+template <class Value>
+std::string failureReport(const dirizada::util::Either<ConfigDbFormatError, Value>& entry) {
+  return entry.isLeft() ? entry.left().fullReport() : "no failure";
+}
+
 std::string members(int count) {
   std::string json = "{";
   for (int i = 0; i < count; ++i) json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
@@ -97,19 +102,32 @@ TEST(ConfigDbApply, ReportsTopLevelFaults) {
 }
 
 // The file may hold inline secrets: no failure text, causes included, may
-// show the bytes around a syntax error.
+// show the bytes around a syntax error, neither the store's nor an entry's
+// nor one inside a password reference.
 TEST(ConfigDbApply, ErrorsNeverShowTheBytesAroundTheFault) {
-  const Keys& keys = Keys::get();
   auto broken = ConfigDb::apply(bytes(R"({"httpProxy.password":"value:hunter2" "httpProxy.user":1})"));
   ASSERT_TRUE(broken.isLeft());
-  EXPECT_THAT(broken.left().fullReport(), Not(HasSubstr("hunter2")));
   EXPECT_THAT(broken.left().fullReport(), Not(HasSubstr("hunter")));
 
-  auto db = ConfigDb::apply(bytes(R"({"httpProxy":{"password":["value:hunter2"]}})"));
-  ASSERT_TRUE(db.isRight());
-  auto entry = db.right().get(keys.proxyPassword);
-  ASSERT_TRUE(entry.isLeft());
-  EXPECT_THAT(entry.left().fullReport(), Not(HasSubstr("hunter")));
+  const Keys& keys = Keys::get();
+  struct Case {
+    std::string json;
+    std::function<std::string(const ConfigDb&)> failureReport;
+  } cases[] = {
+      {R"({"httpProxy":{"password":["value:hunter2"]}})",
+       [&](const ConfigDb& db) { return failureReport(db.get(keys.proxyPassword)); }},
+      {R"({"httpProxy":{"password":"command:[\"pass\" \"hunter2\"]"}})",
+       [&](const ConfigDb& db) { return failureReport(db.get(keys.proxyPassword)); }},
+      {R"({"repositories":{"credentials":[{"host":"h","password":"command:[\"pass\",hunter2]"}]}})",
+       [&](const ConfigDb& db) { return failureReport(db.get(keys.repositoryCredentials)); }},
+  };
+  for (const Case& c : cases) {
+    auto db = ConfigDb::apply(bytes(c.json));
+    ASSERT_TRUE(db.isRight()) << c.json;
+    std::string report = c.failureReport(db.right());
+    EXPECT_THAT(report, HasSubstr("Error parsing")) << c.json;
+    EXPECT_THAT(report, Not(HasSubstr("hunter"))) << report;
+  }
 }
 
 TEST(ConfigDbGet, DecodesOnlyTheAskedKey) {
