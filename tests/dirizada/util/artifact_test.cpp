@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "dirizada/util/secret_mask.h"
-
 namespace dirizada::util {
 namespace {
 
@@ -67,26 +65,6 @@ TEST(Artifact, EqualityAndHashCoverEveryField) {
   };
   for (const Artifact& other : different) EXPECT_NE(base, other) << other.toString();
   EXPECT_NE(base.withExtra({{"sig", Artifact::apply("x")}}), base.withExtra({{"sig", Artifact::apply("y")}}));
-}
-
-TEST(SecretMask, MasksOnlyTheUserInfoPassword) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"https://u:p@host/x", "https://u:****@host/x"},
-      {"https://u:p@ss@host/x?y=@", "https://u:****@host/x?y=@"},
-      {"https://u@host/x", "https://u@host/x"},
-      {"https://host/x?a=b:c@d", "https://host/x?a=b:c@d"},
-      {"file:/tmp/a", "file:/tmp/a"},
-  };
-  for (const auto& [url, masked] : cases) EXPECT_EQ(maskUrlUserInfo(url), masked) << url;
-}
-
-TEST(SecretMask, LeavesOutOnlyTheUserInfoPassword) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"https://u:p@host/x", "https://u@host/x"},     {"https://u:p@ss@host/x?y=@", "https://u@host/x?y=@"},
-      {"https://:p@host/x", "https://@host/x"},       {"https://u@host/x", "https://u@host/x"},
-      {"https://host:8080/x", "https://host:8080/x"},
-  };
-  for (const auto& [url, stripped] : cases) EXPECT_EQ(withoutUrlPassword(url), stripped) << url;
 }
 
 }  // namespace

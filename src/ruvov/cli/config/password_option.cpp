@@ -70,7 +70,8 @@ dirizada::util::Either<std::string, PasswordOption> PasswordOption::parse(std::s
   if (auto name = rest("env:")) return Right(PasswordOption(Env{std::string(*name)}));
   if (text.starts_with("command:[")) {
     try {
-      return Right(PasswordOption(Command{quenwick::jsonreader::readFromString(text.substr(8), commandCodec(), secretSafeReading())}));
+      return Right(PasswordOption(
+          Command{quenwick::jsonreader::readFromString(text.substr(8), commandCodec(), secretSafeReading())}));
     } catch (const quenwick::jsonreader::JsonReaderException& error) {
       return Left("Error decoding password command: " + error.message().value_or(""));
     }
