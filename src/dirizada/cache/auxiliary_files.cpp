@@ -1,0 +1,65 @@
+#include "dirizada/cache/auxiliary_files.h"
+
+#include <system_error>
+
+#include "dirizada/paths/cache_path.h"
+#include "platform/digest.h"
+#include "platform/fs.h"
+
+namespace dirizada::cache {
+namespace {
+
+constexpr std::size_t kDigestChunkSize = 16384;
+
+bool liesUnder(const std::filesystem::path& location, const std::filesystem::path& file) {
+  std::string root = platform::canonicalPath(location.string());
+  while (root.size() > 1 && root.ends_with('/')) root.pop_back();
+  return platform::canonicalPath(file.string()).starts_with(root + "/");
+}
+
+}  // namespace
+
+std::filesystem::path localFile0(std::string_view url, const std::filesystem::path& cache,
+                                 const std::optional<std::string>& user, bool localArtifactsShouldBeCached) {
+  return paths::CachePath::localFile(url, cache, user, localArtifactsShouldBeCached);
+}
+
+std::string auxiliaryFilePrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "__"; }
+
+std::filesystem::path auxiliaryFile(const std::filesystem::path& file, std::string_view key) {
+  std::string normalised;
+  for (const char c : key) {
+    if (c == '-') continue;
+    normalised.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return file.parent_path() / (auxiliaryFilePrefix(file) + normalised);
+}
+
+void clearAuxiliaryFiles(const std::filesystem::path& file) {
+  const std::string prefix = auxiliaryFilePrefix(file);
+  std::error_code error;
+  std::filesystem::directory_iterator entries(file.parent_path(), error);
+  if (error) return;
+  for (const auto& entry : entries) {
+    if (!entry.path().filename().string().starts_with(prefix)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
+std::string computeDigest(std::string_view sumType, const std::filesystem::path& file) {
+  return platform::digestOfFile(sumType, file.string(), kDigestChunkSize);
+}
+
+Checksum persistedDigest(const std::filesystem::path& location, std::string_view sumType,
+                         const std::filesystem::path& file) {
+  if (!liesUnder(location, file)) return Checksum::fromBytes(computeDigest(sumType, file));
+  const std::filesystem::path persisted = auxiliaryFile(file, std::string(sumType) + ".computed");
+  if (std::optional<std::string> stored = platform::readFileIfExists(persisted)) return Checksum::fromBytes(*stored);
+  const std::string digest = computeDigest(sumType, file);
+  // Two writers race harmlessly: each renames a complete file over the name.
+  platform::replaceFileAtomically(persisted, digest);
+  return Checksum::fromBytes(digest);
+}
+
+}  // namespace dirizada::cache
