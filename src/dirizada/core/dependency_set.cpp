@@ -1,31 +1,91 @@
 #include "dirizada/core/dependency_set.h"
 
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+#include "platform/hash.h"
 
 namespace dirizada::core {
 
-struct DependencySet::Impl {
-  Set members;
-  // Keyed by the member without exclusions.
-  std::unordered_map<std::shared_ptr<const Dependency>, std::vector<std::shared_ptr<const Dependency>>> groups;
-  mutable std::once_flag minimizedOnce;
-  mutable std::optional<Set> minimized;
+// The members of one group: roots by their number of exclusion entries, and
+// under each root the members it covers.
+struct DependencySet::Group {
+  std::map<std::int32_t, std::vector<Member>> rootsBySize;
+  std::unordered_map<Member, std::vector<Member>, PointerHash> coveredByRoot;
+  std::unordered_map<Member, Member, PointerHash> rootOf;
 
-  void insert(const std::shared_ptr<const Dependency>& dependency) {
-    if (members.insert(dependency).second) groups[dependency->clearExclusions()].push_back(dependency);
+  static std::int32_t sizeOf(const Member& dependency) { return dependency->minimizedExclusions().size(); }
+  static bool coversMember(const Member& root, const Member& dependency) {
+    return root->minimizedExclusions().subsetOf(dependency->minimizedExclusions());
   }
+
+  bool contains(const Member& dependency) const {
+    return coveredByRoot.contains(dependency) || rootOf.contains(dependency);
+  }
+  std::size_t size() const { return coveredByRoot.size() + rootOf.size(); }
+
+  // The first root not larger than the dependency that covers it, smaller
+  // roots first.
+  std::optional<Member> parentOf(const Member& dependency) const {
+    const std::int32_t size = sizeOf(dependency);
+    for (const auto& [bucket, roots] : rootsBySize) {
+      if (bucket > size) break;
+      for (const Member& root : roots) {
+        if (coversMember(root, dependency)) return root;
+      }
+    }
+    return std::nullopt;
+  }
+  bool covers(const Member& dependency) const { return contains(dependency) || parentOf(dependency).has_value(); }
+
+  void forceAdd(const Member& dependency) {
+    if (const auto parent = parentOf(dependency)) {
+      coveredByRoot[*parent].push_back(dependency);
+      rootOf.emplace(dependency, *parent);
+    } else {
+      rootsBySize[sizeOf(dependency)].push_back(dependency);
+      coveredByRoot.emplace(dependency, std::vector<Member>{});
+    }
+  }
+
+  void remove(const Member& dependency) {
+    if (const auto root = coveredByRoot.find(dependency); root != coveredByRoot.end()) {
+      const std::vector<Member> covered = std::move(root->second);
+      coveredByRoot.erase(root);
+      auto bucket = rootsBySize.find(sizeOf(dependency));
+      std::erase(bucket->second, dependency);
+      if (bucket->second.empty()) rootsBySize.erase(bucket);
+      for (const Member& member : covered) rootOf.erase(member);
+      for (const Member& member : covered) forceAdd(member);
+    } else if (const auto under = rootOf.find(dependency); under != rootOf.end()) {
+      std::erase(coveredByRoot[under->second], dependency);
+      rootOf.erase(under);
+    }
+  }
+};
+
+struct DependencySet::Impl {
+  Members members;
+  Groups groups;
+  mutable std::once_flag minimizedOnce;
+  mutable std::vector<Member> minimized;
+  mutable std::once_flag hashOnce;
+  mutable std::size_t hash = 0;
 };
 
 namespace {
 
-// `a` excludes no more than `b`, and strictly less when they differ.
-bool excludesLess(const Dependency& a, const Dependency& b) {
-  return a.minimizedExclusions().subsetOf(b.minimizedExclusions()) &&
-         !b.minimizedExclusions().subsetOf(a.minimizedExclusions());
+std::uint64_t nextOrder() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -35,56 +95,140 @@ const DependencySet& DependencySet::empty() {
   return kEmpty;
 }
 
-DependencySet DependencySet::setValues(const std::vector<std::shared_ptr<const Dependency>>& dependencies) {
-  if (dependencies.empty()) return empty();
+DependencySet DependencySet::of(Members members, Groups groups) {
   auto impl = std::make_shared<Impl>();
-  for (const auto& dependency : dependencies) impl->insert(dependency);
+  impl->members = std::move(members);
+  impl->groups = std::move(groups);
   return DependencySet(std::move(impl));
 }
 
-const DependencySet::Set& DependencySet::set() const { return impl_->members; }
+std::size_t DependencySet::size() const { return impl_->members.size(); }
 
-const DependencySet::Set& DependencySet::minimizedSet() const {
+bool DependencySet::contains(const Member& dependency) const { return impl_->members.contains(dependency); }
+
+std::vector<DependencySet::Member> DependencySet::members() const {
+  std::vector<std::pair<std::uint64_t, Member>> ordered;
+  ordered.reserve(impl_->members.size());
+  impl_->members.forEach([&](const Member& member, const Order& order) { ordered.emplace_back(order.value, member); });
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Member> result;
+  result.reserve(ordered.size());
+  for (auto& [order, member] : ordered) result.push_back(std::move(member));
+  return result;
+}
+
+const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
   std::call_once(impl_->minimizedOnce, [this] {
-    Set kept;
-    for (const auto& [bare, group] : impl_->groups) {
-      for (const auto& member : group) {
-        bool covered = false;
-        for (const auto& other : group) covered = covered || (other != member && excludesLess(*other, *member));
-        if (!covered) kept.insert(member);
+    std::vector<std::pair<std::uint64_t, Member>> roots;
+    impl_->groups.forEach([&](const Member&, const std::shared_ptr<const Group>& group) {
+      for (const auto& [root, covered] : group->coveredByRoot) {
+        roots.emplace_back(impl_->members.find(root)->value, root);
       }
-    }
-    impl_->minimized = std::move(kept);
+    });
+    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    impl_->minimized.reserve(roots.size());
+    for (auto& [order, root] : roots) impl_->minimized.push_back(std::move(root));
   });
-  return *impl_->minimized;
+  return impl_->minimized;
 }
 
-DependencySet DependencySet::add(const std::vector<std::shared_ptr<const Dependency>>& dependencies) const {
-  std::shared_ptr<Impl> grown;
-  for (const auto& dependency : dependencies) {
-    if ((grown ? grown->members : impl_->members).contains(dependency)) continue;
-    if (!grown) {
-      grown = std::make_shared<Impl>();
-      grown->members = impl_->members;
-      grown->groups = impl_->groups;
+std::size_t DependencySet::groupCount() const { return impl_->groups.size(); }
+
+DependencySet DependencySet::add(const std::vector<Member>& dependencies) const {
+  std::vector<Member> fresh;
+  std::unordered_set<Member, PointerHash> seen;
+  for (const Member& dependency : dependencies) {
+    if (!contains(dependency) && seen.insert(dependency).second) fresh.push_back(dependency);
+  }
+  return addNoCheck(fresh);
+}
+
+DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies) const {
+  if (dependencies.empty()) return *this;
+  Members members = impl_->members;
+  Groups groups = impl_->groups;
+  for (const Member& dependency : dependencies) {
+    members = members.set(dependency, Order{nextOrder()});
+    const Member key = dependency->clearExclusions();
+    const std::shared_ptr<const Group>* present = groups.find(key);
+    if (present != nullptr && (*present)->contains(dependency)) continue;
+    auto group = present != nullptr ? std::make_shared<Group>(**present) : std::make_shared<Group>();
+    group->forceAdd(dependency);
+    groups = groups.set(key, std::move(group));
+  }
+  return of(std::move(members), std::move(groups));
+}
+
+DependencySet DependencySet::removeNoCheck(const std::vector<Member>& dependencies) const {
+  if (dependencies.empty()) return *this;
+  Members members = impl_->members;
+  Groups groups = impl_->groups;
+  for (const Member& dependency : dependencies) {
+    members = members.erase(dependency);
+    const Member key = dependency->clearExclusions();
+    const std::shared_ptr<const Group>* present = groups.find(key);
+    if (present == nullptr || !(*present)->contains(dependency)) continue;
+    if ((*present)->size() < 2) {
+      groups = groups.erase(key);
+      continue;
     }
-    grown->insert(dependency);
+    auto group = std::make_shared<Group>(**present);
+    group->remove(dependency);
+    groups = groups.set(key, std::move(group));
   }
-  return grown ? DependencySet(std::move(grown)) : *this;
+  return of(std::move(members), std::move(groups));
 }
 
-bool DependencySet::covers(const std::shared_ptr<const Dependency>& dependency) const {
-  if (impl_->members.contains(dependency)) return true;
-  const auto group = impl_->groups.find(dependency->clearExclusions());
-  if (group == impl_->groups.end()) return false;
-  for (const auto& member : group->second) {
-    if (member->minimizedExclusions().subsetOf(dependency->minimizedExclusions())) return true;
+DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
+  std::unordered_set<Member, PointerHash> wanted(dependencies.begin(), dependencies.end());
+  std::vector<Member> added;
+  std::unordered_set<Member, PointerHash> seen;
+  for (const Member& dependency : dependencies) {
+    if (!contains(dependency) && seen.insert(dependency).second) added.push_back(dependency);
   }
-  return false;
+  std::vector<Member> removed;
+  impl_->members.forEach([&](const Member& member, const Order&) {
+    if (!wanted.contains(member)) removed.push_back(member);
+  });
+  return addNoCheck(added).removeNoCheck(removed);
+}
+
+bool DependencySet::covers(const Member& dependency) const {
+  if (contains(dependency)) return true;
+  const std::shared_ptr<const Group>* group = impl_->groups.find(dependency->clearExclusions());
+  return group != nullptr && (*group)->covers(dependency);
+}
+
+bool DependencySet::containsModule(const std::shared_ptr<const Module>& module) const {
+  bool found = false;
+  impl_->groups.forEach(
+      [&](const Member& key, const std::shared_ptr<const Group>&) { found = found || *key->module() == *module; });
+  return found;
+}
+
+std::string DependencySet::toString() const {
+  std::string text = "DependencySet(Set(";
+  bool first = true;
+  for (const Member& member : members()) {
+    if (!first) text += ", ";
+    first = false;
+    text += member->toString();
+  }
+  return text + "), " + std::to_string(groupCount()) + " groups)";
 }
 
 bool DependencySet::operator==(const DependencySet& other) const {
   return impl_ == other.impl_ || impl_->members == other.impl_->members;
+}
+
+std::size_t DependencySet::hash() const {
+  std::call_once(impl_->hashOnce, [this] {
+    // Order-independent, as equality is.
+    std::size_t sum = 0;
+    impl_->members.forEach([&](const Member& member, const Order&) { sum += member->hash(); });
+    impl_->hash = platform::hashCombine(impl_->members.size(), sum);
+  });
+  return impl_->hash;
 }
 
 }  // namespace dirizada::core

@@ -2,41 +2,81 @@
 // The dependencies a resolution holds, grouped by the dependency without its
 // exclusions, so that "is this dependency already covered?" asks only the
 // members that differ from it in exclusions: a member covers a dependency
-// when it excludes no more than the dependency does. Values are immutable
-// handles to a shared body.
+// when its exclusions are a structural subset of the dependency's. Inside a
+// group a member hangs under the first root that covers it when it is
+// added; a root added later never takes over earlier roots.
+//
+// Values are immutable handles. Updates share every untouched group with
+// the set they came from (the fix point adds and removes a few dependencies
+// of a large set at every step), and an update that changes nothing gives
+// back the very same set, with what it has computed.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <unordered_set>
+#include <string>
 #include <vector>
+
+#include "dirizada/util/persistent_map.h"
 
 namespace dirizada::core {
 
 class Dependency;
+class Module;
 
 class DependencySet {
  public:
-  /// Interned dependencies, so membership is identity.
-  using Set = std::unordered_set<std::shared_ptr<const Dependency>>;
+  using Member = std::shared_ptr<const Dependency>;
 
   static const DependencySet& empty();
-  /// A set holding exactly `dependencies`.
-  static DependencySet setValues(const std::vector<std::shared_ptr<const Dependency>>& dependencies);
 
-  const Set& set() const;
-  /// The members that no other member covers (computed once).
-  const Set& minimizedSet() const;
+  std::size_t size() const;
+  /// Whether the set holds exactly this dependency (interned, so by identity).
+  bool contains(const Member& dependency) const;
+  /// The members in the order they were first added.
+  std::vector<Member> members() const;
+  /// The roots of every group, in the order they were first added (computed once).
+  const std::vector<Member>& minimizedSet() const;
+  /// The number of groups.
+  std::size_t groupCount() const;
+
   /// This set with the dependencies not yet held added; itself when all are.
-  DependencySet add(const std::vector<std::shared_ptr<const Dependency>>& dependencies) const;
-  /// Whether the set holds the dependency or a member that differs from it
-  /// only by excluding less.
-  bool covers(const std::shared_ptr<const Dependency>& dependency) const;
+  DependencySet add(const std::vector<Member>& dependencies) const;
+  /// A set holding exactly `dependencies`, reached from this one by adding
+  /// and removing the differences; itself when there are none.
+  DependencySet setValues(const std::vector<Member>& dependencies) const;
+  /// Whether the set holds the dependency or a root of its group covers it.
+  bool covers(const Member& dependency) const;
+  /// Whether some member has exactly this module, attributes included.
+  bool containsModule(const std::shared_ptr<const Module>& module) const;
 
+  /// "DependencySet(Set(...), N groups)".
+  std::string toString() const;
+  /// By members alone; the grouping is not compared.
   bool operator==(const DependencySet& other) const;
+  std::size_t hash() const;
   bool sameInstance(const DependencySet& other) const { return impl_ == other.impl_; }
 
+  struct PointerHash {
+    std::size_t operator()(const Member& dependency) const { return std::hash<const void*>{}(dependency.get()); }
+  };
+  /// A member's place in the order of first addition; it takes no part in
+  /// equality, so re-adding a member keeps its first place.
+  struct Order {
+    std::uint64_t value;
+    bool operator==(const Order&) const { return true; }
+  };
+  using Members = util::PersistentMap<Member, Order, PointerHash>;
+
  private:
+  struct Group;
+  using Groups = util::PersistentMap<Member, std::shared_ptr<const Group>, PointerHash>;
   struct Impl;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+  static DependencySet of(Members members, Groups groups);
+  DependencySet addNoCheck(const std::vector<Member>& dependencies) const;
+  DependencySet removeNoCheck(const std::vector<Member>& dependencies) const;
 
   std::shared_ptr<const Impl> impl_;
 };

@@ -10,43 +10,74 @@
 namespace dirizada::core {
 namespace {
 
-std::shared_ptr<const Dependency> dependency(std::string name, std::set<MinimizedExclusions::Pair> exclusions = {}) {
+using Members = std::vector<DependencySet::Member>;
+
+std::shared_ptr<const Dependency> dependency(std::string name, std::set<MinimizedExclusions::Pair> exclusions = {},
+                                             std::string version = "1.0") {
   return Dependency::apply({Module::apply(Organization("org"), ModuleName(std::move(name))),
-                            version::VersionConstraint::apply("1.0")})
+                            version::VersionConstraint::apply(std::move(version))})
       ->withMinimizedExclusions(MinimizedExclusions::apply(exclusions));
 }
 
-const MinimizedExclusions::Pair kA{Organization("org"), ModuleName("a")};
-const MinimizedExclusions::Pair kB{Organization("org"), ModuleName("b")};
+const MinimizedExclusions::Pair kA{Organization("a"), ModuleName("*")};
+const MinimizedExclusions::Pair kB{Organization("b"), ModuleName("*")};
+const MinimizedExclusions::Pair kAx{Organization("a"), ModuleName("x")};
+const MinimizedExclusions::Pair kAll{Organization("*"), ModuleName("*")};
 
-TEST(DependencySet, CoversADependencyThroughAMemberExcludingLess) {
-  const DependencySet set = DependencySet::setValues({dependency("lib", {kA})});
+TEST(DependencySet, AMemberExcludingLessCoversOnlyItsOwnGroup) {
+  const DependencySet set = DependencySet::empty().add({dependency("lib")});
   EXPECT_TRUE(set.covers(dependency("lib", {kA})));
   EXPECT_TRUE(set.covers(dependency("lib", {kA, kB})));
-  EXPECT_FALSE(set.covers(dependency("lib")));
-  EXPECT_FALSE(set.covers(dependency("lib", {kB})));
-  EXPECT_FALSE(set.covers(dependency("other", {kA})));
+  EXPECT_FALSE(set.covers(dependency("lib", {}, "2.0")));  // another version is another group
+  EXPECT_FALSE(set.covers(dependency("other")));
   EXPECT_FALSE(DependencySet::empty().covers(dependency("lib")));
+  // Structural: excluding only (a, x) does not cover excluding all of a.
+  EXPECT_FALSE(DependencySet::empty().add({dependency("lib", {kAx})}).covers(dependency("lib", {kA})));
+  EXPECT_FALSE(DependencySet::empty().add({dependency("lib", {kAll})}).covers(dependency("lib", {kA})));
 }
 
-TEST(DependencySet, MinimizedSetDropsMembersCoveredByAnother) {
-  const DependencySet set = DependencySet::setValues(
-      {dependency("lib", {kA, kB}), dependency("lib", {kA}), dependency("lib", {kB}), dependency("x")});
-  EXPECT_EQ(set.set().size(), 4u);
-  EXPECT_EQ(set.minimizedSet(),
-            (DependencySet::Set{dependency("lib", {kA}), dependency("lib", {kB}), dependency("x")}));
+TEST(DependencySet, ALaterRootNeverTakesOverEarlierOnes) {
+  const auto d0 = dependency("lib");
+  const auto d1 = dependency("lib", {kA});
+  const DependencySet lessFirst = DependencySet::empty().add({d0, d1});
+  EXPECT_EQ(lessFirst.minimizedSet(), (Members{d0}));
+  const DependencySet moreFirst = DependencySet::empty().add({d1}).add({d0});
+  EXPECT_EQ(moreFirst.minimizedSet(), (Members{d1, d0}));
+  EXPECT_EQ(lessFirst, moreFirst);
+  EXPECT_EQ(lessFirst.groupCount(), 1U);
 }
 
-TEST(DependencySet, AddKeepsTheSameSetWhenNothingIsNewAndEqualityIsByMembers) {
-  const DependencySet one = DependencySet::setValues({dependency("a")});
+TEST(DependencySet, RemovingARootHangsItsMembersAgain) {
+  const auto root = dependency("lib");
+  const auto c1 = dependency("lib", {kA});
+  const auto c2 = dependency("lib", {kB});
+  const auto other = dependency("other");
+  const DependencySet full = DependencySet::empty().add({root, c1, c2, other});
+  EXPECT_EQ(full.minimizedSet(), (Members{root, other}));
+  const DependencySet without = full.setValues({c1, c2, other});
+  EXPECT_EQ(without.minimizedSet(), (Members{c1, c2, other}));
+  EXPECT_EQ(without.size(), 3U);
+  EXPECT_EQ(full.size(), 4U);  // untouched
+  const DependencySet alone = without.setValues({c1, c2});
+  EXPECT_EQ(alone.groupCount(), 1U);
+  EXPECT_TRUE(alone.containsModule(c1->module()));
+  EXPECT_FALSE(alone.containsModule(other->module()));
+}
+
+TEST(DependencySet, UnchangedUpdatesGiveTheSameSet) {
+  const DependencySet one = DependencySet::empty().add({dependency("a"), dependency("b"), dependency("b")});
+  EXPECT_EQ(one.size(), 2U);
   EXPECT_TRUE(one.add({dependency("a")}).sameInstance(one));
-  const DependencySet two = one.add({dependency("b"), dependency("b")});
-  EXPECT_EQ(two.set().size(), 2u);
-  EXPECT_EQ(one.set().size(), 1u);
-  EXPECT_EQ(two, DependencySet::setValues({dependency("b"), dependency("a")}));
-  EXPECT_FALSE(two == one);
-  EXPECT_TRUE(DependencySet::setValues({}).sameInstance(DependencySet::empty()));
-  EXPECT_TRUE(two.covers(dependency("b")));
+  EXPECT_TRUE(one.setValues({dependency("b"), dependency("a")}).sameInstance(one));
+  EXPECT_EQ(one.members(), (Members{dependency("a"), dependency("b")}));
+  EXPECT_FALSE(one == DependencySet::empty());
+  EXPECT_EQ(one.setValues({}), DependencySet::empty());
+}
+
+TEST(DependencySet, TextNamesTheMembersAndTheGroupCount) {
+  EXPECT_EQ(DependencySet::empty().toString(), "DependencySet(Set(), 0 groups)");
+  EXPECT_EQ(DependencySet::empty().add({dependency("a")}).toString(),
+            "DependencySet(Set(" + dependency("a")->toString() + "), 1 groups)");
 }
 
 }  // namespace

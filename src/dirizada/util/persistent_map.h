@@ -1,0 +1,322 @@
+#pragma once
+// PersistentMap: an immutable hash map whose updates share every untouched
+// part with the map they came from (a compressed hash trie: 64-way nodes,
+// inline entries beside sub-nodes, a collision list below the last level).
+// Its shape depends only on its content, so two maps compare node by node
+// and a sub-tree both share is equal at a pointer comparison; the
+// resolution's fix point compares whole states at every step and relies on
+// that. Updates that change nothing give back the very same map.
+//
+// Iteration follows the hashes, so it is fixed for fixed keys but has no
+// meaning of its own; callers whose order shows keep an order themselves.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace dirizada::util {
+
+template <class K, class V, class Hash = std::hash<K>, class Eq = std::equal_to<K>>
+class PersistentMap {
+  struct Entry {
+    std::uint64_t hash;
+    K key;
+    V value;
+  };
+  struct Node {
+    std::uint64_t dataMap = 0;
+    std::uint64_t nodeMap = 0;
+    // Below the last level every entry lands here, whatever its bits.
+    bool collision = false;
+    std::vector<Entry> entries;
+    std::vector<std::shared_ptr<const Node>> children;
+  };
+  using NodePtr = std::shared_ptr<const Node>;
+
+  static constexpr unsigned kBits = 6;
+  static constexpr unsigned kHashBits = 64;
+
+ public:
+  PersistentMap() = default;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  /// The value under `key`, or null.
+  const V* find(const K& key) const {
+    const Node* node = root_.get();
+    const std::uint64_t hash = spread(key);
+    for (unsigned shift = 0; node != nullptr; shift += kBits) {
+      if (node->collision) {
+        for (const Entry& entry : node->entries) {
+          if (Eq{}(entry.key, key)) return &entry.value;
+        }
+        return nullptr;
+      }
+      const std::uint64_t bit = bitOf(hash, shift);
+      if ((node->dataMap & bit) != 0) {
+        const Entry& entry = node->entries[indexOf(node->dataMap, bit)];
+        return Eq{}(entry.key, key) ? &entry.value : nullptr;
+      }
+      if ((node->nodeMap & bit) == 0) return nullptr;
+      node = node->children[indexOf(node->nodeMap, bit)].get();
+    }
+    return nullptr;
+  }
+  bool contains(const K& key) const { return find(key) != nullptr; }
+
+  /// The map with `value` under `key`; this map itself when it holds an
+  /// equal value there already.
+  PersistentMap set(const K& key, V value) const {
+    const std::uint64_t hash = spread(key);
+    bool added = !root_;
+    NodePtr root =
+        root_ ? insert(root_, Entry{hash, key, std::move(value)}, 0, added) : leaf(Entry{hash, key, std::move(value)});
+    if (root == root_) return *this;
+    return PersistentMap(std::move(root), size_ + (added ? 1 : 0));
+  }
+
+  /// The map without `key`; this map itself when it does not hold it.
+  PersistentMap erase(const K& key) const {
+    if (!root_) return *this;
+    NodePtr root = remove(root_, key, spread(key), 0);
+    if (root == root_) return *this;
+    if (size_ == 1) return PersistentMap();
+    return PersistentMap(std::move(root), size_ - 1);
+  }
+
+  /// Calls `f(key, value)` for every entry.
+  template <class F>
+  void forEach(F&& f) const {
+    if (root_) visit(*root_, f);
+  }
+
+  /// Same content; shared sub-trees are equal without looking inside.
+  bool operator==(const PersistentMap& other) const {
+    if (root_ == other.root_) return true;
+    if (size_ != other.size_) return false;
+    return nodesEqual(*root_, *other.root_);
+  }
+  bool sameInstance(const PersistentMap& other) const { return root_ == other.root_; }
+
+ private:
+  PersistentMap(NodePtr root, std::size_t size) : root_(std::move(root)), size_(size) {}
+
+  // Pointer and small-integer hashes carry their information in few bits.
+  static std::uint64_t spread(const K& key) {
+    std::uint64_t x = static_cast<std::uint64_t>(Hash{}(key));
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x;
+  }
+  static std::uint64_t bitOf(std::uint64_t hash, unsigned shift) { return std::uint64_t{1} << ((hash >> shift) & 63); }
+  static std::size_t indexOf(std::uint64_t map, std::uint64_t bit) {
+    return static_cast<std::size_t>(std::popcount(map & (bit - 1)));
+  }
+  static bool valuesEqual(const V& a, const V& b) {
+    if constexpr (std::equality_comparable<V>) {
+      return a == b;
+    } else {
+      return false;
+    }
+  }
+
+  static NodePtr leaf(Entry entry) {
+    auto node = std::make_shared<Node>();
+    node->dataMap = bitOf(entry.hash, 0);
+    node->entries.push_back(std::move(entry));
+    return node;
+  }
+
+  // The smallest sub-tree at `shift` holding both entries.
+  static NodePtr pair(Entry a, Entry b, unsigned shift) {
+    auto node = std::make_shared<Node>();
+    if (shift >= kHashBits) {
+      node->collision = true;
+      node->entries.push_back(std::move(a));
+      node->entries.push_back(std::move(b));
+      return node;
+    }
+    const std::uint64_t bitA = bitOf(a.hash, shift);
+    const std::uint64_t bitB = bitOf(b.hash, shift);
+    if (bitA == bitB) {
+      node->nodeMap = bitA;
+      node->children.push_back(pair(std::move(a), std::move(b), shift + kBits));
+    } else {
+      node->dataMap = bitA | bitB;
+      if (bitA < bitB) {
+        node->entries.push_back(std::move(a));
+        node->entries.push_back(std::move(b));
+      } else {
+        node->entries.push_back(std::move(b));
+        node->entries.push_back(std::move(a));
+      }
+    }
+    return node;
+  }
+
+  static NodePtr insert(const NodePtr& node, Entry entry, unsigned shift, bool& added) {
+    if (node->collision) {
+      for (std::size_t index = 0; index < node->entries.size(); ++index) {
+        if (!Eq{}(node->entries[index].key, entry.key)) continue;
+        if (valuesEqual(node->entries[index].value, entry.value)) return node;
+        auto copy = std::make_shared<Node>(*node);
+        copy->entries[index].value = std::move(entry.value);
+        return copy;
+      }
+      auto copy = std::make_shared<Node>(*node);
+      copy->entries.push_back(std::move(entry));
+      added = true;
+      return copy;
+    }
+    const std::uint64_t bit = bitOf(entry.hash, shift);
+    if ((node->dataMap & bit) != 0) {
+      const std::size_t index = indexOf(node->dataMap, bit);
+      const Entry& present = node->entries[index];
+      if (Eq{}(present.key, entry.key)) {
+        if (valuesEqual(present.value, entry.value)) return node;
+        auto copy = std::make_shared<Node>(*node);
+        copy->entries[index].value = std::move(entry.value);
+        return copy;
+      }
+      added = true;
+      auto copy = std::make_shared<Node>(*node);
+      NodePtr below = pair(present, std::move(entry), shift + kBits);
+      copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
+      copy->dataMap &= ~bit;
+      copy->nodeMap |= bit;
+      copy->children.insert(copy->children.begin() + static_cast<std::ptrdiff_t>(indexOf(copy->nodeMap, bit)),
+                            std::move(below));
+      return copy;
+    }
+    if ((node->nodeMap & bit) != 0) {
+      const std::size_t index = indexOf(node->nodeMap, bit);
+      NodePtr child = insert(node->children[index], std::move(entry), shift + kBits, added);
+      if (child == node->children[index]) return node;
+      auto copy = std::make_shared<Node>(*node);
+      copy->children[index] = std::move(child);
+      return copy;
+    }
+    added = true;
+    auto copy = std::make_shared<Node>(*node);
+    copy->dataMap |= bit;
+    copy->entries.insert(copy->entries.begin() + static_cast<std::ptrdiff_t>(indexOf(copy->dataMap, bit)),
+                         std::move(entry));
+    return copy;
+  }
+
+  // A sub-tree left with one entry is folded into its parent, which keeps
+  // the shape a function of the content.
+  static bool isSingleEntry(const Node& node) { return node.entries.size() == 1 && node.children.empty(); }
+
+  static NodePtr remove(const NodePtr& node, const K& key, std::uint64_t hash, unsigned shift) {
+    if (node->collision) {
+      for (std::size_t index = 0; index < node->entries.size(); ++index) {
+        if (!Eq{}(node->entries[index].key, key)) continue;
+        auto copy = std::make_shared<Node>(*node);
+        copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
+        return copy;
+      }
+      return node;
+    }
+    const std::uint64_t bit = bitOf(hash, shift);
+    if ((node->dataMap & bit) != 0) {
+      const std::size_t index = indexOf(node->dataMap, bit);
+      if (!Eq{}(node->entries[index].key, key)) return node;
+      auto copy = std::make_shared<Node>(*node);
+      copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
+      copy->dataMap &= ~bit;
+      return copy;
+    }
+    if ((node->nodeMap & bit) == 0) return node;
+    const std::size_t index = indexOf(node->nodeMap, bit);
+    NodePtr child = remove(node->children[index], key, hash, shift + kBits);
+    if (child == node->children[index]) return node;
+    auto copy = std::make_shared<Node>(*node);
+    if (isSingleEntry(*child)) {
+      Entry lifted = child->entries.front();
+      copy->children.erase(copy->children.begin() + static_cast<std::ptrdiff_t>(index));
+      copy->nodeMap &= ~bit;
+      copy->dataMap |= bit;
+      copy->entries.insert(copy->entries.begin() + static_cast<std::ptrdiff_t>(indexOf(copy->dataMap, bit)),
+                           std::move(lifted));
+    } else {
+      copy->children[index] = std::move(child);
+    }
+    return copy;
+  }
+
+  template <class F>
+  static void visit(const Node& node, F& f) {
+    for (const Entry& entry : node.entries) f(entry.key, entry.value);
+    for (const NodePtr& child : node.children) visit(*child, f);
+  }
+
+  static bool nodesEqual(const Node& a, const Node& b) {
+    if (&a == &b) return true;
+    if (a.collision || b.collision) {
+      if (a.collision != b.collision || a.entries.size() != b.entries.size()) return false;
+      for (const Entry& entry : a.entries) {
+        bool found = false;
+        for (const Entry& candidate : b.entries) {
+          if (Eq{}(candidate.key, entry.key)) {
+            found = valuesEqual(candidate.value, entry.value);
+            break;
+          }
+        }
+        if (!found) return false;
+      }
+      return true;
+    }
+    if (a.dataMap != b.dataMap || a.nodeMap != b.nodeMap) return false;
+    for (std::size_t index = 0; index < a.entries.size(); ++index) {
+      if (!Eq{}(a.entries[index].key, b.entries[index].key) ||
+          !valuesEqual(a.entries[index].value, b.entries[index].value)) {
+        return false;
+      }
+    }
+    for (std::size_t index = 0; index < a.children.size(); ++index) {
+      if (a.children[index] != b.children[index] && !nodesEqual(*a.children[index], *b.children[index])) return false;
+    }
+    return true;
+  }
+
+  NodePtr root_;
+  std::size_t size_ = 0;
+};
+
+/// A PersistentMap of keys alone.
+template <class K, class Hash = std::hash<K>, class Eq = std::equal_to<K>>
+class PersistentSet {
+  struct Present {
+    bool operator==(const Present&) const = default;
+  };
+
+ public:
+  PersistentSet() = default;
+
+  std::size_t size() const { return map_.size(); }
+  bool empty() const { return map_.empty(); }
+  bool contains(const K& key) const { return map_.contains(key); }
+  PersistentSet insert(const K& key) const { return PersistentSet(map_.set(key, Present{})); }
+  PersistentSet erase(const K& key) const { return PersistentSet(map_.erase(key)); }
+  template <class F>
+  void forEach(F&& f) const {
+    map_.forEach([&f](const K& key, const Present&) { f(key); });
+  }
+  bool operator==(const PersistentSet& other) const { return map_ == other.map_; }
+  bool sameInstance(const PersistentSet& other) const { return map_.sameInstance(other.map_); }
+
+ private:
+  explicit PersistentSet(PersistentMap<K, Present, Hash, Eq> map) : map_(std::move(map)) {}
+  PersistentMap<K, Present, Hash, Eq> map_;
+};
+
+}  // namespace dirizada::util

@@ -1,0 +1,89 @@
+#include "dirizada/util/persistent_map.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace dirizada::util {
+namespace {
+
+// Every key collides, so the lists below the last level are exercised.
+struct ConstantHash {
+  std::size_t operator()(int) const { return 42; }
+};
+
+template <class Map>
+std::map<int, std::string> contentOf(const Map& map) {
+  std::map<int, std::string> content;
+  map.forEach([&](int key, const std::string& value) { content.emplace(key, value); });
+  return content;
+}
+
+template <class Map>
+void checkAgainstModel(unsigned seed) {
+  std::mt19937 random(seed);
+  Map map;
+  std::map<int, std::string> model;
+  for (int step = 0; step < 4000; ++step) {
+    const int key = static_cast<int>(random() % 300);
+    if (random() % 3 == 0) {
+      map = map.erase(key);
+      model.erase(key);
+    } else {
+      const std::string value = std::to_string(random() % 5);
+      map = map.set(key, value);
+      model[key] = value;
+    }
+    ASSERT_EQ(map.size(), model.size());
+  }
+  EXPECT_EQ(contentOf(map), model);
+  for (int key = 0; key < 300; ++key) {
+    const auto* found = map.find(key);
+    const auto expected = model.find(key);
+    ASSERT_EQ(found != nullptr, expected != model.end()) << key;
+    if (found != nullptr) {
+      EXPECT_EQ(*found, expected->second);
+    }
+  }
+  // The shape follows the content: the same entries inserted afresh in
+  // another order give an equal map.
+  Map rebuilt;
+  for (auto it = model.rbegin(); it != model.rend(); ++it) rebuilt = rebuilt.set(it->first, it->second);
+  EXPECT_EQ(rebuilt, map);
+  EXPECT_FALSE(rebuilt.sameInstance(map));
+  if (!model.empty()) {
+    EXPECT_FALSE(rebuilt.erase(model.begin()->first) == map);
+    EXPECT_FALSE(rebuilt.set(model.begin()->first, "changed") == map);
+  }
+}
+
+TEST(PersistentMapTest, FollowsAnOrdinaryMapThroughInsertsAndErases) {
+  for (unsigned seed = 1; seed <= 5; ++seed) checkAgainstModel<PersistentMap<int, std::string>>(seed);
+}
+
+TEST(PersistentMapTest, CollidingKeysBehaveTheSame) {
+  checkAgainstModel<PersistentMap<int, std::string, ConstantHash>>(7);
+}
+
+TEST(PersistentMapTest, UnchangedUpdatesGiveTheSameMap) {
+  const auto map = PersistentMap<int, std::string>().set(1, "a").set(2, "b");
+  EXPECT_TRUE(map.set(1, "a").sameInstance(map));
+  EXPECT_TRUE(map.erase(3).sameInstance(map));
+  const auto changed = map.set(1, "c");
+  EXPECT_FALSE(changed.sameInstance(map));
+  EXPECT_EQ(*map.find(1), "a");  // the original is untouched
+  EXPECT_EQ(*changed.find(1), "c");
+}
+
+TEST(PersistentMapTest, SetHoldsKeysOnce) {
+  const auto set = PersistentSet<int>().insert(1).insert(2).insert(1);
+  EXPECT_EQ(set.size(), 2U);
+  EXPECT_TRUE(set.contains(2));
+  EXPECT_FALSE(set.erase(2).contains(2));
+  EXPECT_EQ(PersistentSet<int>().insert(2).insert(1), set);
+}
+
+}  // namespace
+}  // namespace dirizada::util
