@@ -12,7 +12,7 @@
 namespace tressel {
 namespace {
 
-using core::Visitor;
+using Events = core::Visitor<void>;
 
 template <class T>
 ReaderPtr<T> reader(std::string expected, typename ScalarReader<T>::Accepts accepts) {
@@ -43,10 +43,13 @@ double specialNumber(std::string_view text) {
 }
 
 // Written as a number while a double holds it exactly, else as its decimal text.
-std::any writeLong(Visitor& out, std::int64_t value) {
+void writeLong(Events& out, std::int64_t value) {
   constexpr std::int64_t kExact = std::int64_t{1} << 53;
-  if (value >= -kExact && value <= kExact) return out.visitFloat64(static_cast<double>(value), -1);
-  return out.visitString(std::to_string(value), -1);
+  if (value >= -kExact && value <= kExact) {
+    out.visitFloat64(static_cast<double>(value));
+  } else {
+    out.visitString(std::to_string(value));
+  }
 }
 
 std::int64_t longFromText(std::string_view text) {
@@ -70,19 +73,16 @@ std::string decimalText(double d) {
 }
 
 class ValueWriter final : public core::Writer<vexon::ValuePtr> {
- public:
-  std::any write(Visitor& out, const vexon::ValuePtr& value) const override { return value->transform(out); }
+  void emit(Events& events, const vexon::ValuePtr& value) const override { value->transform(events); }
 };
 
 // Takes every event to the value builder and accepts only an object as the result.
-class ObjectReader final : public core::Reader<std::shared_ptr<vexon::Obj>>, private core::types_detail::Forwarding {
- private:
-  Visitor& delegate() const override { return *vexon::ValueBuilder::instance(); }
-  std::any mapResult(std::any result) const override {
-    auto value = std::any_cast<vexon::ValuePtr>(std::move(result));
-    auto object = std::dynamic_pointer_cast<vexon::Obj>(value);
-    if (object == nullptr) throw vexon::Value::InvalidData(value, "Expected vexon.Obj");
-    return object;
+class ObjectReader final
+    : public core::types_detail::Forwarding<core::Reader<std::shared_ptr<vexon::Obj>>, vexon::ValuePtr> {
+  core::Visitor<vexon::ValuePtr>& delegate() const override { return *vexon::ValueBuilder::instance(); }
+  std::shared_ptr<vexon::Obj> mapResult(vexon::ValuePtr value) const override {
+    if (value->as<vexon::Obj>() == nullptr) throw vexon::Value::InvalidData(value, "Expected vexon.Obj");
+    return std::static_pointer_cast<vexon::Obj>(std::move(value));
   }
 };
 
@@ -123,30 +123,26 @@ Default::Default()
       DurationReader(reader<Duration>("duration", {.string = Duration::fromString})),
       InfiniteDurationReader(DurationReader),
       FiniteDurationReader(DurationReader),
-      StringWriter(writer<std::string>([](Visitor& out, const std::string& s) { return out.visitString(s, -1); })),
-      UnitWriter(writer<Unit>([](Visitor& out, const Unit&) { return out.visitNull(-1); })),
-      DoubleWriter(writer<double>([](Visitor& out, const double& d) { return out.visitFloat64(d, -1); })),
-      IntWriter(writer<std::int32_t>([](Visitor& out, const std::int32_t& i) { return out.visitInt32(i, -1); })),
-      FloatWriter(writer<float>([](Visitor& out, const float& f) { return out.visitFloat64(f, -1); })),
-      ShortWriter(writer<std::int16_t>([](Visitor& out, const std::int16_t& i) { return out.visitInt32(i, -1); })),
-      ByteWriter(writer<std::int8_t>([](Visitor& out, const std::int8_t& i) { return out.visitInt32(i, -1); })),
-      BooleanWriter(
-          writer<bool>([](Visitor& out, const bool& b) { return b ? out.visitTrue(-1) : out.visitFalse(-1); })),
-      CharWriter(writer<char16_t>([](Visitor& out, const char16_t& c) {
-        return out.visitString(platform::fromUtf16(std::u16string_view(&c, 1)), -1);
-      })),
-      UUIDWriter(writer<Uuid>([](Visitor& out, const Uuid& u) { return out.visitString(u.toString(), -1); })),
-      LongWriter(writer<std::int64_t>([](Visitor& out, const std::int64_t& l) { return writeLong(out, l); })),
-      BigIntWriter(writer<BigInt>([](Visitor& out, const BigInt& b) { return out.visitString(b.text, -1); })),
-      BigDecimalWriter(
-          writer<BigDecimal>([](Visitor& out, const BigDecimal& b) { return out.visitString(b.text, -1); })),
-      SymbolWriter(writer<Symbol>([](Visitor& out, const Symbol& s) { return out.visitString(s.name, -1); })),
-      DurationWriter(
-          writer<Duration>([](Visitor& out, const Duration& d) { return out.visitString(d.toString(), -1); })),
+      StringWriter(writer<std::string>([](Events& out, const std::string& s) { out.visitString(s); })),
+      UnitWriter(writer<Unit>([](Events& out, const Unit&) { out.visitNull(); })),
+      DoubleWriter(writer<double>([](Events& out, const double& d) { out.visitFloat64(d); })),
+      IntWriter(writer<std::int32_t>([](Events& out, const std::int32_t& i) { out.visitInt32(i); })),
+      FloatWriter(writer<float>([](Events& out, const float& f) { out.visitFloat64(f); })),
+      ShortWriter(writer<std::int16_t>([](Events& out, const std::int16_t& i) { out.visitInt32(i); })),
+      ByteWriter(writer<std::int8_t>([](Events& out, const std::int8_t& i) { out.visitInt32(i); })),
+      BooleanWriter(writer<bool>([](Events& out, const bool& b) { b ? out.visitTrue() : out.visitFalse(); })),
+      CharWriter(writer<char16_t>(
+          [](Events& out, const char16_t& c) { out.visitString(platform::fromUtf16(std::u16string_view(&c, 1))); })),
+      UUIDWriter(writer<Uuid>([](Events& out, const Uuid& u) { out.visitString(u.toString()); })),
+      LongWriter(writer<std::int64_t>([](Events& out, const std::int64_t& l) { writeLong(out, l); })),
+      BigIntWriter(writer<BigInt>([](Events& out, const BigInt& b) { out.visitString(b.text); })),
+      BigDecimalWriter(writer<BigDecimal>([](Events& out, const BigDecimal& b) { out.visitString(b.text); })),
+      SymbolWriter(writer<Symbol>([](Events& out, const Symbol& s) { out.visitString(s.name); })),
+      DurationWriter(writer<Duration>([](Events& out, const Duration& d) { out.visitString(d.toString()); })),
       InfiniteDurationWriter(DurationWriter),
       FiniteDurationWriter(DurationWriter) {}
 
-ReaderPtr<vexon::ValuePtr> Default::JsValueR() const {
+std::shared_ptr<core::Reader<vexon::ValuePtr>::Delegate> Default::JsValueR() const {
   return std::make_shared<core::Reader<vexon::ValuePtr>::Delegate>(vexon::ValueBuilder::instance());
 }
 

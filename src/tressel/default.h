@@ -66,7 +66,7 @@ class Default {
   WriterPtr<Duration> FiniteDurationWriter;    // the same instance as DurationWriter
 
   /// A new reader of any JSON value, delegating to the shared value builder.
-  ReaderPtr<vexon::ValuePtr> JsValueR() const;
+  std::shared_ptr<core::Reader<vexon::ValuePtr>::Delegate> JsValueR() const;
   /// A new writer of any JSON value: walks the value into the visitor.
   WriterPtr<vexon::ValuePtr> JsValueW() const;
   /// A new reader of JSON objects; any other value fails with InvalidData.

@@ -5,20 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/failure.h"
 #include "tressel/core/types.h"
+#include "tressel/refusing_reader.h"
 
 namespace tressel {
 
-/// The failure of a reader given a kind of value it does not take.
-inline constexpr std::string_view kAbort = "tressel.core.Abort";
-
-[[noreturn]] inline void refuseKind(const std::string& expected, std::string_view kind) {
-  throw platform::Failure(kAbort, "expected " + expected + " got " + std::string(kind));
-}
-
 template <class T>
-class ScalarReader final : public core::Reader<T> {
+class ScalarReader final : public RefusingReader<T> {
  public:
   /// What the reader takes; an empty function refuses that kind of value.
   struct Accepts {
@@ -29,37 +22,33 @@ class ScalarReader final : public core::Reader<T> {
   };
 
   /// `expected` names the type in failures: "expected <expected> got <kind>".
-  ScalarReader(std::string expected, Accepts accepts) : expected_(std::move(expected)), accepts_(std::move(accepts)) {}
+  ScalarReader(std::string expected, Accepts accepts)
+      : RefusingReader<T>(std::move(expected)), accepts_(std::move(accepts)) {}
 
-  std::any visitNull(int) override { return take(accepts_.null, "null"); }
-  std::any visitTrue(int) override { return take(accepts_.boolean, "boolean", true); }
-  std::any visitFalse(int) override { return take(accepts_.boolean, "boolean", false); }
-  std::any visitString(std::string_view text, int) override { return take(accepts_.string, "string", text); }
-  std::any visitFloat64(double value, int) override { return take(accepts_.number, "number", value); }
-  std::any visitInt32(std::int32_t value, int) override {
-    return take(accepts_.number, "number", static_cast<double>(value));
-  }
-  std::unique_ptr<core::ArrVisitor> visitArray(int, int) override { refuseKind(expected_, "array"); }
-  std::unique_ptr<core::ObjVisitor> visitObject(int, bool, int) override { refuseKind(expected_, "object"); }
+  T visitNull() override { return take(accepts_.null, "null"); }
+  T visitTrue() override { return take(accepts_.boolean, "boolean", true); }
+  T visitFalse() override { return take(accepts_.boolean, "boolean", false); }
+  T visitString(std::string_view text) override { return take(accepts_.string, "string", text); }
+  T visitFloat64(double value) override { return take(accepts_.number, "number", value); }
+  T visitInt32(std::int32_t value) override { return take(accepts_.number, "number", static_cast<double>(value)); }
 
  private:
   template <class Function, class... Args>
-  std::any take(const Function& function, std::string_view kind, Args&&... args) const {
-    if (!function) refuseKind(expected_, kind);
+  T take(const Function& function, std::string_view kind, Args&&... args) const {
+    if (!function) this->refuse(kind);
     return function(std::forward<Args>(args)...);
   }
-  std::string expected_;
   Accepts accepts_;
 };
 
 template <class T>
 class ScalarWriter final : public core::Writer<T> {
  public:
-  using Write = std::function<std::any(core::Visitor&, const T&)>;
+  using Write = std::function<void(core::Visitor<void>&, const T&)>;
   explicit ScalarWriter(Write write) : write_(std::move(write)) {}
-  std::any write(core::Visitor& out, const T& value) const override { return write_(out, value); }
 
  private:
+  void emit(core::Visitor<void>& events, const T& value) const override { write_(events, value); }
   Write write_;
 };
 

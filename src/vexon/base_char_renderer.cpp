@@ -29,44 +29,44 @@ int decimalDigits(std::int32_t value) {
 
 }  // namespace
 
-class BaseCharRenderer::ArrayWriter final : public tressel::core::ArrVisitor {
+class BaseCharRenderer::ArrayWriter final : public tressel::core::ArrVisitor<void> {
  public:
   explicit ArrayWriter(BaseCharRenderer& writer) : writer_(writer) {}
-  tressel::core::Visitor& subVisitor() override { return writer_; }
-  void visitValue(std::any, int) override {
+  tressel::core::Visitor<void>& subVisitor() override { return writer_; }
+  void visitValue() override {
     writer_.flushBuffer();
     writer_.commaBuffered_ = true;
     writer_.indentBuffered_ = true;
   }
-  std::any visitEnd(int) override { return writer_.closeContainer(']'); }
+  void visitEnd() override { writer_.closeContainer(']'); }
 
  private:
   BaseCharRenderer& writer_;
 };
 
-class BaseCharRenderer::ObjectWriter final : public tressel::core::ObjVisitor {
+class BaseCharRenderer::ObjectWriter final : public tressel::core::ObjVisitor<void> {
  public:
   explicit ObjectWriter(BaseCharRenderer& writer) : writer_(writer) {}
   // The name is written by the writer itself: after the owed comma and
   // indentation comes the owed opening quote, and visitKeyValue closes it, so
   // a name that arrives as another kind of value is quoted too.
-  tressel::core::Visitor& visitKey(int) override {
+  tressel::core::Visitor<void>& visitKey() override {
     writer_.quoteBuffered_ = true;
     writer_.visitingKey_ = true;
     return writer_;
   }
-  void visitKeyValue(std::any) override {
+  void visitKeyValue() override {
     writer_.charBuilder_.append('"');
     writer_.visitingKey_ = false;
     writer_.charBuilder_.append(':');
     if (writer_.indent_ != -1) writer_.charBuilder_.append(' ');
   }
-  tressel::core::Visitor& subVisitor() override { return writer_; }
-  void visitValue(std::any, int) override {
+  tressel::core::Visitor<void>& subVisitor() override { return writer_; }
+  void visitValue() override {
     writer_.commaBuffered_ = true;
     writer_.indentBuffered_ = true;
   }
-  std::any visitEnd(int) override { return writer_.closeContainer('}'); }
+  void visitEnd() override { writer_.closeContainer('}'); }
 
  private:
   BaseCharRenderer& writer_;
@@ -80,41 +80,37 @@ BaseCharRenderer::BaseCharRenderer(std::string& out, int indent, bool escapeUnic
   }
 }
 
-std::any BaseCharRenderer::visitNull(int) {
+void BaseCharRenderer::visitNull() {
   flushBuffer();
   appendFixed("null");
   flushCharBuilder();
-  return result();
 }
 
-std::any BaseCharRenderer::visitTrue(int) {
+void BaseCharRenderer::visitTrue() {
   flushBuffer();
   appendFixed("true");
   flushCharBuilder();
-  return result();
 }
 
-std::any BaseCharRenderer::visitFalse(int) {
+void BaseCharRenderer::visitFalse() {
   flushBuffer();
   appendFixed("false");
   flushCharBuilder();
-  return result();
 }
 
-std::any BaseCharRenderer::visitString(std::string_view text, int) {
+void BaseCharRenderer::visitString(std::string_view text) {
   flushBuffer();
   tressel::core::escapeChar(charBuilder_, text, escapeUnicode_, !visitingKey_);
   flushCharBuilder();
-  return result();
 }
 
-std::any BaseCharRenderer::visitFloat64(double value, int index) {
-  if (std::isinf(value)) return visitString(value > 0 ? "Infinity" : "-Infinity", index);
-  if (std::isnan(value)) return visitString("NaN", index);
+void BaseCharRenderer::visitFloat64(double value) {
+  if (std::isinf(value)) return visitString(value > 0 ? "Infinity" : "-Infinity");
+  if (std::isnan(value)) return visitString("NaN");
   // Range checks come before each conversion: out of range it would be undefined.
   if (value >= -2147483648.0 && value < 2147483648.0) {
     const auto asInt = static_cast<std::int32_t>(value);
-    if (asInt == value) return visitInt32(asInt, index);
+    if (asInt == value) return visitInt32(asInt);
   }
   flushBuffer();
   if (value >= -9223372036854775808.0 && value < 9223372036854775808.0 && std::trunc(value) == value) {
@@ -126,10 +122,9 @@ std::any BaseCharRenderer::visitFloat64(double value, int index) {
     charBuilder_.advance(formatter.length());
   }
   flushCharBuilder();
-  return result();
 }
 
-std::any BaseCharRenderer::visitInt32(std::int32_t value, int) {
+void BaseCharRenderer::visitInt32(std::int32_t value) {
   flushBuffer();
   const int length = decimalDigits(value) + (value < 0 ? 1 : 0);
   charBuilder_.ensureLength(length);
@@ -149,15 +144,14 @@ std::any BaseCharRenderer::visitInt32(std::int32_t value, int) {
   if (value == 0) *--at = '0';
   charBuilder_.advance(length);
   flushCharBuilder();
-  return result();
 }
 
-std::unique_ptr<tressel::core::ArrVisitor> BaseCharRenderer::visitArray(int, int) {
+std::unique_ptr<tressel::core::ArrVisitor<void>> BaseCharRenderer::visitArray(int) {
   openContainer('[');
   return std::make_unique<ArrayWriter>(*this);
 }
 
-std::unique_ptr<tressel::core::ObjVisitor> BaseCharRenderer::visitJsonableObject(int, int) {
+std::unique_ptr<tressel::core::ObjVisitor<void>> BaseCharRenderer::visitJsonableObject(int) {
   openContainer('{');
   return std::make_unique<ObjectWriter>(*this);
 }
@@ -169,7 +163,7 @@ void BaseCharRenderer::openContainer(char bracket) {
   indentBuffered_ = true;
 }
 
-std::any BaseCharRenderer::closeContainer(char bracket) {
+void BaseCharRenderer::closeContainer(char bracket) {
   --depth_;
   // Both flags are set only when at least one element was written, so an
   // empty container stays "[]" or "{}" in every layout.
@@ -178,7 +172,6 @@ std::any BaseCharRenderer::closeContainer(char bracket) {
   commaBuffered_ = false;
   charBuilder_.append(bracket);
   flushCharBuilder();
-  return result();
 }
 
 void BaseCharRenderer::flushBuffer() {

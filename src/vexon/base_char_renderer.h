@@ -15,39 +15,37 @@ namespace vexon {
 class BaseCharRenderer : public JsVisitor {
  public:
   /// `indent` -1 writes compact text, n >= 0 puts each element on its own
-  /// line, indented n spaces per level; any other indent is refused. Every
-  /// visit answers a pointer to `out`.
+  /// line, indented n spaces per level; any other indent is refused.
   BaseCharRenderer(std::string& out, int indent, bool escapeUnicode);
 
-  std::any visitNull(int index) override;
-  std::any visitTrue(int index) override;
-  std::any visitFalse(int index) override;
-  std::any visitString(std::string_view text, int index) override;
+  void visitNull() override;
+  void visitTrue() override;
+  void visitFalse() override;
+  void visitString(std::string_view text) override;
   /// Infinities and NaN as the strings "Infinity", "-Infinity" and "NaN";
   /// values that are 32- or 64-bit integers without a fraction; the rest as
   /// their shortest decimal text.
-  std::any visitFloat64(double value, int index) override;
-  std::any visitInt32(std::int32_t value, int index) override;
-  std::unique_ptr<tressel::core::ArrVisitor> visitArray(int length, int index) override;
+  void visitFloat64(double value) override;
+  void visitInt32(std::int32_t value) override;
+  std::unique_ptr<tressel::core::ArrVisitor<void>> visitArray(int length) override;
 
   int indent() const { return indent_; }
   bool escapeUnicode() const { return escapeUnicode_; }
 
  protected:
-  std::unique_ptr<tressel::core::ObjVisitor> visitJsonableObject(int length, int index) override;
+  std::unique_ptr<tressel::core::ObjVisitor<void>> visitJsonableObject(int length) override;
 
  private:
   class ArrayWriter;
   class ObjectWriter;
 
-  std::any result() { return &out_; }
   void flushBuffer();
   void renderIndent();
   void flushCharBuilder();
   void appendFixed(std::string_view text);
   void writeInt64(long long value);
   void openContainer(char bracket);
-  std::any closeContainer(char bracket);
+  void closeContainer(char bracket);
 
   std::string& out_;
   int indent_;

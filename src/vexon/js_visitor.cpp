@@ -4,35 +4,36 @@ namespace vexon {
 namespace {
 
 // Each member becomes a two-element array [key, value] inside an outer array.
-class KeyValuePairsVisitor final : public tressel::core::ObjVisitor {
+class KeyValuePairsVisitor final : public tressel::core::ObjVisitor<void> {
  public:
-  KeyValuePairsVisitor(tressel::core::Visitor& writer, int length, int index)
-      : writer_(writer), outer_(writer.visitArray(length, index)) {}
+  KeyValuePairsVisitor(tressel::core::Visitor<void>& writer, int length)
+      : writer_(writer), outer_(writer.visitArray(length)) {}
 
-  tressel::core::Visitor& visitKey(int index) override {
-    inner_ = writer_.visitArray(2, index);
+  tressel::core::Visitor<void>& visitKey() override {
+    inner_ = writer_.visitArray(2);
     return writer_;
   }
-  void visitKeyValue(std::any key) override { inner_->visitValue(std::move(key), -1); }
-  tressel::core::Visitor& subVisitor() override { return writer_; }
-  void visitValue(std::any value, int index) override {
-    inner_->visitValue(std::move(value), index);
-    outer_->visitValue(inner_->visitEnd(index), index);
+  void visitKeyValue() override { inner_->visitValue(); }
+  tressel::core::Visitor<void>& subVisitor() override { return writer_; }
+  void visitValue() override {
+    inner_->visitValue();
+    inner_->visitEnd();
+    outer_->visitValue();
     inner_.reset();
   }
-  std::any visitEnd(int index) override { return outer_->visitEnd(index); }
+  void visitEnd() override { outer_->visitEnd(); }
 
  private:
-  tressel::core::Visitor& writer_;
-  std::unique_ptr<tressel::core::ArrVisitor> outer_;
-  std::unique_ptr<tressel::core::ArrVisitor> inner_;
+  tressel::core::Visitor<void>& writer_;
+  std::unique_ptr<tressel::core::ArrVisitor<void>> outer_;
+  std::unique_ptr<tressel::core::ArrVisitor<void>> inner_;
 };
 
 }  // namespace
 
-std::unique_ptr<tressel::core::ObjVisitor> JsVisitor::visitObject(int length, bool jsonableKeys, int index) {
-  if (jsonableKeys) return visitJsonableObject(length, index);
-  return std::make_unique<KeyValuePairsVisitor>(*this, length, index);
+std::unique_ptr<tressel::core::ObjVisitor<void>> JsVisitor::visitObject(int length, bool jsonableKeys) {
+  if (jsonableKeys) return visitJsonableObject(length);
+  return std::make_unique<KeyValuePairsVisitor>(*this, length);
 }
 
 }  // namespace vexon

@@ -7,13 +7,13 @@
 
 namespace vexon {
 
-class JsVisitor : public tressel::core::Visitor {
+class JsVisitor : public tressel::core::Visitor<void> {
  public:
-  std::unique_ptr<tressel::core::ObjVisitor> visitObject(int length, bool jsonableKeys, int index) final;
+  std::unique_ptr<tressel::core::ObjVisitor<void>> visitObject(int length, bool jsonableKeys) final;
 
  protected:
   /// Opens an object whose member names arrive as strings.
-  virtual std::unique_ptr<tressel::core::ObjVisitor> visitJsonableObject(int length, int index) = 0;
+  virtual std::unique_ptr<tressel::core::ObjVisitor<void>> visitJsonableObject(int length) = 0;
 };
 
 }  // namespace vexon

@@ -11,42 +11,50 @@ namespace {
 
 constexpr std::string_view kInvalidDataType = "vexon.Value$InvalidData";
 
-std::any walk(const Value* value, tressel::core::Visitor& visitor);
+using Events = tressel::core::Visitor<void>;
 
-std::any walkArray(const Arr& array, tressel::core::Visitor& visitor) {
-  auto arrayVisitor = visitor.visitArray(static_cast<int>(array.value().size()), -1);
+void walk(const Value* value, Events& visitor);
+
+void walkArray(const Arr& array, Events& visitor) {
+  auto arrayVisitor = visitor.visitArray(static_cast<int>(array.value().size()));
   for (const ValuePtr& element : array.value()) {
-    arrayVisitor->visitValue(walk(element.get(), arrayVisitor->subVisitor()), -1);
+    walk(element.get(), arrayVisitor->subVisitor());
+    arrayVisitor->visitValue();
   }
-  return arrayVisitor->visitEnd(-1);
+  arrayVisitor->visitEnd();
 }
 
-std::any walkObject(const Obj& object, tressel::core::Visitor& visitor) {
-  auto objectVisitor = visitor.visitObject(object.value().size(), true, -1);
+void walkObject(const Obj& object, Events& visitor) {
+  auto objectVisitor = visitor.visitObject(object.value().size(), true);
   for (const auto& [key, member] : object.value()) {
-    tressel::core::Visitor& keyVisitor = objectVisitor->visitKey(-1);
-    objectVisitor->visitKeyValue(keyVisitor.visitString(key, -1));
-    objectVisitor->visitValue(walk(member.get(), objectVisitor->subVisitor()), -1);
+    objectVisitor->visitKey().visitString(key);
+    objectVisitor->visitKeyValue();
+    walk(member.get(), objectVisitor->subVisitor());
+    objectVisitor->visitValue();
   }
-  return objectVisitor->visitEnd(-1);
+  objectVisitor->visitEnd();
 }
 
 // One dispatch for every kind; its depth is the nesting depth of the value.
-std::any walk(const Value* value, tressel::core::Visitor& visitor) {
-  if (value == Null::instance().get()) return visitor.visitNull(-1);
-  if (value == True::instance().get()) return visitor.visitTrue(-1);
-  if (value == False::instance().get()) return visitor.visitFalse(-1);
-  if (auto* text = dynamic_cast<const Str*>(value)) return visitor.visitString(text->value(), -1);
-  if (auto* number = dynamic_cast<const Num*>(value)) return visitor.visitFloat64(number->value(), -1);
-  if (auto* array = dynamic_cast<const Arr*>(value)) return walkArray(*array, visitor);
-  if (auto* object = dynamic_cast<const Obj*>(value)) return walkObject(*object, visitor);
-  // Only an absent member or element gets here: the tree's invariant is broken.
-  throw platform::Failure("scala.MatchError", "null");
-}
-
-template <class Kind>
-const Kind* sameKind(const Value& other) {
-  return dynamic_cast<const Kind*>(&other);
+void walk(const Value* value, Events& visitor) {
+  // Only an absent member or element is null: the tree's invariant is broken.
+  if (value == nullptr) throw platform::Failure("scala.MatchError", "null");
+  switch (value->kind()) {
+    case Value::Kind::kNull:
+      return visitor.visitNull();
+    case Value::Kind::kTrue:
+      return visitor.visitTrue();
+    case Value::Kind::kFalse:
+      return visitor.visitFalse();
+    case Value::Kind::kStr:
+      return visitor.visitString(value->as<Str>()->value());
+    case Value::Kind::kNum:
+      return visitor.visitFloat64(value->as<Num>()->value());
+    case Value::Kind::kArr:
+      return walkArray(*value->as<Arr>(), visitor);
+    case Value::Kind::kObj:
+      return walkObject(*value->as<Obj>(), visitor);
+  }
 }
 
 }  // namespace
@@ -67,7 +75,13 @@ std::string Value::render(int indent, bool escapeUnicode) const {
   return renderer.text();
 }
 
-std::any Value::transform(tressel::core::Visitor& visitor) const { return walk(this, visitor); }
+void Value::transform(tressel::core::Visitor<void>& visitor) const { walk(this, visitor); }
+
+std::string_view Value::kindName() const {
+  // In the order of Kind.
+  constexpr std::string_view kNames[] = {"Obj", "Arr", "Str", "Num", "True", "False", "Null"};
+  return kNames[static_cast<std::size_t>(kind_)];
+}
 
 Value::InvalidData::InvalidData(ValuePtr data, std::string msg)
     : platform::Failure(kInvalidDataType, msg + " (data: " + data->toString() + ")"),
@@ -79,7 +93,7 @@ bool Value::InvalidData::operator==(const InvalidData& other) const {
 }
 
 ValuePtr Value::StringSelector::apply(const Value& value) const {
-  auto* object = dynamic_cast<const Obj*>(&value);
+  auto* object = value.as<Obj>();
   if (object == nullptr) {
     throw InvalidData(std::const_pointer_cast<Value>(value.shared_from_this()), "Expected vexon.Obj");
   }
@@ -95,7 +109,7 @@ std::shared_ptr<Obj> Obj::apply(std::initializer_list<Member> members) {
 std::shared_ptr<Obj> Obj::apply(ObjMap value) { return std::make_shared<Obj>(Token{}, std::move(value)); }
 
 bool Obj::equals(const Value& other) const {
-  auto* object = sameKind<Obj>(other);
+  auto* object = other.as<Obj>();
   return object != nullptr && value_ == object->value_;
 }
 
@@ -106,7 +120,7 @@ std::shared_ptr<Arr> Arr::apply(std::vector<ValuePtr> values) {
 }
 
 bool Arr::equals(const Value& other) const {
-  auto* array = sameKind<Arr>(other);
+  auto* array = other.as<Arr>();
   if (array == nullptr || array->value_.size() != value_.size()) return false;
   for (std::size_t i = 0; i < value_.size(); ++i) {
     if (!tressel::core::map_detail::deepEquals(value_[i], array->value_[i])) return false;
@@ -123,7 +137,7 @@ std::size_t Arr::hashCode() const {
 std::shared_ptr<Str> Str::apply(std::string value) { return std::make_shared<Str>(Token{}, std::move(value)); }
 
 bool Str::equals(const Value& other) const {
-  auto* text = sameKind<Str>(other);
+  auto* text = other.as<Str>();
   return text != nullptr && value_ == text->value_;
 }
 
@@ -132,7 +146,7 @@ std::size_t Str::hashCode() const { return platform::hashCombine(0x537472, std::
 std::shared_ptr<Num> Num::apply(double value) { return std::make_shared<Num>(Token{}, value); }
 
 bool Num::equals(const Value& other) const {
-  auto* number = sameKind<Num>(other);
+  auto* number = other.as<Num>();
   return number != nullptr && value_ == number->value_;
 }
 

@@ -4,21 +4,19 @@
 // ValuePtr; objects and arrays keep mutable containers, so a value may be
 // extended in place. Numbers are always doubles.
 
-#include <any>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/failure.h"
+#include "tressel/core/capture.h"
 #include "tressel/core/linked_hash_map.h"
-
-namespace tressel::core {
-class Visitor;
-}
+#include "tressel/core/visitor.h"
 
 namespace vexon {
 
@@ -30,8 +28,17 @@ class Value : public std::enable_shared_from_this<Value> {
  public:
   class InvalidData;
   struct StringSelector;
+  /// The closed set of kinds; each kind's class names its own as kKind.
+  enum class Kind { kObj, kArr, kStr, kNum, kTrue, kFalse, kNull };
 
   virtual ~Value() = default;
+
+  Kind kind() const { return kind_; }
+  /// This value as a K (Obj, Arr, ...), or null when it is of another kind.
+  template <class K>
+  const K* as() const {
+    return kind_ == K::kKind ? static_cast<const K*>(this) : nullptr;
+  }
 
   /// The live element container of an array; appending to it changes the value.
   virtual std::vector<ValuePtr>& arr();
@@ -45,20 +52,29 @@ class Value : public std::enable_shared_from_this<Value> {
   std::string render(int indent = -1, bool escapeUnicode = false) const;
   /// The compact JSON text.
   std::string toString() const { return render(); }
-  /// Walks the value into `visitor`; the result is the visitor's last answer.
-  std::any transform(tressel::core::Visitor& visitor) const;
+  /// Walks the value into `visitor`.
+  void transform(tressel::core::Visitor<void>& visitor) const;
+  /// Walks the value into `visitor` and gives its answer for the whole value.
+  template <class R>
+  requires(!std::is_void_v<R>) R transform(tressel::core::Visitor<R>& visitor)
+  const {
+    return tressel::core::answerOf(visitor, [this](tressel::core::Visitor<void>& events) { transform(events); });
+  }
 
   /// "Obj", "Arr", "Str", "Num", "True", "False" or "Null".
-  virtual std::string_view kindName() const = 0;
+  std::string_view kindName() const;
   /// Structural equality between values of the same kind; the singletons are
   /// equal only to themselves.
   virtual bool equals(const Value& other) const = 0;
   virtual std::size_t hashCode() const = 0;
 
  protected:
-  Value() = default;
+  explicit Value(Kind kind) : kind_(kind) {}
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
+
+ private:
+  const Kind kind_;
 };
 
 inline bool operator==(const Value& a, const Value& b) { return a.equals(b); }
@@ -95,11 +111,11 @@ class Obj final : public Value {
   static std::shared_ptr<Obj> apply(std::initializer_list<Member> members);
   static std::shared_ptr<Obj> apply(ObjMap value);
 
-  Obj(Token, ObjMap value) : value_(std::move(value)) {}
+  static constexpr Kind kKind = Kind::kObj;
+  Obj(Token, ObjMap value) : Value(kKind), value_(std::move(value)) {}
   ObjMap& value() { return value_; }
   const ObjMap& value() const { return value_; }
 
-  std::string_view kindName() const override { return "Obj"; }
   bool equals(const Value& other) const override;
   std::size_t hashCode() const override;
 
@@ -114,12 +130,12 @@ class Arr final : public Value {
   /// An array of the values in order.
   static std::shared_ptr<Arr> apply(std::vector<ValuePtr> values = {});
 
-  Arr(Token, std::vector<ValuePtr> value) : value_(std::move(value)) {}
+  static constexpr Kind kKind = Kind::kArr;
+  Arr(Token, std::vector<ValuePtr> value) : Value(kKind), value_(std::move(value)) {}
   std::vector<ValuePtr>& value() { return value_; }
   const std::vector<ValuePtr>& value() const { return value_; }
 
   std::vector<ValuePtr>& arr() override { return value_; }
-  std::string_view kindName() const override { return "Arr"; }
   bool equals(const Value& other) const override;
   std::size_t hashCode() const override;
 
@@ -134,11 +150,11 @@ class Str final : public Value {
   /// A string of the UTF-8 `value`.
   static std::shared_ptr<Str> apply(std::string value);
 
-  Str(Token, std::string value) : value_(std::move(value)) {}
+  static constexpr Kind kKind = Kind::kStr;
+  Str(Token, std::string value) : Value(kKind), value_(std::move(value)) {}
   const std::string& value() const { return value_; }
 
   const std::string& str() const override { return value_; }
-  std::string_view kindName() const override { return "Str"; }
   bool equals(const Value& other) const override;
   std::size_t hashCode() const override;
 
@@ -152,11 +168,11 @@ class Num final : public Value {
  public:
   static std::shared_ptr<Num> apply(double value);
 
-  Num(Token, double value) : value_(value) {}
+  static constexpr Kind kKind = Kind::kNum;
+  Num(Token, double value) : Value(kKind), value_(value) {}
   double value() const { return value_; }
 
   double num() const override { return value_; }
-  std::string_view kindName() const override { return "Num"; }
   /// Numeric equality: NaN is unequal to itself, 0 equals -0.
   bool equals(const Value& other) const override;
   std::size_t hashCode() const override;
@@ -169,15 +185,18 @@ class Num final : public Value {
 class Bool : public Value {
  public:
   bool equals(const Value& other) const override { return this == &other; }
+
+ protected:
+  using Value::Value;
 };
 
 class True final : public Bool {
   struct Token {};
 
  public:
+  static constexpr Kind kKind = Kind::kTrue;
   static const std::shared_ptr<True>& instance();
-  explicit True(Token) {}
-  std::string_view kindName() const override { return "True"; }
+  explicit True(Token) : Bool(kKind) {}
   std::size_t hashCode() const override;
 };
 
@@ -185,9 +204,9 @@ class False final : public Bool {
   struct Token {};
 
  public:
+  static constexpr Kind kKind = Kind::kFalse;
   static const std::shared_ptr<False>& instance();
-  explicit False(Token) {}
-  std::string_view kindName() const override { return "False"; }
+  explicit False(Token) : Bool(kKind) {}
   std::size_t hashCode() const override;
 };
 
@@ -195,9 +214,9 @@ class Null final : public Value {
   struct Token {};
 
  public:
+  static constexpr Kind kKind = Kind::kNull;
   static const std::shared_ptr<Null>& instance();
-  explicit Null(Token) {}
-  std::string_view kindName() const override { return "Null"; }
+  explicit Null(Token) : Value(kKind) {}
   bool equals(const Value& other) const override { return this == &other; }
   std::size_t hashCode() const override;
 };

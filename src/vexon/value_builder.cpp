@@ -1,39 +1,42 @@
 #include "vexon/value_builder.h"
 
+#include "tressel/core/capture.h"
+
 namespace vexon {
 namespace {
 
-ValuePtr taken(std::any answer) { return std::any_cast<ValuePtr>(std::move(answer)); }
+using tressel::core::Capture;
 
-class ArrayBuilder final : public tressel::core::ArrVisitor {
+class ArrayBuilder final : public tressel::core::ArrVisitor<ValuePtr> {
  public:
-  ArrayBuilder(ValueBuilder& builder, int length) : builder_(builder) {
+  ArrayBuilder(ValueBuilder& builder, int length) : element_(builder) {
     if (length > 0) elements_.reserve(static_cast<std::size_t>(length));
   }
-  tressel::core::Visitor& subVisitor() override { return builder_; }
-  void visitValue(std::any element, int) override { elements_.push_back(taken(std::move(element))); }
-  std::any visitEnd(int) override { return ValuePtr(Arr::apply(std::move(elements_))); }
+  tressel::core::Visitor<void>& subVisitor() override { return element_; }
+  void visitValue() override { elements_.push_back(element_.take()); }
+  ValuePtr visitEnd() override { return Arr::apply(std::move(elements_)); }
 
  private:
-  ValueBuilder& builder_;
+  Capture<ValuePtr> element_;
   std::vector<ValuePtr> elements_;
 };
 
-class ObjectBuilder final : public tressel::core::ObjVisitor {
+class ObjectBuilder final : public tressel::core::ObjVisitor<ValuePtr> {
  public:
-  explicit ObjectBuilder(ValueBuilder& builder) : builder_(builder) {}
-  tressel::core::Visitor& visitKey(int) override { return builder_; }
-  void visitKeyValue(std::any key) override {
-    const ValuePtr name = taken(std::move(key));
-    auto* text = dynamic_cast<const Str*>(name.get());
+  explicit ObjectBuilder(ValueBuilder& builder) : name_(builder), member_(builder) {}
+  tressel::core::Visitor<void>& visitKey() override { return name_; }
+  void visitKeyValue() override {
+    const ValuePtr name = name_.take();
+    const Str* text = name->as<Str>();
     key_ = text != nullptr ? text->value() : name->toString();
   }
-  tressel::core::Visitor& subVisitor() override { return builder_; }
-  void visitValue(std::any value, int) override { members_.put(std::move(key_), taken(std::move(value))); }
-  std::any visitEnd(int) override { return ValuePtr(Obj::apply(std::move(members_))); }
+  tressel::core::Visitor<void>& subVisitor() override { return member_; }
+  void visitValue() override { members_.put(std::move(key_), member_.take()); }
+  ValuePtr visitEnd() override { return Obj::apply(std::move(members_)); }
 
  private:
-  ValueBuilder& builder_;
+  Capture<ValuePtr> name_;
+  Capture<ValuePtr> member_;
   std::string key_;
   ObjMap members_;
 };
@@ -45,18 +48,18 @@ const std::shared_ptr<ValueBuilder>& ValueBuilder::instance() {
   return instance;
 }
 
-std::any ValueBuilder::visitNull(int) { return ValuePtr(Null::instance()); }
-std::any ValueBuilder::visitTrue(int) { return ValuePtr(True::instance()); }
-std::any ValueBuilder::visitFalse(int) { return ValuePtr(False::instance()); }
-std::any ValueBuilder::visitString(std::string_view text, int) { return ValuePtr(Str::apply(std::string(text))); }
-std::any ValueBuilder::visitFloat64(double value, int) { return ValuePtr(Num::apply(value)); }
-std::any ValueBuilder::visitInt32(std::int32_t value, int) { return ValuePtr(Num::apply(value)); }
+ValuePtr ValueBuilder::visitNull() { return Null::instance(); }
+ValuePtr ValueBuilder::visitTrue() { return True::instance(); }
+ValuePtr ValueBuilder::visitFalse() { return False::instance(); }
+ValuePtr ValueBuilder::visitString(std::string_view text) { return Str::apply(std::string(text)); }
+ValuePtr ValueBuilder::visitFloat64(double value) { return Num::apply(value); }
+ValuePtr ValueBuilder::visitInt32(std::int32_t value) { return Num::apply(value); }
 
-std::unique_ptr<tressel::core::ArrVisitor> ValueBuilder::visitArray(int length, int) {
+std::unique_ptr<tressel::core::ArrVisitor<ValuePtr>> ValueBuilder::visitArray(int length) {
   return std::make_unique<ArrayBuilder>(*this, length);
 }
 
-std::unique_ptr<tressel::core::ObjVisitor> ValueBuilder::visitObject(int, bool, int) {
+std::unique_ptr<tressel::core::ObjVisitor<ValuePtr>> ValueBuilder::visitObject(int, bool) {
   return std::make_unique<ObjectBuilder>(*this);
 }
 

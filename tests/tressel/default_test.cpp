@@ -16,7 +16,7 @@ const Default& registry() { return Default::instance(); }
 
 template <class T>
 T readFrom(const std::shared_ptr<core::Reader<T>>& reader, const vexon::ValuePtr& value) {
-  return core::Reader<T>::take(value->transform(*reader));
+  return value->transform(*reader);
 }
 
 template <class T>
@@ -48,9 +48,8 @@ TEST(Default, JsonValueConvertersAreMadePerCall) {
   auto first = registry().JsValueR();
   auto second = registry().JsValueR();
   EXPECT_NE(first, second);
-  using Delegate = core::Reader<vexon::ValuePtr>::Delegate;
-  EXPECT_EQ(dynamic_cast<Delegate&>(*first).delegateVisitor(), dynamic_cast<Delegate&>(*second).delegateVisitor());
-  EXPECT_EQ(dynamic_cast<Delegate&>(*first).delegateVisitor(), vexon::ValueBuilder::instance());
+  EXPECT_EQ(first->delegateVisitor(), second->delegateVisitor());
+  EXPECT_EQ(first->delegateVisitor(), vexon::ValueBuilder::instance());
   EXPECT_NE(registry().readwriter<std::string>(), registry().readwriter<std::string>());
 }
 
@@ -132,12 +131,12 @@ TEST(Default, RegisteredReadWritersRoundTrip) {
   auto longs = registry().readwriter<std::int64_t>();
   for (std::int64_t value : {std::int64_t{0}, std::int64_t{-5}, std::numeric_limits<std::int64_t>::min(),
                              std::numeric_limits<std::int64_t>::max()}) {
-    const auto tree = core::Reader<vexon::ValuePtr>::take(longs->write(*vexon::ValueBuilder::instance(), value));
+    const vexon::ValuePtr tree = longs->write(*vexon::ValueBuilder::instance(), value);
     EXPECT_EQ(readFrom<std::int64_t>(longs, tree), value);
   }
   auto uuids = registry().readwriter<Uuid>();
   const Uuid uuid{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
-  const auto tree = core::Reader<vexon::ValuePtr>::take(uuids->write(*vexon::ValueBuilder::instance(), uuid));
+  const vexon::ValuePtr tree = uuids->write(*vexon::ValueBuilder::instance(), uuid);
   EXPECT_EQ(readFrom<Uuid>(uuids, tree), uuid);
 }
 

@@ -33,7 +33,7 @@ std::shared_ptr<core::ReadWriter<Point>> points() {
           std::tuple([](const Point& p) { return p.x; }, [](const Point& p) { return p.tags; })));
 }
 
-Point read(const vexon::ValuePtr& value) { return core::Reader<Point>::take(value->transform(*points())); }
+Point read(const vexon::ValuePtr& value) { return value->transform(*points()); }
 
 TEST(Records, WriteMembersInFieldOrder) {
   vexon::StringRenderer renderer;

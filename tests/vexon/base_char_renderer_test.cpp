@@ -56,7 +56,7 @@ TEST(Renderer, Int32Path) {
   };
   for (const auto& [value, text] : cases) {
     StringRenderer one;
-    one.visitInt32(value, -1);
+    one.visitInt32(value);
     EXPECT_EQ(one.text(), text);
   }
 }
@@ -104,35 +104,42 @@ TEST(Renderer, EscapeUnicodeSetting) {
 // Drives the visitor protocol by hand, as a caller other than the value walk would.
 TEST(Renderer, NonStringMemberNamesAreQuoted) {
   StringRenderer renderer(2);
-  auto object = renderer.visitObject(1, true, -1);
-  object->visitKeyValue(object->visitKey(-1).visitFloat64(1.5, -1));
-  object->visitValue(object->subVisitor().visitTrue(-1), -1);
-  object->visitEnd(-1);
+  auto object = renderer.visitObject(1, true);
+  object->visitKey().visitFloat64(1.5);
+  object->visitKeyValue();
+  object->subVisitor().visitTrue();
+  object->visitValue();
+  object->visitEnd();
   EXPECT_EQ(renderer.text(), "{\n  \"1.5\": true\n}");
 }
 
 TEST(Renderer, ObjectsWithNonJsonableKeysBecomeArraysOfPairs) {
   StringRenderer renderer;
-  auto object = renderer.visitObject(2, false, -1);
+  auto object = renderer.visitObject(2, false);
   for (int key : {1, 2}) {
-    object->visitKeyValue(object->visitKey(-1).visitInt32(key, -1));
-    object->visitValue(object->subVisitor().visitString("v", -1), -1);
+    object->visitKey().visitInt32(key);
+    object->visitKeyValue();
+    object->subVisitor().visitString("v");
+    object->visitValue();
   }
-  object->visitEnd(-1);
+  object->visitEnd();
   EXPECT_EQ(renderer.text(), R"([[1,"v"],[2,"v"]])");
 }
 
 TEST(Renderer, PendingTextReachesTheSinkPastAThousandCharactersInsideContainers) {
   std::string out;
   BaseCharRenderer renderer(out, -1, false);
-  auto array = renderer.visitArray(-1, -1);
-  array->visitValue(array->subVisitor().visitString(std::string(996, 'x'), -1), -1);
+  auto array = renderer.visitArray(-1);
+  array->subVisitor().visitString(std::string(996, 'x'));
+  array->visitValue();
   EXPECT_EQ(out, "");  // "[" and 998 characters: not yet beyond 1000
-  array->visitValue(array->subVisitor().visitNull(-1), -1);
+  array->subVisitor().visitNull();
+  array->visitValue();
   EXPECT_EQ(out.size(), 1004u);  // the null took it beyond: everything handed over
-  array->visitValue(array->subVisitor().visitTrue(-1), -1);
+  array->subVisitor().visitTrue();
+  array->visitValue();
   EXPECT_EQ(out.size(), 1004u);
-  array->visitEnd(-1);
+  array->visitEnd();
   EXPECT_EQ(out, "[\"" + std::string(996, 'x') + "\",null,true]");
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "support/failure_text.h"
+#include "tressel/core/capture.h"
 #include "tressel/core/visitor.h"
 
 namespace vexon {
@@ -105,75 +106,74 @@ TEST(Value, AbsentMemberBreaksTheWalkWithAMatchFailure) {
   EXPECT_EQ(failureText([&] { object->toString(); }), "scala.MatchError: null");
 }
 
-// Records the events of a walk, to check their order and arguments.
-class EventLog final : public tressel::core::Visitor {
+// Records the events of a walk, to check their order and what each complete
+// value was answered with.
+class EventLog final : public tressel::core::Visitor<std::string> {
  public:
   std::string log;
 
-  std::any visitNull(int index) override { return note("null", index); }
-  std::any visitTrue(int index) override { return note("true", index); }
-  std::any visitFalse(int index) override { return note("false", index); }
-  std::any visitString(std::string_view text, int index) override { return note("str " + std::string(text), index); }
-  std::any visitFloat64(double value, int index) override { return note("f64 " + std::to_string(value), index); }
-  std::any visitInt32(std::int32_t value, int index) override { return note("i32 " + std::to_string(value), index); }
-  std::unique_ptr<tressel::core::ArrVisitor> visitArray(int length, int index) override;
-  std::unique_ptr<tressel::core::ObjVisitor> visitObject(int length, bool jsonableKeys, int index) override;
+  std::string visitNull() override { return note("null"); }
+  std::string visitTrue() override { return note("true"); }
+  std::string visitFalse() override { return note("false"); }
+  std::string visitString(std::string_view text) override { return note("str " + std::string(text)); }
+  std::string visitFloat64(double value) override { return note("f64 " + std::to_string(value)); }
+  std::string visitInt32(std::int32_t value) override { return note("i32 " + std::to_string(value)); }
+  std::unique_ptr<tressel::core::ArrVisitor<std::string>> visitArray(int length) override;
+  std::unique_ptr<tressel::core::ObjVisitor<std::string>> visitObject(int length, bool jsonableKeys) override;
 
-  std::any note(const std::string& event, int index) {
-    log += event + "@" + std::to_string(index) + ";";
+  std::string note(const std::string& event) {
+    log += event + ";";
     return event;
   }
 };
 
-class ArrayLog final : public tressel::core::ArrVisitor {
+class ArrayLog final : public tressel::core::ArrVisitor<std::string> {
  public:
-  explicit ArrayLog(EventLog& log) : log_(log) {}
-  tressel::core::Visitor& subVisitor() override { return log_; }
-  void visitValue(std::any element, int index) override {
-    log_.note("value(" + std::any_cast<std::string>(element) + ")", index);
-  }
-  std::any visitEnd(int index) override { return log_.note("end", index); }
+  explicit ArrayLog(EventLog& log) : log_(log), element_(log) {}
+  tressel::core::Visitor<void>& subVisitor() override { return element_; }
+  void visitValue() override { log_.note("value(" + element_.take() + ")"); }
+  std::string visitEnd() override { return log_.note("end"); }
 
  private:
   EventLog& log_;
+  tressel::core::Capture<std::string> element_;
 };
 
-class ObjectLog final : public tressel::core::ObjVisitor {
+class ObjectLog final : public tressel::core::ObjVisitor<std::string> {
  public:
-  explicit ObjectLog(EventLog& log) : log_(log) {}
-  tressel::core::Visitor& visitKey(int index) override {
-    log_.note("key", index);
-    return log_;
+  explicit ObjectLog(EventLog& log) : log_(log), element_(log) {}
+  tressel::core::Visitor<void>& visitKey() override {
+    log_.note("key");
+    return element_;
   }
-  void visitKeyValue(std::any key) override { log_.note("keyValue(" + std::any_cast<std::string>(key) + ")", -1); }
-  tressel::core::Visitor& subVisitor() override { return log_; }
-  void visitValue(std::any value, int index) override {
-    log_.note("value(" + std::any_cast<std::string>(value) + ")", index);
-  }
-  std::any visitEnd(int index) override { return log_.note("end", index); }
+  void visitKeyValue() override { log_.note("keyValue(" + element_.take() + ")"); }
+  tressel::core::Visitor<void>& subVisitor() override { return element_; }
+  void visitValue() override { log_.note("value(" + element_.take() + ")"); }
+  std::string visitEnd() override { return log_.note("end"); }
 
  private:
   EventLog& log_;
+  tressel::core::Capture<std::string> element_;
 };
 
-std::unique_ptr<tressel::core::ArrVisitor> EventLog::visitArray(int length, int index) {
-  note("arr " + std::to_string(length), index);
+std::unique_ptr<tressel::core::ArrVisitor<std::string>> EventLog::visitArray(int length) {
+  note("arr " + std::to_string(length));
   return std::make_unique<ArrayLog>(*this);
 }
 
-std::unique_ptr<tressel::core::ObjVisitor> EventLog::visitObject(int length, bool jsonableKeys, int index) {
-  note("obj " + std::to_string(length) + (jsonableKeys ? " jsonable" : ""), index);
+std::unique_ptr<tressel::core::ObjVisitor<std::string>> EventLog::visitObject(int length, bool jsonableKeys) {
+  note("obj " + std::to_string(length) + (jsonableKeys ? " jsonable" : ""));
   return std::make_unique<ObjectLog>(*this);
 }
 
 TEST(Value, TransformWalksInOrderHandingNumbersOverAsDoubles) {
   const auto value = Obj::apply({{"n", Num::apply(3)}, {"l", Arr::apply({False::instance(), Str::apply("s")})}});
   EventLog log;
-  EXPECT_EQ(std::any_cast<std::string>(value->transform(log)), "end");
+  EXPECT_EQ(value->transform(log), "end");
   EXPECT_EQ(log.log,
-            "obj 2 jsonable@-1;key@-1;str n@-1;keyValue(str n)@-1;f64 3.000000@-1;value(f64 3.000000)@-1;"
-            "key@-1;str l@-1;keyValue(str l)@-1;arr 2@-1;false@-1;value(false)@-1;str s@-1;value(str s)@-1;"
-            "end@-1;value(end)@-1;end@-1;");
+            "obj 2 jsonable;key;str n;keyValue(str n);f64 3.000000;value(f64 3.000000);"
+            "key;str l;keyValue(str l);arr 2;false;value(false);str s;value(str s);"
+            "end;value(end);end;");
 }
 
 }  // namespace

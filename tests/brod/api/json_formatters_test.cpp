@@ -27,12 +27,12 @@ std::string written(const ReadWriterPtr<T>& format, const T& value) {
 
 template <class T>
 T readFrom(const ReadWriterPtr<T>& format, const ValuePtr& value) {
-  return tressel::core::Reader<T>::take(value->transform(*format));
+  return value->transform(*format);
 }
 
 template <class T>
 ValuePtr asValue(const ReadWriterPtr<T>& format, const T& value) {
-  return tressel::core::Reader<ValuePtr>::take(format->write(*vexon::ValueBuilder::instance(), value));
+  return format->write(*vexon::ValueBuilder::instance(), value);
 }
 
 using testing_support::failureText;
