@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +49,16 @@ class LinkageFailure : public Failure {
                           std::exception_ptr cause = nullptr)
       : Failure(typeName, std::move(message), cause) {}
 };
+
+/// One exception of a chain as a report shows it: a Failure's type name and
+/// message; "std::exception" and what() for another standard exception;
+/// "unknown exception" and no message for anything else.
+struct FailureLink {
+  std::string typeName;
+  std::optional<std::string> message;
+};
+/// The exception, then each of its causes, outermost first.
+std::vector<FailureLink> failureChain(std::exception_ptr error);
 
 /// The one-line form of any exception: a Failure's toString(), otherwise
 /// "std::exception: " and what().

@@ -56,6 +56,9 @@ void createPrivateDirectories(const std::string& path);
 /// The process's working directory, read once: nothing in this program
 /// changes it. Throws an IoFailure when it cannot be read (it was deleted).
 const std::string& workingDirectory();
+/// Makes workingDirectory() answer `directory` when it has not been read yet:
+/// a module that carries its own copy of this layer takes its host's.
+void adoptWorkingDirectory(std::string directory);
 /// The path joined to the working directory when relative, not normalised.
 std::string absolutePath(const std::string& path);
 /// The absolute path with links resolved and no "." or ".." parts.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
@@ -252,15 +253,32 @@ void createPrivateDirectories(const std::string& path) {
   }
 }
 
+namespace {
+struct WorkingDirectory {
+  std::once_flag known;
+  std::string path;
+};
+WorkingDirectory& theWorkingDirectory() {
+  static WorkingDirectory directory;
+  return directory;
+}
+}  // namespace
+
 const std::string& workingDirectory() {
-  static const std::string directory = [] {
+  WorkingDirectory& directory = theWorkingDirectory();
+  std::call_once(directory.known, [&] {
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr) {
       throw ioFailure(std::string("Cannot read the working directory: ") + std::strerror(errno));
     }
-    return std::string(buffer);
-  }();
-  return directory;
+    directory.path = buffer;
+  });
+  return directory.path;
+}
+
+void adoptWorkingDirectory(std::string path) {
+  WorkingDirectory& directory = theWorkingDirectory();
+  std::call_once(directory.known, [&] { directory.path = std::move(path); });
 }
 
 std::string absolutePath(const std::string& path) {

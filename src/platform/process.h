@@ -75,6 +75,9 @@ CapturedRun runAndCapture(const ProcessSpec& spec);
 bool isProcessAlive(std::int64_t pid);
 /// The absolute path of the running executable. Throws a Failure when unknown.
 std::string executablePath();
+/// Makes executablePath() answer `path` from now on, unless adopted before:
+/// a module that carries its own copy of this layer takes its host's.
+void adoptExecutablePath(std::string path);
 /// The real user id of this process.
 std::uint32_t currentUserId();
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -21,7 +22,18 @@ bool isProcessAlive(std::int64_t pid) {
   return true;
 }
 
+namespace {
+std::atomic<const std::string*> adoptedExecutablePath{nullptr};
+}  // namespace
+
+void adoptExecutablePath(std::string path) {
+  const auto* adopted = new std::string(std::move(path));
+  const std::string* none = nullptr;
+  if (!adoptedExecutablePath.compare_exchange_strong(none, adopted)) delete adopted;
+}
+
 std::string executablePath() {
+  if (const std::string* adopted = adoptedExecutablePath.load(std::memory_order_acquire)) return *adopted;
   std::string buffer(PATH_MAX, '\0');
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (length <= 0) {

@@ -33,6 +33,12 @@ struct Properties::State {
   void seedUserAccountFor(std::string_view name) {
     if (isUserAccountEntry(name)) seedUserAccount();
   }
+  // set() seeds a user-account entry before replacing it, so its seed is here.
+  bool isUserSet(const std::string& name, const std::string& value) const {
+    if (!setByUser.contains(name)) return false;
+    auto seed = seeded.find(name);
+    return seed == seeded.end() || seed->second != value;
+  }
 };
 
 Properties::Properties() : state_(std::make_unique<State>()) {
@@ -87,15 +93,37 @@ std::map<std::string, std::string> Properties::all() const {
 std::map<std::string, std::string> Properties::userSet() const {
   std::lock_guard lock(state_->mutex);
   std::map<std::string, std::string> result;
-  // set() seeds a user-account entry before replacing it, so its seed is here.
   for (const auto& name : state_->setByUser) {
     auto entry = state_->entries.find(name);
-    if (entry == state_->entries.end()) continue;
-    auto seed = state_->seeded.find(name);
-    if (seed != state_->seeded.end() && seed->second == entry->second) continue;
-    result.emplace(entry->first, entry->second);
+    if (entry != state_->entries.end() && state_->isUserSet(name, entry->second)) {
+      result.emplace(entry->first, entry->second);
+    }
   }
   return result;
+}
+
+std::map<std::string, Properties::Entry> Properties::snapshot() const {
+  std::lock_guard lock(state_->mutex);
+  state_->seedUserAccount();
+  std::map<std::string, Entry> result;
+  for (const auto& [name, value] : state_->entries) result.emplace(name, Entry{value, state_->isUserSet(name, value)});
+  return result;
+}
+
+void Properties::restore(const std::map<std::string, Entry>& entries) {
+  std::lock_guard lock(state_->mutex);
+  state_->entries.clear();
+  state_->seeded.clear();
+  state_->setByUser.clear();
+  state_->userAccountSeeded = true;
+  for (const auto& [name, entry] : entries) {
+    state_->entries.emplace(name, entry.value);
+    if (entry.userSet) {
+      state_->setByUser.insert(name);
+    } else {
+      state_->seeded.emplace(name, entry.value);
+    }
+  }
 }
 
 }  // namespace platform

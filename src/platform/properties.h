@@ -27,6 +27,19 @@ class Properties {
   /// The entries set through set() whose value still differs from the seed.
   std::map<std::string, std::string> userSet() const;
 
+  struct Entry {
+    std::string value;
+    /// Whether userSet() holds the entry.
+    bool userSet = false;
+    bool operator==(const Entry&) const = default;
+  };
+  /// Every entry and whether it counts as user-set: what a module carrying
+  /// its own copy of this store is handed.
+  std::map<std::string, Entry> snapshot() const;
+  /// Replaces every entry with a snapshot's: the user-set ones as set by the
+  /// user, the others as seeds.
+  void restore(const std::map<std::string, Entry>& entries);
+
   /// A store seeded with the standard entries; tests build their own.
   Properties();
   ~Properties();

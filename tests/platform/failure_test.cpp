@@ -31,6 +31,22 @@ TEST(Failure, FullReportListsTheCauseChainOutermostFirst) {
   EXPECT_EQ(fullReport(captured(outer)), outer.fullReport());
 }
 
+TEST(Failure, ChainGivesEachLinkAsTheReportShowsIt) {
+  const auto chain =
+      failureChain(captured(Failure(kRuntimeException, std::nullopt, captured(ioFailure("x", captured(42))))));
+  ASSERT_EQ(chain.size(), 3u);
+  EXPECT_EQ(chain[0].typeName, kRuntimeException);
+  EXPECT_EQ(chain[0].message, std::nullopt);
+  EXPECT_EQ(chain[1].typeName, kIOException);
+  EXPECT_EQ(chain[1].message, "x");
+  EXPECT_EQ(chain[2].typeName, "unknown exception");
+  EXPECT_EQ(chain[2].message, std::nullopt);
+  const auto standard = failureChain(captured(std::logic_error("oops")));
+  ASSERT_EQ(standard.size(), 1u);
+  EXPECT_EQ(standard[0].typeName, "std::exception");
+  EXPECT_EQ(standard[0].message, "oops");
+}
+
 TEST(Failure, HelpersDescribeAnyException) {
   EXPECT_EQ(describe(captured(std::logic_error("oops"))), "std::exception: oops");
   EXPECT_EQ(describe(captured(42)), "unknown exception");

@@ -72,6 +72,26 @@ TEST(Properties, UserSetTracksChangedAndNewEntries) {
   EXPECT_FALSE(store.all().contains("os.name"));
 }
 
+TEST(Properties, ARestoredSnapshotKeepsWhatCountsAsUserSet) {
+  Properties launcher;
+  launcher.set("test.given", "1");
+  launcher.set("java.version", "17");
+  launcher.set("file.separator", "/");  // set, but to the seeded value
+  std::map<std::string, Properties::Entry> snapshot = launcher.snapshot();
+  EXPECT_EQ(snapshot.at("test.given"), (Properties::Entry{"1", true}));
+  EXPECT_EQ(snapshot.at("file.separator"), (Properties::Entry{"/", false}));
+  EXPECT_TRUE(snapshot.contains("user.home")) << "the user-account seeds are part of it";
+
+  Properties module;
+  module.set("module.only", "x");
+  module.restore(snapshot);
+  EXPECT_EQ(module.all(), launcher.all());
+  EXPECT_EQ(module.userSet(), launcher.userSet());
+  EXPECT_EQ(module.snapshot(), snapshot);
+  module.set("file.separator", "/");
+  EXPECT_EQ(module.userSet(), launcher.userSet()) << "a seed of the snapshot is still a seed";
+}
+
 TEST(Properties, ProcessStoreIsOneInstanceSafeAcrossThreads) {
   Properties& store = Properties::process();
   EXPECT_EQ(&store, &Properties::process());

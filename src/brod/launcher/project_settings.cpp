@@ -42,7 +42,7 @@ SettingsContext processSettings(constants::OutFolderMode mode) {
   context.projectDirectory = platform::workingDirectory();
   context.outputDirectory = constants::OutFiles::shared().outFor(mode);
   context.environment = platform::environment;
-  context.readYaml = [](std::string_view text) { return resolverModule().readYaml(text); };
+  context.readYaml = readYamlInModule;
   return context;
 }
 

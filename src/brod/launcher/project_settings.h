@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "brod/constants/out_files.h"
-#include "brod/launcher/yaml_value.h"
+#include "brod/resolver_interface/yaml_value.h"
 #include "platform/failure.h"
 
 namespace brod::launcher {
+
+using resolver_interface::YamlNode;
+using resolver_interface::YamlReadResult;
 
 inline constexpr std::string_view kBrodOpts = "brod-opts";
 inline constexpr std::string_view kBrodJvmOpts = "brod-jvm-opts";

@@ -2,18 +2,33 @@
 
 #include <filesystem>
 
+#include "brod/resolver_interface/module_interface.h"
 #include "platform/dynamic_library.h"
+#include "platform/env.h"
 #include "platform/failure.h"
+#include "platform/fs.h"
 #include "platform/process.h"
+#include "platform/properties.h"
 
 namespace brod::launcher {
+namespace {
 
-const ResolverModule& resolverModule() {
+using resolver_interface::FailureValue;
+using resolver_interface::kResolverModuleEntry;
+using resolver_interface::kResolverModuleFile;
+using resolver_interface::Outcome;
+using resolver_interface::ProcessState;
+using resolver_interface::PropertyEntry;
+using resolver_interface::ResolverModule;
+using resolver_interface::ResolverModuleEntry;
+
+// Loaded on the first call (thread-safe) and kept for the process; a load
+// that failed is tried again by the next call.
+const ResolverModule& loadedModule() {
   static const ResolverModule* module = [] {
     std::filesystem::path file = std::filesystem::path(platform::executablePath()).parent_path() / kResolverModuleFile;
     platform::DynamicLibrary library = platform::DynamicLibrary::open(file.string());
-    using Entry = const ResolverModule* (*)();
-    auto entry = reinterpret_cast<Entry>(library.symbol(kResolverModuleEntry));
+    auto entry = reinterpret_cast<ResolverModuleEntry>(library.symbol(kResolverModuleEntry));
     const ResolverModule* loaded = entry();
     if (loaded == nullptr) {
       throw platform::Failure(platform::kIllegalStateException,
@@ -22,6 +37,39 @@ const ResolverModule& resolverModule() {
     return loaded;
   }();
   return *module;
+}
+
+ProcessState processState() {
+  ProcessState state;
+  for (auto& [name, entry] : platform::Properties::process().snapshot()) {
+    state.properties.push_back({name, std::move(entry.value), entry.userSet});
+  }
+  state.workingDirectory = platform::workingDirectory();
+  state.executablePath = platform::executablePath();
+  for (auto& variable : platform::environment()) state.environment.emplace_back(variable);
+  return state;
+}
+
+template <class T>
+T resultOf(Outcome<T> outcome) {
+  platform::Properties& properties = platform::Properties::process();
+  for (const PropertyEntry& entry : outcome.changes.set) properties.set(entry.name, entry.value);
+  for (const std::string& name : outcome.changes.removed) properties.remove(name);
+  if (auto* failed = std::get_if<FailureValue>(&outcome.result)) {
+    std::exception_ptr cause;
+    for (auto link = failed->causes.rbegin(); link != failed->causes.rend(); ++link) {
+      cause = std::make_exception_ptr(platform::Failure(link->typeName, link->message, cause));
+    }
+    throw platform::Failure(failed->failure.typeName, failed->failure.message, cause);
+  }
+  return std::get<T>(std::move(outcome.result));
+}
+
+}  // namespace
+
+resolver_interface::YamlReadResult readYamlInModule(std::string_view text) {
+  const ResolverModule& module = loadedModule();
+  return resultOf(module.readYaml(processState(), text));
 }
 
 }  // namespace brod::launcher

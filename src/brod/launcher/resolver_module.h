@@ -1,33 +1,19 @@
 #pragma once
-// The launcher's only door into the cold-path code. Everything that needs a
-// heavy library (YAML parsing today; class-path and JVM resolution later)
-// lives in the shared module "libbrod-resolver.so" beside the `brod`
-// executable, so a warm run never maps those libraries. The module is loaded
-// the first time a cold step asks for it.
+// The launcher's side of the resolver module (brod/resolver_interface): the
+// module is loaded the first time a cold step needs it, so a warm run never
+// maps it or the heavy libraries it links. Each call hands the module this
+// process's state, applies the property changes it returns, and raises a
+// failure it returns as the platform::Failure it was, with the same report.
 
 #include <string_view>
 
-#include "brod/launcher/yaml_value.h"
+#include "brod/resolver_interface/yaml_value.h"
 
 namespace brod::launcher {
 
-class ResolverModule {
- public:
-  virtual ~ResolverModule() = default;
-
-  /// Parses one YAML text (the build header) with the YAML 1.2 core schema.
-  virtual YamlReadResult readYaml(std::string_view text) const = 0;
-};
-
-/// The file name of the module, looked up in the executable's own directory.
-inline constexpr const char* kResolverModuleFile = "libbrod-resolver.so";
-/// The module's entry: an extern "C" function returning the ResolverModule.
-/// The name carries the interface version, so a stale module fails to load
-/// instead of being called through a different layout.
-inline constexpr const char* kResolverModuleEntry = "brodResolverModuleV1";
-
-/// Loads the module on the first call (thread-safe) and keeps it for the
-/// process. Throws platform::Failure when it cannot be found or loaded.
-const ResolverModule& resolverModule();
+/// Parses one YAML text (the build header) in the module. Throws
+/// platform::Failure when the module cannot be loaded (missing, or built
+/// for another interface version) or the call failed.
+resolver_interface::YamlReadResult readYamlInModule(std::string_view text);
 
 }  // namespace brod::launcher

@@ -1,21 +1,27 @@
-// The entry point of libbrod-resolver.so: one object implementing the
-// launcher's ResolverModule interface over the cold-path libraries.
+// The entry of libbrod-resolver.so: the launcher's ResolverModule interface
+// over the cold-path libraries.
 
-#include "brod/launcher/resolver_module.h"
 #include "brod/launcher/yaml/config_reader.h"
+#include "brod/resolver_module/module_call.h"
 
 namespace {
 
-class Module final : public brod::launcher::ResolverModule {
+using brod::resolver_interface::Outcome;
+using brod::resolver_interface::ProcessState;
+using brod::resolver_interface::YamlReadResult;
+
+class Module final : public brod::resolver_interface::ResolverModule {
  public:
-  brod::launcher::YamlReadResult readYaml(std::string_view text) const override {
-    return brod::launcher::yaml::readYamlText(text);
+  Outcome<YamlReadResult> readYaml(const ProcessState& state, std::string_view text) const noexcept override {
+    return brod::resolver_module::runCall<YamlReadResult>(state,
+                                                          [&] { return brod::launcher::yaml::readYamlText(text); });
   }
 };
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const brod::launcher::ResolverModule* brodResolverModuleV1() {
+extern "C" __attribute__((visibility("default"))) const brod::resolver_interface::ResolverModule*
+BROD_RESOLVER_MODULE_ENTRY() noexcept {
   static const Module module;
   return &module;
 }

@@ -4,9 +4,13 @@
 
 #include <string_view>
 
-#include "brod/launcher/yaml_value.h"
+#include "brod/resolver_interface/yaml_value.h"
 
 namespace brod::launcher::yaml {
+
+using resolver_interface::YamlEntry;
+using resolver_interface::YamlNode;
+using resolver_interface::YamlReadResult;
 
 /// Parses one YAML document. Anchors and aliases are expanded; a document
 /// that expands past a fixed node budget, or holds a second document, is an

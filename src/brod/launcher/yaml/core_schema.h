@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "brod/launcher/yaml_value.h"
+#include "brod/resolver_interface/yaml_value.h"
 
 namespace brod::launcher::yaml {
+
+using resolver_interface::YamlNode;
 
 /// Resolves an untagged plain scalar: null, boolean, integer (decimal, "0o"
 /// octal, "0x" hexadecimal, any size), float (with ".inf" and ".nan"), else string.

@@ -49,6 +49,14 @@ std::string LauncherProject::javaHome() {
   throw std::runtime_error("no java on PATH");
 }
 
+std::filesystem::path LauncherProject::installWithModule(const std::optional<std::string>& moduleFile) {
+  std::filesystem::path built = brodExecutable().parent_path();
+  executable_ = installed_ / "brod";
+  std::filesystem::copy_file(brodExecutable(), executable_);
+  if (moduleFile) std::filesystem::copy_file(built / *moduleFile, installed_ / "libbrod-resolver.so");
+  return installed_.path();
+}
+
 void LauncherProject::seedCaches(const std::string& outputDirectory) const {
   std::string version(constants::BuildInfo::brodVersion.value_or(""));
   dir_.write(outputDirectory + "/brod-launcher/resolve-runner",
@@ -61,7 +69,7 @@ std::string LauncherProject::commandLine(const std::vector<std::string>& args, c
   std::string command = "cd " + quote(path().string()) + " && env -i PATH=" + quote(std::getenv("PATH")) +
                         " HOME=" + quote(std::getenv("HOME") == nullptr ? "/" : std::getenv("HOME"));
   for (const auto& [name, value] : env_) command += " " + quote(name + "=" + value);
-  command += " " + quote(brodExecutable().string());
+  command += " " + quote(executable_.string());
   for (const std::string& arg : args) command += " " + quote(arg);
   // The captured streams come first, so that the given redirections override them.
   command += " < " + quote((folder / "stdin").string()) + " 2> " + quote((folder / "stderr").string());

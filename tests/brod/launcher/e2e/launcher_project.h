@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ class LauncherProject {
   /// Variables added to the launcher's (otherwise minimal) environment.
   std::map<std::string, std::string>& env() { return env_; }
 
+  /// Runs from now on a copy of the launcher under test in a folder of its
+  /// own, beside a copy of `moduleFile` (a module built beside the launcher,
+  /// "libbrod-resolver-faulty.so" say) as its resolver module, or with no
+  /// module when none is given. Returns the copy's folder.
+  std::filesystem::path installWithModule(const std::optional<std::string>& moduleFile);
+
   /// Writes "resolve-runner" (the test daemon jar) and "java-home" (the JDK
   /// running the tests) into the launcher cache of an output directory.
   void seedCaches(const std::string& outputDirectory = "out") const;
@@ -57,6 +64,8 @@ class LauncherProject {
 
   TempDir dir_;
   std::map<std::string, std::string> env_;
+  TempDir installed_;
+  std::filesystem::path executable_ = brodExecutable();
 };
 
 /// The lines of a text that start with `prefix`, the prefix removed.

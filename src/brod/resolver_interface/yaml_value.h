@@ -3,11 +3,13 @@
 // Scalars arrive already resolved by the YAML 1.2 core schema and carry the
 // text form of the value they stand for (the integer 0x1F as "31", the float
 // 17 as "17.0"), so the settings code never needs the YAML library itself.
+// These values cross the resolver module's interface, so they are plain
+// values defined in this header alone.
 
 #include <string>
 #include <vector>
 
-namespace brod::launcher {
+namespace brod::resolver_interface {
 
 struct YamlEntry;
 
@@ -45,4 +47,36 @@ struct YamlReadResult {
   YamlNode root;
 };
 
-}  // namespace brod::launcher
+inline const YamlNode* YamlNode::find(const std::string& key) const {
+  for (const YamlEntry& entry : entries) {
+    if (entry.key.kind == Kind::String && entry.key.text == key) return &entry.value;
+  }
+  return nullptr;
+}
+
+inline std::string YamlNode::toString() const {
+  switch (kind) {
+    case Kind::Null:
+      return "null";
+    case Kind::Sequence: {
+      std::string out = "[";
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += items[i].toString();
+      }
+      return out + "]";
+    }
+    case Kind::Mapping: {
+      std::string out = "{";
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += entries[i].key.toString() + "=" + entries[i].value.toString();
+      }
+      return out + "}";
+    }
+    default:
+      return text;
+  }
+}
+
+}  // namespace brod::resolver_interface
