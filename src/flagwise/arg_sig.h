@@ -2,7 +2,6 @@
 // Argument signatures: one per field of an options record, with its names,
 // short character, help text, default and value reader.
 
-#include <any>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,8 +19,26 @@ namespace flagwise {
 /// Turns a declared field name into an option name, or nothing.
 using NameMapper = std::function<std::optional<std::string>(std::string_view)>;
 
-/// A field's default, computed from the companion object (`base`).
-using DefaultFn = std::shared_ptr<const std::function<std::any(const std::any& base)>>;
+/// A field's default. Signatures hold it untyped, to compare it by identity
+/// and to know whether there is one; the record schema computes it as the
+/// DefaultOf its field's type.
+class FieldDefault {
+ public:
+  virtual ~FieldDefault() = default;
+};
+
+template <typename T>
+class DefaultOf final : public FieldDefault {
+ public:
+  explicit DefaultOf(std::function<T()> compute) : compute_(std::move(compute)) {}
+  /// The default value; may raise.
+  T operator()() const { return compute_(); }
+
+ private:
+  std::function<T()> compute_;
+};
+
+using DefaultFn = std::shared_ptr<const FieldDefault>;
 
 /// The per-field descriptor a signature is made from.
 struct arg {

@@ -3,12 +3,11 @@
 namespace flagwise {
 
 MainData::MainData(std::optional<std::string> mainName, std::string defaultName, std::vector<ArgSig> argSigs0,
-                   std::optional<std::string> doc, InvokeRaw invokeRaw)
+                   std::optional<std::string> doc)
     : mainName(std::move(mainName)),
       defaultName(std::move(defaultName)),
       argSigs0(std::move(argSigs0)),
-      doc(std::move(doc)),
-      invokeRaw(std::move(invokeRaw)) {
+      doc(std::move(doc)) {
   for (const ArgSig& sig : this->argSigs0) {
     for (auto& pair : ArgSig::flatten(sig)) {
       if (!pair.first.hidden && !pair.second->isConstant()) renderedArgSigs_.push_back(pair.first);
@@ -29,7 +28,7 @@ std::string MainData::name(const NameMapper& nameMapper) const {
 
 bool MainData::operator==(const MainData& other) const {
   return mainName == other.mainName && defaultName == other.defaultName && argSigs0 == other.argSigs0 &&
-         doc == other.doc && invokeRaw == other.invokeRaw;
+         doc == other.doc;
 }
 
 }  // namespace flagwise

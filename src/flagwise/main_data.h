@@ -1,10 +1,8 @@
 #pragma once
-// A parse target: the signatures of one options record in field order and
-// the function that builds the record from the parsed values.
+// A parse target: the signatures of one options record in field order, and
+// what grouping and help texts derive from them. Building the record is the
+// typed part of the parser (ParserForClass).
 
-#include <any>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,19 +11,15 @@
 
 namespace flagwise {
 
-/// Builds the record from the companion (`base`) and one value per signature, in order.
-using InvokeRaw = std::shared_ptr<const std::function<std::any(const std::any& base, std::vector<std::any> values)>>;
-
 class MainData {
  public:
   MainData(std::optional<std::string> mainName, std::string defaultName, std::vector<ArgSig> argSigs0,
-           std::optional<std::string> doc, InvokeRaw invokeRaw);
+           std::optional<std::string> doc);
 
   std::optional<std::string> mainName;
   std::string defaultName;
   std::vector<ArgSig> argSigs0;
   std::optional<std::string> doc;
-  InvokeRaw invokeRaw;
 
   /// Every signature's flattened pairs, in field order; what grouping works on.
   const FlatArgSigs& flattenedArgSigs() const { return flattenedArgSigs_; }

@@ -57,7 +57,7 @@ std::string expectedMsg(const MainData& main, const RenderSettings& settings) {
   return "Expected Signature: " + Renderer::formatMainMethodSignature(main, 0, leftColWidth, settings);
 }
 
-std::string mismatchedText(const MainData& main, const Result::Failure::MismatchedArguments& failure,
+std::string mismatchedText(const MainData& main, const Failure::MismatchedArguments& failure,
                            const RenderSettings& settings) {
   const NameMapper& mapper = settings.nameMapper;
   const auto left = [&](const ArgSig& sig) { return Renderer::renderArgShort(sig, mapper); };
@@ -81,8 +81,7 @@ std::string mismatchedText(const MainData& main, const Result::Failure::Mismatch
   return Renderer::normalizeNewlines(stripMargin(text));
 }
 
-std::string paramErrorLine(const Result::ParamError& error, const NameMapper& mapper) {
-  using ParamError = Result::ParamError;
+std::string paramErrorLine(const ParamError& error, const NameMapper& mapper) {
   if (const auto* failed = std::get_if<ParamError::Failed>(&error.error)) {
     return "Invalid argument " + Renderer::renderArgShort(failed->arg, mapper) + " failed to parse " +
            literalizedTokens(failed->tokens) + " due to " + failed->errMsg;
@@ -96,25 +95,22 @@ std::string paramErrorLine(const Result::ParamError& error, const NameMapper& ma
          "'s default value failed to evaluate with " + platform::describe(defaultFailed.e);
 }
 
-std::string invalidText(const MainData& main, const Result::Failure::InvalidArguments& failure,
+std::string invalidText(const MainData& main, const Failure::InvalidArguments& failure,
                         const RenderSettings& settings) {
   std::string text = join(failure.values, Renderer::newLine(),
-                          [&](const Result::ParamError& error) { return paramErrorLine(error, settings.nameMapper); });
+                          [&](const ParamError& error) { return paramErrorLine(error, settings.nameMapper); });
   text.append("\n").append(expectedMsg(main, settings)).append("\n").append(spaces(10));
   return Renderer::normalizeNewlines(stripMargin(text));
 }
 
 }  // namespace
 
-std::string Renderer::renderResult(const MainData& main, const Result& failure, const RenderSettings& settings) {
-  if (const auto* raised = failure.as<Result::Failure::Exception>()) return platform::fullReport(raised->t);
-  if (const auto* mismatched = failure.as<Result::Failure::MismatchedArguments>()) {
+std::string Renderer::renderResult(const MainData& main, const Failure& failure, const RenderSettings& settings) {
+  if (const auto* raised = failure.as<Failure::Exception>()) return platform::fullReport(raised->t);
+  if (const auto* mismatched = failure.as<Failure::MismatchedArguments>()) {
     return mismatchedText(main, *mismatched, settings);
   }
-  if (const auto* invalid = failure.as<Result::Failure::InvalidArguments>()) {
-    return invalidText(main, *invalid, settings);
-  }
-  throw platform::Failure(platform::kIllegalArgumentException, "a successful parse has no failure text");
+  return invalidText(main, *failure.as<Failure::InvalidArguments>(), settings);
 }
 
 std::string Renderer::formatMainMethodSignature(const MainData& main, int indentWidth, int leftColWidth,
@@ -159,9 +155,9 @@ std::pair<std::string, std::string> Renderer::renderArg(const ArgSig& sig, int d
 
 std::string Renderer::renderArgShort(const ArgSig& sig, const NameMapper& nameMapper) {
   std::optional<std::string> longName = sig.longName(nameMapper);
-  const TokensReader* reader = sig.reader.get();
-  if (const auto* leftover = dynamic_cast<const TokensReader::Leftover*>(reader)) {
-    return longName.value_or("").append(" <").append(leftover->shortName()).append(">...");
+  const TokensReader& reader = *sig.reader;
+  if (reader.isLeftover()) {
+    return longName.value_or("").append(" <").append(reader.shortNamed()->shortName()).append(">...");
   }
   std::string text;
   const auto add = [&text](std::string_view prefix, std::string_view piece, std::string_view suffix = "") {
@@ -169,11 +165,11 @@ std::string Renderer::renderArgShort(const ArgSig& sig, const NameMapper& nameMa
     text.append(prefix).append(piece).append(suffix);
   };
   if (sig.shortName) add("-", shortText(*sig.shortName));
-  if (dynamic_cast<const TokensReader::Flag*>(reader)) {
+  if (reader.kind() == ReaderKind::kFlag) {
     if (longName) add("--", *longName);
-  } else if (const auto* simple = dynamic_cast<const TokensReader::Simple*>(reader)) {
+  } else {
     if (longName) add(sig.positional ? "" : "--", *longName);
-    add("<", simple->shortName(), ">");
+    add("<", reader.shortNamed()->shortName(), ">");
   }
   return text;
 }

@@ -29,8 +29,8 @@ struct RenderSettings {
 };
 
 struct Renderer {
-  /// The text of a failed parse (any Result but a success).
-  static std::string renderResult(const MainData& main, const Result& failure, const RenderSettings& settings);
+  /// The text of a failed parse.
+  static std::string renderResult(const MainData& main, const Failure& failure, const RenderSettings& settings);
   /// The signature block: header, doc and rows, ending with a line break.
   static std::string formatMainMethodSignature(const MainData& main, int indentWidth, int leftColWidth,
                                                const RenderSettings& settings);

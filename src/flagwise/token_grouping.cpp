@@ -10,11 +10,9 @@
 namespace flagwise {
 namespace {
 
-bool isFlagReader(const ReaderPtr& reader) { return dynamic_cast<const TokensReader::Flag*>(reader.get()); }
+bool isFlagReader(const ReaderPtr& reader) { return reader->kind() == ReaderKind::kFlag; }
 
-const TokensReader::Simple* simpleReader(const ReaderPtr& reader) {
-  return dynamic_cast<const TokensReader::Simple*>(reader.get());
-}
+const TokensReader::Simple* simpleReader(const ReaderPtr& reader) { return reader->simple(); }
 
 using Entry = std::pair<ArgSig, ReaderPtr>;
 
@@ -34,7 +32,7 @@ class Grouper {
     }
   }
 
-  Result run() {
+  Result<TokenGrouping> run() {
     std::size_t i = 0;
     while (i < tokens_.size()) {
       const std::string& token = tokens_[i];
@@ -46,7 +44,7 @@ class Grouper {
       } else {
         next = positionalValue(i);
       }
-      if (incomplete_) return Result(Result::Failure::MismatchedArguments{{}, {}, {}, incomplete_->first});
+      if (incomplete_) return Failure(Failure::MismatchedArguments{{}, {}, {}, incomplete_->first});
       if (!next) return complete(i);
       i = *next;
     }
@@ -156,9 +154,9 @@ class Grouper {
     return nullptr;
   }
 
-  Result complete(std::size_t firstRemaining) {
+  Result<TokenGrouping> complete(std::size_t firstRemaining) {
     std::vector<std::string> remaining(tokens_.begin() + static_cast<std::ptrdiff_t>(firstRemaining), tokens_.end());
-    Result::Failure::MismatchedArguments failure;
+    Failure::MismatchedArguments failure;
     for (const Entry& entry : argSigs_) {
       const auto found = current_.find(entry.first);
       const TokensReader::Simple* simple = simpleReader(entry.second);
@@ -175,9 +173,9 @@ class Grouper {
     }
     if (!allowLeftover_) failure.unknown = remaining;
     if (!failure.missing.empty() || !failure.unknown.empty() || !failure.duplicate.empty()) {
-      return Result(std::move(failure));
+      return Failure(std::move(failure));
     }
-    return Result(Result::Success{TokenGrouping{std::move(remaining), std::move(current_)}});
+    return Result<TokenGrouping>::Success{TokenGrouping{std::move(remaining), std::move(current_)}};
   }
 
   const std::vector<std::string>& tokens_;
@@ -198,9 +196,9 @@ class Grouper {
 
 }  // namespace
 
-Result TokenGrouping::groupArgs(const std::vector<std::string>& flatArgs0, const FlatArgSigs& argSigs,
-                                bool allowPositional, bool allowRepeats, bool allowLeftover,
-                                const NameMapper& nameMapper) {
+Result<TokenGrouping> TokenGrouping::groupArgs(const std::vector<std::string>& flatArgs0, const FlatArgSigs& argSigs,
+                                               bool allowPositional, bool allowRepeats, bool allowLeftover,
+                                               const NameMapper& nameMapper) {
   return Grouper(flatArgs0, argSigs, allowPositional, allowRepeats, allowLeftover, nameMapper).run();
 }
 

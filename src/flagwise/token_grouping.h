@@ -21,10 +21,10 @@ struct TokenGrouping {
   /// The values given per signature; a flag occurrence adds "".
   GroupedTokens grouped;
 
-  /// A Result::Success holding a TokenGrouping, or MismatchedArguments.
-  /// Never raises for any input.
-  static Result groupArgs(const std::vector<std::string>& flatArgs0, const FlatArgSigs& argSigs, bool allowPositional,
-                          bool allowRepeats, bool allowLeftover, const NameMapper& nameMapper);
+  /// The grouping, or Failure::MismatchedArguments. Never raises for any input.
+  static Result<TokenGrouping> groupArgs(const std::vector<std::string>& flatArgs0, const FlatArgSigs& argSigs,
+                                         bool allowPositional, bool allowRepeats, bool allowLeftover,
+                                         const NameMapper& nameMapper);
 };
 
 }  // namespace flagwise

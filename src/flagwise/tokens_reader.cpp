@@ -15,7 +15,7 @@ const std::shared_ptr<const StringRead>& StringRead::instance() {
   return reader;
 }
 
-Outcome<std::string> StringRead::readValue(const Tokens& tokens) const {
+Outcome<std::string> StringRead::read(const Tokens& tokens) const {
   return Outcome<std::string>::success(tokens.back());
 }
 
@@ -24,7 +24,7 @@ const std::shared_ptr<const IntRead>& IntRead::instance() {
   return reader;
 }
 
-Outcome<int> IntRead::readValue(const Tokens& tokens) const {
+Outcome<int> IntRead::read(const Tokens& tokens) const {
   return tryEither<int>([&] {
     const std::optional<std::int32_t> value = platform::parseInt(tokens.back());
     if (!value) throw platform::Failure(platform::kNumberFormatException, forInputString(tokens.back()));
@@ -37,7 +37,7 @@ const std::shared_ptr<const BooleanRead>& BooleanRead::instance() {
   return reader;
 }
 
-Outcome<bool> BooleanRead::readValue(const Tokens& tokens) const {
+Outcome<bool> BooleanRead::read(const Tokens& tokens) const {
   return tryEither<bool>([&] {
     if (platform::equalsIgnoreCaseWord(tokens.back(), u"true")) return true;
     if (platform::equalsIgnoreCaseWord(tokens.back(), u"false")) return false;

@@ -2,10 +2,11 @@
 // Value readers: what kind of argument a field is (flag, value option,
 // catch-all for leftover tokens), how its value is named in help texts, and
 // how the tokens grouped for it become a typed value. Readers hold no state
-// and may be shared between threads and parses; callers tell the kinds apart
-// by their type.
+// and may be shared between threads and parses. Grouping and rendering see
+// readers untyped and tell the kinds apart by `kind()`; the record schema
+// holds each reader with its value type, so a field is read as its member's
+// type.
 
-#include <any>
 #include <exception>
 #include <map>
 #include <memory>
@@ -21,19 +22,27 @@ namespace flagwise {
 
 using Tokens = std::vector<std::string>;
 
+/// What kind of argument a reader reads: a presence flag, a value option, or
+/// the catch-all for the tokens no other argument took.
+enum class ReaderKind { kFlag, kSimple, kLeftover };
+
 class TokensReader {
  public:
-  class Terminal;
   class Flag;
   class ShortNamed;
   class Simple;
   class Leftover;
 
   virtual ~TokensReader() = default;
+  ReaderKind kind() const { return kind_; }
   /// Yields its value without any token; such arguments are never rendered.
   virtual bool isConstant() const { return false; }
   /// Takes the tokens no other argument took.
-  virtual bool isLeftover() const { return false; }
+  bool isLeftover() const { return kind_ == ReaderKind::kLeftover; }
+  /// This reader as a simple one; null for the other kinds.
+  const Simple* simple() const;
+  /// This reader as a simple or leftover one, which name their values; null for a flag.
+  const ShortNamed* shortNamed() const;
 
   /// Runs `compute`; anything it raises becomes a failure whose text is the
   /// raised failure's description ("type: message"). Nothing is rethrown.
@@ -45,20 +54,29 @@ class TokensReader {
       return Outcome<T>::failure(platform::describe(std::current_exception()));
     }
   }
+
+ protected:
+  explicit TokensReader(ReaderKind kind) : kind_(kind) {}
+
+ private:
+  ReaderKind kind_;
 };
 
 using ReaderPtr = std::shared_ptr<const TokensReader>;
 
-/// Readers that turn tokens into a value themselves.
-class TokensReader::Terminal : public TokensReader {};
-
 /// A presence flag; it takes no value token.
-class TokensReader::Flag : public Terminal {};
+class TokensReader::Flag : public TokensReader {
+ protected:
+  Flag() : TokensReader(ReaderKind::kFlag) {}
+};
 
-class TokensReader::ShortNamed : public Terminal {
+class TokensReader::ShortNamed : public TokensReader {
  public:
   /// The type name shown between "<" and ">" in help and error texts.
   virtual std::string shortName() const = 0;
+
+ protected:
+  using TokensReader::TokensReader;
 };
 
 /// The reader of one named or positional argument.
@@ -68,26 +86,32 @@ class TokensReader::Simple : public ShortNamed {
   virtual bool allowEmpty() const { return false; }
   /// The argument may be given many times even when repeats are forbidden.
   virtual bool alwaysRepeatable() const { return false; }
-  /// Reads the tokens grouped for the argument, in command-line order.
-  virtual Outcome<std::any> read(const Tokens& tokens) const = 0;
+
+ protected:
+  Simple() : ShortNamed(ReaderKind::kSimple) {}
 };
 
 /// The reader of the tokens that no other argument took.
 class TokensReader::Leftover : public ShortNamed {
- public:
-  bool isLeftover() const override { return true; }
-  virtual Outcome<std::any> read(const Tokens& tokens) const = 0;
+ protected:
+  Leftover() : ShortNamed(ReaderKind::kLeftover) {}
 };
+
+// The kind fixes the class, so these downcasts cannot go wrong.
+inline const TokensReader::Simple* TokensReader::simple() const {
+  return kind_ == ReaderKind::kSimple ? static_cast<const Simple*>(this) : nullptr;
+}
+inline const TokensReader::ShortNamed* TokensReader::shortNamed() const {
+  return kind_ == ReaderKind::kFlag ? nullptr : static_cast<const ShortNamed*>(this);
+}
 
 /// A simple reader whose values are of type T.
 template <typename T>
 class SimpleOf : public TokensReader::Simple {
  public:
   using Value = T;
-  virtual Outcome<T> readValue(const Tokens& tokens) const = 0;
-  Outcome<std::any> read(const Tokens& tokens) const final {
-    return readValue(tokens).template map<std::any>([](T value) { return std::any(std::move(value)); });
-  }
+  /// Reads the tokens grouped for the argument, in command-line order.
+  virtual Outcome<T> read(const Tokens& tokens) const = 0;
 };
 
 template <typename T>
@@ -96,7 +120,7 @@ using SimplePtr = std::shared_ptr<const SimpleOf<T>>;
 /// `element` reading the one-token list holding `token`.
 template <typename T>
 Outcome<T> readOne(const SimpleOf<T>& element, const std::string& token) {
-  return element.readValue(Tokens{token});
+  return element.read(Tokens{token});
 }
 
 class StringRead final : public SimpleOf<std::string> {
@@ -104,7 +128,7 @@ class StringRead final : public SimpleOf<std::string> {
   static const std::shared_ptr<const StringRead>& instance();
   std::string shortName() const override { return "str"; }
   /// The last token; never fails.
-  Outcome<std::string> readValue(const Tokens& tokens) const override;
+  Outcome<std::string> read(const Tokens& tokens) const override;
 };
 
 class IntRead final : public SimpleOf<int> {
@@ -112,7 +136,7 @@ class IntRead final : public SimpleOf<int> {
   static const std::shared_ptr<const IntRead>& instance();
   std::string shortName() const override { return "int"; }
   /// The last token as a signed 32-bit decimal integer.
-  Outcome<int> readValue(const Tokens& tokens) const override;
+  Outcome<int> read(const Tokens& tokens) const override;
 };
 
 class BooleanRead final : public SimpleOf<bool> {
@@ -120,7 +144,7 @@ class BooleanRead final : public SimpleOf<bool> {
   static const std::shared_ptr<const BooleanRead>& instance();
   std::string shortName() const override { return "bool"; }
   /// The last token as "true" or "false", ignoring letter case.
-  Outcome<bool> readValue(const Tokens& tokens) const override;
+  Outcome<bool> read(const Tokens& tokens) const override;
 };
 
 class FlagRead final : public TokensReader::Flag {
@@ -135,7 +159,7 @@ class OptionRead final : public SimpleOf<std::optional<T>> {
   explicit OptionRead(SimplePtr<T> element) : element_(std::move(element)) {}
   std::string shortName() const override { return element_->shortName(); }
   bool allowEmpty() const override { return true; }
-  Outcome<std::optional<T>> readValue(const Tokens& tokens) const override {
+  Outcome<std::optional<T>> read(const Tokens& tokens) const override {
     if (tokens.empty()) return Outcome<std::optional<T>>::success(std::nullopt);
     return readOne(*element_, tokens.back()).template map<std::optional<T>>([](T v) {
       return std::optional<T>(std::move(v));
@@ -154,7 +178,7 @@ class SeqRead final : public SimpleOf<std::vector<T>> {
   std::string shortName() const override { return element_->shortName(); }
   bool allowEmpty() const override { return true; }
   bool alwaysRepeatable() const override { return true; }
-  Outcome<std::vector<T>> readValue(const Tokens& tokens) const override {
+  Outcome<std::vector<T>> read(const Tokens& tokens) const override {
     std::vector<T> values;
     for (const std::string& token : tokens) {
       Outcome<T> one = readOne(*element_, token);
@@ -178,7 +202,7 @@ class MapRead final : public SimpleOf<std::map<K, V>> {
   std::string shortName() const override { return "k=v"; }
   bool allowEmpty() const override { return true; }
   bool alwaysRepeatable() const override { return true; }
-  Outcome<std::map<K, V>> readValue(const Tokens& tokens) const override {
+  Outcome<std::map<K, V>> read(const Tokens& tokens) const override {
     using Result = Outcome<std::map<K, V>>;
     std::map<K, V> entries;
     for (const std::string& token : tokens) {
@@ -205,7 +229,7 @@ class LeftoverRead final : public TokensReader::Leftover {
  public:
   explicit LeftoverRead(SimplePtr<T> element) : element_(std::move(element)) {}
   std::string shortName() const override { return element_->shortName(); }
-  Outcome<std::any> read(const Tokens& tokens) const override {
+  Outcome<flagwise::Leftover<T>> read(const Tokens& tokens) const {
     std::optional<std::string> firstError;
     flagwise::Leftover<T> values;
     for (const std::string& token : tokens) {
@@ -216,8 +240,8 @@ class LeftoverRead final : public TokensReader::Leftover {
         firstError = one.error();
       }
     }
-    if (firstError) return Outcome<std::any>::failure(*firstError);
-    return Outcome<std::any>::success(std::move(values));
+    if (firstError) return Outcome<flagwise::Leftover<T>>::failure(*firstError);
+    return Outcome<flagwise::Leftover<T>>::success(std::move(values));
   }
 
  private:

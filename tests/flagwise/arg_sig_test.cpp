@@ -58,8 +58,7 @@ TEST(ArgSig, EqualityUsesTheSevenPartsOnly) {
 }
 
 TEST(MainData, HiddenSignaturesAreParsedButNotRendered) {
-  const MainData main(std::nullopt, "apply", {flagSig("shown"), flagSig("secret", {.hidden = true})}, std::nullopt,
-                      nullptr);
+  const MainData main(std::nullopt, "apply", {flagSig("shown"), flagSig("secret", {.hidden = true})}, std::nullopt);
   ASSERT_EQ(main.flattenedArgSigs().size(), 2u);
   EXPECT_EQ(main.flattenedArgSigs()[1].first.defaultName, "secret");
   ASSERT_EQ(main.renderedArgSigs().size(), 1u);
@@ -67,9 +66,9 @@ TEST(MainData, HiddenSignaturesAreParsedButNotRendered) {
 }
 
 TEST(MainData, NameIsTheMainNameElseTheMappedDefaultName) {
-  const MainData apply(std::nullopt, "apply", {}, std::nullopt, nullptr);
-  const MainData runAll(std::nullopt, "runAll", {}, std::nullopt, nullptr);
-  const MainData named("Demo", "runAll", {}, std::nullopt, nullptr);
+  const MainData apply(std::nullopt, "apply", {}, std::nullopt);
+  const MainData runAll(std::nullopt, "runAll", {}, std::nullopt);
+  const MainData named("Demo", "runAll", {}, std::nullopt);
   EXPECT_EQ(apply.name(kKebab), "apply");
   EXPECT_EQ(runAll.name(kKebab), "run-all");
   EXPECT_EQ(runAll.name(Util::nullNameMapper), "runAll");

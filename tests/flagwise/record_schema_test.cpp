@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "flagwise/parser_for_class.h"
 
 namespace flagwise {
@@ -17,7 +19,7 @@ struct Options {
   bool operator==(const Options&) const = default;
 };
 
-ParserForClass optionsParser() {
+ParserForClass<Options> optionsParser() {
   RecordSchema<Options> schema;
   schema.field("verbose", &Options::verbose, {.shortName = 'v'})
       .field("level", &Options::level, {})
@@ -25,13 +27,13 @@ ParserForClass optionsParser() {
       .field("tags", &Options::tags, {.name = "tag"})
       .field("props", &Options::props, {.shortName = 'P'})
       .field("rest", &Options::rest, {});
-  return ParserForClass(schema.mainData("apply"), [] { return std::any(); });
+  return schema.parser("apply");
 }
 
 Options parse(const std::vector<std::string>& args) {
-  const Outcome<std::any> parsed = optionsParser().constructEither(args, ParseSettings{.allowRepeats = true});
+  const Outcome<Options> parsed = optionsParser().constructEither(args, ParseSettings{.allowRepeats = true});
   if (!parsed.isSuccess()) ADD_FAILURE() << parsed.error();
-  return parsed.isSuccess() ? std::any_cast<Options>(parsed.value()) : Options{};
+  return parsed.isSuccess() ? parsed.value() : Options{};
 }
 
 TEST(RecordSchema, ReadersFollowMemberTypesAndInitialisersAreDefaults) {
@@ -41,30 +43,43 @@ TEST(RecordSchema, ReadersFollowMemberTypesAndInitialisersAreDefaults) {
 }
 
 TEST(RecordSchema, DeclaredShapeOfTheTarget) {
-  const ParserForClass parser = optionsParser();
+  const ParserForClass<Options> parser = optionsParser();
   ASSERT_EQ(parser.main.argSigs0.size(), 6u);
+  EXPECT_EQ(parser.fields.size(), 6u);
   EXPECT_EQ(parser.main.name(Util::kebabCaseNameMapper), "apply");
   EXPECT_EQ(parser.main.argSigs0[3].longName(Util::kebabCaseNameMapper), "tag");
-  EXPECT_TRUE(parser.main.argSigs0[5].reader->isLeftover());
-  EXPECT_NE(dynamic_cast<const TokensReader::Flag*>(parser.main.argSigs0[0].reader.get()), nullptr);
-  EXPECT_EQ(std::any_cast<int>((*parser.main.argSigs0[1].defaultFn)(std::any())), 3);
+  EXPECT_EQ(parser.main.argSigs0[0].reader->kind(), ReaderKind::kFlag);
+  EXPECT_EQ(parser.main.argSigs0[1].reader->kind(), ReaderKind::kSimple);
+  EXPECT_EQ(parser.main.argSigs0[5].reader->kind(), ReaderKind::kLeftover);
+  for (const ArgSig& sig : parser.main.argSigs0) EXPECT_NE(sig.defaultFn, nullptr) << *sig.unMappedName();
 }
 
-TEST(RecordSchema, ExplicitDefaultsAndAReaderOfTheWrongTypeFailTheConstruction) {
-  struct Record {
-    int count = 0;
-    bool operator==(const Record&) const = default;
-  };
-  RecordSchema<Record> explicitDefault;
-  explicitDefault.field("count", &Record::count, {}, [](const std::any&) { return 42; });
-  const ParserForClass withDefault(explicitDefault.mainData("apply"), [] { return std::any(); });
-  EXPECT_EQ(std::any_cast<Record>(withDefault.constructEither({}, {}).value()).count, 42);
+struct Counted {
+  int count = 0;
+};
 
-  RecordSchema<Record> mismatched;
-  mismatched.field("count", &Record::count, {}, {}, StringRead::instance());
-  const ParserForClass parser(mismatched.mainData("apply"), [] { return std::any(); });
-  const Result result = parser.constructRaw({"--count", "1"}, false, true, Util::kebabCaseNameMapper);
-  EXPECT_NE(result.as<Result::Failure::Exception>(), nullptr);
+// Whether `count` may be declared with a reader of type Reader.
+template <typename Reader>
+concept CountAccepts = requires(RecordSchema<Counted> schema, Reader reader) {
+  schema.field("count", &Counted::count, arg{}, {}, reader);
+};
+
+TEST(RecordSchema, AReaderMustYieldTheMembersType) {
+  static_assert(CountAccepts<std::shared_ptr<const IntRead>>);
+  static_assert(!CountAccepts<std::shared_ptr<const StringRead>>);
+  static_assert(!CountAccepts<std::shared_ptr<const OptionRead<int>>>);
+  static_assert(!CountAccepts<std::shared_ptr<const FlagRead>>);
+}
+
+TEST(RecordSchema, AnExplicitDefaultReplacesTheInitialiserAndRunsOnlyWhenAbsent) {
+  int calls = 0;
+  RecordSchema<Counted> schema;
+  schema.field("count", &Counted::count, {}, [&calls] { return 40 + ++calls; });
+  const ParserForClass<Counted> parser = schema.parser("apply");
+  EXPECT_EQ(parser.constructEither({"--count", "7"}, {}).value().count, 7);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(parser.constructEither({}, {}).value().count, 41);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flagwise/parser_for_class.h"
+#include "flagwise/record_schema.h"
 #include "platform/failure.h"
 #include "signatures.h"
 
@@ -24,7 +25,7 @@ MainData demo() {
                       flagSig("secret", {.hidden = true}),
                       valueSig("rest", testing::stringLeftover(), {.doc = "Targets to run."}),
                   },
-                  "Runs the demo.", nullptr);
+                  "Runs the demo.");
 }
 
 const ArgSig& sigOf(const MainData& main, std::size_t index) { return main.argSigs0.at(index); }
@@ -33,8 +34,8 @@ RenderSettings width60() { return RenderSettings{.wrapWidth = 60}; }
 
 TEST(Renderer, WorkedExampleInTwoColumns) {
   const MainData main = demo();
-  const Result failure(
-      Result::Failure::MismatchedArguments{{sigOf(main, 1)}, {"-q"}, {{sigOf(main, 2), {"x", "y"}}}, std::nullopt});
+  const Failure failure(
+      Failure::MismatchedArguments{{sigOf(main, 1)}, {"-q"}, {{sigOf(main, 2), {"x", "y"}}}, std::nullopt});
   EXPECT_EQ(Renderer::getLeftColWidth(main.renderedArgSigs(), Util::kebabCaseNameMapper), 18);
   EXPECT_EQ(Renderer::renderResult(main, failure, width60()),
             "Missing argument: --jobs <int>\n"
@@ -72,7 +73,7 @@ TEST(Renderer, MismatchParts) {
   RenderSettings bare = width60();
   bare.showSignature = false;
   struct Case {
-    Result::Failure::MismatchedArguments failure;
+    Failure::MismatchedArguments failure;
     std::string text;
   };
   const Case cases[] = {
@@ -83,14 +84,13 @@ TEST(Renderer, MismatchParts) {
       {{{}, {}, {}, sigOf(main, 1)}, "Incomplete argument --jobs <int> is missing a corresponding value\n\n"},
       {{{}, {"a\rb"}, {}, std::nullopt}, "Unknown argument: \"a\\rb\"\n\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Renderer::renderResult(main, Result(c.failure), bare), c.text);
+  for (const Case& c : cases) EXPECT_EQ(Renderer::renderResult(main, Failure(c.failure), bare), c.text);
 }
 
 TEST(Renderer, InvalidArgumentLines) {
-  using ParamError = Result::ParamError;
   const MainData main = demo();
   const auto boom = std::make_exception_ptr(platform::Failure("demo.Boom", "bad\r\nthing"));
-  const Result failure(Result::Failure::InvalidArguments{{
+  const Failure failure(Failure::InvalidArguments{{
       ParamError{ParamError::Failed{sigOf(main, 1), {"x"}, "java.lang.NumberFormatException: For input string: \"x\""}},
       ParamError{ParamError::Failed{sigOf(main, 1), {}, "empty"}},
       ParamError{ParamError::Exception{sigOf(main, 2), {"a", "b"}, boom}},
@@ -108,7 +108,7 @@ TEST(Renderer, InvalidArgumentLines) {
             "Invalid argument --output-dir <str>'s default value failed to evaluate with demo.X\n"
             "\n"
             "          ");
-  const Result one(Result::Failure::InvalidArguments{{ParamError{ParamError::Failed{sigOf(main, 1), {"x"}, "e"}}}});
+  const Failure one(Failure::InvalidArguments{{ParamError{ParamError::Failed{sigOf(main, 1), {"x"}, "e"}}}});
   const std::string shown = Renderer::renderResult(main, one, width60());
   EXPECT_TRUE(
       shown.starts_with("Invalid argument --jobs <int> failed to parse \"x\" due to e\n"
@@ -119,8 +119,7 @@ TEST(Renderer, InvalidArgumentLines) {
 
 TEST(Renderer, ExceptionFailureIsTheUntouchedTrace) {
   const auto cause = std::make_exception_ptr(platform::Failure("demo.Cause", "inner"));
-  const Result failure(
-      Result::Failure::Exception{std::make_exception_ptr(platform::Failure("demo.Top", "a\r\n|b", cause))});
+  const Failure failure(Failure::Exception{std::make_exception_ptr(platform::Failure("demo.Top", "a\r\n|b", cause))});
   EXPECT_EQ(Renderer::renderResult(demo(), failure, width60()), "demo.Top: a\r\n|b\nCaused by: demo.Cause: inner");
 }
 
@@ -158,7 +157,7 @@ TEST(Renderer, RowsWithoutDocsAreNotPadded) {
   const MainData main(std::nullopt, "t",
                       {valueSig("a1", StringRead::instance(), {.doc = ""}),
                        valueSig("longerName", StringRead::instance(), {.doc = "x"})},
-                      std::nullopt, nullptr);
+                      std::nullopt);
   EXPECT_EQ(Renderer::formatMainMethodSignature(main, 0, 21, RenderSettings{}),
             "t\n"
             "  --a-1 <str>\n"
@@ -166,7 +165,7 @@ TEST(Renderer, RowsWithoutDocsAreNotPadded) {
 }
 
 TEST(Renderer, NoVisibleArguments) {
-  const MainData bare(std::nullopt, "demo", {flagSig("hide", {.hidden = true})}, std::nullopt, nullptr);
+  const MainData bare(std::nullopt, "demo", {flagSig("hide", {.hidden = true})}, std::nullopt);
   EXPECT_EQ(Renderer::getLeftColWidth(bare.renderedArgSigs(), Util::kebabCaseNameMapper), 0);
   EXPECT_EQ(Renderer::formatMainMethodSignature(bare, 0, 0, RenderSettings{}), "demo\n");
   RenderSettings overridden;
@@ -176,7 +175,7 @@ TEST(Renderer, NoVisibleArguments) {
 }
 
 TEST(Renderer, MarginCharacterAtTheStartOfAWrappedLineIsStripped) {
-  const MainData main(std::nullopt, "t", {flagSig("ab", {.doc = "one |two |three"})}, std::nullopt, nullptr);
+  const MainData main(std::nullopt, "t", {flagSig("ab", {.doc = "one |two |three"})}, std::nullopt);
   RenderSettings narrow;
   narrow.wrapWidth = 16;  // doc column 10, so 6 per line
   EXPECT_EQ(Renderer::formatMainMethodSignature(main, 0, 6, narrow), "t\n  --ab    one\ntwo\nthree\n");
@@ -195,7 +194,7 @@ TEST(Renderer, RowOrder) {
                           flagSig("output-a"),
                           flagSig("second", {.name = "debug"}),
                       },
-                      std::nullopt, nullptr);
+                      std::nullopt);
   const std::string sorted = Renderer::formatMainMethodSignature(main, 0, 0, RenderSettings{.sortArgs = true});
   EXPECT_EQ(sorted,
             "t\n  --zeta\n  -d --dry-run\n  --debug\n  --debug\n  --output-a\n  --output-dir\n  rest <str>...\n");
@@ -218,19 +217,25 @@ TEST(Renderer, LeftColumnTexts) {
 }
 
 TEST(ParserForClass, FailuresComeBackAsTheRenderedText) {
-  const ParserForClass parser(demo(), [] { return std::any(); });
-  ParseSettings settings{.allowRepeats = false, .render = width60()};
-  const Outcome<std::any> parsed = parser.constructEither({"--output-dir", "x", "--output-dir", "y"}, settings);
+  struct Demo {
+    Flag verbose;
+    std::string outputDir;
+  };
+  RecordSchema<Demo> schema;
+  schema.field("verbose", &Demo::verbose, {.shortName = 'v'}).field("outputDir", &Demo::outputDir, {});
+  const ParserForClass<Demo> parser = schema.parser("demo");
+  const std::vector<std::string> twice = {"--output-dir", "x", "--output-dir", "y"};
+  const ParseSettings settings{.allowRepeats = false, .render = width60()};
+  const Outcome<Demo> parsed = parser.constructEither(twice, settings);
   ASSERT_FALSE(parsed.isSuccess());
-  EXPECT_EQ(parsed.error(), Renderer::renderResult(parser.main,
-                                                   parser.constructRaw({"--output-dir", "x", "--output-dir", "y"},
-                                                                       false, false, Util::kebabCaseNameMapper),
-                                                   settings.render));
-  EXPECT_TRUE(
-      parsed.error().starts_with("Missing argument: --jobs <int>\n"
-                                 "Duplicate arguments for --output-dir <str>: \"x\" \"y\"\n"
-                                 "Expected Signature: demo\n"))
-      << parsed.error();
+  const Result<Demo> raw = parser.constructRaw(twice, false, false, Util::kebabCaseNameMapper);
+  EXPECT_EQ(parsed.error(), Renderer::renderResult(parser.main, *raw.failure(), settings.render));
+  EXPECT_EQ(parsed.error(),
+            "Duplicate arguments for --output-dir <str>: \"x\" \"y\"\n"
+            "Expected Signature: demo\n"
+            "  --output-dir <str>\n"
+            "  -v --verbose\n"
+            "\n");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // Small signature builders shared by the argument library's tests.
 
-#include <any>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,8 +11,9 @@
 
 namespace flagwise::testing {
 
-inline DefaultFn defaultOf(std::any value) {
-  return std::make_shared<const std::function<std::any(const std::any&)>>([value](const std::any&) { return value; });
+template <typename T>
+DefaultFn defaultOf(T value) {
+  return std::make_shared<const DefaultOf<T>>([value] { return value; });
 }
 
 inline ArgSig flagSig(std::string_view name, arg descriptor = {}) {

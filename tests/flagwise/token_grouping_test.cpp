@@ -28,11 +28,11 @@ std::string quoted(const std::vector<std::string>& values) {
 
 // A grouping as `name[values] ... rest[tokens]` in field order, or a
 // mismatch as its non-empty fields.
-std::string describe(const Result& result, const FlatArgSigs& sigs) {
+std::string describe(const Result<TokenGrouping>& result, const FlatArgSigs& sigs) {
   std::string out;
   const auto add = [&out](const std::string& part) { out += (out.empty() ? "" : " ") + part; };
-  if (const auto* success = result.as<Result::Success>()) {
-    const auto& grouping = std::any_cast<const TokenGrouping&>(success->value);
+  if (const auto* success = result.success()) {
+    const TokenGrouping& grouping = success->value;
     for (const auto& [sig, reader] : sigs) {
       if (auto found = grouping.grouped.find(sig); found != grouping.grouped.end()) {
         add(nameOf(sig) + quoted(found->second));
@@ -41,7 +41,7 @@ std::string describe(const Result& result, const FlatArgSigs& sigs) {
     if (!grouping.remaining.empty()) add("rest" + quoted(grouping.remaining));
     return out;
   }
-  const auto& failure = *result.as<Result::Failure::MismatchedArguments>();
+  const auto& failure = *result.as<Failure::MismatchedArguments>();
   for (const ArgSig& sig : failure.missing) add("missing:" + nameOf(sig));
   if (!failure.unknown.empty()) add("unknown" + quoted(failure.unknown));
   for (const auto& [sig, values] : failure.duplicate) add("duplicate:" + nameOf(sig) + quoted(values));
@@ -63,8 +63,9 @@ struct Settings {
 template <std::size_t N>
 void expectGroupings(const Case (&cases)[N], const FlatArgSigs& sigs, Settings settings) {
   for (const Case& c : cases) {
-    const Result result = TokenGrouping::groupArgs(c.tokens, sigs, settings.allowPositional, settings.allowRepeats,
-                                                   settings.allowLeftover, Util::kebabCaseNameMapper);
+    const Result<TokenGrouping> result =
+        TokenGrouping::groupArgs(c.tokens, sigs, settings.allowPositional, settings.allowRepeats,
+                                 settings.allowLeftover, Util::kebabCaseNameMapper);
     EXPECT_EQ(describe(result, sigs), c.expected) << ::testing::PrintToString(c.tokens);
   }
 }

@@ -36,7 +36,7 @@ TEST(IntRead, ParsesSigned32BitDecimalsOfAnyScript) {
       {"--1", {}},
   };
   for (const Case& c : cases) {
-    const Outcome<int> read = IntRead::instance()->readValue({c.token});
+    const Outcome<int> read = IntRead::instance()->read({c.token});
     if (c.value) {
       ASSERT_TRUE(read.isSuccess()) << c.token << ": " << read.error();
       EXPECT_EQ(read.value(), *c.value) << c.token;
@@ -60,30 +60,28 @@ TEST(BooleanRead, AcceptsTrueAndFalseInAnyCase) {
       {"truee", "error: java.lang.IllegalArgumentException: For input string: \"truee\""},
   };
   for (const auto& [token, expected] : cases) {
-    EXPECT_EQ(describe(BooleanRead::instance()->readValue({token})), expected) << token;
+    EXPECT_EQ(describe(BooleanRead::instance()->read({token})), expected) << token;
   }
-  EXPECT_TRUE(BooleanRead::instance()->readValue({"TRUE"}).value());
-  EXPECT_FALSE(BooleanRead::instance()->readValue({"False"}).value());
+  EXPECT_TRUE(BooleanRead::instance()->read({"TRUE"}).value());
+  EXPECT_FALSE(BooleanRead::instance()->read({"False"}).value());
 }
 
 TEST(SimpleReaders, LookOnlyAtTheLastToken) {
-  EXPECT_EQ(StringRead::instance()->readValue({"a", "b"}).value(), "b");
-  EXPECT_EQ(IntRead::instance()->readValue({"abc", "5"}).value(), 5);
+  EXPECT_EQ(StringRead::instance()->read({"a", "b"}).value(), "b");
+  EXPECT_EQ(IntRead::instance()->read({"abc", "5"}).value(), 5);
   const OptionRead<int> optionalInt(IntRead::instance());
-  EXPECT_EQ(optionalInt.readValue({"abc", "5"}).value(), 5);
-  EXPECT_EQ(optionalInt.readValue({}).value(), std::nullopt);
-  EXPECT_EQ(describe(optionalInt.readValue({"5", "x"})),
-            "error: java.lang.NumberFormatException: For input string: \"x\"");
-  EXPECT_EQ(OptionRead<std::string>(StringRead::instance()).readValue({"x"}).value(), "x");
+  EXPECT_EQ(optionalInt.read({"abc", "5"}).value(), 5);
+  EXPECT_EQ(optionalInt.read({}).value(), std::nullopt);
+  EXPECT_EQ(describe(optionalInt.read({"5", "x"})), "error: java.lang.NumberFormatException: For input string: \"x\"");
+  EXPECT_EQ(OptionRead<std::string>(StringRead::instance()).read({"x"}).value(), "x");
 }
 
 TEST(SeqRead, KeepsEveryTokenInOrderAndStopsAtTheFirstFailure) {
   const SeqRead<std::string> strings(StringRead::instance());
-  EXPECT_EQ(strings.readValue({}).value(), std::vector<std::string>{});
-  EXPECT_EQ(strings.readValue({"a", "b", "a"}).value(), (std::vector<std::string>{"a", "b", "a"}));
+  EXPECT_EQ(strings.read({}).value(), std::vector<std::string>{});
+  EXPECT_EQ(strings.read({"a", "b", "a"}).value(), (std::vector<std::string>{"a", "b", "a"}));
   const SeqRead<int> ints(IntRead::instance());
-  EXPECT_EQ(describe(ints.readValue({"1", "x", "y"})),
-            "error: java.lang.NumberFormatException: For input string: \"x\"");
+  EXPECT_EQ(describe(ints.read({"1", "x", "y"})), "error: java.lang.NumberFormatException: For input string: \"x\"");
 }
 
 TEST(MapRead, SplitsAtTheFirstEqualsSign) {
@@ -101,7 +99,7 @@ TEST(MapRead, SplitsAtTheFirstEqualsSign) {
       {{"abc", "x=1"}, std::nullopt},
   };
   for (const auto& [tokens, expected] : cases) {
-    const Outcome<Entries> read = map.readValue(tokens);
+    const Outcome<Entries> read = map.read(tokens);
     if (expected) {
       EXPECT_EQ(read.value(), *expected) << ::testing::PrintToString(tokens);
     } else {
@@ -110,15 +108,14 @@ TEST(MapRead, SplitsAtTheFirstEqualsSign) {
   }
   // The key is read before the value, and a key failure stops there.
   const MapRead<int, int> ints(IntRead::instance(), IntRead::instance());
-  EXPECT_EQ(describe(ints.readValue({"k=v"})), "error: java.lang.NumberFormatException: For input string: \"k\"");
-  EXPECT_EQ(describe(ints.readValue({"1=v"})), "error: java.lang.NumberFormatException: For input string: \"v\"");
+  EXPECT_EQ(describe(ints.read({"k=v"})), "error: java.lang.NumberFormatException: For input string: \"k\"");
+  EXPECT_EQ(describe(ints.read({"1=v"})), "error: java.lang.NumberFormatException: For input string: \"v\"");
 }
 
 TEST(LeftoverRead, ReadsEveryTokenAndReportsTheFirstFailure) {
   const LeftoverRead<std::string> strings(StringRead::instance());
-  EXPECT_EQ(std::any_cast<Leftover<std::string>>(strings.read({}).value()), Leftover<std::string>{});
-  EXPECT_EQ(std::any_cast<Leftover<std::string>>(strings.read({"a", "-b", "c"}).value()),
-            (Leftover<std::string>{{"a", "-b", "c"}}));
+  EXPECT_EQ(strings.read({}).value(), Leftover<std::string>{});
+  EXPECT_EQ(strings.read({"a", "-b", "c"}).value(), (Leftover<std::string>{{"a", "-b", "c"}}));
   const LeftoverRead<int> ints(IntRead::instance());
   EXPECT_EQ(describe(ints.read({"1", "x", "y"})), "error: java.lang.NumberFormatException: For input string: \"x\"");
 }
@@ -130,8 +127,16 @@ TEST(Readers, KindsAndShortNames) {
   EXPECT_EQ(intMap.shortName(), "k=v");
   EXPECT_EQ(BooleanRead::instance()->shortName(), "bool");
   EXPECT_EQ(LeftoverRead<std::string>(StringRead::instance()).shortName(), "str");
-  EXPECT_TRUE(LeftoverRead<std::string>(StringRead::instance()).isLeftover());
+  const LeftoverRead<std::string> leftover(StringRead::instance());
+  EXPECT_EQ(leftover.kind(), ReaderKind::kLeftover);
+  EXPECT_TRUE(leftover.isLeftover());
+  EXPECT_EQ(leftover.simple(), nullptr);
+  EXPECT_EQ(leftover.shortNamed(), &leftover);
+  EXPECT_EQ(FlagRead::instance()->kind(), ReaderKind::kFlag);
   EXPECT_FALSE(FlagRead::instance()->isLeftover());
+  EXPECT_EQ(FlagRead::instance()->shortNamed(), nullptr);
+  EXPECT_EQ(intMap.kind(), ReaderKind::kSimple);
+  EXPECT_EQ(intMap.simple(), &intMap);
   EXPECT_FALSE(StringRead::instance()->allowEmpty());
   EXPECT_TRUE(OptionRead<int>(IntRead::instance()).allowEmpty());
   EXPECT_FALSE(OptionRead<int>(IntRead::instance()).alwaysRepeatable());

@@ -9,7 +9,7 @@ const std::shared_ptr<const PathTokensReader>& PathTokensReader::instance() {
   return reader;
 }
 
-flagwise::Outcome<vado::Path> PathTokensReader::readValue(const flagwise::Tokens& tokens) const {
+flagwise::Outcome<vado::Path> PathTokensReader::read(const flagwise::Tokens& tokens) const {
   return flagwise::Outcome<vado::Path>::success(vado::Path::apply(tokens.back(), BuildCtx::workspaceRoot()));
 }
 

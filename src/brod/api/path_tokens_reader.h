@@ -16,7 +16,7 @@ class PathTokensReader final : public flagwise::SimpleOf<vado::Path> {
   /// The last token as an absolute path: an absolute text as it is, any other
   /// text joined onto the workspace root. A text the path library refuses
   /// raises its failure, which the invoker reports against the option.
-  flagwise::Outcome<vado::Path> readValue(const flagwise::Tokens& tokens) const override;
+  flagwise::Outcome<vado::Path> read(const flagwise::Tokens& tokens) const override;
 };
 
 }  // namespace brod::api

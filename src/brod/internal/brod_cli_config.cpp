@@ -1,7 +1,10 @@
 #include "brod/internal/brod_cli_config.h"
 
-#include <any>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <tuple>
+#include <variant>
 
 #include "brod/api/path_tokens_reader.h"
 #include "brod/util/build_info.h"
@@ -11,113 +14,135 @@
 namespace brod::internal {
 namespace {
 
-flagwise::MainData target() {
-  flagwise::RecordSchema<BrodCliConfig> schema;
-  schema
-      .field("noDaemon", &BrodCliConfig::noDaemon,
-             {.doc = "Run without a long-lived background daemon. Must be the first argument."})
-      .field("showVersion", &BrodCliConfig::showVersion,
-             {.name = "version", .shortName = u'v', .doc = "Show brod version information and exit."})
-      .field("ringBell", &BrodCliConfig::ringBell,
-             {.name = "bell",
-              .shortName = u'b',
-              .doc = "Ring the bell once if the run completes successfully, twice if it fails."})
-      .field("ticker", &BrodCliConfig::ticker,
-             {.doc = "Enable or disable the ticker log, which provides information on running\n"
-                     "           tasks and where each log line came from"})
-      .field("debugLog", &BrodCliConfig::debugLog,
-             {.name = "debug", .shortName = u'd', .doc = "Show debug output on STDOUT"})
-      .field("keepGoing", &BrodCliConfig::keepGoing,
-             {.shortName = u'k', .doc = "Continue build, even after build failures."})
-      .field("extraSystemProperties", &BrodCliConfig::extraSystemProperties,
-             {.name = "define", .shortName = u'D', .doc = "Define (or overwrite) a system property."})
-      .field("threadCountRaw", &BrodCliConfig::threadCountRaw,
-             {.name = "jobs",
-              .shortName = u'j',
-              .doc = "The number of parallel threads. It can be an integer e.g. `5`\n"
-                     "           meaning 5 threads, an expression e.g. `0.5C` meaning\n"
-                     "           half as many threads as available cores, or `C-2`\n"
-                     "           meaning 2 threads less than the number of cores. `1` disables\n"
-                     "           parallelism and `0` (the default) uses 1 thread per core."})
-      .field("imports", &BrodCliConfig::imports,
-             {.name = "import", .doc = "Additional ivy dependencies to load into brod, e.g. plugins."})
-      .field("interactive", &BrodCliConfig::interactive,
-             {.shortName = u'i',
-              .doc = "Run Brod in interactive mode, suitable for opening REPLs and taking user input.\n"
-                     "          Identical to --no-daemon. Must be the first argument."})
-      .field("help", &BrodCliConfig::help, {.doc = "Print this help message and exit."})
-      .field("helpAdvanced", &BrodCliConfig::helpAdvanced,
-             {.doc = "Print a internal or advanced command flags not intended for common usage"})
-      .field("watch", &BrodCliConfig::watch,
-             {.shortName = u'w', .doc = "Watch and re-run the given tasks when when their inputs change."})
-      .field("watchViaFsNotify", &BrodCliConfig::watchViaFsNotify,
-             {.name = "notify-watch",
-              .doc = "Use filesystem based file watching instead of polling based one (defaults to true)."})
-      .field("leftoverArgs", &BrodCliConfig::leftoverArgs,
-             {.name = "task", .doc = "The name or a query of the tasks(s) you want to build."})
-      .field(
-          "color", &BrodCliConfig::color,
-          {.doc = "Toggle colored output; by default enabled only if the console is interactive\n"
-                  "         or FORCE_COLOR environment variable is set, and NO_COLOR environment variable is not set"})
-      .field("metaLevel", &BrodCliConfig::metaLevel,
-             {.doc = "Select a meta-level to run the given tasks. Level 0 is the main project in `build.brod`,\n"
-                     "           level 1 the first meta-build in `brod-build/build.brod`, etc."})
-      .field("allowPositional", &BrodCliConfig::allowPositional,
-             {.doc = "Allows command args to be passed positionally without `--arg` by default"})
-      .field("bsp", &BrodCliConfig::bsp,
-             {.doc = "Enable BSP server mode. Typically used by a BSP client when starting the Brod BSP server.",
-              .hidden = true})
-      .field("bspInstall", &BrodCliConfig::bspInstall,
-             {.doc = "Create brod-bsp.json with Brod details under .bsp/", .hidden = true})
-      .field(
-          "bspWatch", &BrodCliConfig::bspWatch,
-          {.doc =
-               "Automatically reload the build when its sources change when running the BSP server (defaults to true).",
-           .hidden = true})
-      .field("noBuildLock", &BrodCliConfig::noBuildLock,
-             {.doc = "Evaluate tasks / commands without acquiring an exclusive lock on the Brod output directory",
-              .hidden = true})
-      .field("noWaitForBuildLock", &BrodCliConfig::noWaitForBuildLock,
-             {.doc = "Do not wait for an exclusive lock on the Brod output directory to evaluate tasks / commands.",
-              .hidden = true})
-      .field(
-          "offline", &BrodCliConfig::offline,
-          {.doc = "\n"
-                  "        Try to work offline.\n"
-                  "        This tells modules that support it to work offline and avoid any access to the internet.\n"
-                  "        This is on a best effort basis.\n"
-                  "        There are currently no guarantees that modules don't attempt to fetch remote sources.\n"
-                  "      "})
-      .field("noFilesystemChecker", &BrodCliConfig::noFilesystemChecker,
-             {.doc = "\n"
-                     "        Globally disables the checks that prevent you from reading and writing to disallowed\n"
-                     "        files or folders during evaluation. Useful as an escape hatch in case you desperately\n"
-                     "        need to do something unusual and you are willing to take the risk\n"
-                     "      "})
-      .field("tabComplete", &BrodCliConfig::tabComplete, {.doc = "Runs Brod in tab-completion mode"})
-      .field(
-          "home", &BrodCliConfig::home,
-          {.shortName = u'h', .doc = "Unsupported, but kept for compatibility", .hidden = true},
-          [](const std::any&) { return vado::home(); }, api::PathTokensReader::instance())
-      .field("repl", &BrodCliConfig::repl,
-             {.doc = "Open a Ruvov REPL with the classpath of the meta-level 1 build module (brod-build/).\n"
-                     "        Implies options `--meta-level 1` and `--no-server`."})
-      .field("noServer", &BrodCliConfig::noServer, {.doc = "Deprecated, use `--no-deamon` instead", .hidden = true})
-      .field("silent", &BrodCliConfig::silent,
-             {.shortName = u's', .doc = "Unsupported, but kept for compatibility", .hidden = true})
-      .field("disableCallgraph", &BrodCliConfig::disableCallgraph,
-             {.name = "disable-callgraph", .doc = "Unsupported, but kept for compatibility", .hidden = true})
-      .field("disablePrompt", &BrodCliConfig::disablePrompt,
-             {.doc = "Unsupported, but kept for compatibility", .hidden = true})
-      .field("enableTicker", &BrodCliConfig::enableTicker,
-             {.doc = "Unsupported, but kept for compatibility", .hidden = true})
-      .field("disableTicker", &BrodCliConfig::disableTicker,
-             {.doc = "Deprecated, use `--ticker false` instead", .hidden = true})
-      .field("jshell", &BrodCliConfig::jshell,
-             {.doc = "Open a JShell REPL with the classpath of the meta-level 1 build module (brod-build/).\n"
-                     "               This is useful for interactively testing and debugging your build logic.\n"
-                     "               Implies options `--meta-level 1` and `--no-server`."});
-  return schema.mainData("apply");
+using Config = BrodCliConfig;
+
+// The member an option fills; one alternative per kind of option value.
+using Member =
+    std::variant<flagwise::Flag Config::*, bool Config::*, std::optional<bool> Config::*, std::optional<int> Config::*,
+                 std::optional<std::string> Config::*, std::map<std::string, std::string> Config::*,
+                 std::vector<std::string> Config::*, flagwise::Leftover<std::string> Config::*, vado::Path Config::*>;
+
+// One row per option, in field order: the field, its member, its explicit
+// long name ("" to answer to the dashed field name and the field name), its
+// short letter (0 for none), whether help shows it, and its help text.
+struct Option {
+  std::string_view field;
+  Member member;
+  std::string_view name;
+  char16_t shortName;
+  bool hidden;
+  std::string_view doc;
+};
+
+constexpr bool kShown = false;
+constexpr bool kHidden = true;
+
+constexpr std::string_view kKeptForCompatibility = "Unsupported, but kept for compatibility";
+
+constexpr Option kOptions[] = {
+    {"noDaemon", &Config::noDaemon, "", 0, kShown,
+     "Run without a long-lived background daemon. Must be the first argument."},
+    {"showVersion", &Config::showVersion, "version", u'v', kShown, "Show brod version information and exit."},
+    {"ringBell", &Config::ringBell, "bell", u'b', kShown,
+     "Ring the bell once if the run completes successfully, twice if it fails."},
+    {"ticker", &Config::ticker, "", 0, kShown,
+     "Enable or disable the ticker log, which provides information on running\n"
+     "           tasks and where each log line came from"},
+    {"debugLog", &Config::debugLog, "debug", u'd', kShown, "Show debug output on STDOUT"},
+    {"keepGoing", &Config::keepGoing, "", u'k', kShown, "Continue build, even after build failures."},
+    {"extraSystemProperties", &Config::extraSystemProperties, "define", u'D', kShown,
+     "Define (or overwrite) a system property."},
+    {"threadCountRaw", &Config::threadCountRaw, "jobs", u'j', kShown,
+     "The number of parallel threads. It can be an integer e.g. `5`\n"
+     "           meaning 5 threads, an expression e.g. `0.5C` meaning\n"
+     "           half as many threads as available cores, or `C-2`\n"
+     "           meaning 2 threads less than the number of cores. `1` disables\n"
+     "           parallelism and `0` (the default) uses 1 thread per core."},
+    {"imports", &Config::imports, "import", 0, kShown, "Additional ivy dependencies to load into brod, e.g. plugins."},
+    {"interactive", &Config::interactive, "", u'i', kShown,
+     "Run Brod in interactive mode, suitable for opening REPLs and taking user input.\n"
+     "          Identical to --no-daemon. Must be the first argument."},
+    {"help", &Config::help, "", 0, kShown, "Print this help message and exit."},
+    {"helpAdvanced", &Config::helpAdvanced, "", 0, kShown,
+     "Print a internal or advanced command flags not intended for common usage"},
+    {"watch", &Config::watch, "", u'w', kShown, "Watch and re-run the given tasks when when their inputs change."},
+    {"watchViaFsNotify", &Config::watchViaFsNotify, "notify-watch", 0, kShown,
+     "Use filesystem based file watching instead of polling based one (defaults to true)."},
+    {"leftoverArgs", &Config::leftoverArgs, "task", 0, kShown,
+     "The name or a query of the tasks(s) you want to build."},
+    {"color", &Config::color, "", 0, kShown,
+     "Toggle colored output; by default enabled only if the console is interactive\n"
+     "         or FORCE_COLOR environment variable is set, and NO_COLOR environment variable is not set"},
+    {"metaLevel", &Config::metaLevel, "", 0, kShown,
+     "Select a meta-level to run the given tasks. Level 0 is the main project in `build.brod`,\n"
+     "           level 1 the first meta-build in `brod-build/build.brod`, etc."},
+    {"allowPositional", &Config::allowPositional, "", 0, kShown,
+     "Allows command args to be passed positionally without `--arg` by default"},
+    {"bsp", &Config::bsp, "", 0, kHidden,
+     "Enable BSP server mode. Typically used by a BSP client when starting the Brod BSP server."},
+    {"bspInstall", &Config::bspInstall, "", 0, kHidden, "Create brod-bsp.json with Brod details under .bsp/"},
+    {"bspWatch", &Config::bspWatch, "", 0, kHidden,
+     "Automatically reload the build when its sources change when running the BSP server (defaults to true)."},
+    {"noBuildLock", &Config::noBuildLock, "", 0, kHidden,
+     "Evaluate tasks / commands without acquiring an exclusive lock on the Brod output directory"},
+    {"noWaitForBuildLock", &Config::noWaitForBuildLock, "", 0, kHidden,
+     "Do not wait for an exclusive lock on the Brod output directory to evaluate tasks / commands."},
+    {"offline", &Config::offline, "", 0, kShown,
+     "\n"
+     "        Try to work offline.\n"
+     "        This tells modules that support it to work offline and avoid any access to the internet.\n"
+     "        This is on a best effort basis.\n"
+     "        There are currently no guarantees that modules don't attempt to fetch remote sources.\n"
+     "      "},
+    {"noFilesystemChecker", &Config::noFilesystemChecker, "", 0, kShown,
+     "\n"
+     "        Globally disables the checks that prevent you from reading and writing to disallowed\n"
+     "        files or folders during evaluation. Useful as an escape hatch in case you desperately\n"
+     "        need to do something unusual and you are willing to take the risk\n"
+     "      "},
+    {"tabComplete", &Config::tabComplete, "", 0, kShown, "Runs Brod in tab-completion mode"},
+    {"home", &Config::home, "", u'h', kHidden, kKeptForCompatibility},
+    {"repl", &Config::repl, "", 0, kShown,
+     "Open a Ruvov REPL with the classpath of the meta-level 1 build module (brod-build/).\n"
+     "        Implies options `--meta-level 1` and `--no-server`."},
+    {"noServer", &Config::noServer, "", 0, kHidden, "Deprecated, use `--no-deamon` instead"},
+    {"silent", &Config::silent, "", u's', kHidden, kKeptForCompatibility},
+    {"disableCallgraph", &Config::disableCallgraph, "disable-callgraph", 0, kHidden, kKeptForCompatibility},
+    {"disablePrompt", &Config::disablePrompt, "", 0, kHidden, kKeptForCompatibility},
+    {"enableTicker", &Config::enableTicker, "", 0, kHidden, kKeptForCompatibility},
+    {"disableTicker", &Config::disableTicker, "", 0, kHidden, "Deprecated, use `--ticker false` instead"},
+    {"jshell", &Config::jshell, "", 0, kShown,
+     "Open a JShell REPL with the classpath of the meta-level 1 build module (brod-build/).\n"
+     "               This is useful for interactively testing and debugging your build logic.\n"
+     "               Implies options `--meta-level 1` and `--no-server`."},
+};
+static_assert(std::size(kOptions) == 35);
+
+template <typename T>
+void declare(flagwise::RecordSchema<Config>& schema, const Option& option, T Config::*member,
+             const flagwise::arg& descriptor) {
+  schema.field(option.field, member, descriptor);
+}
+
+// The path option is read relative to the workspace, and its default, the
+// user's home directory, is looked up only when --home is absent.
+void declare(flagwise::RecordSchema<Config>& schema, const Option& option, vado::Path Config::*member,
+             const flagwise::arg& descriptor) {
+  schema.field(option.field, member, descriptor, &vado::home, api::PathTokensReader::instance());
+}
+
+flagwise::ParserForClass<Config> buildParser() {
+  flagwise::RecordSchema<Config> schema;
+  for (const Option& option : kOptions) {
+    const flagwise::arg descriptor{
+        .name = option.name.empty() ? std::nullopt : std::optional<std::string>(option.name),
+        .shortName = option.shortName,
+        .doc = std::string(option.doc),
+        .hidden = option.hidden,
+    };
+    std::visit([&](auto member) { declare(schema, option, member, descriptor); }, option.member);
+  }
+  return schema.parser("apply");
 }
 
 flagwise::ParseSettings settings() {
@@ -141,18 +166,14 @@ const std::string& BrodCliConfig::nameLine() {
   return line;
 }
 
-const flagwise::ParserForClass& BrodCliConfig::parser() {
-  // The defaults and the construction function need nothing from a companion object.
-  static const flagwise::ParserForClass value(target(), [] { return std::any(); });
+const flagwise::ParserForClass<BrodCliConfig>& BrodCliConfig::parser() {
+  static const flagwise::ParserForClass<BrodCliConfig> value = buildParser();
   return value;
 }
 
 api::daemon::Result<BrodCliConfig> BrodCliConfig::parse(const std::vector<std::string>& args) {
   static const flagwise::ParseSettings parseSettings = settings();
-  return api::daemon::Result<BrodCliConfig>::fromEither(
-      parser().constructEither(args, parseSettings).map<BrodCliConfig>([](std::any record) {
-        return std::any_cast<BrodCliConfig>(std::move(record));
-      }));
+  return api::daemon::Result<BrodCliConfig>::fromEither(parser().constructEither(args, parseSettings));
 }
 
 int BrodCliConfig::noDaemonEnabled() const {

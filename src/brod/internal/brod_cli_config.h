@@ -61,7 +61,7 @@ struct BrodCliConfig {
   int noDaemonEnabled() const;
 
   /// The parser over the 35 signatures, built on first use.
-  static const flagwise::ParserForClass& parser();
+  static const flagwise::ParserForClass<BrodCliConfig>& parser();
   /// "Brod Build Tool, version " and the launcher's version.
   static const std::string& nameLine();
   static constexpr const char* kUsage = "\nUsage: brod [options] task [task-options] [+ task ...]\n";

@@ -18,17 +18,17 @@ TEST(PathTokensReader, ReadsTheLastTokenAgainstTheWorkspaceRoot) {
       {{"a", "b"}, root / vado::RelPath::apply("b")}, {{""}, root},
   };
   for (const auto& [tokens, expected] : cases) {
-    EXPECT_EQ(reader.readValue(tokens).value(), expected) << tokens.back();
+    EXPECT_EQ(reader.read(tokens).value(), expected) << tokens.back();
   }
   if (root.segmentCount() > 0) {
-    EXPECT_EQ(reader.readValue({"../up"}).value(), root / vado::RelPath::apply("../up"));
+    EXPECT_EQ(reader.read({"../up"}).value(), root / vado::RelPath::apply("../up"));
   }
 }
 
 TEST(PathTokensReader, ClimbingAboveTheRootRaisesThePathFailure) {
   std::string tooHigh;
   for (int i = 0; i <= BuildCtx::workspaceRoot().segmentCount(); ++i) tooHigh += "../";
-  EXPECT_THROW(PathTokensReader::instance()->readValue({tooHigh}), vado::AbsolutePathOutsideRoot);
+  EXPECT_THROW(PathTokensReader::instance()->read({tooHigh}), vado::AbsolutePathOutsideRoot);
 }
 
 TEST(PathTokensReader, IsAPlainValueReader) {
