@@ -91,6 +91,7 @@ SECTIONS
     *(.text._ZN8platform11toHexStringB5cxx11Em)
     *(.text._ZN8platform12_GLOBAL__N_110zeroPaddedElm)
     *(.text._ZN8platform12_GLOBAL__N_111holderTableEv)
+    *(.text._ZN8platform12_GLOBAL__N_17readAllEiRKNSt10filesystem7__cxx114pathE)
     *(.text._ZN8platform12_GLOBAL__N_19askKernelEii)
     *(.text._ZN8platform12_GLOBAL__N_19decodeOneESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZN8platform12absolutePathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
