@@ -56,6 +56,18 @@ void forEachUtf16Unit(std::string_view utf8, Visit visit) {
   }
 }
 
+// Controls, and the invisible characters that reorder or break what a
+// terminal shows around them.
+bool isHiddenInMessages(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+void appendHex(std::string& out, std::uint32_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+}
+
 }  // namespace
 
 std::optional<char32_t> decodeCodePoint(std::string_view utf8, std::size_t& pos) {
@@ -182,6 +194,36 @@ std::string decodeUtf8Replacing(std::string_view bytes) {
       out += "\xEF\xBF\xBD";
     }
     i += step.length;
+  }
+  return out;
+}
+
+std::string escapeForMessage(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> cp = decodeCodePoint(bytes, pos);
+    if (!cp) {
+      for (std::size_t i = start; i < pos; ++i) {
+        out += "\\x";
+        appendHex(out, static_cast<unsigned char>(bytes[i]), 2);
+      }
+    } else if (*cp == '"' || *cp == '\\') {
+      out += '\\';
+      out += static_cast<char>(*cp);
+    } else if (*cp == '\n') {
+      out += "\\n";
+    } else if (*cp == '\r') {
+      out += "\\r";
+    } else if (*cp == '\t') {
+      out += "\\t";
+    } else if (isHiddenInMessages(*cp)) {
+      out += "\\u";
+      appendHex(out, *cp, 4);
+    } else {
+      out.append(bytes.substr(start, pos - start));
+    }
   }
   return out;
 }

@@ -52,6 +52,13 @@ std::optional<std::string> decodeUtf8Strict(std::string_view bytes);
 /// Well-formed UTF-8, each maximal ill-formed subsequence replaced by U+FFFD.
 std::string decodeUtf8Replacing(std::string_view bytes);
 
+/// The bytes as a message may quote them: '"' and '\' escaped with a
+/// backslash, line ends and tabs as "\n", "\r", "\t", other control and
+/// invisible format characters as "\u001B", and bytes that are not UTF-8 as
+/// "\xFF", so that quoted file contents can neither steer the terminal nor
+/// hide what they are.
+std::string escapeForMessage(std::string_view bytes);
+
 /// Whether `text` equals the lower-case ASCII `word` with only 'A' to 'Z'
 /// folded; callers whose words no other character folds onto use it as
 /// equalsIgnoreCase.

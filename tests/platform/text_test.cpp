@@ -78,6 +78,28 @@ TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
   }
 }
 
+TEST(EscapeForMessage, ShowsEveryByteThatCouldSteerOrHide) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"port 42 \xC3\xA9", "port 42 \xC3\xA9"},
+      {"a\"b\\c", R"(a\"b\\c)"},
+      {"\n\r\t", R"(\n\r\t)"},
+      {"\x1B]0;title\x07\x1B[2J", R"(\u001B]0;title\u0007\u001B[2J)"},
+      {std::string_view("\0\x7F", 2), R"(\u0000\u007F)"},
+      {"\xC2\x9B"
+       "31m",
+       R"(\u009B31m)"},                             // the one-byte CSI of C1
+      {"\xE2\x80\xAEtxt.exe", R"(\u202Etxt.exe)"},  // right-to-left override
+      {"a\xFF\xC3", R"(a\xFF\xC3)"},                // not UTF-8
+      {"\xED\xA0\x80", R"(\xED\xA0\x80)"},          // an encoded surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapeForMessage(c.bytes), c.shown) << c.shown;
+}
+
 TEST(ReadLines, EndsLinesLikeBufferedReader) {
   EXPECT_EQ(readLines(""), std::vector<std::string>{});
   EXPECT_EQ(readLines("a"), std::vector<std::string>{"a"});

@@ -13,19 +13,24 @@ using brod::constants::DaemonFiles;
 
 std::string entry(const std::string& daemonDir, std::string_view name) { return daemonDir + "/" + std::string(name); }
 
-std::int64_t readProcessId(const std::string& path) {
+// A state file whose content is not a number: a half-written file, or one
+// another program wrote. Its content is quoted escaped, since it may hold
+// anything, and the file is named so that it can be found and removed.
+template <class Number>
+Number readNumberFile(const std::string& path, std::optional<Number> (*parse)(std::string_view)) {
   std::string content = platform::readFileNoFollow(path);
-  auto pid = brod::constants::parseProcessId(content);
-  if (!pid) throw platform::Failure(platform::kNumberFormatException, "For input string: \"" + content + "\"");
-  return *pid;
+  std::optional<Number> number = parse(content);
+  if (!number) {
+    throw platform::Failure(
+        platform::kNumberFormatException,
+        "For input string: \"" + platform::escapeForMessage(content) + "\" in " + platform::absolutePath(path));
+  }
+  return *number;
 }
 
-std::int32_t readSocketPort(const std::string& path) {
-  std::string content = platform::readFileNoFollow(path);
-  auto port = brod::constants::parseSocketPort(content);
-  if (!port) throw platform::Failure(platform::kNumberFormatException, "For input string: \"" + content + "\"");
-  return *port;
-}
+std::int64_t readProcessId(const std::string& path) { return readNumberFile(path, brod::constants::parseProcessId); }
+
+std::int32_t readSocketPort(const std::string& path) { return readNumberFile(path, brod::constants::parseSocketPort); }
 
 // The port file is only as trustworthy as whoever listens on the port: the
 // init data carries the whole environment, so it goes only to our own user.

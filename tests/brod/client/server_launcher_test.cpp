@@ -21,6 +21,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::LoopbackServer;
+using ::testing::Not;
 using ::testing::StartsWith;
 using testing_support::TempDir;
 
@@ -228,7 +229,8 @@ TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilT
   const Case cases[] = {
       {std::nullopt, "java.nio.file.NoSuchFileException"},
       {std::nullopt, "Refusing to follow a symbolic link", true},
-      {"4242\n", "java.lang.NumberFormatException: For input string: \"4242\n\""},
+      {"4242\n", "java.lang.NumberFormatException: For input string: \"4242\\n\" in " + daemonDir() + "/socketPort"},
+      {"\x1b]0;owned\x07\x1b[2J\xff", "For input string: \"\\u001B]0;owned\\u0007\\u001B[2J\\xFF\" in "},
       {"70000", "port out of range:70000"},
       {std::to_string(closedPort), "java.net.ConnectException: Connection refused"},
   };
@@ -242,7 +244,18 @@ TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilT
     std::string report = failureReport(req);
     EXPECT_THAT(report, StartsWith("java.lang.Exception: server launch failed (timeout was 150ms)"));
     EXPECT_THAT(report, HasSubstr(c.cause));
+    EXPECT_THAT(report, Not(HasSubstr("\x1b")));
   }
+}
+
+TEST_F(LaunchOrConnect, AGarbledProcessIdIsLoggedEscapedWithItsFile) {
+  auto req = request(30);
+  holdDaemonLock();
+  writeEntry("processId", "12\x1b[2J");
+  EXPECT_THAT(failureReport(req), HasSubstr("Failed to determine server status"));
+  EXPECT_THAT(log_, ::testing::Contains("Read PID exception: java.lang.NumberFormatException: For input string: "
+                                        "\"12\\u001B[2J\" in " +
+                                        daemonDir() + "/processId"));
 }
 
 TEST_F(LaunchOrConnect, AStartHookThatFailsIsLoggedAndBecomesTheCause) {
