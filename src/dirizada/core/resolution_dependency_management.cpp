@@ -31,10 +31,12 @@ Overrides passedDown(const Overrides& ownManagement, bool force,
     if (const auto stated = statedVersions.find(key); !force && stated != statedVersions.end()) {
       for (const auto& text : stated->second) statedOtherwise = statedOtherwise || text != managed;
     }
-    if (values.config().isEmpty() && !statedOtherwise && !values.optional()) return std::pair(key, values);
-    return std::pair(
-        key, Values(Configuration::empty, statedOtherwise ? VersionConstraint::empty() : values.versionConstraint(),
-                    values.minimizedExclusions(), false, false));
+    const VersionConstraint version = statedOtherwise ? VersionConstraint::empty() : values.versionConstraint();
+    // Only an entry that changes is rebuilt, and a rebuilt one is not global.
+    if (values.config().isEmpty() && version.asString() == managed && !values.optional()) {
+      return std::pair(key, values);
+    }
+    return std::pair(key, Values(Configuration::empty, version, values.minimizedExclusions(), false, false));
   });
 }
 

@@ -158,6 +158,29 @@ TEST(DepsWithDependencyManagement0, APassedDownVersionIsDroppedWhereTheProjectSt
   EXPECT_EQ(forced.get(key("org", "lib")), values("", "2.0", excluding("x")));
 }
 
+// An entry travels down unchanged, its global flag included, unless it must
+// lose its scope, its optional flag or its version; a rebuilt one is local.
+TEST(DepsWithDependencyManagement0, APassedDownEntryKeepsItsGlobalFlagUnlessRebuilt) {
+  const struct {
+    const char* name;
+    Values own;
+    Values passed;
+  } cases[] = {
+      {"no version to drop", values("", "", excluding("x")).withGlobal(true),
+       values("", "", excluding("x")).withGlobal(true)},
+      {"the version dropped", values("", "2.0", excluding("x")).withGlobal(true), values("", "", excluding("x"))},
+      {"the scope dropped", values("compile", "", excluding("x")).withGlobal(true), values("", "", excluding("x"))},
+  };
+  for (const auto& c : cases) {
+    const Overrides own = Overrides::apply({{key("org", "lib"), c.own}});
+    const std::vector<Project::Entry> declared = {entry("", dependency("lib", "1.0")),
+                                                  entry("", dependency("app", ""))};
+    const auto passed =
+        depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed).at(1).second->overrides();
+    EXPECT_EQ(passed.get(key("org", "lib")), c.passed) << c.name;
+  }
+}
+
 TEST(WithExclusions0, DropsExcludedModulesAndAddsTheExclusionsToTheRest) {
   const std::vector<Project::Entry> entries = {entry("", dependency("a", "1")), entry("", dependency("b", "1"))};
   const auto unchanged = withExclusions0(entries, kNoExclusions);
