@@ -67,6 +67,8 @@ std::string substituteProps(const std::string& text, const PropertyDictionary& p
 }
 
 PropertyList substitute(const PropertyList& properties) {
+  std::size_t inputLength = 0;
+  for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
   PropertyList current = properties;
   for (std::size_t pass = 0;; ++pass) {
     if (pass == kMaxSubstitutionPasses) {
@@ -84,8 +86,8 @@ PropertyList substitute(const PropertyList& properties) {
       std::string expanded = substituteProps(value, resolved, false);
       changed = changed || expanded != value;
       length += name.size() + expanded.size();
-      if (length > kMaxExpandedPropertiesLength) {
-        failExpansion("the properties grow past " + std::to_string(kMaxExpandedPropertiesLength) + " characters");
+      if (length > inputLength + kMaxPropertiesGrowth) {
+        failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
       }
       next.emplace_back(name, std::move(expanded));
     }

@@ -28,8 +28,10 @@ using PropertyDictionary = std::map<std::string, std::string>;
 /// Limits on expanding a property list: outside input must not be able to
 /// blow up memory (each pass can double a value) or keep the expansion
 /// running; a list beyond them raises a java.lang.IllegalArgumentException.
+/// The growth is bounded, not the list: a large list with little to expand
+/// passes.
 inline constexpr std::size_t kMaxSubstitutionPasses = 256;
-inline constexpr std::size_t kMaxExpandedPropertiesLength = 1 << 20;
+inline constexpr std::size_t kMaxPropertiesGrowth = 1 << 20;
 
 /// The pairs in list order, so a later pair of a name replaces an earlier one.
 PropertyDictionary propertyDictionary(const PropertyList& properties);

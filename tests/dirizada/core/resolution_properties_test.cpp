@@ -92,7 +92,22 @@ TEST(Substitute, StopsAnExpansionThatGrowsWithoutBound) {
     FAIL() << "expected the expansion to be stopped";
   } catch (const platform::Failure& failure) {
     EXPECT_EQ(failure.typeName(), "java.lang.IllegalArgumentException");
-    EXPECT_EQ(failure.message(), "Property expansion stopped: the properties grow past 1048576 characters");
+    EXPECT_EQ(failure.message(), "Property expansion stopped: the properties grow by more than 1048576 characters");
+  }
+}
+
+// The bound is on what expansion adds: a large list that does not grow
+// passes, whatever its size.
+TEST(Substitute, ALargeListThatDoesNotGrowPasses) {
+  const std::string large(kMaxPropertiesGrowth + 100'000, 'v');
+  const PropertyList cases[] = {
+      {{"big", large}},
+      {{"big", large + "${unknown}"}},
+      {{"big", large}, {"small", "${short}"}, {"short", "s"}},
+  };
+  for (const PropertyList& properties : cases) {
+    PropertyList expanded = substitute(properties);
+    EXPECT_EQ(expanded.front(), properties.front());
   }
 }
 
