@@ -46,14 +46,13 @@ core::Profile finishedProfile(const State& s) {
                        s.profileDependencies, s.profileDependencyManagement, s.profileProperties};
 }
 
-// A property condition needs a name: one without it would test nothing, so
-// it fails the read rather than vanish or match everything.
+// A property condition without a name, or with an empty one, tests nothing
+// and is skipped, as the tree reader skips it: one malformed profile must not
+// make the whole POM unreadable.
 void endActivationProperty(State& s) {
-  if (!s.profilePropertyNameOpt) {
-    if (!s.elementErrorOpt) s.elementErrorOpt = "No name found for a profile activation property";
-    return;
+  if (s.profilePropertyNameOpt && !s.profilePropertyNameOpt->empty()) {
+    s.profileActivationProperties.emplace_back(*s.profilePropertyNameOpt, s.profilePropertyValueOpt);
   }
-  s.profileActivationProperties.emplace_back(*s.profilePropertyNameOpt, s.profilePropertyValueOpt);
 }
 
 }  // namespace

@@ -86,13 +86,20 @@ TEST(PomProfileHandlersTest, PropertyConditionValueDoesNotLeakIntoTheNext) {
   EXPECT_EQ(activation.properties(), expected);
 }
 
-TEST(PomProfileHandlersTest, PropertyConditionWithoutNameFailsTheRead) {
-  auto result = readPom(coordinates("<profiles><profile><activation><property><value>v</value></property>"
+// As the tree reader does: a condition without a name tests nothing, and a
+// trivially malformed profile must not make the whole module unresolvable.
+TEST(PomProfileHandlersTest, PropertyConditionWithoutNameIsSkipped) {
+  auto result = readPom(coordinates("<profiles><profile><activation>"
+                                    "<property><value>v</value></property>"
+                                    "<property><name/><value>v</value></property>"
+                                    "<property><name>kept</name></property>"
                                     "</activation></profile></profiles>"))
                     .state()
                     .project();
-  ASSERT_TRUE(result.isLeft());
-  EXPECT_EQ(result.left(), "No name found for a profile activation property");
+  ASSERT_TRUE(result.isRight()) << result.left();
+  ASSERT_EQ(result.right().profiles().size(), 1u);
+  std::vector<core::Activation::PropertyCondition> expected{{"kept", std::nullopt}};
+  EXPECT_EQ(result.right().profiles()[0].activation.properties(), expected);
 }
 
 TEST(PomProfileHandlersTest, ProfilePropertiesLaterValueWinsAndBlanksStay) {
