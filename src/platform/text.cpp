@@ -289,6 +289,14 @@ std::optional<std::int64_t> decodeInteger(std::string_view text, std::int64_t mi
   return negative ? value : -value;
 }
 
+std::string toLowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 std::string toHexString(std::uint64_t value) {
   char digits[16];
   auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, 16);

@@ -63,6 +63,8 @@ std::string escapeForMessage(std::string_view bytes);
 /// folded; callers whose words no other character folds onto use it as
 /// equalsIgnoreCase.
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word);
+/// The text with 'A' to 'Z' lower-cased and every other byte kept.
+std::string toLowerAscii(std::string_view text);
 
 /// Integer.parseInt(text): an optional "+" or "-", then decimal digits of any
 /// script; none when malformed or outside the 32-bit range.

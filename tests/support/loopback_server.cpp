@@ -5,21 +5,27 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace brod::testing {
 
-LoopbackServer::LoopbackServer(Script script) {
+LoopbackServer::LoopbackServer(Script script, Clients clients) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0 ||
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     throw std::runtime_error("cannot listen on loopback");
   }
   port_ = ntohs(address.sin_port);
+  if (clients == Clients::Many) {
+    script_ = std::move(script);
+    thread_ = std::thread([this] { acceptMany(); });
+    return;
+  }
   thread_ = std::thread([this, script = std::move(script)] {
     int fd = ::accept(listener_, nullptr, nullptr);
     if (fd < 0) return;
@@ -28,9 +34,30 @@ LoopbackServer::LoopbackServer(Script script) {
   });
 }
 
+void LoopbackServer::acceptMany() {
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::lock_guard lock(guard_);
+    openFds_.push_back(fd);
+    clients_.emplace_back([this, fd] {
+      script_(fd);
+      std::lock_guard inner(guard_);
+      std::erase(openFds_, fd);
+      ::close(fd);
+    });
+  }
+}
+
 LoopbackServer::~LoopbackServer() {
   ::shutdown(listener_, SHUT_RDWR);
   join();
+  {
+    // Wakes scripts still waiting on a client that never closed.
+    std::lock_guard lock(guard_);
+    for (const int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+  }
+  for (std::thread& client : clients_) client.join();
   ::close(listener_);
 }
 
@@ -57,6 +84,19 @@ std::string LoopbackServer::receive(int fd, std::size_t size) {
   }
   bytes.resize(got);
   return bytes;
+}
+
+int LoopbackServer::connectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace brod::testing

@@ -5,6 +5,7 @@
 #include "dirizada/paths/cache_path.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 
 namespace dirizada::cache {
 namespace {
@@ -27,11 +28,8 @@ std::filesystem::path localFile0(std::string_view url, const std::filesystem::pa
 std::string auxiliaryFilePrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "__"; }
 
 std::filesystem::path auxiliaryFile(const std::filesystem::path& file, std::string_view key) {
-  std::string normalised;
-  for (const char c : key) {
-    if (c == '-') continue;
-    normalised.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  }
+  std::string normalised = platform::toLowerAscii(key);
+  std::erase(normalised, '-');
   return file.parent_path() / (auxiliaryFilePrefix(file) + normalised);
 }
 

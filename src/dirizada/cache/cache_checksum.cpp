@@ -12,13 +12,7 @@ bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 // Only ASCII letters can become hex digits, so ASCII lower-casing decides
 // the same as a full Unicode one would.
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
+std::string lowerAscii(std::string_view text) { return platform::toLowerAscii(text); }
 
 std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "launcher_project.h"
@@ -268,6 +270,33 @@ TEST_F(LauncherEndToEnd, EightLaunchersShareOneDaemon) {
     EXPECT_EQ(results[i].out.rfind("launcher-" + std::to_string(i) + "\n", 0), 0u);
     EXPECT_EQ(results[i].out.size(), std::string("launcher-0\n").size() + 5000);
   }
+}
+
+// The library's file name up to ".so", from one line of ldd's report.
+std::string libraryName(const std::string& line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  const std::size_t end = line.find_first_of(" \t\n", start);
+  std::string path = line.substr(start, end - start);
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) path = path.substr(slash + 1);
+  return path.substr(0, path.find(".so"));
+}
+
+// The resolver's libraries (curl, OpenSSL, zlib, ICU, ...) stay in the module
+// a cold run loads; a sanitized build adds only its runtimes.
+TEST_F(LauncherEndToEnd, TheLauncherLinksOnlyTheCLibrary) {
+  const std::string command = "ldd '" + LauncherProject::brodExecutable().string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> libraries;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) libraries.insert(libraryName(line));
+  ASSERT_EQ(::pclose(pipe), 0);
+
+  std::set<std::string> allowed = {"linux-vdso", "libc", "ld-linux-x86-64", "ld-linux-aarch64"};
+  if (libraries.contains("libasan")) allowed.insert({"libasan", "libubsan", "libstdc++", "libm", "libgcc_s"});
+  for (const std::string& library : libraries) EXPECT_TRUE(allowed.contains(library)) << library;
+  EXPECT_TRUE(libraries.contains("libc"));
 }
 
 }  // namespace

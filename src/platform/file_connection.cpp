@@ -1,0 +1,107 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/failure.h"
+#include "platform/file_uri.h"
+#include "platform/http.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+class StringInputStream : public InputStream {
+ public:
+  explicit StringInputStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t available() override { return bytes_.size() - position_; }
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    if (position_ == bytes_.size()) return -1;
+    const std::size_t count = std::min(size, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+class OwnedFdInputStream : public FdInputStream {
+ public:
+  explicit OwnedFdInputStream(int fd) : FdInputStream(fd), fd_(fd) {}
+  ~OwnedFdInputStream() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+// A "file:" URL read from the file system itself; it has no status and no
+// request headers, and opens the file on the first read.
+class FileConnection : public UrlConnection {
+ public:
+  explicit FileConnection(std::string url) : url_(std::move(url)), path_(fsPathFromFileUri(url_).text()) {}
+
+  const std::string& url() const override { return url_; }
+  bool isHttp() const override { return false; }
+  void setRequestMethod(std::string_view) override {}
+  void setRequestProperty(std::string_view, std::string_view) override {}
+  int responseCode() override { return -1; }
+
+  std::optional<std::string> headerField(std::string_view name) override {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) return std::nullopt;
+    if (equalsIgnoringAsciiCase(name, "content-length") && S_ISREG(info.st_mode)) return std::to_string(info.st_size);
+    return std::nullopt;
+  }
+
+  InputStream& inputStream() override {
+    if (!body_) body_ = open();
+    return *body_;
+  }
+
+  void disconnect() override { body_.reset(); }
+
+ private:
+  std::unique_ptr<InputStream> open() {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Failure(kFileNotFoundException, path_ + " (" + std::strerror(errno) + ")");
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return std::make_unique<StringInputStream>(listing());
+    }
+    return std::make_unique<OwnedFdInputStream>(fd);
+  }
+
+  std::string listing() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
+      names.push_back(entry.path().filename().string());
+    }
+    if (error) throw Failure(kFileNotFoundException, path_ + " (" + error.message() + ")");
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+  }
+
+  std::string url_;
+  std::string path_;
+  std::unique_ptr<InputStream> body_;
+};
+
+}  // namespace
+
+std::unique_ptr<UrlConnection> openFileConnection(std::string_view url) {
+  return std::make_unique<FileConnection>(std::string(url));
+}
+
+}  // namespace platform

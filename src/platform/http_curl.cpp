@@ -1,0 +1,422 @@
+// HTTP connections over libcurl. Each connection drives its own multi handle,
+// so the body can be pulled by the caller: the write callback fills a bounded
+// buffer and pauses the transfer when it is full, and reading drains the
+// buffer and lets the transfer continue. Connections and DNS answers are
+// shared process-wide through one share handle.
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "platform/failure.h"
+#include "platform/http.h"
+#include "platform/properties.h"
+#include "platform/proxy_selection.h"
+#include "platform/text.h"
+#include "platform/trust_store.h"
+#include "platform/uri.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kBufferLimit = 1 << 20;
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, toLowerAscii(b)); }
+
+// One curl_global_init for the process, and the share handle with a lock per
+// kind of shared data.
+class CurlProcess {
+ public:
+  static CurlProcess& get() {
+    static CurlProcess instance;
+    return instance;
+  }
+  CURLSH* share() const { return share_; }
+
+ private:
+  CurlProcess() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    share_ = curl_share_init();
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlProcess::lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlProcess::unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  }
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CurlProcess*>(self)->locks_[static_cast<std::size_t>(data) % kLocks].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CurlProcess*>(self)->locks_[static_cast<std::size_t>(data) % kLocks].unlock();
+  }
+
+  static constexpr std::size_t kLocks = 16;
+  CURLSH* share_;
+  std::array<std::mutex, kLocks> locks_;
+};
+
+struct ProxyAuthentication {
+  std::mutex guard;
+  std::shared_ptr<const ProxyAuthenticator> authenticator;
+};
+
+ProxyAuthentication& proxyAuthentication() {
+  static ProxyAuthentication state;
+  return state;
+}
+
+std::shared_ptr<const ProxyAuthenticator> currentProxyAuthenticator() {
+  auto& state = proxyAuthentication();
+  std::lock_guard lock(state.guard);
+  return state.authenticator;
+}
+
+// The trust store named by the property, loaded again only when the property
+// or the password changes.
+class TrustStoreCache {
+ public:
+  static std::optional<std::string> pemFor(const Properties& properties) {
+    static TrustStoreCache cache;
+    const std::optional<std::string> path = properties.get("javax.net.ssl.trustStore");
+    if (!path) return std::nullopt;
+    const std::optional<std::string> password = properties.get("javax.net.ssl.trustStorePassword");
+    std::lock_guard lock(cache.guard_);
+    if (!cache.pem_ || cache.path_ != *path || cache.password_ != password) {
+      cache.pem_ = trustStorePem(*path, password);
+      cache.path_ = *path;
+      cache.password_ = password;
+    }
+    return cache.pem_;
+  }
+
+ private:
+  std::mutex guard_;
+  std::string path_;
+  std::optional<std::string> password_;
+  std::optional<std::string> pem_;
+};
+
+[[noreturn]] void refuseHeader(std::string_view name, std::string_view part) {
+  throw Failure(kIllegalArgumentException,
+                "Illegal character(s) in message header " + std::string(part) + " of " +
+                    (name.find_first_of("\r\n") == std::string_view::npos ? std::string(name) : std::string("****")));
+}
+
+bool hasLineBreak(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+class BodyStream;
+
+class HttpConnection : public UrlConnection {
+ public:
+  HttpConnection(std::string url, Uri uri) : url_(std::move(url)), uri_(std::move(uri)) {}
+  ~HttpConnection() override { release(); }
+
+  const std::string& url() const override { return url_; }
+  bool isHttp() const override { return true; }
+  void setRequestMethod(std::string_view method) override {
+    if (!started_) method_ = method;
+  }
+  void setRequestProperty(std::string_view name, std::string_view value) override {
+    if (name.empty() || hasLineBreak(name) || name.find(':') != std::string_view::npos) refuseHeader(name, "field");
+    if (hasLineBreak(value)) refuseHeader(name, "value");
+    if (started_) return;
+    std::erase_if(requestHeaders_, [&](const auto& header) { return equalsIgnoreCase(header.first, name); });
+    requestHeaders_.emplace_back(name, value);
+  }
+
+  int responseCode() override {
+    awaitHeaders();
+    return status_;
+  }
+
+  std::optional<std::string> headerField(std::string_view name) override {
+    awaitHeaders();
+    for (auto it = responseHeaders_.rbegin(); it != responseHeaders_.rend(); ++it) {
+      if (equalsIgnoreCase(it->first, name)) return it->second;
+    }
+    return std::nullopt;
+  }
+
+  InputStream& inputStream() override;
+
+  void disconnect() override { release(); }
+
+  // Reads up to `size` body bytes, pulling more from the network as needed.
+  std::ptrdiff_t readBody(char* buffer, std::size_t size) {
+    awaitHeaders();
+    while (position_ == pending_.size() && !done_) pump();
+    if (position_ < pending_.size()) {
+      const std::size_t count = std::min(size, pending_.size() - position_);
+      std::memcpy(buffer, pending_.data() + position_, count);
+      position_ += count;
+      if (position_ == pending_.size()) {
+        pending_.clear();
+        position_ = 0;
+        if (paused_) {
+          paused_ = false;
+          curl_easy_pause(easy_, CURLPAUSE_CONT);
+        }
+      }
+      return static_cast<std::ptrdiff_t>(count);
+    }
+    failIfBroken();
+    return -1;
+  }
+  std::size_t bufferedBody() const { return pending_.size() - position_; }
+
+ private:
+  void start() {
+    if (startFailure_) std::rethrow_exception(startFailure_);
+    if (started_) return;
+    started_ = true;
+    try {
+      if (released_) throw ioFailure("connection to " + withoutUserInfo(url_) + " already closed");
+      CurlProcess& process = CurlProcess::get();
+      easy_ = curl_easy_init();
+      multi_ = curl_multi_init();
+      if (!easy_ || !multi_) throw ioFailure("cannot create an HTTP connection");
+      configure(process);
+      curl_multi_add_handle(multi_, easy_);
+    } catch (...) {
+      // A connection that could not start keeps failing the same way.
+      startFailure_ = std::current_exception();
+      release();
+      throw;
+    }
+  }
+
+  void configure(CurlProcess& process) {
+    const Properties& properties = Properties::process();
+    requestUrl_ = withoutUserInfo(url_);
+    curl_easy_setopt(easy_, CURLOPT_URL, requestUrl_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SHARE, process.share());
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    if (method_ == "HEAD") {
+      curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    } else if (method_ != "GET") {
+      curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+    }
+    configureProxy(properties);
+    configureTrust(properties);
+    // Without these curl adds an "Accept" of its own and nothing else.
+    for (const auto& [name, value] : requestHeaders_) {
+      headerList_ = curl_slist_append(headerList_, (name + ": " + value).c_str());
+    }
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  }
+
+  // The proxy comes from the property store alone: always set, "" for none,
+  // so that curl never takes one from the environment.
+  void configureProxy(const Properties& properties) {
+    const std::string host = uri_.host ? *uri_.host : "";
+    const std::optional<ProxyAddress> proxy = proxyFor(properties, *uri_.scheme, host);
+    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+    if (!proxy) {
+      curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+      return;
+    }
+    const bool literal = proxy->host.find(':') != std::string::npos && !proxy->host.starts_with('[');
+    proxyUrl_ = "http://" + (literal ? "[" + proxy->host + "]" : proxy->host) + ":" + std::to_string(proxy->port);
+    curl_easy_setopt(easy_, CURLOPT_PROXY, proxyUrl_.c_str());
+    if (const auto authenticator = currentProxyAuthenticator()) {
+      if (const auto credentials = (*authenticator)("http", proxy->host, proxy->port)) {
+        proxyUser_ = credentials->first;
+        proxyPassword_ = credentials->second;
+        curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
+        // Asks first without credentials, and sends them only after a 407.
+        curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
+      }
+    }
+  }
+
+  void configureTrust(const Properties& properties) {
+    const std::optional<std::string> pem = TrustStoreCache::pemFor(properties);
+    if (!pem) return;
+    trustPem_ = *pem;
+    curl_blob blob{trustPem_.data(), trustPem_.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob);
+    curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+  }
+
+  static std::size_t onHeader(char* data, std::size_t, std::size_t size, void* self) {
+    auto& connection = *static_cast<HttpConnection*>(self);
+    std::string_view line(data, size);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+      // A new response (after an interim or a proxy's answer) starts over.
+      connection.responseHeaders_.clear();
+      const std::size_t space = line.find(' ');
+      connection.status_ =
+          space == std::string_view::npos ? -1 : std::atoi(std::string(line.substr(space + 1)).c_str());
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      connection.responseHeaders_.emplace_back(line.substr(0, colon), value);
+    }
+    return size;
+  }
+
+  static std::size_t onBody(char* data, std::size_t, std::size_t size, void* self) {
+    auto& connection = *static_cast<HttpConnection*>(self);
+    connection.headersReady_ = true;
+    if (connection.pending_.size() >= kBufferLimit) {
+      connection.paused_ = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    connection.pending_.append(data, size);
+    return size;
+  }
+
+  // Moves the transfer on until something happens: body bytes, its end, or
+  // (while paused) nothing more can be done.
+  void pump() {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg == CURLMSG_DONE) {
+        done_ = true;
+        headersReady_ = true;
+        result_ = message->data.result;
+      }
+    }
+    if (done_ || paused_ || !pending_.empty()) return;
+    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+  }
+
+  void awaitHeaders() {
+    start();
+    while (!headersReady_) pump();
+    if (status_ < 0 || (done_ && result_ != CURLE_OK && responseHeaders_.empty())) failIfBroken();
+  }
+
+  void failIfBroken() {
+    if (result_ == CURLE_OK) return;
+    const std::string reason = std::string(*error_ ? error_ : curl_easy_strerror(result_)) + " (" + requestUrl_ + ")";
+    switch (result_) {
+      case CURLE_COULDNT_CONNECT:
+        throw IoFailure(kConnectException, reason);
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        throw IoFailure(kUnknownHostException, reason);
+      case CURLE_PEER_FAILED_VERIFICATION:
+      case CURLE_SSL_CONNECT_ERROR:
+      case CURLE_SSL_CACERT_BADFILE:
+        throw IoFailure(kSslHandshakeException, reason);
+      case CURLE_PARTIAL_FILE:
+        throw ioFailure("Premature EOF: " + reason);
+      default:
+        throw ioFailure(reason);
+    }
+  }
+
+  void release() {
+    if (released_) return;
+    released_ = true;
+    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
+    if (easy_) curl_easy_cleanup(easy_);
+    if (multi_) curl_multi_cleanup(multi_);
+    curl_slist_free_all(headerList_);
+    easy_ = nullptr;
+    multi_ = nullptr;
+    headerList_ = nullptr;
+    done_ = true;
+    headersReady_ = true;
+  }
+
+  std::string url_;
+  Uri uri_;
+  std::string requestUrl_;
+  std::string method_ = "GET";
+  std::vector<std::pair<std::string, std::string>> requestHeaders_;
+  std::string proxyUrl_;
+  std::string proxyUser_;
+  std::string proxyPassword_;
+  std::string trustPem_;
+
+  CURL* easy_ = nullptr;
+  CURLM* multi_ = nullptr;
+  curl_slist* headerList_ = nullptr;
+  char error_[CURL_ERROR_SIZE] = {};
+  std::exception_ptr startFailure_;
+  bool started_ = false;
+  bool released_ = false;
+  bool headersReady_ = false;
+  bool done_ = false;
+  bool paused_ = false;
+  CURLcode result_ = CURLE_OK;
+  int status_ = -1;
+  std::vector<std::pair<std::string, std::string>> responseHeaders_;
+  std::string pending_;
+  std::size_t position_ = 0;
+  std::unique_ptr<BodyStream> body_;
+};
+
+class BodyStream : public InputStream {
+ public:
+  explicit BodyStream(HttpConnection& connection) : connection_(connection) {}
+  std::size_t available() override { return connection_.bufferedBody(); }
+  std::ptrdiff_t read(char* buffer, std::size_t size) override { return connection_.readBody(buffer, size); }
+
+ private:
+  HttpConnection& connection_;
+};
+
+InputStream& HttpConnection::inputStream() {
+  awaitHeaders();
+  if (!body_) body_ = std::make_unique<BodyStream>(*this);
+  return *body_;
+}
+
+}  // namespace
+
+std::unique_ptr<UrlConnection> openHttpConnection(std::string_view url) {
+  // The messages leave the URL out: a malformed one may hold a password.
+  const std::optional<Uri> uri = Uri::tryParse(url);
+  if (!uri || !uri->scheme) throw Failure(kMalformedUrlException, "no protocol or malformed URL");
+  if (*uri->scheme != "http" && *uri->scheme != "https") {
+    throw Failure(kMalformedUrlException, "unknown protocol: " + *uri->scheme);
+  }
+  if (!uri->host) throw Failure(kMalformedUrlException, "no host in URL");
+  return std::make_unique<HttpConnection>(std::string(url), *uri);
+}
+
+void setProxyAuthenticator(std::shared_ptr<const ProxyAuthenticator> authenticator) {
+  auto& state = proxyAuthentication();
+  std::lock_guard lock(state.guard);
+  state.authenticator = std::move(authenticator);
+}
+
+std::int64_t UrlConnection::contentLengthLong() {
+  const std::optional<std::string> length = headerField("Content-Length");
+  if (!length || length->empty() || length->size() > 18) return -1;
+  std::int64_t value = 0;
+  for (const char c : *length) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace platform
