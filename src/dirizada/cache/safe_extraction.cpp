@@ -1,0 +1,226 @@
+#include "dirizada/cache/safe_extraction.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <deque>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "dirizada/cache/archive_reader.h"
+#include "dirizada/cache/un_archiver.h"
+
+namespace dirizada::cache::detail {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+// File times are restored; ownership, ACLs, extended attributes and the
+// set-user-id, set-group-id and sticky bits never are, and the umask applies.
+constexpr int kDiskOptions = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
+constexpr mode_t kDefaultFileMode = 0666;
+
+std::vector<std::string> nameParts(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string_view entryKindName(mode_t type) {
+  switch (type) {
+    case AE_IFCHR:
+      return "character device";
+    case AE_IFBLK:
+      return "block device";
+    case AE_IFIFO:
+      return "FIFO";
+    case AE_IFSOCK:
+      return "socket";
+    default:
+      return "entry of an unknown type";
+  }
+}
+
+class DiskWriter {
+ public:
+  explicit DiskWriter(int options) : archive_(archive_write_disk_new()) {
+    if (archive_ == nullptr) throw ArchiverException("Cannot allocate an archive writer");
+    archive_write_disk_set_options(archive_, options);
+  }
+  ~DiskWriter() { archive_write_free(archive_); }
+  DiskWriter(const DiskWriter&) = delete;
+  DiskWriter& operator=(const DiskWriter&) = delete;
+
+  /// Creates the entry's file, directory or link and writes its data.
+  void write(archive_entry* entry, ArchiveReader& reader, const std::string& shownName) {
+    if (archive_write_header(archive_, entry) < ARCHIVE_WARN) fail(reader, "Cannot create " + inQuotes(shownName));
+    const void* data = nullptr;
+    std::size_t size = 0;
+    std::int64_t offset = 0;
+    while (reader.readBlock(data, size, offset)) {
+      if (archive_write_data_block(archive_, data, size, offset) < ARCHIVE_WARN) {
+        fail(reader, "Cannot write " + inQuotes(shownName));
+      }
+    }
+    if (archive_write_finish_entry(archive_) < ARCHIVE_WARN) fail(reader, "Cannot write " + inQuotes(shownName));
+  }
+
+  /// Applies the modes and times of directories, which wait for their content.
+  void close(ArchiveReader& reader) {
+    if (archive_write_close(archive_) < ARCHIVE_WARN) fail(reader, "Cannot finish");
+  }
+
+ private:
+  [[noreturn]] void fail(ArchiveReader& reader, const std::string& what) const {
+    const char* reason = archive_error_string(archive_);
+    throw ArchiverException(what + " unpacking " + reader.name() + ": " +
+                            (reason != nullptr ? reason : "unknown error"));
+  }
+
+  archive* archive_;
+};
+
+[[noreturn]] void refuse(const ArchiveReader& reader, const std::string& why) {
+  throw ArchiverException("Refusing to unpack " + reader.name() + ": " + why);
+}
+
+/// The entry's name as the archive stores it; zip archives may hold names
+/// the C library's locale cannot show, which libarchive then only gives as UTF-8.
+std::string entryName(archive_entry* entry) {
+  if (const char* name = archive_entry_pathname(entry)) return name;
+  if (const char* name = archive_entry_pathname_utf8(entry)) return name;
+  return {};
+}
+
+/// Whether a link's target, taken from the link's own directory, stays
+/// inside the root by its text alone. The full check, which follows other
+/// links, runs once every entry is on disk.
+bool targetTextStaysInside(const std::string& link, std::string_view target) {
+  if (target.empty() || target.front() == '/') return false;
+  std::vector<std::string> parts = nameParts(link);
+  parts.pop_back();
+  std::size_t depth = parts.size();
+  for (const std::string& part : nameParts(target)) {
+    if (part == "..") {
+      if (depth == 0) return false;
+      --depth;
+    } else {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> entryPathInside(std::string_view name) {
+  if (name.starts_with('/')) return std::nullopt;
+  std::string path;
+  for (const std::string& part : nameParts(name)) {
+    if (part == "..") return std::nullopt;
+    if (!path.empty()) path += '/';
+    path += part;
+  }
+  return path;
+}
+
+bool linkResolvesInside(const std::filesystem::path& root, const std::string& link) {
+  std::deque<std::string> pending;
+  for (std::string& part : nameParts(link)) pending.push_back(std::move(part));
+  std::vector<std::string> resolved;
+  int hops = 0;
+  while (!pending.empty()) {
+    std::string part = std::move(pending.front());
+    pending.pop_front();
+    if (part == "..") {
+      if (resolved.empty()) return false;
+      resolved.pop_back();
+      continue;
+    }
+    std::filesystem::path here = root;
+    for (const std::string& name : resolved) here /= name;
+    here /= part;
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(here, error))) {
+      resolved.push_back(std::move(part));
+      continue;
+    }
+    if (++hops > kMaxLinkHops) return false;
+    std::string target = std::filesystem::read_symlink(here, error).string();
+    if (error || target.empty() || target.front() == '/') return false;
+    std::vector<std::string> targetParts = nameParts(target);
+    pending.insert(pending.begin(), targetParts.begin(), targetParts.end());
+  }
+  return true;
+}
+
+void extractEntries(ArchiveReader& reader, const std::filesystem::path& destination, bool plainMembers) {
+  DiskWriter writer(kDiskOptions);
+  std::set<std::string> files;
+  std::vector<std::string> links;
+  while (archive_entry* entry = reader.nextEntry()) {
+    std::string name = entryName(entry);
+    std::optional<std::string> path = entryPathInside(name);
+    if (name.empty() || !path) refuse(reader, "entry " + inQuotes(name) + " lies outside the destination");
+    if (path->empty()) continue;  // the archive's root directory: the destination itself
+
+    if (plainMembers) archive_entry_set_filetype(entry, AE_IFREG);
+    mode_t type = archive_entry_filetype(entry);
+    if (const char* linked = archive_entry_hardlink(entry)) {
+      std::optional<std::string> target = entryPathInside(linked);
+      if (!target || !files.contains(*target)) {
+        refuse(reader, "hard link " + inQuotes(name) + " names " + inQuotes(linked) + ", no file unpacked before it");
+      }
+      archive_entry_copy_hardlink(entry, (destination / *target).c_str());
+      files.insert(*path);
+    } else if (type == AE_IFLNK) {
+      const char* target = archive_entry_symlink(entry);
+      if (target == nullptr || !targetTextStaysInside(*path, target)) {
+        refuse(reader, "link " + inQuotes(name) + " points outside the destination");
+      }
+      links.push_back(*path);
+    } else if (type == AE_IFREG) {
+      files.insert(*path);
+    } else if (type != AE_IFDIR) {
+      refuse(reader, "entry " + inQuotes(name) + " is a " + std::string(entryKindName(type)));
+    }
+
+    mode_t mode = archive_entry_perm(entry) & 0777;
+    if (mode == 0 && plainMembers) mode = kDefaultFileMode;
+    archive_entry_set_perm(entry, mode);
+    archive_entry_copy_pathname(entry, (destination / *path).c_str());
+    writer.write(entry, reader, *path);
+  }
+  writer.close(reader);
+  // A link can pass through links made after it, so only the finished tree tells where each one leads.
+  for (const std::string& link : links) {
+    if (!linkResolvesInside(destination, link)) {
+      refuse(reader, "link " + inQuotes(link) + " leads outside the destination through other links");
+    }
+  }
+}
+
+void extractSingleEntry(ArchiveReader& reader, const std::filesystem::path& file) {
+  archive_entry* entry = reader.nextEntry();
+  if (entry == nullptr) reader.fail("Nothing to decompress in");
+  DiskWriter writer(ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+  archive_entry* out = archive_entry_new();
+  if (out == nullptr) throw ArchiverException("Cannot allocate an archive entry");
+  std::unique_ptr<archive_entry, void (*)(archive_entry*)> owned(out, archive_entry_free);
+  archive_entry_set_filetype(out, AE_IFREG);
+  archive_entry_set_perm(out, kDefaultFileMode);
+  archive_entry_copy_pathname(out, file.c_str());
+  writer.write(out, reader, file.filename().string());
+  writer.close(reader);
+}
+
+}  // namespace dirizada::cache::detail

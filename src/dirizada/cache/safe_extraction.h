@@ -1,0 +1,34 @@
+#pragma once
+// Writing the entries an ArchiveReader yields onto the disk, under the rules
+// of un_archiver.h: nothing lands or points outside the destination.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dirizada::cache::detail {
+
+class ArchiveReader;
+
+/// The entry name as a relative path of plain names joined by "/", "." and
+/// empty parts dropped; none when it is absolute or has a ".." part. The
+/// archive's root itself gives the empty text.
+std::optional<std::string> entryPathInside(std::string_view name);
+
+/// Whether the symbolic link at `link` (relative to `root`) resolves inside
+/// `root`, following the links it passes through as the file system would;
+/// absolute targets and chains of more than 40 links do not.
+bool linkResolvesInside(const std::filesystem::path& root, const std::string& link);
+
+/// Unpacks every entry of `reader` below `destination`, an existing
+/// directory given by a path without symbolic links. With `plainMembers`
+/// (ar archives), every entry is a plain file and one of mode 0 gets the
+/// default file mode, since ar records 0 when it carries none. Throws
+/// ArchiverException.
+void extractEntries(ArchiveReader& reader, const std::filesystem::path& destination, bool plainMembers);
+
+/// Writes the data of the reader's one raw entry to the new file `file`.
+void extractSingleEntry(ArchiveReader& reader, const std::filesystem::path& file);
+
+}  // namespace dirizada::cache::detail
