@@ -48,9 +48,10 @@ std::shared_ptr<const Dependency> withDefaultConfig(const std::shared_ptr<const 
   return dependency->withVariantSelector(VariantSelector::ConfigurationBased{defaultConfiguration});
 }
 
-util::Either<error::VariantError, VariantSelector> finalSelector(
-    const Dependency& dependency, const std::optional<ConfigurationSet>& configurations,
-    const Configuration& defaultConfiguration, const VariantSelector::AttributesBased& defaultAttributes) {
+util::Either<VariantError, VariantSelector> finalSelector(const Dependency& dependency,
+                                                          const std::optional<ConfigurationSet>& configurations,
+                                                          const Configuration& defaultConfiguration,
+                                                          const VariantSelector::AttributesBased& defaultAttributes) {
   const VariantSelector& selector = dependency.variantSelector();
   if (const auto* byConfiguration = selector.configurationBased()) {
     const Configuration& requested = byConfiguration->configuration;
@@ -64,7 +65,7 @@ util::Either<error::VariantError, VariantSelector> finalSelector(
     if (const auto equivalent = asked.equivalentAttributesSelector()) {
       return Right(VariantSelector(defaultAttributes + *equivalent));
     }
-    return Left(error::VariantError(error::VariantError::CannotFindEquivalentVariants{
+    return Left(VariantError(VariantError::CannotFindEquivalentVariants{
         dependency.module(), dependency.versionConstraint(), asked.configuration}));
   }
   const VariantSelector::AttributesBased& attributes = *selector.attributesBased();

@@ -12,8 +12,8 @@
 
 #include "dirizada/core/coordinates.h"
 #include "dirizada/core/project.h"
+#include "dirizada/core/variant_error.h"
 #include "dirizada/core/variant_selector.h"
-#include "dirizada/error/variant_error.h"
 #include "dirizada/util/either.h"
 
 namespace dirizada::core {
@@ -39,9 +39,10 @@ std::shared_ptr<const Dependency> withDefaultConfig(const std::shared_ptr<const 
 /// `configurations` (the project's, absent for a project with variants), or
 /// attributes joined to `defaultAttributes`; an error for a configuration
 /// without an attribute equivalent asked of a project with variants.
-util::Either<error::VariantError, VariantSelector> finalSelector(
-    const Dependency& dependency, const std::optional<ConfigurationSet>& configurations,
-    const Configuration& defaultConfiguration, const VariantSelector::AttributesBased& defaultAttributes);
+util::Either<VariantError, VariantSelector> finalSelector(const Dependency& dependency,
+                                                          const std::optional<ConfigurationSet>& configurations,
+                                                          const Configuration& defaultConfiguration,
+                                                          const VariantSelector::AttributesBased& defaultAttributes);
 /// The dependency carrying `finalSelector`'s selector; itself when that fails
 /// or changes nothing.
 std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,

@@ -19,9 +19,9 @@ namespace {
 constexpr std::string_view kCategory = "org.gradle.category";
 
 // The listed variants as (name, attributes), in name order: the order of the map.
-std::vector<error::VariantError::VariantEntry> entriesOf(const Project::VariantMap& variants,
-                                                         const std::set<Variant::Attributes>* only = nullptr) {
-  std::vector<error::VariantError::VariantEntry> entries;
+std::vector<VariantError::VariantEntry> entriesOf(const Project::VariantMap& variants,
+                                                  const std::set<Variant::Attributes>* only = nullptr) {
+  std::vector<VariantError::VariantEntry> entries;
   for (const auto& [variant, attributes] : variants) {
     if (only == nullptr || only->contains(variant)) entries.emplace_back(variant, attributes);
   }
@@ -170,8 +170,8 @@ Project::VariantChoice Project::variantFor(const VariantSelector::AttributesBase
     }
   }
   if (kept.empty()) {
-    return util::Left(error::VariantError(
-        error::VariantError::NoVariantFound{fields_.module, actualVersion0(), chosen, entriesOf(fields_.variants)}));
+    return util::Left(VariantError(
+        VariantError::NoVariantFound{fields_.module, actualVersion0(), chosen, entriesOf(fields_.variants)}));
   }
   Score best = kept.front().second;
   for (const auto& [variant, score] : kept) best = std::max(best, score);
@@ -180,8 +180,8 @@ Project::VariantChoice Project::variantFor(const VariantSelector::AttributesBase
     if (score == best) bestVariants.insert(variant);
   }
   if (bestVariants.size() == 1) return util::Right(*bestVariants.begin());
-  return util::Left(error::VariantError(error::VariantError::FoundTooManyVariants{
-      fields_.module, actualVersion0(), chosen, entriesOf(fields_.variants, &bestVariants)}));
+  return util::Left(VariantError(VariantError::FoundTooManyVariants{fields_.module, actualVersion0(), chosen,
+                                                                    entriesOf(fields_.variants, &bestVariants)}));
 }
 
 std::string Project::toString() const {

@@ -28,9 +28,9 @@
 #include "dirizada/core/publication.h"
 #include "dirizada/core/snapshot_versioning.h"
 #include "dirizada/core/variant.h"
+#include "dirizada/core/variant_error.h"
 #include "dirizada/core/variant_selector.h"
 #include "dirizada/core/versions.h"
-#include "dirizada/error/variant_error.h"
 #include "dirizada/util/either.h"
 #include "dirizada/version/version.h"
 
@@ -48,7 +48,7 @@ class Project {
   using Property = std::pair<std::string, std::string>;
   using VariantMap = std::map<Variant::Attributes, VariantAttributeMap>;
   using VariantPublicationMap = std::map<Variant::Attributes, std::vector<VariantPublication>>;
-  using VariantChoice = util::Either<error::VariantError, Variant::Attributes>;
+  using VariantChoice = util::Either<VariantError, Variant::Attributes>;
 
   /// The eighteen fields, in their order of construction, equality and display.
   struct Fields {

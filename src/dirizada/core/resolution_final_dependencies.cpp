@@ -73,7 +73,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   }
   const PropertyDictionary properties = propertyDictionary(working.properties());
 
-  std::optional<util::Either<error::VariantError, SelectedPart>> selected;
+  std::optional<util::Either<VariantError, SelectedPart>> selected;
   std::optional<ConfigurationInfo> info;
   if (selector.isLeft()) {
     selected.emplace(Left(selector.left()));

@@ -12,8 +12,8 @@
 #include "dirizada/core/coordinates.h"
 #include "dirizada/core/project.h"
 #include "dirizada/core/resolution_parents.h"
+#include "dirizada/core/variant_error.h"
 #include "dirizada/core/variant_selector.h"
-#include "dirizada/error/variant_error.h"
 #include "dirizada/util/either.h"
 
 namespace dirizada::core {
@@ -31,7 +31,7 @@ struct FinalDependenciesContext {
   bool enableDependencyOverrides = true;
 };
 
-using FinalDependencies = util::Either<error::VariantError, std::vector<std::shared_ptr<const Dependency>>>;
+using FinalDependencies = util::Either<VariantError, std::vector<std::shared_ptr<const Dependency>>>;
 
 /// The followed dependencies of `project`, in declaration order after
 /// management, or the variant error of selecting the part `from` asks for.

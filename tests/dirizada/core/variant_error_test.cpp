@@ -1,15 +1,13 @@
-#include "dirizada/error/variant_error.h"
+#include "dirizada/core/variant_error.h"
 
 #include <gtest/gtest.h>
 
-namespace dirizada::error {
+namespace dirizada::core {
 namespace {
 
-using core::VariantMatcher;
-using AttributesBased = core::VariantSelector::AttributesBased;
+using AttributesBased = VariantSelector::AttributesBased;
 
-const std::shared_ptr<const core::Module> kModule =
-    core::Module::apply(core::Organization("org"), core::ModuleName("lib"));
+const std::shared_ptr<const Module> kModule = Module::apply(Organization("org"), ModuleName("lib"));
 const AttributesBased kSelector({{"org.gradle.usage", VariantMatcher::Api()}});
 
 const VariantError::VariantEntry kApi{{"apiElements"},
@@ -33,10 +31,10 @@ TEST(VariantError, FoundTooManyVariants) {
 }
 
 TEST(VariantError, CannotFindEquivalentVariants) {
-  const VariantError error(VariantError::CannotFindEquivalentVariants{kModule, version::VersionConstraint::empty(),
-                                                                      core::Configuration::test});
+  const VariantError error(
+      VariantError::CannotFindEquivalentVariants{kModule, version::VersionConstraint::empty(), Configuration::test});
   EXPECT_EQ(error.message(), "Cannot find equivalent variants for configuration test of org:lib:");
 }
 
 }  // namespace
-}  // namespace dirizada::error
+}  // namespace dirizada::core

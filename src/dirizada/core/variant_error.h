@@ -1,9 +1,8 @@
 #pragma once
 // Why variant selection failed for one dependency. These are values that the
-// resolution carries into its error list, never raised.
-//
-// Header-only: projects in the dependency model return them, and the error
-// library itself builds on the dependency model.
+// resolution carries into its error list, never raised. They belong to the
+// dependency model, whose projects and configuration mappings return them;
+// the resolution errors that are raised build on the model from above.
 
 #include <memory>
 #include <string>
@@ -18,7 +17,7 @@
 #include "dirizada/version/version.h"
 #include "dirizada/version/version_constraint.h"
 
-namespace dirizada::error {
+namespace dirizada::core {
 
 class VariantError {
  public:
@@ -90,4 +89,4 @@ class VariantError {
   std::string message_;
 };
 
-}  // namespace dirizada::error
+}  // namespace dirizada::core
