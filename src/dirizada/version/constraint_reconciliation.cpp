@@ -1,22 +1,14 @@
 #include "dirizada/version/constraint_reconciliation.h"
 
-#include <array>
-#include <functional>
-
 namespace dirizada::version {
-namespace {
 
-constexpr std::array<std::string_view, 3> kNames{"Default", "SemVer", "Strict"};
-
-}  // namespace
+constinit const ConstraintReconciliation ConstraintReconciliation::Default{0, "Default"};
+constinit const ConstraintReconciliation ConstraintReconciliation::SemVer{1, "SemVer"};
+constinit const ConstraintReconciliation ConstraintReconciliation::Strict{2, "Strict"};
 
 std::optional<VersionConstraint> ConstraintReconciliation::reconcile(
     std::span<const VersionConstraint> constraints) const {
   return VersionConstraint::merge(constraints);
 }
-
-std::string_view ConstraintReconciliation::toString() const { return kNames[static_cast<std::size_t>(kind_)]; }
-
-std::size_t ConstraintReconciliation::hash() const { return std::hash<std::string_view>{}(toString()); }
 
 }  // namespace dirizada::version

@@ -1,18 +1,17 @@
 #include "dirizada/version/latest.h"
 
 #include <array>
-#include <functional>
 
 namespace dirizada::version {
+
+constinit const Latest Latest::Stable{0, "Stable"};
+constinit const Latest Latest::Release{1, "Release"};
+constinit const Latest Latest::Integration{2, "Integration"};
+
 namespace {
 
-struct Names {
-  std::string_view name;
-  std::string_view textForm;
-};
-
 // Indexed by order.
-constexpr std::array<Names, 3> kNames{{{"stable", "Stable"}, {"release", "Release"}, {"integration", "Integration"}}};
+constexpr std::array<std::string_view, 3> kNames{"stable", "release", "integration"};
 
 }  // namespace
 
@@ -25,12 +24,8 @@ std::optional<Latest> Latest::apply(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view Latest::name() const { return kNames[order()].name; }
+std::string_view Latest::name() const { return kNames[static_cast<std::size_t>(order())]; }
 
 std::string Latest::asString() const { return "latest." + std::string(name()); }
-
-std::string_view Latest::toString() const { return kNames[order()].textForm; }
-
-std::size_t Latest::hash() const { return std::hash<std::string_view>{}(toString()); }
 
 }  // namespace dirizada::version

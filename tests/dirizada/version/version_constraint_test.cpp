@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "dirizada/version/constraint_reconciliation.h"
@@ -285,6 +286,12 @@ TEST(ConstraintReconciliation, NamesAndIdentity) {
   EXPECT_EQ(ConstraintReconciliation::Strict.toString(), "Strict");
   EXPECT_NE(ConstraintReconciliation::Default, ConstraintReconciliation::Strict);
   EXPECT_EQ(ConstraintReconciliation::SemVer, ConstraintReconciliation::SemVer);
+  // Usable as keys: equal instances fall together, different ones stay apart.
+  const std::unordered_set<ConstraintReconciliation> strategies{
+      ConstraintReconciliation::Default, ConstraintReconciliation::Strict, ConstraintReconciliation::Default};
+  EXPECT_EQ(strategies.size(), 2u);
+  EXPECT_TRUE(strategies.contains(ConstraintReconciliation::Strict));
+  EXPECT_FALSE(strategies.contains(ConstraintReconciliation::SemVer));
 }
 
 }  // namespace
