@@ -18,6 +18,9 @@ constexpr int kMaxMembers = 1024;
 // Objects nested deeper than this stay whole as one leaf, so a hostile file
 // cannot drive the flattening's recursion without bound.
 constexpr int kMaxFlattenDepth = 64;
+// Every leaf keeps its whole dotted name, so one long name over many nested
+// leaves would be copied once per leaf: the names together are bounded instead.
+constexpr std::size_t kMaxFlattenedNameBytes = 1 << 20;
 
 class RawJsonCodec : public JsonValueCodec<RawJson> {
  public:
@@ -46,8 +49,13 @@ class ObjectCodec : public JsonValueCodec<std::map<std::string, RawJson>> {
 };
 
 void flatten(const std::map<std::string, RawJson>& members, const std::string& namePrefix, int depth,
-             std::map<std::string, std::vector<std::uint8_t>>& entries) {
+             std::size_t& nameBytes, std::map<std::string, std::vector<std::uint8_t>>& entries) {
   for (const auto& [name, raw] : members) {
+    nameBytes += namePrefix.size() + name.size();
+    if (nameBytes > kMaxFlattenedNameBytes) {
+      throw JsonReaderException("the flattened entry names exceed " + std::to_string(kMaxFlattenedNameBytes) +
+                                " bytes");
+    }
     std::string fullName = namePrefix + name;
     if (depth < kMaxFlattenDepth) {
       std::optional<std::map<std::string, RawJson>> inner;
@@ -57,7 +65,7 @@ void flatten(const std::map<std::string, RawJson>& members, const std::string& n
         // Not an object: the value is a leaf.
       }
       if (inner) {
-        flatten(*inner, fullName + ".", depth + 1, entries);
+        flatten(*inner, fullName + ".", depth + 1, nameBytes, entries);
         continue;
       }
     }
@@ -108,16 +116,17 @@ dirizada::util::Either<ConfigDbFormatError, ConfigDb> ConfigDb::open(const std::
 
 dirizada::util::Either<ConfigDbFormatError, ConfigDb> ConfigDb::apply(std::span<const std::uint8_t> content,
                                                                       std::optional<std::string> path) {
-  std::map<std::string, RawJson> members;
+  std::map<std::string, std::vector<std::uint8_t>> entries;
   try {
-    members = quenwick::jsonreader::readFromArray(content, objectCodec(), secretSafeReading());
+    std::map<std::string, RawJson> members =
+        quenwick::jsonreader::readFromArray(content, objectCodec(), secretSafeReading());
+    std::size_t nameBytes = 0;
+    flatten(members, "", 0, nameBytes, entries);
   } catch (const JsonReaderException&) {
     std::string message = "Error parsing config DB";
     if (path) message += " " + *path;
     return dirizada::util::Left(ConfigDbFormatError(std::move(message), std::current_exception()));
   }
-  std::map<std::string, std::vector<std::uint8_t>> entries;
-  flatten(members, "", 0, entries);
   return dirizada::util::Right(ConfigDb(std::move(entries)));
 }
 

@@ -76,6 +76,23 @@ TEST(ConfigDbApply, DeepNestingStaysALeafBeyondTheBound) {
   EXPECT_TRUE(entries.begin()->second.starts_with("{\"a\":")) << entries.begin()->first;
 }
 
+// One long name over many nested leaves would be copied into every leaf's
+// dotted name: 100 kB of name over 1024 leaves makes 100 MB of names.
+TEST(ConfigDbApply, BoundsTheFlattenedNames) {
+  constexpr std::size_t kBound = 1 << 20;
+  EXPECT_EQ(entriesOf("{\"" + std::string(kBound, 'n') + "\":1}").size(), 1u);
+  const std::string refused[] = {
+      "{\"" + std::string(kBound + 1, 'n') + "\":1}",
+      "{\"" + std::string(100000, 'n') + "\":" + members(1024) + "}",
+  };
+  for (const std::string& json : refused) {
+    auto db = ConfigDb::apply(bytes(json), "/home/u/config.json");
+    ASSERT_TRUE(db.isLeft()) << json.size();
+    EXPECT_EQ(db.left().message(), "Error parsing config DB /home/u/config.json");
+    EXPECT_EQ(testing::readerReason(db.left().cause()), "the flattened entry names exceed 1048576 bytes");
+  }
+}
+
 TEST(ConfigDbApply, ReportsTopLevelFaults) {
   struct Case {
     std::string json;
