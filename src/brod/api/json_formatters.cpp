@@ -1,5 +1,8 @@
 #include "brod/api/json_formatters.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/base64.h"
 #include "platform/failure.h"
 #include "platform/file_uri.h"
@@ -95,14 +98,51 @@ StackTraceElement stackTraceFromValue(const ValuePtr& value) {
   return element;
 }
 
+[[noreturn]] void patternSyntaxError(const std::string& description, const std::string& pattern) {
+  throw platform::Failure("java.util.regex.PatternSyntaxException", description + "\n" + pattern);
+}
+
+// The standard library's compiler sums the digits of a back-reference or
+// repeat count in a signed integer without an overflow check. No pattern
+// needs more digits than these: a count this large already exceeds its
+// state limit.
+constexpr std::size_t kMaxNumberDigits = 9;
+
+std::size_t digitsAt(std::string_view pattern, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9') ++end;
+  return end - pos;
+}
+
+void refuseOverlongNumbers(const std::string& pattern) {
+  bool inClass = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (digitsAt(pattern, i + 1) > kMaxNumberDigits) patternSyntaxError("Back-reference number too large", pattern);
+      ++i;
+    } else if (inClass) {
+      inClass = c != ']';
+    } else if (c == '[') {
+      inClass = true;
+    } else if (c == '{') {
+      std::size_t digits = digitsAt(pattern, i + 1);
+      std::size_t next = i + 1 + digits;
+      if (next < pattern.size() && pattern[next] == ',') digits = std::max(digits, digitsAt(pattern, next + 1));
+      if (digits > kMaxNumberDigits) patternSyntaxError("Repeat count too large", pattern);
+    }
+  }
+}
+
 }  // namespace
 
 CompiledPattern CompiledPattern::compile(std::string pattern) {
+  refuseOverlongNumbers(pattern);
   try {
     std::regex regex(pattern);
     return CompiledPattern{std::move(pattern), std::move(regex)};
   } catch (const std::regex_error& error) {
-    throw platform::Failure("java.util.regex.PatternSyntaxException", std::string(error.what()) + "\n" + pattern);
+    patternSyntaxError(error.what(), pattern);
   }
 }
 

@@ -70,6 +70,21 @@ TEST(JsonFormatters, PatternsAreTheirText) {
               }).starts_with("java.util.regex.PatternSyntaxException: "));
 }
 
+// The standard library's compiler would overflow a signed integer summing
+// these numbers' digits.
+TEST(JsonFormatters, PatternsRefuseOverlongNumbers) {
+  const std::string digits(20, '7');
+  for (const std::string& pattern : {"\\" + digits, "(a)\\" + digits, "a{" + digits + "}", "a{1," + digits + "}"}) {
+    EXPECT_TRUE(
+        failureText([&] { CompiledPattern::compile(pattern); }).starts_with("java.util.regex.PatternSyntaxException: "))
+        << pattern;
+  }
+  for (const std::string& pattern :
+       {"[{" + digits + "}]", "\\\\" + digits, std::string("a{2,3}"), std::string("(a)\\1")}) {
+    EXPECT_NO_THROW(CompiledPattern::compile(pattern)) << pattern;
+  }
+}
+
 TEST(JsonFormatters, BytesAreBase64) {
   EXPECT_EQ(written(formats().bytesReadWrite, strom::Bytes({0xfb, 0xef})), R"("++8=")");
   EXPECT_EQ(readFrom(formats().bytesReadWrite, Str::apply("Zm8")), strom::Bytes({'f', 'o'}));
