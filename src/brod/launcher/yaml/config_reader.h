@@ -14,7 +14,8 @@ using resolver_interface::YamlReadResult;
 
 /// Parses one YAML document. Anchors and aliases are expanded; a document
 /// that expands past a fixed node budget, or holds a second document, is an
-/// error of kind Other. Never throws for bad input.
+/// error of kind Other. Ill-formed UTF-8 and an alias without an anchor of
+/// its name before it are Grammar errors. Never throws for bad input.
 YamlReadResult readYamlText(std::string_view text);
 
 }  // namespace brod::launcher::yaml

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "brod/launcher/yaml/config_reader.h"
 
 namespace brod::launcher::yaml {
@@ -112,6 +114,58 @@ TEST(ReadYamlText, StopsAnAliasBomb) {
 
 TEST(ReadYamlText, RefusesAnAliasInsideItsOwnAnchor) {
   EXPECT_NE(readYamlText("a: &x [1, *x]\n").error, YamlReadResult::Error::None);
+}
+
+TEST(ReadYamlText, AnAliasTakesTheLatestAnchorBeforeIt) {
+  struct Case {
+    const char* text;
+    const char* tree;
+  } cases[] = {
+      {"a: &x 1\nb: *x\nc: &x 2\nd: *x\n", "{a=1, b=1, c=2, d=2}"},
+      {"- &y 1\n- &x [*y]\n- &y 2\n- *x\n", "[1, [1], 2, [1]]"},
+      {"- &x {k: &y v}\n- *y\n- *x\n", "[{k=v}, v, {k=v}]"},
+  };
+  for (const Case& c : cases) {
+    YamlReadResult result = readYamlText(c.text);
+    ASSERT_EQ(result.error, YamlReadResult::Error::None) << c.text << result.errorText;
+    EXPECT_EQ(result.root.toString(), c.tree) << c.text;
+  }
+  YamlReadResult forward = readYamlText("a: *x\nb: &x 1\n");
+  EXPECT_EQ(forward.error, YamlReadResult::Error::Grammar);
+  EXPECT_EQ(forward.errorText, "line 1:5: error: undefined alias *x");
+}
+
+// The YAML library resolves an alias by a search over all anchors: 48,000 of
+// each took it about 20 s. Resolved by name here, they take well under 3 s
+// even on a loaded machine.
+TEST(ReadYamlText, ManyAnchorsAndAliasesTakeLinearTime) {
+  constexpr int kCount = 48000;
+  std::string text;
+  for (int i = 0; i < kCount; ++i) text += "- &a" + std::to_string(i) + " x\n";
+  for (int i = 0; i < kCount; ++i) text += "- *a" + std::to_string(i) + "\n";
+  const auto start = std::chrono::steady_clock::now();
+  YamlReadResult result = readYamlText(text);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(result.error, YamlReadResult::Error::None) << result.errorText;
+  EXPECT_EQ(result.root.items.size(), 2u * kCount);
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+// The YAML library never returned on "%" followed by the byte 0xFF.
+TEST(ReadYamlText, RefusesIllFormedUtf8) {
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"%\xFF", "line 1:2: error: ill-formed UTF-8 at byte 1"},
+      {"a: b\nc: \xC3", "line 2:4: error: ill-formed UTF-8 at byte 8"},
+      {"k: \xC3\xA9\xED\xA0\x80", "line 1:5: error: ill-formed UTF-8 at byte 5"},
+  };
+  for (const Case& c : cases) {
+    YamlReadResult result = readYamlText(c.text);
+    EXPECT_EQ(result.error, YamlReadResult::Error::Grammar) << c.text;
+    EXPECT_EQ(result.errorText, c.error) << c.text;
+  }
 }
 
 TEST(ReadYamlText, ReportsGrammarErrorsWithTheirPosition) {
