@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "brod/launcher/yaml/config_reader.h"
+#include "support/linear_time.h"
 
 namespace brod::launcher::yaml {
 namespace {
@@ -143,12 +142,10 @@ TEST(ReadYamlText, ManyAnchorsAndAliasesTakeLinearTime) {
   std::string text;
   for (int i = 0; i < kCount; ++i) text += "- &a" + std::to_string(i) + " x\n";
   for (int i = 0; i < kCount; ++i) text += "- *a" + std::to_string(i) + "\n";
-  const auto start = std::chrono::steady_clock::now();
-  YamlReadResult result = readYamlText(text);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  YamlReadResult result;
+  EXPECT_LT(testing_support::timeOf([&] { result = readYamlText(text); }), testing_support::kLinearTimeLimit);
   ASSERT_EQ(result.error, YamlReadResult::Error::None) << result.errorText;
   EXPECT_EQ(result.root.items.size(), 2u * kCount);
-  EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
 // The YAML library never returned on "%" followed by the byte 0xFF.
