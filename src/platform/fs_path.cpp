@@ -30,6 +30,17 @@ bool isUriPathByte(unsigned char c) {
 
 }  // namespace
 
+FsPath::FsPath(std::string text) : text_(std::move(text)) {
+  // The empty path has one empty name, the root none.
+  if (text_.empty()) nameStarts_.push_back(0);
+  for (std::size_t start = isAbsolute() ? 1 : 0; start < text_.size();) {
+    nameStarts_.push_back(start);
+    const std::size_t slash = text_.find('/', start);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+}
+
 FsPath FsPath::parse(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) refuseNul(text);
   std::string parsed;
@@ -48,26 +59,19 @@ std::optional<FsPath> FsPath::root() const {
 }
 
 std::vector<std::string> FsPath::names() const {
-  if (text_.empty()) return {""};
   std::vector<std::string> result;
-  std::size_t start = isAbsolute() ? 1 : 0;
-  while (start < text_.size()) {
-    std::size_t end = text_.find('/', start);
-    if (end == std::string::npos) end = text_.size();
-    result.emplace_back(text_.substr(start, end - start));
-    start = end + 1;
-  }
+  result.reserve(nameStarts_.size());
+  for (int i = 0; i < nameCount(); ++i) result.push_back(name(i));
   return result;
 }
 
-int FsPath::nameCount() const { return static_cast<int>(names().size()); }
+int FsPath::nameCount() const { return static_cast<int>(nameStarts_.size()); }
 
 std::string FsPath::name(int index) const {
-  std::vector<std::string> all = names();
-  if (index < 0 || index >= static_cast<int>(all.size())) {
-    throw Failure(kIllegalArgumentException, std::nullopt);
-  }
-  return all[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= nameCount()) throw Failure(kIllegalArgumentException, std::nullopt);
+  const std::size_t start = nameStarts_[static_cast<std::size_t>(index)];
+  const std::size_t end = index + 1 < nameCount() ? nameStarts_[static_cast<std::size_t>(index) + 1] - 1 : text_.size();
+  return text_.substr(start, end - start);
 }
 
 FsPath FsPath::normalize() const {

@@ -45,13 +45,16 @@ class FsPath {
   /// "file://" and the absolute form with every byte outside the URI path
   /// characters written as "%XX", then "/" when it names an existing directory.
   std::string toUri() const;
-  bool operator==(const FsPath&) const = default;
+  bool operator==(const FsPath& other) const { return text_ == other.text_; }
   std::size_t hashCode() const;
 
  private:
-  explicit FsPath(std::string text) : text_(std::move(text)) {}
+  explicit FsPath(std::string text);
 
   std::string text_;
+  // Where each name element starts in text_, found once: name(i) and
+  // nameCount() are asked in loops over long paths.
+  std::vector<std::size_t> nameStarts_;
 };
 
 }  // namespace platform

@@ -68,12 +68,14 @@ Path Path::operator/(const RelPath& chunk) const { return join(chunk.ups(), chun
 
 Path Path::operator/(const SubPath& chunk) const { return join(0, chunk.segments()); }
 
+// The whole text is built first and parsed once: resolving segment by
+// segment would parse the growing path again for each one.
 Path Path::join(int ups, const std::vector<std::string>& segments) const {
   if (ups > segmentCount()) throw AbsolutePathOutsideRoot();
-  platform::FsPath joined = wrapped_;
-  for (int i = 0; i < ups; ++i) joined = joined.resolve("..");
-  for (const std::string& segment : segments) joined = joined.resolve(segment);
-  return Path(joined.normalize());
+  std::string joined = wrapped_.text();
+  for (int i = 0; i < ups; ++i) joined += "/..";
+  for (const std::string& segment : segments) joined += "/" + segment;
+  return Path(platform::FsPath::parse(joined).normalize());
 }
 
 int PathOrdering::compare(const Path& a, const Path& b) const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/failure.h"
+#include "support/linear_time.h"
 #include "support/temp_dir.h"
 
 namespace platform {
@@ -45,6 +46,21 @@ TEST(FsPath, NameOutsideTheRangeIsAnInvalidArgument) {
       EXPECT_EQ(failure.typeName(), kIllegalArgumentException);
     }
   }
+}
+
+// Each call rebuilt the whole list of names, so this loop took time
+// quadratic in their number.
+TEST(FsPath, NamesByIndexTakeLinearTime) {
+  constexpr int kNames = 100000;
+  std::string text;
+  for (int i = 0; i < kNames; ++i) text += "/n" + std::to_string(i);
+  const FsPath path = FsPath::parse(text);
+  std::size_t total = 0;
+  EXPECT_LT(testing_support::timeOf([&] {
+              for (int i = 0; i < path.nameCount(); ++i) total += path.name(i).size();
+            }),
+            testing_support::kLinearTimeLimit);
+  EXPECT_EQ(total, text.size() - kNames);
 }
 
 TEST(FsPath, NulIsRefusedByTheParser) {

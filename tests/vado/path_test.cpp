@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "support/linear_time.h"
 #include "vado/path_error.h"
 #include "vado/path_error_of.h"
 
@@ -114,6 +118,19 @@ TEST(Path, OrderingCountsSegmentsFirst) {
     EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " vs " << c.b;
     EXPECT_EQ(pathOrdering(Path::apply(c.a), Path::apply(c.b)), c.sign < 0) << c.a;
   }
+}
+
+// Joining segment by segment parsed the growing path again for each one:
+// 128 kB of "a/" took 10 s, so these 200 kB would take about 25 s.
+TEST(Path, JoiningALongRelativePathTakesLinearTime) {
+  constexpr int kSegments = 100000;
+  std::string relative;
+  for (int i = 0; i < kSegments; ++i) relative += "a/";
+  const Path base = Path::apply("/base");
+  std::optional<Path> joined;
+  EXPECT_LT(testing_support::timeOf([&] { joined = Path::apply(relative, base); }), testing_support::kLinearTimeLimit);
+  EXPECT_EQ(joined->segmentCount(), kSegments + 1);
+  EXPECT_EQ(joined->getSegment(kSegments), "a");
 }
 
 TEST(Path, DriveRootIsEmptyOnPosix) {
