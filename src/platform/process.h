@@ -13,7 +13,7 @@ namespace platform {
 
 /// Where one standard stream of a child goes.
 struct Redirect {
-  enum class Kind { Inherit, Null, File, Pipe };
+  enum class Kind { Inherit, Null, File, Pipe, Output };
   Kind kind = Kind::Inherit;
   std::string path;  // for File: created or emptied when the child starts
 
@@ -22,6 +22,8 @@ struct Redirect {
   static Redirect file(std::string path) { return {Kind::File, std::move(path)}; }
   /// Standard input only: a pipe whose writing end the parent keeps.
   static Redirect pipe() { return {Kind::Pipe, {}}; }
+  /// Standard error only: the same place as standard output.
+  static Redirect output() { return {Kind::Output, {}}; }
 };
 
 struct ProcessSpec {

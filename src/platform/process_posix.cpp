@@ -41,6 +41,8 @@ int openTarget(const Redirect& redirect, int stream, int pipeReadEnd) {
                          : ::open(redirect.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     case Redirect::Kind::Pipe:
       return pipeReadEnd;
+    case Redirect::Kind::Output:
+      return 1;  // standard output is already in place: streams are set up in order
   }
   return -1;
 }

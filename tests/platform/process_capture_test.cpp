@@ -15,6 +15,13 @@ TEST(RunAndCapture, GivesTheOutputAndTheExitStatus) {
   EXPECT_EQ(run.output, "out put\n");
 }
 
+TEST(RunAndCapture, MergesStandardErrorInOrderWhenAsked) {
+  ProcessSpec spec;
+  spec.command = {"sh", "-c", "echo one; echo two >&2; echo three"};
+  spec.stdErr = Redirect::output();
+  EXPECT_EQ(runAndCapture(spec).output, "one\ntwo\nthree\n");
+}
+
 TEST(RunAndCapture, CapturesMoreThanAPipeHolds) {
   ProcessSpec spec;
   spec.command = {"sh", "-c", "head -c 200000 /dev/zero"};

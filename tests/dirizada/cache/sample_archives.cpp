@@ -4,10 +4,12 @@
 
 #include <fstream>
 
-#include "platform/process.h"
+#include "support/run_tool.h"
 
 namespace dirizada::cache::archive_testing {
 namespace {
+
+using testing_support::runTool;
 
 void writeFile(const std::filesystem::path& file, std::string_view content) {
   std::filesystem::create_directories(file.parent_path());
@@ -15,17 +17,6 @@ void writeFile(const std::filesystem::path& file, std::string_view content) {
 }
 
 }  // namespace
-
-void runTool(const std::vector<std::string>& command, const std::filesystem::path& directory) {
-  platform::ProcessSpec spec;
-  spec.command = command;
-  spec.workingDirectory = directory.string();
-  spec.stdErr = platform::Redirect::null();
-  platform::CapturedRun run = platform::runAndCapture(spec);
-  std::string shown;
-  for (const std::string& word : command) shown += word + " ";
-  ASSERT_EQ(run.exitStatus, 0) << shown << run.output;
-}
 
 SampleArchives::SampleArchives(std::filesystem::path workDir) : workDir_(std::move(workDir)), tree_(workDir_ / "tree") {
   std::filesystem::path jdk = tree_ / "jdk";

@@ -17,9 +17,6 @@ inline constexpr std::string_view kReleaseText = "JAVA_VERSION=\"17.0.9\"\n";
 /// The modification time given to "jdk/release", in seconds since 1970.
 inline constexpr long kReleaseTime = 1600000000;
 
-/// Runs a command in `directory` and fails the test when it does not end with status 0.
-void runTool(const std::vector<std::string>& command, const std::filesystem::path& directory = {});
-
 class SampleArchives {
  public:
   /// Builds the tree in `workDir`/tree; archives go to `workDir`.

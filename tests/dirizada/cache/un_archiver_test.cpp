@@ -12,7 +12,7 @@
 #include "hand_made_archives.h"
 #include "platform/process.h"
 #include "sample_archives.h"
-#include "support/case_name.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache {
@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing_support::readWhole;
+using testing_support::runTool;
 using testing_support::TempDir;
 using namespace dirizada::cache::archive_testing;
 

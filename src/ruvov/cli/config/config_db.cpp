@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "quenwick/jsonreader/json_reader.h"
 #include "quenwick/jsonreader/json_reader_exception.h"
+#include "quenwick/jsonreader/map_object.h"
 #include "quenwick/jsonreader/read_from.h"
 #include "ruvov/cli/config/secret_safe_reading.h"
 
@@ -14,7 +15,6 @@ using quenwick::jsonreader::JsonReader;
 using quenwick::jsonreader::JsonReaderException;
 using quenwick::jsonreader::JsonValueCodec;
 
-constexpr int kMaxMembers = 1024;
 // Objects nested deeper than this stay whole as one leaf, so a hostile file
 // cannot drive the flattening's recursion without bound.
 constexpr int kMaxFlattenDepth = 64;
@@ -32,18 +32,9 @@ class ObjectCodec : public JsonValueCodec<std::map<std::string, RawJson>> {
  public:
   std::map<std::string, RawJson> decodeValue(JsonReader& reader,
                                              std::map<std::string, RawJson> defaultValue) const override {
-    if (!reader.isNextToken('{')) return reader.readNullOrTokenError(std::move(defaultValue), '{');
-    if (reader.isNextToken('}')) return defaultValue;
-    reader.rollbackToken();
-    std::map<std::string, RawJson> members;
-    int count = 0;
-    do {
-      std::string name = reader.readKeyAsString();
-      members.insert_or_assign(std::move(name), RawJson::codec().decodeValue(reader, RawJson()));
-      if (++count > kMaxMembers) reader.decodeError("too many map inserts");
-    } while (reader.isNextToken(','));
-    if (!reader.isCurrentToken('}')) reader.objectEndOrCommaError();
-    return members;
+    return quenwick::jsonreader::readMapObject<RawJson>(reader, std::move(defaultValue), [](JsonReader& member) {
+      return RawJson::codec().decodeValue(member, RawJson());
+    });
   }
   std::map<std::string, RawJson> nullValue() const override { return {}; }
 };
