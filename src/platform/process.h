@@ -33,6 +33,10 @@ struct ProcessSpec {
   Redirect stdIn;
   Redirect stdOut;
   Redirect stdErr;
+  /// In a session of its own, without a controlling terminal: for a child
+  /// that outlives us, which the keys typed on our terminal (Ctrl-C, Ctrl-Z)
+  /// and its hang-up must not reach.
+  bool newSession = false;
 };
 
 class Process {

@@ -93,6 +93,7 @@ std::shared_ptr<Process> Process::start(const ProcessSpec& spec) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (spec.newSession && ::setsid() < 0) childFail(report[1]);
     if (!spec.workingDirectory.empty() && ::chdir(spec.workingDirectory.c_str()) != 0) childFail(report[1]);
     closeFrom(3, report[1]);
     ::execvpe(argv[0], argv.data(), childEnv);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "platform/failure.h"
@@ -64,6 +65,34 @@ TEST(Process, SigpipeIsBackAtItsDefaultInTheChild) {
   std::string mask = dir.read("out");
   unsigned long long ignored = std::stoull(mask.substr(mask.find(':') + 1), nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << mask;
+}
+
+// A child in a session of its own leads it and its process group, and has no
+// controlling terminal; otherwise it shares ours.
+TEST(Process, ANewSessionDetachesTheChildFromOurs) {
+  for (bool newSession : {false, true}) {
+    TempDir dir;
+    ProcessSpec spec;
+    spec.newSession = newSession;
+    spec.command = {"cat", "/proc/self/stat"};
+    spec.stdOut = Redirect::file(dir.file("out"));
+    auto child = Process::start(spec);
+    ASSERT_EQ(child->waitFor(), 0);
+    // "pid (name) state ppid pgrp session tty ..."
+    std::string stat = dir.read("out");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string state;
+    long parent = 0, group = 0, session = 0, terminal = 0;
+    fields >> state >> parent >> group >> session >> terminal;
+    if (newSession) {
+      EXPECT_EQ(session, child->pid()) << stat;
+      EXPECT_EQ(group, child->pid()) << stat;
+      EXPECT_EQ(terminal, 0) << stat;
+    } else {
+      EXPECT_EQ(session, ::getsid(0)) << stat;
+      EXPECT_EQ(group, ::getpgrp()) << stat;
+    }
+  }
 }
 
 TEST(Process, AFailedStartNamesTheProgramAndTheReason) {

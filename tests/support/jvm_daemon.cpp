@@ -25,6 +25,7 @@ std::shared_ptr<platform::Process> startTestDaemon(const std::string& daemonDir,
   spec.stdIn = platform::Redirect::pipe();
   spec.stdOut = platform::Redirect::file(daemonDir + "/stdout");
   spec.stdErr = platform::Redirect::file(daemonDir + "/stderr");
+  spec.newSession = true;
   return platform::Process::start(spec);
 }
 

@@ -92,6 +92,9 @@ std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(const s
   spec.stdIn = platform::Redirect::pipe();
   spec.stdOut = platform::Redirect::file((daemonDir / constants::DaemonFiles::stdoutFile).string());
   spec.stdErr = platform::Redirect::file((daemonDir / constants::DaemonFiles::stderrFile).string());
+  // The daemon serves later runs too, so it must not belong to the terminal
+  // of the run that happened to start it.
+  spec.newSession = true;
   return configureRunBrodProcess(std::move(spec), daemonDir);
 }
 

@@ -64,11 +64,17 @@ void LauncherProject::seedCaches(const std::string& outputDirectory) const {
   dir_.write(outputDirectory + "/brod-launcher/java-home", literal("zulu:21") + "\n" + literal(javaHome()));
 }
 
+std::map<std::string, std::string> LauncherProject::launcherEnvironment() const {
+  std::map<std::string, std::string> environment = env_;
+  environment.emplace("PATH", std::getenv("PATH"));
+  environment.emplace("HOME", std::getenv("HOME") == nullptr ? "/" : std::getenv("HOME"));
+  return environment;
+}
+
 std::string LauncherProject::commandLine(const std::vector<std::string>& args, const std::filesystem::path& folder,
                                          const std::string& pipeTo, const std::string& redirections) const {
-  std::string command = "cd " + quote(path().string()) + " && env -i PATH=" + quote(std::getenv("PATH")) +
-                        " HOME=" + quote(std::getenv("HOME") == nullptr ? "/" : std::getenv("HOME"));
-  for (const auto& [name, value] : env_) command += " " + quote(name + "=" + value);
+  std::string command = "cd " + quote(path().string()) + " && env -i";
+  for (const auto& [name, value] : launcherEnvironment()) command += " " + quote(name + "=" + value);
   command += " " + quote(executable_.string());
   for (const std::string& arg : args) command += " " + quote(arg);
   // The captured streams come first, so that the given redirections override them.

@@ -32,6 +32,8 @@ class LauncherProject {
   }
   /// Variables added to the launcher's (otherwise minimal) environment.
   std::map<std::string, std::string>& env() { return env_; }
+  /// The launcher's whole environment: PATH and HOME, then env().
+  std::map<std::string, std::string> launcherEnvironment() const;
 
   /// Runs from now on a copy of the launcher under test in a folder of its
   /// own, beside a copy of `moduleFile` (a module built beside the launcher,
