@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "dirizada/util/html_anchor_scan.h"
+
 namespace dirizada::util {
 
 namespace {
@@ -27,9 +29,10 @@ std::string entryName(std::string_view url, std::string_view target) {
   return std::string(target);
 }
 
-}  // namespace
-
-std::vector<std::string> WebPage::listWebPageRawElements(std::string_view page) {
+// The "href" of one "a" start tag, read by the HTML parser from the tag
+// alone so that its attribute syntax and character references are the
+// parser's; a tag without one gives the empty text.
+std::string hrefOf(std::string_view tag) {
   // Parse errors are never looked at; keeping none saves their memory.
   static const GumboOptions options = [] {
     GumboOptions quiet = kGumboDefaultOptions;
@@ -37,25 +40,31 @@ std::vector<std::string> WebPage::listWebPageRawElements(std::string_view page) 
     return quiet;
   }();
   std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-      gumbo_parse_with_options(&options, page.data(), page.size()),
+      gumbo_parse_with_options(&options, tag.data(), tag.size()),
       [](GumboOutput* parsed) { gumbo_destroy_output(&options, parsed); });
-  std::vector<std::string> targets;
-  // Depth-first in document order, with an explicit stack: pages come from
-  // outside and may nest arbitrarily deep.
+  // The tag alone parses as html, head, body and the "a" element.
   std::vector<const GumboNode*> pending{output->root};
   while (!pending.empty()) {
     const GumboNode* node = pending.back();
     pending.pop_back();
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+    if (node->type != GUMBO_NODE_ELEMENT) continue;
     const GumboElement& element = node->v.element;
     if (element.tag == GUMBO_TAG_A) {
       const GumboAttribute* href = gumbo_get_attribute(&element.attributes, "href");
-      targets.emplace_back(href ? href->value : "");
+      return href ? href->value : "";
     }
-    for (unsigned i = element.children.length; i > 0; --i) {
-      pending.push_back(static_cast<const GumboNode*>(element.children.data[i - 1]));
+    for (unsigned i = 0; i < element.children.length; ++i) {
+      pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
     }
   }
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::string> WebPage::listWebPageRawElements(std::string_view page) {
+  std::vector<std::string> targets;
+  for (std::string_view tag : anchorStartTags(page)) targets.push_back(hrefOf(tag));
   return targets;
 }
 
@@ -67,23 +76,25 @@ std::vector<std::string> WebPage::listElements(std::string_view url, std::string
   return names;
 }
 
-std::vector<std::string> WebPage::listDirectories(std::string_view url, std::string_view page) {
-  std::vector<std::string> directories;
+WebPage::Listing WebPage::listFilesAndDirectories(std::string_view url, std::string_view page) {
+  Listing listing;
   for (std::string& name : listElements(url, page)) {
     if (name.ends_with('/')) {
       name.pop_back();
-      directories.push_back(std::move(name));
+      listing.directories.push_back(std::move(name));
+    } else {
+      listing.files.push_back(std::move(name));
     }
   }
-  return directories;
+  return listing;
+}
+
+std::vector<std::string> WebPage::listDirectories(std::string_view url, std::string_view page) {
+  return listFilesAndDirectories(url, page).directories;
 }
 
 std::vector<std::string> WebPage::listFiles(std::string_view url, std::string_view page) {
-  std::vector<std::string> files;
-  for (std::string& name : listElements(url, page)) {
-    if (!name.ends_with('/')) files.push_back(std::move(name));
-  }
-  return files;
+  return listFilesAndDirectories(url, page).files;
 }
 
 }  // namespace dirizada::util

@@ -21,6 +21,13 @@ class WebPage {
   /// The directory names, without their final "/".
   static std::vector<std::string> listDirectories(std::string_view url, std::string_view page);
   static std::vector<std::string> listFiles(std::string_view url, std::string_view page);
+
+  struct Listing {
+    std::vector<std::string> files;
+    std::vector<std::string> directories;  // without their final "/"
+  };
+  /// Both of the above from one reading of the page, for callers that need both.
+  static Listing listFilesAndDirectories(std::string_view url, std::string_view page);
 };
 
 }  // namespace dirizada::util
