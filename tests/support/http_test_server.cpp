@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -164,6 +165,8 @@ std::optional<HttpRequest> parseRequestHead(std::string_view head) {
 
 HttpTestServer::HttpTestServer(Handler handler, std::optional<TlsIdentity> tls)
     : handler_(std::move(handler)), tls_(std::move(tls)) {
+  // TLS writes to a client that has gone would otherwise end the test process.
+  std::signal(SIGPIPE, SIG_IGN);
   server_ = std::make_unique<LoopbackServer>([this](int fd) { serve(fd); }, LoopbackServer::Clients::Many);
 }
 
