@@ -9,6 +9,7 @@
 
 #include "platform/byte_stream.h"
 #include "platform/failure.h"
+#include "platform/interrupted_posix.h"
 
 namespace platform {
 
@@ -34,25 +35,12 @@ bool FdInputStream::mayBecomeAvailable() {
 }
 
 std::ptrdiff_t FdInputStream::read(char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t count = ::read(fd_, buffer, size);
-    if (count > 0) return count;
-    if (count == 0) return size == 0 ? 0 : -1;
-    if (errno == EINTR) continue;
-    throw ioFailure(std::string("read failed: ") + std::strerror(errno));
-  }
+  return posix::readSome([&] { return ::read(fd_, buffer, size); }, size, "read failed: ");
 }
 
 void FdOutputStream::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t count = ::write(fd_, data, size);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      throw ioFailure(std::string("write failed: ") + std::strerror(errno));
-    }
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
+  const int error = posix::writeAll([this](const char* at, std::size_t n) { return ::write(fd_, at, n); }, data, size);
+  if (error != 0) throw ioFailure(std::string("write failed: ") + std::strerror(error));
 }
 
 void openClosedStandardStreams() {

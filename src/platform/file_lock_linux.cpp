@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/interrupted_posix.h"
 
 namespace platform {
 namespace {
@@ -74,8 +75,7 @@ void LockFile::lock() {
     table.holders[key] = this;
   }
   struct flock range = wholeFile(F_WRLCK);
-  while (::fcntl(fd_, F_OFD_SETLKW, &range) != 0) {
-    if (errno == EINTR) continue;
+  if (posix::retryInterrupted([&] { return ::fcntl(fd_, F_OFD_SETLKW, &range); }) != 0) {
     int saved = errno;
     {
       std::lock_guard guard(table.mutex);

@@ -17,6 +17,7 @@
 
 #include "platform/failure.h"
 #include "platform/fs.h"
+#include "platform/interrupted_posix.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -49,15 +50,9 @@ class Descriptor {
 
 // Writes everything, then closes; gives 0 or the first errno.
 int writeAllAndClose(Descriptor& file, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t written = ::write(file.get(), content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return file.close();
+  const int error = posix::writeAll([&](const char* at, std::size_t n) { return ::write(file.get(), at, n); },
+                                    content.data(), content.size());
+  return error != 0 ? error : file.close();
 }
 
 // From the kernel's generator: std::random_device probes the processor first,
@@ -92,11 +87,8 @@ std::string readAll(int fd, const std::filesystem::path& path) {
   std::string content;
   char buffer[16384];
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw systemFailure(path, errno);
-    }
+    const ssize_t got = posix::retryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
+    if (got < 0) throw systemFailure(path, errno);
     if (got == 0) return content;
     content.append(buffer, static_cast<std::size_t>(got));
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/interrupted_posix.h"
 #include "platform/net.h"
 
 namespace platform {
@@ -54,25 +55,13 @@ std::size_t TcpConnection::available() {
 }
 
 std::ptrdiff_t TcpConnection::read(char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t count = ::recv(fd_, buffer, size, 0);
-    if (count > 0) return count;
-    if (count == 0) return size == 0 ? 0 : -1;
-    if (errno == EINTR) continue;
-    throw ioFailure(std::string("Socket read failed: ") + std::strerror(errno));
-  }
+  return posix::readSome([&] { return ::recv(fd_, buffer, size, 0); }, size, "Socket read failed: ");
 }
 
 void TcpConnection::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t count = ::send(fd_, data, size, MSG_NOSIGNAL);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      throw ioFailure(std::string("Socket write failed: ") + std::strerror(errno));
-    }
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
+  const int error =
+      posix::writeAll([this](const char* at, std::size_t n) { return ::send(fd_, at, n, MSG_NOSIGNAL); }, data, size);
+  if (error != 0) throw ioFailure(std::string("Socket write failed: ") + std::strerror(error));
 }
 
 std::string TcpConnection::localAddress() const { return "/127.0.0.1:" + std::to_string(localPort_); }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/interrupted_posix.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -108,10 +109,7 @@ std::shared_ptr<Process> Process::start(const ProcessSpec& spec) {
     throw ioFailure(std::string("Cannot run program \"") + spec.command[0] + "\": " + std::strerror(forkError));
   }
   int childError = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &childError, sizeof childError);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = posix::retryInterrupted([&] { return ::read(report[0], &childError, sizeof childError); });
   ::close(report[0]);
   if (got == static_cast<ssize_t>(sizeof childError)) {
     ::waitpid(pid, nullptr, 0);
@@ -144,8 +142,8 @@ int Process::waitFor() {
   if (exitStatus_) return *exitStatus_;
   if (!child_) throw ioFailure("Cannot wait for process " + std::to_string(pid_) + ": not a child");
   int status = 0;
-  while (::waitpid(static_cast<pid_t>(pid_), &status, 0) < 0) {
-    if (errno != EINTR) throw ioFailure(std::string("waitpid: ") + std::strerror(errno));
+  if (posix::retryInterrupted([&] { return ::waitpid(static_cast<pid_t>(pid_), &status, 0); }) < 0) {
+    throw ioFailure(std::string("waitpid: ") + std::strerror(errno));
   }
   exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return *exitStatus_;
