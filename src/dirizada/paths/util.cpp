@@ -60,7 +60,11 @@ void Util::createDirectories(const std::filesystem::path& path) {
   // A directory that appeared meanwhile, or was there all along behind a
   // link, is what the caller wanted.
   if (platform::isDirectory(path)) return;
-  if (platform::exists(path)) throw platform::Failure(platform::kFileAlreadyExistsException, path.string());
+  // Something in the way: a file, or a link that leads nowhere (which
+  // exists() does not see, but which the creation ran into).
+  if (error == std::errc::file_exists || platform::exists(path)) {
+    throw platform::Failure(platform::kFileAlreadyExistsException, path.string());
+  }
   throw platform::ioFailure(path.string() + ": " + error.message());
 }
 

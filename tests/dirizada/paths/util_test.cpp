@@ -23,11 +23,14 @@ TEST(UtilTest, CreatesMissingParentsAndToleratesDirectories) {
   Util::createDirectories(dir / "link");
 }
 
-TEST(UtilTest, RefusesAFileInTheWay) {
+TEST(UtilTest, RefusesAFileOrADanglingLinkInTheWay) {
   testing_support::TempDir dir;
   dir.write("file", "x");
-  EXPECT_EQ(failureText([&] { Util::createDirectories(dir / "file"); }),
-            "java.nio.file.FileAlreadyExistsException: " + (dir / "file").string());
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+  for (const char* name : {"file", "dangling"}) {
+    EXPECT_EQ(failureText([&] { Util::createDirectories(dir / name); }),
+              "java.nio.file.FileAlreadyExistsException: " + (dir / name).string());
+  }
   EXPECT_NE(failureText([&] { Util::createDirectories(dir / "file/below"); }), "no failure");
 }
 
@@ -46,13 +49,6 @@ TEST(UtilTest, ConcurrentCreatorsAllSucceed) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, 0);
-}
-
-TEST(UtilTest, NoAnsiOutputWithoutAConsole) {
-  // ctest runs the tests with standard output piped.
-  setenv("DIRIZADA_PROGRESS", "enable", 1);
-  EXPECT_FALSE(Util::computeUseAnsiOutput());
-  unsetenv("DIRIZADA_PROGRESS");
 }
 
 TEST(UtilTest, NoNativeHelperOffWindows) {
@@ -76,7 +72,9 @@ TEST(UtilTest, DecidesAnsiOutputFromTheEnvironment) {
     bool expected;
   };
   const Case cases[] = {
+      {false, {}, false},
       {false, {{"DIRIZADA_PROGRESS", "true"}}, false},
+      {false, {{"DIRIZADA_PROGRESS", "enable"}}, false},
       {true, {}, true},
       {true, {{"DIRIZADA_PROGRESS", "ENABLE"}}, true},
       {true, {{"DIRIZADA_PROGRESS", "1"}, {"DIRIZADA_NO_TERM", ""}}, true},
