@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/ivy/descriptor_support.h"
+#include "dirizada/ivy/ivy_xml.h"
+
+namespace dirizada::ivy {
+namespace {
+
+using core::Configuration;
+using testing::dependencyEntry;
+using testing::parsedXml;
+
+std::vector<std::string> mapped(std::string_view text) {
+  std::vector<std::string> pairs;
+  for (const auto& [from, to] : IvyXml::mappings(text)) pairs.push_back("(" + from.value() + "|" + to.value() + ")");
+  return pairs;
+}
+
+TEST(IvyXmlMappingsTest, SplitsPiecesSidesAndNames) {
+  const struct {
+    std::string text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"compile->default", {"(compile|default)"}},
+      {"compile", {"(compile|default(runtime))"}},
+      {"compile,runtime->master,default;test->test",
+       {"(compile|master)", "(compile|default)", "(runtime|master)", "(runtime|default)", "(test|test)"}},
+      {" compile -> default ", {"(compile|default)"}},
+      {"a->b->c", {"(a|b->c)"}},
+      {"a->", {"(a|)"}},
+      {"->b", {"(|b)"}},
+      {"a;;b", {"(a|default(runtime))", "(|default(runtime))", "(b|default(runtime))"}},
+      {"a;", {"(a|default(runtime))"}},
+      {"", {"(|default(runtime))"}},
+      {",", {}},
+      {"*->%;#->@", {"(*|%)", "(#|@)"}},
+      {"runtime->default(compile)", {"(runtime|default(compile))"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mapped(c.text), c.expected) << c.text;
+}
+
+std::vector<core::Project::Entry> dependenciesOf(std::string_view children) {
+  const auto keepAll = [](const Configuration&, const core::Organization&, const core::ModuleName&) { return true; };
+  return IvyXml::dependencies(*parsedXml("<dependencies>" + std::string(children) + "</dependencies>"), {}, keepAll,
+                              core::Overrides::empty());
+}
+
+TEST(IvyXmlDependenciesTest, DropsDependenciesWithoutUsableCoordinates) {
+  for (const std::string element : {
+           R"(<dependency org="a" name="b" rev="1"/>)",
+           R"(<dependency name="b" rev="1" conf="c"/>)",
+           R"(<dependency org="a" rev="1" conf="c"/>)",
+           R"(<dependency org="a" name="b" conf="c"/>)",
+           R"(<dependency org="a/x" name="b" rev="1" conf="c"/>)",
+           R"(<dependency org="a" name="b\x" rev="1" conf="c"/>)",
+           R"(<dependency org="a" name="b" rev="../1" conf="c"/>)",
+       }) {
+    EXPECT_TRUE(dependenciesOf(element).empty()) << element;
+  }
+}
+
+TEST(IvyXmlDependenciesTest, EntriesFollowMappingPairsThenPublications) {
+  const auto module = core::Module::apply(core::Organization("a"), core::ModuleName("b"));
+  const auto first = core::Publication::apply("one", core::Type::jar, core::Extension::jar, {});
+  const auto second = core::Publication::apply("two", core::Type("bundle"), core::Extension("bundle"), {});
+  EXPECT_EQ(dependenciesOf(R"(<dependency org="a" name="b" rev="1" conf="compile->x;runtime->y">
+                                <artifact name="one"/><artifact name="two" type="bundle"/></dependency>)"),
+            (std::vector<core::Project::Entry>{
+                dependencyEntry("compile", module, "1", "x", first),
+                dependencyEntry("compile", module, "1", "x", second),
+                dependencyEntry("runtime", module, "1", "y", first),
+                dependencyEntry("runtime", module, "1", "y", second),
+            }));
+  // An empty conf maps the empty configuration to the fallback.
+  EXPECT_EQ(dependenciesOf(R"(<dependency org="a" name="b" rev="1" conf=""/>)"),
+            (std::vector<core::Project::Entry>{dependencyEntry("", module, "1", "default(runtime)")}));
+}
+
+TEST(IvyXmlDependenciesTest, ReadsTransitivityExtraAttributesAndOwnExclusions) {
+  const auto entries = dependenciesOf(R"(<dependency xmlns:e="http://ant.apache.org/ivy/extra" org="a" name="b"
+      rev="1" conf="compile->default;test->default" e:sbtVersion="1.0" transitive="false">
+      <exclude org="x" conf="compile"/><exclude module="y"/></dependency>
+    <dependency org="a" name="c" rev="1" conf="compile" transitive="False"/>)");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].second->module()->attributes(), (core::Module::AttributeMap{{"sbtVersion", "1.0"}}));
+  EXPECT_FALSE(entries[0].second->transitive());
+  EXPECT_TRUE(entries[2].second->transitive());
+  const auto y = core::MinimizedExclusions::Pair{core::Organization("*"), core::ModuleName("y")};
+  const auto x = core::MinimizedExclusions::Pair{core::Organization("x"), core::ModuleName("*")};
+  EXPECT_EQ(entries[0].second->minimizedExclusions(), core::MinimizedExclusions::apply({x, y}));
+  EXPECT_EQ(entries[1].second->minimizedExclusions(), core::MinimizedExclusions::apply({y}));
+}
+
+TEST(IvyXmlDependenciesTest, ReadsExcludeOverrideAndArtifactElements) {
+  using Entries = std::vector<IvyXml::ExclusionEntry>;
+  const auto pair = [](std::string org, std::string name) {
+    return core::MinimizedExclusions::Pair{core::Organization(std::move(org)), core::ModuleName(std::move(name))};
+  };
+  EXPECT_EQ(IvyXml::exclude(*parsedXml(R"(<exclude org="o" module="m" name="n" conf="compile, runtime"/>)")),
+            (Entries{{Configuration::compile, pair("o", "m")}, {Configuration(" runtime"), pair("o", "m")}}));
+  EXPECT_EQ(IvyXml::exclude(*parsedXml(R"(<exclude name="n" conf=""/>)")),
+            (Entries{{Configuration::all, pair("*", "n")}}));
+  EXPECT_EQ(IvyXml::exclude(*parsedXml("<exclude/>")), (Entries{{Configuration::all, pair("*", "*")}}));
+
+  EXPECT_EQ(IvyXml::override0(*parsedXml(R"(<override org="o" rev=""/>)")), std::nullopt);
+  EXPECT_EQ(IvyXml::override0(*parsedXml(R"x(<override rev="[1,2)"/>)x")),
+            (IvyXml::OverrideEntry{core::Organization("*"), core::ModuleName("*"),
+                                   version::VersionConstraint::apply("[1,2)")}));
+
+  const struct {
+    std::string element;
+    std::string expected;
+  } artifacts[] = {
+      {"<artifact/>", "Publication(, Type(jar), Extension(jar), Classifier())"},
+      {R"(<artifact type="bundle"/>)", "Publication(, Type(bundle), Extension(bundle), Classifier())"},
+      {R"(<artifact name="n" type="" ext="zip" classifier="sources" conf="x"/>)",
+       "Publication(n, Type(), Extension(zip), Classifier(sources))"},
+  };
+  for (const auto& c : artifacts) EXPECT_EQ(IvyXml::publication(*parsedXml(c.element))->toString(), c.expected);
+}
+
+}  // namespace
+}  // namespace dirizada::ivy
