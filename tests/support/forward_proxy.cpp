@@ -1,0 +1,94 @@
+#include "support/forward_proxy.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/base64.h"
+#include "support/http_test_server.h"
+
+namespace brod::testing {
+namespace {
+
+// The port of "host:port" or of "http://host:port/...".
+int portOf(std::string_view target) {
+  if (target.starts_with("http://")) {
+    target.remove_prefix(7);
+    target = target.substr(0, target.find('/'));
+  }
+  return std::stoi(std::string(target.substr(target.rfind(':') + 1)));
+}
+
+// Copies bytes both ways until one side closes.
+void relay(int client, int upstream) {
+  pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+  char buffer[65536];
+  for (;;) {
+    if (::poll(fds, 2, -1) < 0) return;
+    for (int i = 0; i < 2; ++i) {
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      const ssize_t count = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+      if (count <= 0) return;
+      LoopbackServer::sendAll(fds[1 - i].fd, std::string(buffer, static_cast<std::size_t>(count)));
+    }
+  }
+}
+
+}  // namespace
+
+ForwardProxy::ForwardProxy(std::string user, std::string password) {
+  const std::string pair = user + ":" + password;
+  expectedAuthorization_ = "Basic " + platform::base64Encode(std::vector<std::uint8_t>(pair.begin(), pair.end()));
+  server_ = std::make_unique<LoopbackServer>([this](int fd) { serve(fd); }, LoopbackServer::Clients::Many);
+}
+
+std::vector<ForwardProxy::Seen> ForwardProxy::requests() const {
+  std::lock_guard lock(guard_);
+  return log_;
+}
+
+void ForwardProxy::serve(int fd) {
+  const auto client = acceptChannel(fd, std::nullopt);
+  std::string rest;
+  while (const auto head = client->readHead(rest)) {
+    const auto request = parseRequestHead(*head);
+    if (!request) return;
+    const bool authorized = request->header("Proxy-Authorization") == expectedAuthorization_;
+    {
+      std::lock_guard lock(guard_);
+      log_.push_back({request->method, request->target, authorized});
+    }
+    if (!authorized) {
+      client->write(
+          "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"test proxy\"\r\n"
+          "Content-Length: 0\r\n\r\n");
+      continue;
+    }
+    const int upstream = LoopbackServer::connectTo(portOf(request->target));
+    if (upstream < 0) {
+      client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+      return;
+    }
+    if (request->method == "CONNECT") {
+      client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+      LoopbackServer::sendAll(upstream, rest);
+    } else {
+      // The origin server gets the origin form, and no proxy headers.
+      const std::string path = request->target.substr(request->target.find('/', 7));
+      std::string forwarded = request->method + " " + path + " HTTP/1.1\r\n";
+      for (const auto& [name, value] : request->headers) {
+        if (name.starts_with("Proxy-") || name == "Connection") continue;
+        forwarded += name + ": " + value + "\r\n";
+      }
+      LoopbackServer::sendAll(upstream, forwarded + "Connection: close\r\n\r\n" + rest);
+      ::shutdown(upstream, SHUT_WR);
+    }
+    relay(fd, upstream);
+    ::close(upstream);
+    return;
+  }
+}
+
+}  // namespace brod::testing

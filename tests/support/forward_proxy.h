@@ -1,0 +1,36 @@
+#pragma once
+// A forward HTTP proxy on 127.0.0.1 for tests. It demands Basic credentials
+// with a 407 answer, then relays: absolute-form requests to their origin
+// server, and CONNECT tunnels (for https) byte for byte. It logs what it got.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/loopback_server.h"
+
+namespace brod::testing {
+
+class ForwardProxy {
+ public:
+  struct Seen {
+    std::string method;
+    std::string target;
+    bool authorized;
+  };
+
+  ForwardProxy(std::string user, std::string password);
+  int port() const { return server_->port(); }
+  std::vector<Seen> requests() const;
+
+ private:
+  void serve(int fd);
+
+  std::string expectedAuthorization_;
+  mutable std::mutex guard_;
+  std::vector<Seen> log_;
+  std::unique_ptr<LoopbackServer> server_;
+};
+
+}  // namespace brod::testing
