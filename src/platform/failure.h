@@ -18,6 +18,7 @@ inline constexpr std::string_view kIllegalStateException = "java.lang.IllegalSta
 inline constexpr std::string_view kNumberFormatException = "java.lang.NumberFormatException";
 inline constexpr std::string_view kException = "java.lang.Exception";
 inline constexpr std::string_view kLinkageError = "java.lang.LinkageError";
+inline constexpr std::string_view kAssertionError = "java.lang.AssertionError";
 
 class Failure : public std::exception {
  public:

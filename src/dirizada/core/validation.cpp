@@ -6,7 +6,6 @@ namespace dirizada::core {
 namespace {
 
 constexpr char kForbidden[] = {'/', '\\'};
-constexpr std::string_view kAssertionError = "java.lang.AssertionError";
 
 }  // namespace
 
@@ -21,7 +20,7 @@ util::Either<std::string, std::string> Validation::validateCoordinate(std::strin
 
 std::string_view Validation::assertValid(std::string_view value, std::string_view what) {
   util::Either<std::string, std::string> checked = validateCoordinate(value, what);
-  if (checked.isLeft()) throw platform::Failure(kAssertionError, checked.left());
+  if (checked.isLeft()) throw platform::Failure(platform::kAssertionError, checked.left());
   return value;
 }
 

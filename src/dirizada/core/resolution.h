@@ -1,0 +1,301 @@
+#pragma once
+// Resolution: one immutable state of a dependency resolution. The driver
+// hands it fetched projects and fetch errors, and the state answers what is
+// still missing, what its next state is and, once done, what was resolved.
+// Every step builds a new state; the projects, caches and sets a state holds
+// are persistent structures shared with the states it came from, so a new
+// state costs one record, and two states compare mostly by pointer.
+//
+// Values a state derives (its views) are computed at most once per state,
+// on first use, each under its own once-flag; a copy made by a setter starts
+// with nothing computed. The per-state memo table of final dependencies may
+// be filled from several threads.
+//
+// The record operations live in resolution.cpp, the fix-point step in
+// resolution_step.cpp, the effective project model in
+// resolution_effective_project.cpp, BOM imports in resolution_boms.cpp and
+// the results and queries in resolution_results.cpp.
+
+#include <any>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dirizada/core/activation.h"
+#include "dirizada/core/artifact_source.h"
+#include "dirizada/core/bom_dependency.h"
+#include "dirizada/core/configuration_mapping.h"
+#include "dirizada/core/coordinates.h"
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/dependency_set.h"
+#include "dirizada/core/module_version.h"
+#include "dirizada/core/overrides.h"
+#include "dirizada/core/project.h"
+#include "dirizada/core/resolution_final_dependencies.h"
+#include "dirizada/core/resolution_merge.h"
+#include "dirizada/core/resolution_parents.h"
+#include "dirizada/core/variant_selector.h"
+#include "dirizada/util/persistent_map.h"
+#include "dirizada/version/version.h"
+
+namespace dirizada::core {
+
+class Resolution {
+ public:
+  using DependencyPtr = std::shared_ptr<const Dependency>;
+  using DependencyList = std::vector<DependencyPtr>;
+  using DependencyHashSet = std::unordered_set<DependencyPtr, DependencySet::PointerHash>;
+
+  /// A list shared between states, compared by content.
+  struct SharedDependencies {
+    std::shared_ptr<const DependencyList> list;
+    bool operator==(const SharedDependencies& other) const { return list == other.list || *list == *other.list; }
+    std::string toString() const;
+  };
+  /// The messages of a failed fetch, and when they were recorded: the error
+  /// list reports them in that order. Only the messages are compared.
+  struct CachedErrors {
+    std::vector<std::string> messages;
+    std::uint64_t order = 0;
+    bool operator==(const CachedErrors& other) const { return messages == other.messages; }
+    std::string toString() const;
+  };
+
+  using ProjectCache = util::PersistentMap<ModuleVersion, CachedProject, ModuleVersionHash>;
+  using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash>;
+  using FinalDependenciesCache = util::PersistentMap<DependencyPtr, SharedDependencies, DependencySet::PointerHash>;
+  using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash>;
+  /// Null for none; compared by identity.
+  using Filter = std::shared_ptr<const std::function<bool(const Dependency&)>>;
+  using MapDependencies = std::shared_ptr<const std::function<DependencyPtr(const DependencyPtr&)>>;
+  using BomModuleVersion = std::pair<std::shared_ptr<const Module>, std::string>;
+  using ErrorEntry = std::pair<ModuleVersion, std::vector<std::string>>;
+  using ProjectEntry = std::pair<ModuleVersion, CachedProject>;
+  using RetainedVersions = std::unordered_map<std::shared_ptr<const Module>, version::Version>;
+  using ReverseDependencies = std::unordered_map<DependencyPtr, DependencyList, DependencySet::PointerHash>;
+  /// A file of a resolved dependency: a Gradle variant's or the layout's.
+  using ArtifactEntry =
+      std::tuple<DependencyPtr, std::variant<VariantPublication, std::shared_ptr<const Publication>>, util::Artifact>;
+
+  /// The 23 fields in record order.
+  struct Fields {
+    DependencyList rootDependencies;
+    DependencySet dependencySet = DependencySet::empty();
+    ModuleVersions forceVersions0;
+    Conflicts conflicts;
+    ProjectCache projectCache0;
+    ErrorCache errorCache;
+    FinalDependenciesCache finalDependenciesCache;
+    Filter filter;
+    ReconciliationByModule reconciliation0;
+    Activation::Os osInfo = Activation::Os::empty();
+    std::optional<version::Version> jdkVersion0;
+    UserActivations userActivations;
+    MapDependencies mapDependencies;
+    std::vector<Project::Property> extraProperties;
+    std::map<std::string, std::string> forceProperties;
+    Configuration defaultConfiguration = Configuration::defaultRuntime;
+    bool keepProvidedDependencies = false;
+    bool forceDepMgmtVersions = false;
+    bool enableDependencyOverrides = true;
+    /// Older forms of BOM imports; no setter changes them.
+    DependencyList bomDependencies;
+    std::vector<BomModuleVersion> bomModuleVersions;
+    std::vector<BomDependency> boms;
+    VariantSelector::AttributesBased defaultVariantAttributes = VariantSelector::AttributesBased::empty0();
+  };
+
+  static constexpr std::size_t productArity = 23;
+  static constexpr bool enableDependencyOverridesDefault = true;
+  /// The main artifact types taken when a caller names none.
+  static const std::set<Type>& defaultTypes();
+
+  /// The default state.
+  static Resolution apply();
+  explicit Resolution(Fields fields);
+
+  const Fields& fields() const;
+  const DependencyList& rootDependencies() const { return fields().rootDependencies; }
+  const DependencySet& dependencySet() const { return fields().dependencySet; }
+  const ModuleVersions& forceVersions0() const { return fields().forceVersions0; }
+  const Conflicts& conflicts() const { return fields().conflicts; }
+  const ProjectCache& projectCache0() const { return fields().projectCache0; }
+  const ErrorCache& errorCache() const { return fields().errorCache; }
+  const FinalDependenciesCache& finalDependenciesCache() const { return fields().finalDependenciesCache; }
+  const Filter& filter() const { return fields().filter; }
+  const ReconciliationByModule& reconciliation0() const { return fields().reconciliation0; }
+  const Activation::Os& osInfo() const { return fields().osInfo; }
+  const std::optional<version::Version>& jdkVersion0() const { return fields().jdkVersion0; }
+  const UserActivations& userActivations() const { return fields().userActivations; }
+  const MapDependencies& mapDependencies() const { return fields().mapDependencies; }
+  const std::vector<Project::Property>& extraProperties() const { return fields().extraProperties; }
+  const std::map<std::string, std::string>& forceProperties() const { return fields().forceProperties; }
+  const Configuration& defaultConfiguration() const { return fields().defaultConfiguration; }
+  bool keepProvidedDependencies() const { return fields().keepProvidedDependencies; }
+  bool forceDepMgmtVersions() const { return fields().forceDepMgmtVersions; }
+  bool enableDependencyOverrides() const { return fields().enableDependencyOverrides; }
+  const DependencyList& bomDependencies() const { return fields().bomDependencies; }
+  const std::vector<BomModuleVersion>& bomModuleVersions() const { return fields().bomModuleVersions; }
+  const std::vector<BomDependency>& boms() const { return fields().boms; }
+  const VariantSelector::AttributesBased& defaultVariantAttributes() const { return fields().defaultVariantAttributes; }
+
+  Resolution withRootDependencies(DependencyList value) const;
+  Resolution withDependencySet(DependencySet value) const;
+  Resolution withForceVersions0(ModuleVersions value) const;
+  Resolution withConflicts(Conflicts value) const;
+  Resolution withProjectCache0(ProjectCache value) const;
+  Resolution withErrorCache(ErrorCache value) const;
+  Resolution withFinalDependenciesCache(FinalDependenciesCache value) const;
+  Resolution withFilter(Filter value) const;
+  Resolution withReconciliation0(ReconciliationByModule value) const;
+  Resolution withOsInfo(Activation::Os value) const;
+  Resolution withJdkVersion0(std::optional<version::Version> value) const;
+  Resolution withUserActivations(UserActivations value) const;
+  Resolution withMapDependencies(MapDependencies value) const;
+  Resolution withExtraProperties(std::vector<Project::Property> value) const;
+  Resolution withForceProperties(std::map<std::string, std::string> value) const;
+  Resolution withDefaultConfiguration(Configuration value) const;
+  Resolution withKeepProvidedDependencies(bool value) const;
+  Resolution withForceDepMgmtVersions(bool value) const;
+  Resolution withEnableDependencyOverrides(bool value) const;
+  Resolution withBoms(std::vector<BomDependency> value) const;
+  Resolution withDefaultVariantAttributes(VariantSelector::AttributesBased value) const;
+
+  // ---- The fix-point step.
+
+  /// The members of the dependency set, in the order they were added.
+  DependencyList dependencies() const;
+  /// The roots with their default configuration and BOM versions; empty
+  /// while a BOM of the resolution or of a root is not fetched.
+  const DependencyList& processedRootDependencies() const;
+  struct TransitiveDependenciesAndErrors {
+    std::vector<std::pair<DependencyPtr, error::VariantError>> errors;
+    DependencyList dependencies;
+  };
+  /// The final dependencies of the minimized set without the conflicts.
+  const TransitiveDependenciesAndErrors& transitiveDependenciesAndErrors() const;
+  const DependencyList& transitiveDependencies() const { return transitiveDependenciesAndErrors().dependencies; }
+  /// The merge of the processed roots followed by the transitive dependencies.
+  const MergeResult& nextDependenciesAndConflicts() const;
+  const ModuleVersions& reconciledVersions() const { return nextDependenciesAndConflicts().versions; }
+  /// The dependencies, version cleared, still reachable from a root.
+  const DependencyHashSet& remainingDependencies() const;
+  /// The merged dependencies that are still reachable, in merge order.
+  const DependencyList& newDependencies() const;
+  /// The keys of the BOMs and dependencies in neither cache, in the order met.
+  const std::vector<ModuleVersion>& missingFromCache() const;
+  /// Nothing missing, and one more step would give the same dependencies
+  /// and conflicts.
+  bool isDone() const;
+  /// The next state; meaningful only when nothing is missing.
+  const Resolution& nextNoMissingUnsafe() const;
+  /// The last state of the steps taken while nothing is missing; this state
+  /// itself when something is. An oscillating chain stops after
+  /// `kMaxStepsWithoutFetch` steps with a state that is not done.
+  Resolution nextIfNoMissing() const;
+  static constexpr std::size_t kMaxStepsWithoutFetch = 1000;
+  /// These four fields replaced, and the memo table moved into the
+  /// final-dependencies cache.
+  Resolution copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
+                           ErrorCache errorCache) const;
+  /// The errors added; a later entry for a key wins.
+  Resolution addToErrorCache0(const std::vector<ErrorEntry>& entries) const;
+  /// The projects completed (properties, then dependency management) and
+  /// added. Raises a java.lang.AssertionError when a key is cached already.
+  Resolution addToProjectCache0(const std::vector<ProjectEntry>& entries) const;
+
+  // ---- The effective project model.
+
+  /// The project with its parent, active profiles and imported BOMs folded in.
+  Project withDependencyManagement(const Project& project) const;
+  /// The parent when it is in neither cache; else the BOMs it imports.
+  std::vector<ModuleVersion> dependencyManagementRequirements0(const Project& project) const;
+  /// The requirements, followed through cached projects, in neither cache.
+  std::vector<ModuleVersion> dependencyManagementMissing0(const Project& project) const;
+
+  // ---- BOM imports.
+
+  static bool isImport(const Variant& variant, const Dependency& dependency);
+  /// The BOMs of the whole resolution.
+  const std::vector<BomDependency>& globalBomModuleVersions() const;
+  /// Those, then the BOMs of every root, root by root.
+  const std::vector<BomDependency>& allBomModuleVersions() const;
+  bool hasAllBoms() const;
+  const Overrides& bomDepMgmtOverrides() const;
+  /// The merged management of the listed BOMs that are cached, the first
+  /// BOM winning per key.
+  Overrides bomEntries(const std::vector<BomDependency>& boms) const;
+
+  // ---- Results and queries.
+
+  /// What the dependency brings in after the filter and mapping; memoised.
+  FinalDependencies finalDependencies0(const DependencyPtr& dependency) const;
+  /// `finalDependencies0` rewritten by `updated`.
+  FinalDependencies dependenciesOf0(const DependencyPtr& dependency, bool withRetainedVersions,
+                                    bool withReconciledVersions, bool withFallbackConfiguration) const;
+  /// The configurations of the dependency's project: none for a project with
+  /// variants, the empty set when it is not fetched (or its module is in
+  /// conflict).
+  std::optional<ConfigurationSet> configsOf(const Dependency& dependency) const;
+  /// Every resolved dependency once, breadth first from the roots.
+  DependencyList orderedDependencies0(bool keepOverrides, bool reconciledVersions) const;
+  /// Each dependency (version cleared) with those that bring it in.
+  const ReverseDependencies& reverseDependencies() const;
+  std::vector<ArtifactEntry> dependencyArtifacts0(
+      const std::optional<std::vector<Classifier>>& classifiers,
+      const std::optional<VariantSelector::AttributesBased>& extraAttributes, bool classpathOrder) const;
+  /// The version of the project cached under each reconciled constraint;
+  /// raises a java.lang.RuntimeException for a project not cached.
+  const RetainedVersions& retainedVersions() const;
+  /// The same, the constraint's generated text standing in for a missing project.
+  const RetainedVersions& retainedVersionsLoose() const;
+  /// The cached fetch errors in the order recorded, then the variant errors.
+  std::vector<ErrorEntry> errors0() const;
+  /// The minimized set, each member passed through `updated`.
+  DependencyList minimizedDependencies(bool withRetainedVersions, bool withReconciledVersions,
+                                       bool withFallbackConfiguration) const;
+  DependencyPtr updated(const DependencyPtr& dependency, bool withRetainedVersions, bool withReconciledVersions,
+                        bool withFallbackConfiguration, bool loose) const;
+
+  // ---- Record operations.
+
+  /// Field `index` (0 to 22); raises std::out_of_range whose message is the index.
+  std::any productElement(std::size_t index) const;
+  static constexpr const char* productPrefix() { return "Resolution"; }
+  /// "Resolution(" + the 23 fields' texts + ")".
+  std::string toString() const;
+  /// The state's identity.
+  std::size_t hashCode() const;
+  bool operator==(const Resolution& other) const;
+  bool sameInstance(const Resolution& other) const { return impl_ == other.impl_; }
+
+ private:
+  struct Impl;
+  struct Views;
+  explicit Resolution(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+  template <class T>
+  Resolution withField(T Fields::*field, T value) const;
+  Views& views() const;
+  FinalDependenciesCache cacheWithMemo() const;
+  ProjectLookup projectLookup() const;
+  std::shared_ptr<const Project> cachedProject(const ModuleVersion& key) const;
+
+  // The parent chain, the active profiles and the final dictionary both
+  // completion and requirements start from.
+  struct Prelude;
+  Prelude prelude(const Project& project) const;
+
+  std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace dirizada::core

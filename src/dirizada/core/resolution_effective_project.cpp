@@ -1,0 +1,217 @@
+// The effective project model: a fetched project completed with its
+// parent, its active profiles and the BOMs it imports, and what the driver
+// must fetch before that completion can be done.
+
+#include "dirizada/core/resolution.h"
+#include "dirizada/core/resolution_dependency_management.h"
+#include "dirizada/core/resolution_properties.h"
+#include "dirizada/core/resolution_views.h"
+
+namespace dirizada::core {
+
+struct Resolution::Prelude {
+  PropertyList parentProperties;
+  std::vector<Profile> profiles;
+  /// The project with its active profiles' properties after its own.
+  Project withProfiles;
+  PropertyDictionary dictionary;
+};
+
+namespace {
+
+ModuleVersion parentKey(const Project::Parent& parent) {
+  return {parent.first, version::VersionConstraint::fromVersion(parent.second)};
+}
+
+std::vector<Project::Entry> asEntries(const std::vector<Profile::Entry>& entries) {
+  std::vector<Project::Entry> converted;
+  converted.reserve(entries.size());
+  for (const auto& [configuration, dependency] : entries) {
+    converted.emplace_back(Variant::Configuration{configuration}, dependency);
+  }
+  return converted;
+}
+
+// Whether substituting properties could make the entry an import: only a
+// configuration text holding a reference can change the answer.
+bool mayImport(const Project::Entry& entry) {
+  if (Resolution::isImport(entry.first, *entry.second)) return true;
+  const auto configuration = entry.first.asConfiguration();
+  return configuration && configuration->value().find('$') != std::string::npos;
+}
+
+}  // namespace
+
+std::shared_ptr<const Project> Resolution::cachedProject(const ModuleVersion& key) const {
+  const CachedProject* cached = projectCache0().find(key);
+  return cached != nullptr ? cached->project : nullptr;
+}
+
+ProjectLookup Resolution::projectLookup() const {
+  return [cache = projectCache0()](const std::shared_ptr<const Module>& module,
+                                   const version::VersionConstraint& constraint) -> std::optional<Project> {
+    const CachedProject* cached = cache.find({module, constraint});
+    if (cached == nullptr) return std::nullopt;
+    return *cached->project;
+  };
+}
+
+Resolution::Prelude Resolution::prelude(const Project& project) const {
+  // Farthest ancestor first, so that a nearer one's value of a name wins, as
+  // it does in the final dependencies of a project.
+  const std::vector<Project> chain = parents(project, projectLookup())->toVector();
+  PropertyList parentProperties;
+  for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) {
+    parentProperties.insert(parentProperties.end(), parent->properties().begin(), parent->properties().end());
+  }
+  PropertyDictionary approximate = propertyDictionary(parentProperties);
+  for (const auto& [name, value] : projectProperties(project)) approximate[name] = value;
+  std::vector<Profile> profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
+
+  PropertyList own = project.properties();
+  for (const Profile& profile : profiles) own.insert(own.end(), profile.properties.begin(), profile.properties.end());
+  Project withProfiles = project.withProperties(own);
+  PropertyList all = parentProperties;
+  all.insert(all.end(), own.begin(), own.end());
+  PropertyDictionary dictionary =
+      propertyDictionary(withFinalProperties(withProfiles.withProperties(all)).properties());
+  return Prelude{std::move(parentProperties), std::move(profiles), std::move(withProfiles), std::move(dictionary)};
+}
+
+Project Resolution::withDependencyManagement(const Project& project) const {
+  const Prelude pre = prelude(project);
+  const Project& p1 = pre.withProfiles;
+
+  std::vector<std::vector<Project::Entry>> dependencyLists{p1.dependencies0()};
+  std::vector<std::vector<Project::Entry>> managementLists{p1.dependencyManagement0()};
+  for (const Profile& profile : pre.profiles) {
+    dependencyLists.push_back(asEntries(profile.dependencies));
+    managementLists.push_back(asEntries(profile.dependencyManagement));
+  }
+  std::vector<Project::Entry> kept;
+  DependencyList imports;
+  for (const Project::Entry& entry : addDependencies(dependencyLists)) {
+    const Project::Entry substituted = withProperties(entry, pre.dictionary);
+    if (isImport(substituted.first, *substituted.second)) {
+      imports.push_back(substituted.second);
+    } else {
+      kept.push_back(entry);
+    }
+  }
+  for (const Project::Entry& entry : addDependencies(managementLists)) {
+    const Project::Entry substituted = withProperties(entry, pre.dictionary);
+    if (isImport(substituted.first, *substituted.second)) imports.push_back(substituted.second);
+  }
+
+  std::vector<Overrides> sources;
+  std::vector<std::pair<Configuration, DependencyPtr>> own;
+  for (const auto& [variant, dependency] : p1.dependencyManagement0()) {
+    if (isImport(variant, *dependency)) continue;
+    Configuration configuration = Configuration::empty;
+    if (const auto asConfiguration = variant.asConfiguration()) {
+      configuration = *asConfiguration;
+    } else if (const auto equivalent = p1.depMgmtEquivalentConfigurations().find(*variant.attributes());
+               equivalent != p1.depMgmtEquivalentConfigurations().end()) {
+      configuration = equivalent->second;
+    }
+    own.emplace_back(configuration, dependency);
+  }
+  std::vector<std::vector<std::pair<Configuration, DependencyPtr>>> groups{std::move(own)};
+  for (const Profile& profile : pre.profiles) {
+    auto& group = groups.emplace_back();
+    for (const auto& [configuration, dependency] : profile.dependencyManagement) {
+      if (configuration != Configuration::import) group.emplace_back(configuration, dependency);
+    }
+  }
+  for (const auto& group : groups) {
+    if (group.empty()) continue;
+    sources.push_back(Overrides::apply(DependencyManagement::addDependencies({}, group, enableDependencyOverrides())));
+  }
+  for (const DependencyPtr& bom : imports) {
+    const std::shared_ptr<const Project> bomProject = cachedProject({bom->module(), bom->versionConstraint()});
+    if (!bomProject) continue;
+    Overrides overrides =
+        bomProject->overrides().hasProperties()
+            ? withProperties(bomProject->overrides(), propertyDictionary(projectProperties(*bomProject)))
+            : bomProject->overrides();
+    sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
+  }
+  std::shared_ptr<const Project> parent;
+  if (p1.parent0()) parent = cachedProject(parentKey(*p1.parent0()));
+  if (parent) {
+    sources.push_back(parent->overrides().hasProperties()
+                          ? withProperties(parent->overrides(), propertyDictionary(staticProjectProperties(*parent)))
+                          : parent->overrides());
+  }
+
+  Project::Fields fields = p1.fields();
+  if (fields.packagingOpt)
+    fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary, false));
+  fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary, false));
+  fields.dependencies0 = std::move(kept);
+  if (parent) {
+    fields.dependencies0.insert(fields.dependencies0.end(), parent->dependencies0().begin(),
+                                parent->dependencies0().end());
+    fields.properties = parent->properties();
+    fields.properties.insert(fields.properties.end(), p1.properties().begin(), p1.properties().end());
+  }
+  fields.dependencyManagement0.clear();
+  fields.overrides = Overrides::add(sources);
+  return Project(std::move(fields));
+}
+
+std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {
+  if (const auto& parent = project.parent0()) {
+    ModuleVersion key = parentKey(*parent);
+    if (!projectCache0().contains(key) && !errorCache().contains(key)) return {std::move(key)};
+  }
+  if (project.profiles().empty()) {
+    bool any = false;
+    for (const auto& entry : project.dependencies0()) any = any || mayImport(entry);
+    for (const auto& entry : project.dependencyManagement0()) any = any || mayImport(entry);
+    if (!any) return {};
+  }
+  const Prelude pre = prelude(project);
+  std::vector<Project::Entry> entries = pre.withProfiles.dependencies0();
+  entries.insert(entries.end(), pre.withProfiles.dependencyManagement0().begin(),
+                 pre.withProfiles.dependencyManagement0().end());
+  for (const Profile& profile : pre.profiles) {
+    for (const auto* list : {&profile.dependencies, &profile.dependencyManagement}) {
+      const std::vector<Project::Entry> converted = asEntries(*list);
+      entries.insert(entries.end(), converted.begin(), converted.end());
+    }
+  }
+  OrderedKeys required;
+  for (const auto& [variant, dependency] : withProperties0(entries, pre.dictionary)) {
+    if (isImport(variant, *dependency)) required.add({dependency->module(), dependency->versionConstraint()});
+  }
+  return std::move(required).take();
+}
+
+std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Project& project) const {
+  std::vector<ModuleVersion> toFetch = dependencyManagementRequirements0(project);
+  OrderedKeys done;
+  done.add({project.module(), version::VersionConstraint::fromVersion(project.version0())});
+  OrderedKeys missing;
+  // Each key ends up done or missing once, and is dropped whenever it
+  // comes back, so the walk ends.
+  while (!toFetch.empty()) {
+    std::vector<ModuleVersion> next;
+    for (const ModuleVersion& key : toFetch) {
+      if (done.contains(key) || missing.contains(key)) continue;
+      if (const auto cached = cachedProject(key)) {
+        done.add(key);
+        const std::vector<ModuleVersion> further = dependencyManagementRequirements0(*cached);
+        next.insert(next.end(), further.begin(), further.end());
+      } else if (errorCache().contains(key)) {
+        done.add(key);
+      } else {
+        missing.add(key);
+      }
+    }
+    toFetch = std::move(next);
+  }
+  return std::move(missing).take();
+}
+
+}  // namespace dirizada::core

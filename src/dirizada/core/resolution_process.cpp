@@ -1,0 +1,236 @@
+#include "dirizada/core/resolution_process.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/concurrency.h"
+
+namespace dirizada::core {
+
+using util::Task;
+
+namespace {
+
+const ResolutionProcess::Continuation& applyContinuation() {
+  static const ResolutionProcess::Continuation kApply =
+      std::make_shared<const std::function<ResolutionProcess(const Resolution&)>>(
+          [](const Resolution& resolution) { return ResolutionProcess::apply(resolution); });
+  return kApply;
+}
+
+using ProjectEntries = std::vector<Resolution::ProjectEntry>;
+
+// Adds the fetched projects once nothing that completes them is missing.
+// A project whose parent or BOM was answered in the same fetch waits for
+// it to be added instead of asking for it again; projects that only wait
+// for each other (a cycle of parents) are added as they are.
+ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuation continuation,
+                           Resolution resolution) {
+  for (bool progress = true; progress && !pending.empty();) {
+    progress = false;
+    ProjectEntries waiting;
+    for (auto& entry : pending) {
+      if (resolution.projectCache0().contains(entry.first)) continue;
+      if (resolution.dependencyManagementMissing0(*entry.second.project).empty()) {
+        resolution = resolution.addToProjectCache0({entry});
+        progress = true;
+      } else {
+        waiting.push_back(std::move(entry));
+      }
+    }
+    pending = std::move(waiting);
+  }
+  if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
+
+  std::unordered_set<ModuleVersion, ModuleVersionHash> answered;
+  for (const auto& entry : pending) answered.insert(entry.first);
+  std::vector<ModuleVersion> needed;
+  std::unordered_set<ModuleVersion, ModuleVersionHash> seen;
+  for (const auto& entry : pending) {
+    for (ModuleVersion& key : resolution.dependencyManagementMissing0(*entry.second.project)) {
+      if (!answered.contains(key) && seen.insert(key).second) needed.push_back(std::move(key));
+    }
+  }
+  if (needed.empty()) {
+    for (const auto& entry : pending) resolution = resolution.addToProjectCache0({entry});
+    return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
+  }
+  auto next = std::make_shared<const std::function<ResolutionProcess(const Resolution&)>>(
+      [pending = std::move(pending), continuation](const Resolution& fetched) {
+        return complete(pending, continuation, fetched);
+      });
+  return ResolutionProcess::Missing{std::move(needed), std::move(resolution), std::move(next)};
+}
+
+// Follows the states until the budget is spent or a fetch must complete;
+// the fetch's completion resumes the same loop.
+struct Runner : std::enable_shared_from_this<Runner> {
+  Runner(ResolutionProcess state, FetchFunction fetch, std::int32_t budget, platform::ExecutionContext context)
+      : state(std::move(state)), fetch(std::move(fetch)), budget(budget), context(std::move(context)) {}
+
+  void resume() {
+    try {
+      while (true) {
+        if (budget == 0) {
+          promise.trySuccess(state.current());
+          return;
+        }
+        if (budget > 0) --budget;
+        if (const auto* done = state.done()) {
+          promise.trySuccess(done->resolution);
+          return;
+        }
+        if (const auto* missing = state.missing()) {
+          ResolutionProcess::Missing waiting = *missing;
+          ResolutionProcess::fetchAll(waiting.missing, fetch)
+              .future(context)
+              .onComplete(context, [self = shared_from_this(), waiting](const auto& outcome) {
+                if (!outcome.isSuccess()) {
+                  self->promise.tryFailure(outcome.failure());
+                  return;
+                }
+                try {
+                  self->state = waiting.next0_(outcome.get());
+                } catch (...) {
+                  self->promise.tryFailure(std::current_exception());
+                  return;
+                }
+                self->resume();
+              });
+          return;
+        }
+        ResolutionProcess next = *state.continuing();
+        while (const auto* continuing = next.continuing()) next = (*continuing->continuation)(continuing->current);
+        state = std::move(next);
+      }
+    } catch (...) {
+      promise.tryFailure(std::current_exception());
+    }
+  }
+
+  ResolutionProcess state;
+  FetchFunction fetch;
+  std::int32_t budget;
+  platform::ExecutionContext context;
+  platform::Promise<Resolution> promise;
+};
+
+}  // namespace
+
+ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
+  Resolution stepped = resolution.nextIfNoMissing();
+  // Nothing missing yet not done: the steps stopped at their bound, and no
+  // fetch can help; the resolution is reported as not done.
+  if (stepped.isDone() || stepped.missingFromCache().empty()) return Done{std::move(stepped)};
+  std::vector<ModuleVersion> missing = stepped.missingFromCache();
+  return Missing{std::move(missing), std::move(stepped), applyContinuation()};
+}
+
+ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const {
+  std::vector<Resolution::ErrorEntry> errors;
+  ProjectEntries successes;
+  std::unordered_set<ModuleVersion, ModuleVersionHash> answered;
+  for (const auto& [key, outcome] : results) {
+    if (outcome.isRight()) {
+      if (answered.insert(key).second) successes.emplace_back(key, outcome.right());
+    } else if (!current.projectCache0().contains(key)) {
+      errors.emplace_back(key, outcome.left());
+    }
+  }
+  Resolution withErrors = current.addToErrorCache0(errors);
+  return complete(std::move(successes), continuation, std::move(withErrors));
+}
+
+const Resolution& ResolutionProcess::current() const {
+  return std::visit(
+      [](const auto& state) -> const Resolution& {
+        if constexpr (std::is_same_v<std::decay_t<decltype(state)>, Done>) {
+          return state.resolution;
+        } else {
+          return state.current;
+        }
+      },
+      state_);
+}
+
+Task<Resolution> ResolutionProcess::run0(FetchFunction fetch, std::int32_t budget) const {
+  return Task<Resolution>([start = *this, fetch = std::move(fetch), budget](const platform::ExecutionContext& context) {
+    auto runner = std::make_shared<Runner>(start, fetch, budget, context);
+    platform::Future<Resolution> result = runner->promise.future();
+    runner->resume();
+    return result;
+  });
+}
+
+std::vector<std::vector<ModuleVersion>> ResolutionProcess::fetchBatches(const std::vector<ModuleVersion>& pairs) {
+  std::vector<std::vector<ModuleVersion>> batches;
+  std::vector<ModuleVersion> left = pairs;
+  while (true) {
+    // The groups in the order their module first appears.
+    std::vector<std::vector<ModuleVersion>> groups;
+    std::unordered_map<const Module*, std::size_t> groupOf;
+    for (const ModuleVersion& pair : left) {
+      const auto [at, added] = groupOf.emplace(pair.first.get(), groups.size());
+      if (added) groups.emplace_back();
+      groups[at->second].push_back(pair);
+    }
+    std::vector<ModuleVersion> chosen;
+    std::vector<ModuleVersion> rest;
+    for (const auto& group : groups) {
+      const ModuleVersion* greatest = &group.front();
+      for (const ModuleVersion& pair : group) {
+        if (pair.second.compare(greatest->second) > 0) greatest = &pair;
+      }
+      chosen.push_back(*greatest);
+      for (const ModuleVersion& pair : group) {
+        if (pair != *greatest) rest.push_back(pair);
+      }
+    }
+    if (rest.empty()) {
+      batches.push_back(batches.empty() ? left : std::move(chosen));
+      return batches;
+    }
+    batches.push_back(std::move(chosen));
+    left = std::move(rest);
+  }
+}
+
+Task<std::vector<FetchEntry>> ResolutionProcess::fetchAll(const std::vector<ModuleVersion>& pairs,
+                                                          const FetchFunction& fetch) {
+  Task<std::vector<FetchEntry>> all = Task<std::vector<FetchEntry>>::point({});
+  for (std::vector<ModuleVersion>& batch : fetchBatches(pairs)) {
+    all = all.flatMap([fetch, batch = std::move(batch)](const std::vector<FetchEntry>& before) {
+      return fetch(batch).map([before](const std::vector<FetchEntry>& fetched) {
+        std::vector<FetchEntry> entries = before;
+        entries.insert(entries.end(), fetched.begin(), fetched.end());
+        return entries;
+      });
+    });
+  }
+  return all;
+}
+
+std::string ResolutionProcess::toString() const {
+  if (const auto* state = missing()) {
+    std::string keys;
+    for (const ModuleVersion& key : state->missing) keys += (keys.empty() ? "" : ", ") + moduleVersionText(key);
+    return "Missing(List(" + keys + "), " + state->current.toString() + ", <function1>)";
+  }
+  if (const auto* state = continuing()) return "Continue(" + state->current.toString() + ", <function1>)";
+  return "Done(" + done()->resolution.toString() + ")";
+}
+
+bool ResolutionProcess::operator==(const ResolutionProcess& other) const {
+  if (state_.index() != other.state_.index()) return false;
+  if (const auto* state = missing()) {
+    const auto* theirs = other.missing();
+    return state->missing == theirs->missing && state->current == theirs->current &&
+           state->continuation == theirs->continuation;
+  }
+  if (const auto* state = continuing()) {
+    return state->current == other.continuing()->current && state->continuation == other.continuing()->continuation;
+  }
+  return done()->resolution == other.done()->resolution;
+}
+
+}  // namespace dirizada::core

@@ -1,0 +1,202 @@
+// What a state answers about the dependencies it holds: their final
+// dependencies, the versions retained, the errors, a stable order and the
+// artifacts to download.
+
+#include <algorithm>
+#include <deque>
+
+#include "dirizada/core/publication.h"
+#include "dirizada/core/resolution.h"
+#include "dirizada/core/resolution_views.h"
+#include "platform/failure.h"
+
+namespace dirizada::core {
+
+using util::Left;
+using util::Right;
+
+FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {
+  if (!dependency->transitive()) return Right(DependencyList{});
+  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return Right(*known->list);
+  {
+    std::lock_guard lock(views().memoMutex);
+    if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return Right(*memo->second);
+  }
+  const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
+  if (cached == nullptr) return Right(DependencyList{});
+  const FinalDependenciesContext context{defaultConfiguration(), defaultVariantAttributes(),
+                                         projectLookup(),        keepProvidedDependencies(),
+                                         forceDepMgmtVersions(), enableDependencyOverrides()};
+  FinalDependencies computed = finalDependencies(dependency, *cached->project, context);
+  if (computed.isLeft()) return computed;
+  DependencyList followed;
+  for (const DependencyPtr& next : computed.right()) {
+    const bool kept = filter() ? (*filter())(*next) : !next->optional();
+    if (!kept) continue;
+    followed.push_back(mapDependencies() ? (*mapDependencies())(next) : next);
+  }
+  auto shared = std::make_shared<const DependencyList>(std::move(followed));
+  {
+    std::lock_guard lock(views().memoMutex);
+    views().memo[dependency] = shared;
+  }
+  return Right(*shared);
+}
+
+FinalDependencies Resolution::dependenciesOf0(const DependencyPtr& dependency, bool withRetainedVersions,
+                                              bool withReconciledVersions, bool withFallbackConfiguration) const {
+  FinalDependencies followed = finalDependencies0(dependency);
+  if (followed.isLeft() || (!withRetainedVersions && !withFallbackConfiguration)) return followed;
+  DependencyList rewritten;
+  for (const DependencyPtr& next : followed.right()) {
+    rewritten.push_back(updated(next, withRetainedVersions, withReconciledVersions, withFallbackConfiguration, false));
+  }
+  return Right(std::move(rewritten));
+}
+
+std::optional<ConfigurationSet> Resolution::configsOf(const Dependency& dependency) const {
+  // A module in conflict has no reconciled version: like a project not
+  // fetched yet, it offers no configurations.
+  const auto reconciled = reconciledVersions().find(dependency.module());
+  if (reconciled == reconciledVersions().end()) return ConfigurationSet{};
+  const CachedProject* cached = projectCache0().find({dependency.module(), reconciled->second});
+  if (cached == nullptr) return ConfigurationSet{};
+  if (!cached->project->variants().empty()) return std::nullopt;
+  ConfigurationSet configurations;
+  for (const auto& [configuration, parents] : cached->project->configurations()) configurations.insert(configuration);
+  return configurations;
+}
+
+namespace {
+
+// The version of the project cached under each reconciled constraint; a
+// missing project is an internal error unless `loose`, where the
+// constraint's generated text stands in.
+Resolution::RetainedVersions retained(const ModuleVersions& reconciled, const Resolution::ProjectCache& projects,
+                                      bool loose) {
+  Resolution::RetainedVersions versions;
+  for (const auto& [module, constraint] : reconciled) {
+    const CachedProject* cached = projects.find({module, constraint});
+    if (cached != nullptr) {
+      versions.emplace(module, cached->project->actualVersion0());
+    } else if (loose) {
+      versions.emplace(module, version::Version(constraint.generateString()));
+    } else {
+      throw platform::Failure(platform::kRuntimeException,
+                              "Cannot find " + module->toString() + ":" + constraint.asString() + " in projectCache");
+    }
+  }
+  return versions;
+}
+
+}  // namespace
+
+const Resolution::RetainedVersions& Resolution::retainedVersions() const {
+  return views().retainedVersions.get([this] { return retained(reconciledVersions(), projectCache0(), false); });
+}
+
+const Resolution::RetainedVersions& Resolution::retainedVersionsLoose() const {
+  return views().retainedVersionsLoose.get([this] { return retained(reconciledVersions(), projectCache0(), true); });
+}
+
+Resolution::DependencyPtr Resolution::updated(const DependencyPtr& dependency, bool withRetainedVersions,
+                                              bool withReconciledVersions, bool withFallbackConfiguration,
+                                              bool loose) const {
+  DependencyPtr result = dependency;
+  if (withRetainedVersions) {
+    const RetainedVersions& retained = loose ? retainedVersionsLoose() : retainedVersions();
+    if (const auto version = retained.find(dependency->module()); version != retained.end()) {
+      result = result->withVersionConstraint(version::VersionConstraint::fromVersion(version->second));
+    }
+  } else if (withReconciledVersions) {
+    if (const auto constraint = reconciledVersions().find(dependency->module());
+        constraint != reconciledVersions().end()) {
+      result = result->withVersionConstraint(constraint->second);
+    }
+  }
+  if (withFallbackConfiguration) {
+    result = fallbackConfigIfNecessary(result, configsOf(*result), defaultConfiguration(), defaultVariantAttributes());
+  }
+  return result;
+}
+
+Resolution::DependencyList Resolution::minimizedDependencies(bool withRetainedVersions, bool withReconciledVersions,
+                                                             bool withFallbackConfiguration) const {
+  DependencyList result;
+  DependencyHashSet seen;
+  for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+    DependencyPtr rewritten =
+        updated(dependency, withRetainedVersions, withReconciledVersions, withFallbackConfiguration, false);
+    if (seen.insert(rewritten).second) result.push_back(std::move(rewritten));
+  }
+  return result;
+}
+
+Resolution::DependencyList Resolution::orderedDependencies0(bool keepOverrides, bool reconciledVersions) const {
+  std::deque<DependencyPtr> queue;
+  for (const DependencyPtr& root : merge0(processedRootDependencies(), forceVersions0(), reconciliation0()).merged) {
+    queue.push_back(updated(withDefaultConfig(root, defaultConfiguration()), false, true, true, false));
+  }
+  DependencySet seen = DependencySet::empty();
+  DependencyList emitted;
+  while (!queue.empty()) {
+    const DependencyPtr head = std::move(queue.front());
+    queue.pop_front();
+    const DependencyPtr key = keepOverrides ? head : head->clearOverrides();
+    if (seen.covers(key)) continue;
+    emitted.push_back(key);
+    seen = seen.add({key});
+    const FinalDependencies children = dependenciesOf0(head, false, true, true);
+    if (children.isLeft()) continue;
+    for (const DependencyPtr& child : children.right()) {
+      if (!seen.covers(child)) queue.push_back(child);
+    }
+  }
+  DependencyList result;
+  result.reserve(emitted.size());
+  for (const DependencyPtr& dependency : emitted) {
+    result.push_back(updated(dependency, !reconciledVersions, reconciledVersions, false, false));
+  }
+  return result;
+}
+
+std::vector<Resolution::ArtifactEntry> Resolution::dependencyArtifacts0(
+    const std::optional<std::vector<Classifier>>& classifiers,
+    const std::optional<VariantSelector::AttributesBased>& extraAttributes, bool classpathOrder) const {
+  const DependencyList dependencies =
+      classpathOrder ? orderedDependencies0(false, true) : minimizedDependencies(false, true, true);
+  std::vector<ArtifactEntry> entries;
+  for (const DependencyPtr& dependency : dependencies) {
+    const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
+    if (cached == nullptr) continue;
+    std::optional<std::vector<Classifier>> asked = classifiers;
+    if (const Classifier& own = dependency->publication()->classifier(); own.nonEmpty()) {
+      if (!asked) asked.emplace();
+      asked->push_back(own);
+    }
+    for (auto& [publication, artifact] : cached->source->artifacts(*dependency, *cached->project, asked)) {
+      entries.emplace_back(dependency, std::move(publication), std::move(artifact));
+    }
+    for (auto& [publication, artifact] :
+         cached->source->moduleArtifacts(*dependency, *cached->project, extraAttributes)) {
+      entries.emplace_back(dependency, std::move(publication), std::move(artifact));
+    }
+  }
+  return entries;
+}
+
+std::vector<Resolution::ErrorEntry> Resolution::errors0() const {
+  std::vector<std::pair<std::uint64_t, ErrorEntry>> cached;
+  errorCache().forEach([&](const ModuleVersion& key, const CachedErrors& errors) {
+    cached.push_back({errors.order, {key, errors.messages}});
+  });
+  std::sort(cached.begin(), cached.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ErrorEntry> errors;
+  for (auto& [order, entry] : cached) errors.push_back(std::move(entry));
+  for (const auto& [dependency, error] : transitiveDependenciesAndErrors().errors) {
+    errors.push_back({{dependency->module(), dependency->versionConstraint()}, {error.message()}});
+  }
+  return errors;
+}
+
+}  // namespace dirizada::core

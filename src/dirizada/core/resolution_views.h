@@ -1,0 +1,55 @@
+#pragma once
+// The inside of a resolution state: its fields and the views it computes
+// once. Private to the files that implement Resolution.
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "dirizada/core/resolution.h"
+
+namespace dirizada::core {
+
+struct Resolution::Views {
+  template <class T>
+  struct Lazy {
+    std::once_flag once;
+    std::optional<T> value;
+
+    /// A failed computation leaves it unset, and the next use tries again.
+    template <class F>
+    const T& get(F&& compute) {
+      std::call_once(once, [&] { value.emplace(compute()); });
+      return *value;
+    }
+  };
+
+  Lazy<DependencyList> processedRootDependencies;
+  Lazy<TransitiveDependenciesAndErrors> transitiveDependenciesAndErrors;
+  Lazy<MergeResult> nextDependenciesAndConflicts;
+  Lazy<DependencyHashSet> remainingDependencies;
+  Lazy<DependencyList> newDependencies;
+  Lazy<std::vector<ModuleVersion>> missingFromCache;
+  Lazy<bool> isDone;
+  Lazy<Resolution> nextNoMissingUnsafe;
+  Lazy<ReverseDependencies> reverseDependencies;
+  Lazy<RetainedVersions> retainedVersions;
+  Lazy<RetainedVersions> retainedVersionsLoose;
+  Lazy<std::vector<BomDependency>> globalBomModuleVersions;
+  Lazy<std::vector<BomDependency>> allBomModuleVersions;
+  Lazy<bool> hasAllBoms;
+  Lazy<Overrides> bomDepMgmtOverrides;
+  Lazy<std::size_t> hash;
+
+  // The final dependencies computed on this state; several threads may fill it.
+  std::mutex memoMutex;
+  std::unordered_map<DependencyPtr, std::shared_ptr<const DependencyList>, DependencySet::PointerHash> memo;
+};
+
+struct Resolution::Impl {
+  explicit Impl(Fields fields) : fields(std::move(fields)) {}
+  Fields fields;
+  mutable Views views;
+};
+
+}  // namespace dirizada::core

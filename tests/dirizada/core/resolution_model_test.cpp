@@ -1,0 +1,214 @@
+// The effective project model through whole resolutions: parents,
+// profiles, imported BOMs and the resolution's own BOMs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dirizada/core/resolution.h"
+#include "dirizada/core/resolution_process.h"
+#include "support/memory_repository.h"
+
+namespace dirizada::core {
+namespace {
+
+using support::compileEntry;
+using support::dependency;
+using support::module;
+using support::pom;
+using version::Version;
+using version::VersionConstraint;
+
+const platform::ExecutionContext& context() { return platform::ExecutionContext::global(); }
+
+struct Fixture {
+  std::shared_ptr<support::MemoryRepository> repository = std::make_shared<support::MemoryRepository>("memory");
+
+  Resolution run(const Resolution& start) const {
+    const FetchFunction fetch = ResolutionProcess::fetch0({repository}, support::noCacheFetch(), {});
+    return ResolutionProcess::apply(start).run0(fetch, -1).unsafeRun(context());
+  }
+  const Project& cached(const Resolution& state, const std::string& name, const std::string& version) const {
+    return *state.projectCache0().find({module(name), VersionConstraint::apply(version)})->project;
+  }
+};
+
+std::vector<std::string> resolved(const Resolution& state) {
+  std::vector<std::string> texts;
+  for (const auto& d : state.dependencies()) {
+    texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString());
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+Project withParent(Project project, const std::string& name, const std::string& version) {
+  Project::Fields fields = project.fields();
+  fields.parent0 = Project::Parent{module(name), Version(version)};
+  return Project(std::move(fields));
+}
+
+Project withProperties(const Project& project, std::vector<Project::Property> properties) {
+  return project.withProperties(std::move(properties));
+}
+
+Project::Entry managed(std::shared_ptr<const Dependency> dependency, const std::string& configuration = "") {
+  return {Variant::Configuration{Configuration(configuration)}, std::move(dependency)};
+}
+
+Project withManagement(const Project& project, std::vector<Project::Entry> entries) {
+  return project.withDependencyManagement0(std::move(entries));
+}
+
+TEST(ResolutionModel, ParentPropertiesAndDependenciesReachTheChild) {
+  Fixture f;
+  f.repository->add(
+      withProperties(pom("parent", "1", {compileEntry(dependency("inherited", "1"))}), {{"lib.version", "2.0"}}));
+  f.repository->add(withParent(pom("child", "1", {compileEntry(dependency("lib", "${lib.version}"))}), "parent", "1"));
+  f.repository->add(pom("lib", "2.0"));
+  f.repository->add(pom("inherited", "1"));
+  const Resolution done = f.run(Resolution::apply().withRootDependencies({dependency("child", "1")}));
+  EXPECT_TRUE(done.isDone());
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"child:1", "inherited:1", "lib:2.0"}));
+  // The parent was fetched before the child was completed, and only once.
+  const auto calls = f.repository->calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "find0 org:parent:1"), 1);
+  const Project& child = f.cached(done, "child", "1");
+  EXPECT_EQ(child.properties().front(), (Project::Property{"lib.version", "2.0"}));
+  EXPECT_TRUE(child.dependencyManagement0().empty());
+}
+
+TEST(ResolutionModel, TheNearerAncestorsPropertyPicksTheImportedBom) {
+  // grandparent says bom.version 1, parent 2: the child imports bom 2.
+  Fixture f;
+  f.repository->add(withProperties(pom("grandparent", "1"), {{"bom.version", "1"}}));
+  f.repository->add(withProperties(withParent(pom("parent", "1"), "grandparent", "1"), {{"bom.version", "2"}}));
+  Project bom = pom("bom", "2");
+  bom = withManagement(bom, {managed(dependency("lib", "2.5"))});
+  f.repository->add(bom);
+  f.repository->add(withManagement(pom("bom", "1"), {managed(dependency("lib", "1.5"))}));
+  f.repository->add(withManagement(withParent(pom("child", "1", {compileEntry(dependency("lib", ""))}), "parent", "1"),
+                                   {managed(dependency("bom", "${bom.version}"), "import")}));
+  f.repository->add(pom("lib", "2.5"));
+  f.repository->add(pom("lib", "1.5"));
+  const Resolution done = f.run(Resolution::apply().withRootDependencies({dependency("child", "1")}));
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"child:1", "lib:2.5"}));
+}
+
+TEST(ResolutionModel, AnImportedBomEndorsingStrictVersionsMakesItsEntriesGlobal) {
+  for (const bool endorse : {false, true}) {
+    SCOPED_TRACE(endorse);
+    Fixture f;
+    f.repository->add(withManagement(pom("bom", "1"), {managed(dependency("lib", "1.5"))}));
+    f.repository->add(withManagement(pom("app", "1", {compileEntry(dependency("lib", ""))}),
+                                     {managed(dependency("bom", "1")->withEndorseStrictVersions(endorse), "import")}));
+    f.repository->add(pom("lib", "1.5"));
+    const Resolution done = f.run(Resolution::apply().withRootDependencies({dependency("app", "1")}));
+    EXPECT_EQ(resolved(done), (std::vector<std::string>{"app:1", "lib:1.5"}));
+    const Project& app = f.cached(done, "app", "1");
+    const auto entry = app.overrides().get(dependency("lib", "")->depManagementKey());
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->versionConstraint().asString(), "1.5");
+    EXPECT_EQ(entry->global(), endorse);
+  }
+}
+
+TEST(ResolutionModel, ProfilesActivateOnTheOperatingSystemAndTheJdk) {
+  Profile onLinux{"linux",
+                  std::nullopt,
+                  Activation({}, Activation::Os(std::nullopt, {}, "linux", std::nullopt), std::nullopt),
+                  {{Configuration::compile, dependency("native", "1")}},
+                  {},
+                  {}};
+  version::VersionInterval fromEleven{Version("11"), std::nullopt, true, false};
+  Profile onNewJdk{"jdk11",
+                   std::nullopt,
+                   Activation({}, Activation::Os::empty(), Activation::Jdk(fromEleven)),
+                   {{Configuration::compile, dependency("modern", "1")}},
+                   {},
+                   {}};
+  Project::Fields fields = pom("app", "1").fields();
+  fields.profiles = {onLinux, onNewJdk};
+  const struct {
+    const char* name;
+    std::string os;
+    std::string jdk;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"linux, jdk 17", "linux", "17", {"app:1", "modern:1", "native:1"}},
+      {"linux, jdk 8", "linux", "1.8", {"app:1", "native:1"}},
+      {"other system, jdk 17", "windows", "17", {"app:1", "modern:1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.repository->add(Project(fields));
+    f.repository->add(pom("native", "1"));
+    f.repository->add(pom("modern", "1"));
+    const Resolution start = Resolution::apply()
+                                 .withRootDependencies({dependency("app", "1")})
+                                 .withOsInfo(Activation::Os(std::nullopt, {}, c.os, std::nullopt))
+                                 .withJdkVersion0(Version(c.jdk));
+    EXPECT_EQ(resolved(f.run(start)), c.expected);
+  }
+}
+
+TEST(ResolutionModel, ARelocatedProjectLeadsToItsTarget) {
+  Fixture f;
+  Project::Fields fields = pom("old", "1", {compileEntry(dependency("new", "1"))}).fields();
+  fields.relocated = true;
+  f.repository->add(Project(fields));
+  f.repository->add(pom("new", "1"));
+  const Resolution done = f.run(Resolution::apply().withRootDependencies({dependency("old", "1")}));
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"new:1", "old:1"}));
+}
+
+TEST(ResolutionModel, RootsWaitForTheirBomsAndTakeTheirVersions) {
+  Fixture f;
+  f.repository->add(
+      withManagement(pom("bom", "1"), {managed(dependency("lib", "2.0")), managed(dependency("pinned", "3.0"))}));
+  f.repository->add(pom("lib", "2.0"));
+  f.repository->add(pom("pinned", "1.0"));
+  f.repository->add(pom("pinned", "3.0"));
+  const BomDependency bom(module("bom"), VersionConstraint::apply("1"), Configuration::empty, false);
+  const Resolution start = Resolution::apply().withRootDependencies(
+      {dependency("lib", "")->withBoms({bom}), dependency("pinned", "1.0")->withBoms({bom})});
+  EXPECT_TRUE(start.processedRootDependencies().empty());
+  EXPECT_FALSE(start.hasAllBoms());
+  EXPECT_EQ(start.missingFromCache().front(), bom.moduleVersionConstraint());
+  // A stated version stays unless the BOM forces its own.
+  EXPECT_EQ(resolved(f.run(start)), (std::vector<std::string>{"lib:2.0", "pinned:1.0"}));
+  const BomDependency forcing(module("bom"), VersionConstraint::apply("1"), Configuration::empty, true);
+  EXPECT_EQ(
+      resolved(f.run(Resolution::apply().withRootDependencies({dependency("pinned", "1.0")->withBoms({forcing})}))),
+      (std::vector<std::string>{"pinned:3.0"}));
+  // The resolution's own BOMs manage every root.
+  EXPECT_EQ(resolved(f.run(Resolution::apply().withBoms({bom}).withRootDependencies({dependency("lib", "")}))),
+            (std::vector<std::string>{"lib:2.0"}));
+}
+
+TEST(ResolutionModel, AFailedBomLeavesTheRootsUnfollowed) {
+  Fixture f;
+  const BomDependency bom(module("bom"), VersionConstraint::apply("9"), Configuration::empty, false);
+  const Resolution done = f.run(Resolution::apply().withBoms({bom}).withRootDependencies({dependency("lib", "1")}));
+  EXPECT_TRUE(done.dependencies().empty());
+  ASSERT_EQ(done.errors0().size(), 1U);
+  EXPECT_EQ(done.errors0()[0].second, (std::vector<std::string>{"org:bom:9 not found in memory"}));
+}
+
+TEST(ResolutionModel, ForcedPropertiesReplaceTheProjectsOwn) {
+  Fixture f;
+  f.repository->add(
+      withProperties(pom("app", "1", {compileEntry(dependency("lib", "${v}"))}), {{"v", "1"}, {"w", "x"}}));
+  f.repository->add(pom("lib", "2"));
+  const Resolution done = f.run(Resolution::apply()
+                                    .withRootDependencies({dependency("app", "1")})
+                                    .withForceProperties({{"v", "2"}})
+                                    .withExtraProperties({{"extra", "e"}}));
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"app:1", "lib:2"}));
+  EXPECT_EQ(f.cached(done, "app", "1").properties(),
+            (std::vector<Project::Property>{{"extra", "e"}, {"w", "x"}, {"v", "2"}}));
+}
+
+}  // namespace
+}  // namespace dirizada::core

@@ -1,0 +1,212 @@
+// The engine stepped by hand over scripted project caches: what is missing,
+// what is added, and the state each fix point ends in.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "dirizada/core/resolution.h"
+#include "platform/failure.h"
+#include "support/memory_repository.h"
+
+namespace dirizada::core {
+namespace {
+
+using support::compileEntry;
+using support::dependency;
+using support::module;
+using support::pom;
+using version::VersionConstraint;
+
+using Projects = std::map<std::pair<std::string, std::string>, Project>;
+
+class NoFiles : public ArtifactSource {
+ public:
+  std::vector<std::pair<std::shared_ptr<const Publication>, util::Artifact>> artifacts(
+      const Dependency&, const Project&, const std::optional<std::vector<Classifier>>&) const override {
+    return {};
+  }
+  std::string toString() const override { return "NoFiles"; }
+};
+
+// The scripted cache: projects by "org:name" and version text.
+struct Script {
+  Projects projects;
+  std::shared_ptr<const ArtifactSource> source = std::make_shared<NoFiles>();
+  std::vector<std::string> fetched;
+
+  void add(const Project& project) {
+    projects.emplace(std::pair(project.module()->toString(), project.version0().repr()), project);
+  }
+
+  // Takes the keys from the script, recording each, or a "not found" error.
+  Resolution answer(Resolution state, const std::vector<ModuleVersion>& keys) {
+    std::vector<Resolution::ErrorEntry> errors;
+    std::vector<Resolution::ProjectEntry> found;
+    for (const ModuleVersion& key : keys) {
+      fetched.push_back(key.first->toString() + ":" + key.second.asString());
+      const auto project = projects.find({key.first->toString(), key.second.asString()});
+      if (project == projects.end()) {
+        errors.push_back({key, {"not found"}});
+      } else {
+        found.push_back({key, CachedProject{source, std::make_shared<const Project>(project->second)}});
+      }
+    }
+    state = state.addToErrorCache0(errors);
+    // Parents and BOMs go in before what they complete.
+    while (!found.empty()) {
+      std::vector<Resolution::ProjectEntry> waiting;
+      std::vector<ModuleVersion> needed;
+      for (auto& entry : found) {
+        const auto missing = state.dependencyManagementMissing0(*entry.second.project);
+        if (missing.empty()) {
+          state = state.addToProjectCache0({entry});
+        } else {
+          needed.insert(needed.end(), missing.begin(), missing.end());
+          waiting.push_back(std::move(entry));
+        }
+      }
+      if (waiting.size() == found.size()) state = answer(state, needed);
+      found = std::move(waiting);
+    }
+    return state;
+  }
+
+  Resolution run(Resolution state) {
+    for (int cycle = 0; cycle < 50; ++cycle) {
+      state = state.nextIfNoMissing();
+      if (state.isDone() || state.missingFromCache().empty()) return state;
+      state = answer(state, state.missingFromCache());
+    }
+    ADD_FAILURE() << "no fix point";
+    return state;
+  }
+};
+
+// "name:version" of each dependency, sorted.
+std::vector<std::string> resolved(const Resolution& state) {
+  std::vector<std::string> texts;
+  for (const auto& d : state.dependencies()) {
+    texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString() + (d->optional() ? "?" : ""));
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+Resolution withRoots(std::vector<std::shared_ptr<const Dependency>> roots) {
+  return Resolution::apply().withRootDependencies(std::move(roots));
+}
+
+TEST(ResolutionStep, AResolutionWithoutRootsIsDoneAtOnce) {
+  const Resolution state = Resolution::apply();
+  EXPECT_TRUE(state.missingFromCache().empty());
+  EXPECT_TRUE(state.isDone());
+  EXPECT_TRUE(state.nextIfNoMissing() == state);
+}
+
+TEST(ResolutionStep, FollowsTransitiveDependenciesToTheFixPoint) {
+  Script script;
+  script.add(pom("a", "1", {compileEntry(dependency("b", "1"))}));
+  script.add(pom("b", "1", {compileEntry(dependency("c", "1"))}));
+  script.add(pom("c", "1"));
+  const Resolution start = withRoots({dependency("a", "1")});
+  EXPECT_EQ(start.missingFromCache().size(), 1U);
+  EXPECT_TRUE(start.nextIfNoMissing().sameInstance(start));  // something is missing
+  const Resolution done = script.run(start);
+  EXPECT_TRUE(done.isDone());
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"a:1", "b:1", "c:1"}));
+  EXPECT_EQ(script.fetched, (std::vector<std::string>{"org:a:1", "org:b:1", "org:c:1"}));
+  EXPECT_TRUE(done.errors0().empty());
+}
+
+TEST(ResolutionStep, ANonTransitiveRootBringsNothingIn) {
+  Script script;
+  script.add(pom("a", "1", {compileEntry(dependency("b", "1"))}));
+  const Resolution done = script.run(withRoots({dependency("a", "1")->withTransitive(false)}));
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"a:1"}));
+  EXPECT_EQ(script.fetched, (std::vector<std::string>{"org:a:1"}));
+}
+
+TEST(ResolutionStep, OptionalDependenciesNeedAFilterThatKeepsThem) {
+  Script script;
+  script.add(pom("a", "1", {compileEntry(dependency("b", "1")->withOptional(true))}));
+  script.add(pom("b", "1"));
+  EXPECT_EQ(resolved(script.run(withRoots({dependency("a", "1")}))), (std::vector<std::string>{"a:1"}));
+  const auto keepAll =
+      std::make_shared<const std::function<bool(const Dependency&)>>([](const Dependency&) { return true; });
+  EXPECT_EQ(resolved(script.run(withRoots({dependency("a", "1")}).withFilter(keepAll))),
+            (std::vector<std::string>{"a:1", "b:1?"}));
+}
+
+TEST(ResolutionStep, WhatOnlyAnUnselectedVersionBroughtInIsPruned) {
+  // a:1 brings b, which brings c; d brings a:2, which wins the merge and
+  // brings nothing, so b and then c lose their last dependent.
+  Script script;
+  script.add(pom("a", "1", {compileEntry(dependency("b", "1"))}));
+  script.add(pom("b", "1", {compileEntry(dependency("c", "1"))}));
+  script.add(pom("c", "1"));
+  script.add(pom("d", "1", {compileEntry(dependency("a", "2"))}));
+  script.add(pom("a", "2"));
+  const Resolution done = script.run(withRoots({dependency("a", "1"), dependency("d", "1")}));
+  EXPECT_TRUE(done.isDone());
+  EXPECT_EQ(resolved(done), (std::vector<std::string>{"a:2", "d:1"}));
+}
+
+TEST(ResolutionStep, AddingACachedKeyAgainFailsWithTheAssertion) {
+  const Project project = pom("a", "1");
+  const ModuleVersion key{module("a"), VersionConstraint::fromVersion(version::Version("1"))};
+  const CachedProject cached{std::make_shared<NoFiles>(), std::make_shared<const Project>(project)};
+  // The same key twice in one call is not refused: the later entry stays.
+  const Resolution state = Resolution::apply().addToProjectCache0({{key, cached}, {key, cached}});
+  EXPECT_EQ(state.projectCache0().size(), 1U);
+  try {
+    (void)state.addToProjectCache0({{key, cached}});
+    ADD_FAILURE() << "no assertion";
+  } catch (const platform::Failure& failure) {
+    EXPECT_EQ(failure.typeName(), "java.lang.AssertionError");
+    EXPECT_EQ(*failure.message(),
+              "assertion failed: Projects already added in resolution: (org:a," + key.second.toString() + ")");
+  }
+}
+
+TEST(ResolutionStep, ADiamondConflictIsReportedUnderEveryStrategy) {
+  Script script;
+  script.add(pom("top", "1", {compileEntry(dependency("left", "1")), compileEntry(dependency("right", "1"))}));
+  script.add(pom("left", "1", {compileEntry(dependency("bottom", "[1.0,2.0)"))}));
+  script.add(pom("right", "1", {compileEntry(dependency("bottom", "[3.0,4.0)"))}));
+  script.add(pom("left", "2", {compileEntry(dependency("bottom", "1.5"))}));
+  script.add(pom("bottom", "1.5"));
+  script.add(pom("bottom", "3.5"));
+  for (const auto strategy : {version::ConstraintReconciliation::Default, version::ConstraintReconciliation::SemVer,
+                              version::ConstraintReconciliation::Strict}) {
+    SCOPED_TRACE(std::string(strategy.toString()));
+    const auto reconciliation =
+        std::make_shared<const std::function<version::ConstraintReconciliation(const std::shared_ptr<const Module>&)>>(
+            [strategy](const std::shared_ptr<const Module>&) { return strategy; });
+    const Resolution done = script.run(withRoots({dependency("top", "1")}).withReconciliation0(reconciliation));
+    std::vector<std::string> conflicting;
+    done.conflicts().forEach([&](const auto& d) { conflicting.push_back(d->versionConstraint().asString()); });
+    std::sort(conflicting.begin(), conflicting.end());
+    EXPECT_EQ(conflicting, (std::vector<std::string>{"[1.0,2.0)", "[3.0,4.0)"}));
+    EXPECT_FALSE(done.reconciledVersions().contains(module("bottom")));
+    // The module in conflict has no reconciled version; the queries treat
+    // it as not fetched instead of failing.
+    EXPECT_EQ(done.configsOf(*dependency("bottom", "1.5")), ConfigurationSet{});
+    EXPECT_NO_THROW((void)done.orderedDependencies0(false, true));
+
+    // The same diamond with compatible sides keeps the higher version.
+    Script compatible;
+    compatible.add(pom("top", "1", {compileEntry(dependency("left", "2")), compileEntry(dependency("bottom", "1.0"))}));
+    compatible.add(pom("left", "2", {compileEntry(dependency("bottom", "1.5"))}));
+    compatible.add(pom("bottom", "1.0"));
+    compatible.add(pom("bottom", "1.5"));
+    const Resolution merged = compatible.run(withRoots({dependency("top", "1")}).withReconciliation0(reconciliation));
+    EXPECT_TRUE(merged.isDone());
+    EXPECT_TRUE(merged.conflicts().empty());
+    EXPECT_EQ(merged.reconciledVersions().at(module("bottom")).asString(), "1.5");
+  }
+}
+
+}  // namespace
+}  // namespace dirizada::core

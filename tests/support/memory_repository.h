@@ -1,0 +1,144 @@
+#pragma once
+// An in-memory repository for resolution tests and benchmarks: projects and
+// version listings held in maps, every query recorded in a call log, and
+// builders for the POM-shaped projects and dependencies the tests script.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dirizada/core/dependency.h"
+#include "dirizada/core/module.h"
+#include "dirizada/core/project.h"
+#include "dirizada/core/publication.h"
+#include "dirizada/core/repository.h"
+
+namespace support {
+
+namespace core = dirizada::core;
+namespace version = dirizada::version;
+
+inline const core::Project::ConfigurationMap& pomConfigurations() {
+  static const core::Project::ConfigurationMap kPom = {
+      {core::Configuration("compile"), {}},
+      {core::Configuration("runtime"), {core::Configuration("compile")}},
+      {core::Configuration("default"), {core::Configuration("runtime")}},
+      {core::Configuration("test"), {core::Configuration("runtime")}},
+  };
+  return kPom;
+}
+
+inline std::shared_ptr<const core::Module> module(const std::string& name, const std::string& organization = "org") {
+  return core::Module::apply(core::Organization(organization), core::ModuleName(name));
+}
+
+inline std::shared_ptr<const core::Dependency> dependency(const std::string& name, const std::string& version,
+                                                          const std::string& organization = "org") {
+  return core::Dependency::apply({module(name, organization), version::VersionConstraint::apply(version)});
+}
+
+inline core::Project::Entry compileEntry(std::shared_ptr<const core::Dependency> dependency) {
+  return {core::Variant::Configuration{core::Configuration::compile}, std::move(dependency)};
+}
+
+/// A POM-shaped project: the Maven configurations, no packaging.
+inline core::Project pom(const std::string& name, const std::string& version,
+                         std::vector<core::Project::Entry> dependencies = {}, const std::string& organization = "org") {
+  core::Project::Fields fields;
+  fields.module = module(name, organization);
+  fields.version0 = version::Version(version);
+  fields.dependencies0 = std::move(dependencies);
+  fields.configurations = pomConfigurations();
+  return core::Project(std::move(fields));
+}
+
+class MemoryRepository : public core::Repository {
+ public:
+  explicit MemoryRepository(std::string name) : name_(std::move(name)) {}
+
+  /// Holds the project under its module and version text, and lists it.
+  void add(const core::Project& project) {
+    const std::string version = project.version0().repr();
+    projects_[{project.module()->toString(), version}] = std::make_shared<const core::Project>(project);
+    auto& listing = listings_[project.module()->toString()];
+    listing.available0.push_back(project.version0());
+  }
+  /// Replaces the listing of a module.
+  void setListing(const std::shared_ptr<const core::Module>& module, core::Versions versions) {
+    listings_[module->toString()] = std::move(versions);
+  }
+
+  /// "find0 org:name:1.0" and "versions org:name", in call order.
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  void clearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+  }
+
+  Found find0(const std::shared_ptr<const core::Module>& module, const version::Version& version,
+              const CacheFetch&) const override {
+    record("find0 " + module->toString() + ":" + version.repr());
+    const auto found = projects_.find({module->toString(), version.repr()});
+    if (found == projects_.end()) {
+      return Found::fromEither(
+          dirizada::util::Left(module->toString() + ":" + version.repr() + " not found in " + name_));
+    }
+    return Found::point(core::CachedProject{shared_from_this(), found->second});
+  }
+
+  Listing versions(const std::shared_ptr<const core::Module>& module, const CacheFetch&) const override {
+    record("versions " + module->toString());
+    const auto listing = listings_.find(module->toString());
+    if (listing == listings_.end()) {
+      return Listing::fromEither(dirizada::util::Left("no listing of " + module->toString() + " in " + name_));
+    }
+    return Listing::point({listing->second, name_ + "/" + module->toString()});
+  }
+
+  std::vector<std::pair<std::shared_ptr<const core::Publication>, dirizada::util::Artifact>> artifacts(
+      const core::Dependency& dependency, const core::Project& project,
+      const std::optional<std::vector<core::Classifier>>& classifiers) const override {
+    std::vector<core::Classifier> asked = classifiers.value_or(std::vector<core::Classifier>{core::Classifier::empty});
+    std::vector<std::pair<std::shared_ptr<const core::Publication>, dirizada::util::Artifact>> files;
+    for (const core::Classifier& classifier : asked) {
+      const std::string file = dependency.module()->name().value() + "-" + project.actualVersion0().repr() +
+                               (classifier.isEmpty() ? "" : "-" + classifier.value()) + ".jar";
+      files.emplace_back(core::Publication::apply(dependency.module()->name().value(), core::Type::jar,
+                                                  core::Extension::jar, classifier),
+                         dirizada::util::Artifact::apply("memory://" + name_ + "/" + file));
+    }
+    return files;
+  }
+
+  std::string toString() const override { return "MemoryRepository(" + name_ + ")"; }
+
+ private:
+  void record(std::string call) const {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+
+  std::string name_;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<const core::Project>> projects_;
+  std::map<std::string, core::Versions> listings_;
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> calls_;
+};
+
+/// A cache fetch function that never reads anything: memory repositories
+/// need none.
+inline core::Repository::CacheFetch noCacheFetch() {
+  return [](const dirizada::util::Artifact& artifact) {
+    return dirizada::util::EitherT<std::string, std::string>::fromEither(
+        dirizada::util::Left("no file " + artifact.url));
+  };
+}
+
+}  // namespace support
