@@ -3,6 +3,7 @@
 // version listings held in maps, every query recorded in a call log, and
 // builders for the POM-shaped projects and dependencies the tests script.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "dirizada/core/project.h"
 #include "dirizada/core/publication.h"
 #include "dirizada/core/repository.h"
+#include "dirizada/core/resolution.h"
 
 namespace support {
 
@@ -139,6 +141,17 @@ inline core::Repository::CacheFetch noCacheFetch() {
     return dirizada::util::EitherT<std::string, std::string>::fromEither(
         dirizada::util::Left("no file " + artifact.url));
   };
+}
+
+/// "name:version" of each dependency a state holds, sorted; "?" marks
+/// optional ones.
+inline std::vector<std::string> resolved(const core::Resolution& state) {
+  std::vector<std::string> texts;
+  for (const auto& d : state.dependencies()) {
+    texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString() + (d->optional() ? "?" : ""));
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
 }
 
 }  // namespace support

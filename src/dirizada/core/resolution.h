@@ -179,7 +179,7 @@ class Resolution {
   /// while a BOM of the resolution or of a root is not fetched.
   const DependencyList& processedRootDependencies() const;
   struct TransitiveDependenciesAndErrors {
-    std::vector<std::pair<DependencyPtr, error::VariantError>> errors;
+    std::vector<std::pair<DependencyPtr, VariantError>> errors;
     DependencyList dependencies;
   };
   /// The final dependencies of the minimized set without the conflicts.

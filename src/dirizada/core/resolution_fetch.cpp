@@ -85,7 +85,8 @@ Lookup integrationLookup(const Repositories& repositories, const std::shared_ptr
     const version::Version chosen = *latest[*selected];
     if (!constraint.interval().contains(chosen)) {
       return messagesFor([&](std::size_t index) {
-        const std::string prefix = "Latest integration " + chosen.toString() + " from " + results[index].right().second;
+        const std::string prefix =
+            "Latest integration " + latest[index]->toString() + " from " + results[index].right().second;
         return *latest[index] == chosen ? prefix + " not in " + constraint.interval().repr() : prefix + " not retained";
       });
     }

@@ -16,6 +16,7 @@ using support::compileEntry;
 using support::dependency;
 using support::module;
 using support::pom;
+using support::resolved;
 using version::Version;
 using version::VersionConstraint;
 
@@ -32,15 +33,6 @@ struct Fixture {
     return *state.projectCache0().find({module(name), VersionConstraint::apply(version)})->project;
   }
 };
-
-std::vector<std::string> resolved(const Resolution& state) {
-  std::vector<std::string> texts;
-  for (const auto& d : state.dependencies()) {
-    texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString());
-  }
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
 
 Project withParent(Project project, const std::string& name, const std::string& version) {
   Project::Fields fields = project.fields();

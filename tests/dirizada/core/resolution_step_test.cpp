@@ -17,6 +17,7 @@ using support::compileEntry;
 using support::dependency;
 using support::module;
 using support::pom;
+using support::resolved;
 using version::VersionConstraint;
 
 using Projects = std::map<std::pair<std::string, std::string>, Project>;
@@ -83,16 +84,6 @@ struct Script {
     return state;
   }
 };
-
-// "name:version" of each dependency, sorted.
-std::vector<std::string> resolved(const Resolution& state) {
-  std::vector<std::string> texts;
-  for (const auto& d : state.dependencies()) {
-    texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString() + (d->optional() ? "?" : ""));
-  }
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
 
 Resolution withRoots(std::vector<std::shared_ptr<const Dependency>> roots) {
   return Resolution::apply().withRootDependencies(std::move(roots));
