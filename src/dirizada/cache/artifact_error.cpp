@@ -38,12 +38,14 @@ Unauthorized::Unauthorized(std::string url, std::optional<std::string> realm)
       url_(std::move(url)),
       realm_(std::move(realm)) {}
 
+ChecksumFileError::ChecksumFileError(Kind kind, std::string type, std::string sumType, std::string file)
+    : ArtifactError(kind, std::move(type), std::move(file)), sumType_(std::move(sumType)) {}
+
 ChecksumNotFound::ChecksumNotFound(std::string sumType, std::string file)
-    : ArtifactError(Kind::ChecksumNotFound, "checksum not found", std::move(file)), sumType_(std::move(sumType)) {}
+    : ChecksumFileError(Kind::ChecksumNotFound, "checksum not found", std::move(sumType), std::move(file)) {}
 
 ChecksumFormatError::ChecksumFormatError(std::string sumType, std::string file)
-    : ArtifactError(Kind::ChecksumFormatError, "checksum format error", std::move(file)),
-      sumType_(std::move(sumType)) {}
+    : ChecksumFileError(Kind::ChecksumFormatError, "checksum format error", std::move(sumType), std::move(file)) {}
 
 WrongChecksum::WrongChecksum(std::string sumType, std::string got, std::string expected, std::string file,
                              std::string sumFile)

@@ -97,24 +97,27 @@ class Unauthorized final : public ArtifactError {
   std::optional<std::string> realm_;
 };
 
-class ChecksumNotFound final : public ArtifactError {
+/// The two kinds that tell only which checksum of which file could not be used.
+class ChecksumFileError : public ArtifactError {
  public:
-  ChecksumNotFound(std::string sumType, std::string file);
   const std::string& sumType() const { return sumType_; }
   const std::string& file() const { return detail(); }
+
+ protected:
+  ChecksumFileError(Kind kind, std::string type, std::string sumType, std::string file);
 
  private:
   std::string sumType_;
 };
 
-class ChecksumFormatError final : public ArtifactError {
+class ChecksumNotFound final : public ChecksumFileError {
+ public:
+  ChecksumNotFound(std::string sumType, std::string file);
+};
+
+class ChecksumFormatError final : public ChecksumFileError {
  public:
   ChecksumFormatError(std::string sumType, std::string file);
-  const std::string& sumType() const { return sumType_; }
-  const std::string& file() const { return detail(); }
-
- private:
-  std::string sumType_;
 };
 
 class WrongChecksum final : public ArtifactError {
