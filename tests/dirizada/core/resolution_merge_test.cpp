@@ -115,13 +115,27 @@ TEST(Merge0, IrreconcilableModulesAreConflictsAndOrderFollowsFirstAppearance) {
   EXPECT_TRUE(empty.conflicts.empty() && empty.merged.empty() && empty.versions.empty());
 }
 
-TEST(ReconcilerByMod, DefaultsWhenNoStrategyIsGiven) {
-  const auto lib = module("org", "lib");
-  EXPECT_EQ(reconcilerByMod(lib, nullptr), ConstraintReconciliation::Default);
-  const ReconciliationByModule semVer =
+// The strategy is asked once for each module that has constraints to
+// reconcile, with that very module, and not for a forced or a lone one.
+TEST(Merge0, AsksTheStrategyOnceForEachModuleToReconcileAndNoOther) {
+  const auto many = module("org", "many");
+  const auto lone = module("org", "lone");
+  const auto forced = module("org", "forced");
+  const auto conflicting = module("org", "conflicting");
+  std::vector<std::shared_ptr<const Module>> asked;
+  const ReconciliationByModule strategy =
       std::make_shared<const std::function<ConstraintReconciliation(const std::shared_ptr<const Module>&)>>(
-          [](const std::shared_ptr<const Module>&) { return ConstraintReconciliation::SemVer; });
-  EXPECT_EQ(reconcilerByMod(lib, semVer), ConstraintReconciliation::SemVer);
+          [&](const std::shared_ptr<const Module>& m) {
+            asked.push_back(m);
+            return ConstraintReconciliation::SemVer;
+          });
+  const MergeResult result =
+      merge0({dependency(many, "1.0"), dependency(lone, "2"), dependency(forced, "1"), dependency(conflicting, "[1,2)"),
+              dependency(many, "[1.0,2.0)"), dependency(forced, "2"), dependency(conflicting, "[3,4)")},
+             {{forced, constraint("5")}}, strategy);
+  EXPECT_EQ(asked, (std::vector<std::shared_ptr<const Module>>{many, conflicting}));
+  EXPECT_EQ(describe(result.conflicts), (std::vector<std::string>{"conflicting:[1,2)", "conflicting:[3,4)"}));
+  EXPECT_EQ(reconcilerByMod(many, nullptr), ConstraintReconciliation::Default);
 }
 
 TEST(StatedVersions, PerKeySkippingSettledKeysAndUnusedConfigurations) {

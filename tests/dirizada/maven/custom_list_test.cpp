@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
-#include "platform/text.h"
 
 namespace dirizada::maven {
 namespace {
@@ -14,14 +13,20 @@ TEST(CustomListTest, NilHashesAsTheTextNil) {
   EXPECT_EQ(CustomList::nil()->toString(), "Nil");
 }
 
+// Hashes worked out by hand from the string hash of each head (UTF-16 code
+// units, 32-bit wrap-around) and the hash of the tail.
 TEST(CustomListTest, ConsHashCombinesHeadAndTail) {
-  auto inner = CustomList::cons("a", CustomList::nil());
-  EXPECT_EQ(inner->hash(), 31 * (31 + 97) + 78321);
-  // Large name hashes wrap around at 32 bits.
-  auto deep = CustomList::cons("dependencyManagement", CustomList::cons("project", CustomList::nil()));
-  const auto h = static_cast<std::uint32_t>(platform::javaHashCode("dependencyManagement"));
-  const auto t = static_cast<std::uint32_t>(CustomList::cons("project", CustomList::nil())->hash());
-  EXPECT_EQ(deep->hash(), static_cast<std::int32_t>(31u * (31u + h) + t));
+  struct Case {
+    std::vector<std::string> names;  // innermost first
+    std::int32_t hash;
+  } cases[] = {
+      {{"a"}, 82289},
+      {{""}, 79282},
+      {{"\xC3\xA9"}, 86505},  // one code unit 0xE9, not two bytes
+      {{"project"}, -998617671},
+      {{"dependencyManagement", "project"}, 656886092},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CustomList::fromNames(c.names)->hash(), c.hash) << c.names.front();
 }
 
 TEST(CustomListTest, FromNamesKeepsOrderInnermostFirst) {

@@ -83,12 +83,28 @@ TEST(PomParserTest, EndWithoutStartFails) {
   }
 }
 
-TEST(PomParserTest, EachReaderHasItsOwnState) {
-  auto first = readPom(project("<groupId>one</groupId>"));
-  auto second = readPom(project("<artifactId>two</artifactId>"));
-  EXPECT_EQ(first.state().groupId, "one");
+// Two documents read at once, their events interleaved: no path, text or
+// state of one reader may reach the other.
+TEST(PomParserTest, InterleavedReadersKeepTheirOwnPathTextAndState) {
+  PomParser first;
+  PomParser second;
+  first.startElement("project");
+  second.startElement("project");
+  first.startElement("groupId");
+  second.startElement("artifactId");
+  first.characters("one");
+  second.characters("two");
+  second.endElement("artifactId");
+  first.characters("-more");
+  second.startElement("groupId");
+  first.endElement("groupId");
+  second.characters("g2");
+  second.endElement("groupId");
+  first.endElement("project");
+  second.endElement("project");
+  EXPECT_EQ(first.state().groupId, "one-more");
   EXPECT_FALSE(first.state().artifactIdOpt);
-  EXPECT_EQ(second.state().groupId, "");
+  EXPECT_EQ(second.state().groupId, "g2");
   EXPECT_EQ(second.state().artifactIdOpt, "two");
 }
 
