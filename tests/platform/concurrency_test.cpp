@@ -176,12 +176,24 @@ TEST(Future, GetRethrowsTheVeryFailure) {
 
 TEST(Future, AwaitBlocksUntilAnotherThreadCompletes) {
   Promise<std::string> promise;
+  CountDownLatch awaiting(1);
   std::thread completer([&] {
-    std::this_thread::sleep_for(20ms);
+    awaiting.await();
     promise.trySuccess("late");
   });
-  EXPECT_EQ(promise.future().get(), "late");
+  Future<std::string> future = promise.future();
+  awaiting.countDown();
+  EXPECT_EQ(future.get(), "late");
   completer.join();
+}
+
+// Waits until a job scheduled now plus `delay` has run on the pool: with one
+// thread taking jobs in the order they are due, every run due before it has
+// started by then.
+void waitPast(ScheduledThreadPool& pool, std::chrono::milliseconds delay) {
+  CountDownLatch ran(1);
+  pool.schedule(delay, [&] { ran.countDown(); });
+  ASSERT_TRUE(ran.await(5s));
 }
 
 TEST(ScheduledThreadPool, RunsDelayedAndPeriodicJobsOnNamedThreads) {
@@ -202,7 +214,7 @@ TEST(ScheduledThreadPool, RunsDelayedAndPeriodicJobsOnNamedThreads) {
   periodic->cancel();
   release.countDown();
   ASSERT_TRUE(thirdDone.await(5s));
-  std::this_thread::sleep_for(30ms);
+  waitPast(*pool, 20ms);
   EXPECT_EQ(ticks, 3);
 }
 
@@ -215,7 +227,7 @@ TEST(ScheduledThreadPool, APeriodicJobThatThrowsRunsNoMore) {
     throw std::runtime_error("tick failed");
   });
   EXPECT_TRUE(eventually([&] { return runs >= 1; }));
-  std::this_thread::sleep_for(30ms);
+  waitPast(*pool, 10ms);
   EXPECT_EQ(runs, 1);
   testing::internal::GetCapturedStderr();
 }

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 
+#include "platform/concurrency.h"
 #include "platform/thread_name.h"
 
 namespace platform {
@@ -16,9 +15,10 @@ namespace {
 TEST(Thread, RunsTheBodyUnderItsNameAndIsJoinedWhenDestroyed) {
   std::string seen;
   std::atomic<bool> finished{false};
+  CountDownLatch mayFinish(1);
   {
     Thread thread = Thread::start("inPump-a name longer than the fifteen bytes the OS keeps", [&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      mayFinish.await();
       seen = currentThreadName();
       finished = true;
     });
@@ -26,6 +26,9 @@ TEST(Thread, RunsTheBodyUnderItsNameAndIsJoinedWhenDestroyed) {
     Thread moved = std::move(thread);
     EXPECT_FALSE(thread.joinable());
     EXPECT_TRUE(moved.joinable());
+    // The body is still held here, so only a join can see it finished.
+    EXPECT_FALSE(finished);
+    mayFinish.countDown();
   }
   EXPECT_TRUE(finished) << "destruction waits for the body";
   EXPECT_EQ(seen, "inPump-a name longer than the fifteen bytes the OS keeps");

@@ -11,6 +11,7 @@
 #include "platform/net.h"
 #include "support/loopback_server.h"
 #include "support/memory_streams.h"
+#include "support/threads.h"
 
 namespace brod::client {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using testing::LoopbackServer;
 using testing::MemoryInputStream;
 using testing::MemoryOutputStream;
+using testing_support::aThreadIsNamed;
 
 constexpr std::string_view kInit = "INIT";
 
@@ -217,9 +219,10 @@ TEST(StreamRelay, ForwardsStandardInputAndStopsReadingItWhenTheRunEnds) {
   EXPECT_EQ(relay.out->content(), "hello");
   EXPECT_EQ(relay.code, 0);
 
-  // The next run's input stays unread once this run is over.
+  // The next run's input stays unread once this run is over: the pump
+  // thread has ended.
+  EXPECT_FALSE(aThreadIsNamed("inPump-")) << "the input pump outlives the run";
   relay.in->add("next");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(relay.in->available(), 4u);
 }
 

@@ -4,19 +4,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/concurrency.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
+#include "support/threads.h"
 
 namespace brod::launcher {
 namespace {
 
 using testing_support::readWhole;
 using testing_support::TempDir;
+using testing_support::threadCount;
 
 class FakeProbe : public TerminalProbe {
  public:
@@ -27,9 +31,10 @@ class FakeProbe : public TerminalProbe {
   std::optional<std::string> native;
   int columns = 90, rows = 33;
   mutable std::atomic<int> tputCalls{0};
-  // While set, tput queries wait; activeTput counts those under way.
-  std::atomic<bool> holdTput{false};
-  mutable std::atomic<int> activeTput{0};
+  // While held, tput queries wait; activeTput counts those under way.
+  mutable std::condition_variable tputChanged;
+  bool holdTput = false;
+  mutable int activeTput = 0;
 
   bool consoleAttached() const override { return console; }
   std::optional<std::string> nativeSize() const override {
@@ -38,15 +43,34 @@ class FakeProbe : public TerminalProbe {
   }
   int tputDimension(std::string_view capability, bool showErrors) const override {
     ++tputCalls;
-    ++activeTput;
-    while (holdTput) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    --activeTput;
+    {
+      std::unique_lock lock(mutex);
+      ++activeTput;
+      tputChanged.notify_all();
+      tputChanged.wait(lock, [&] { return !holdTput; });
+      --activeTput;
+      tputChanged.notify_all();
+    }
     if (!tputAvailable || (showErrors && tputFailsWhenShown)) throw std::runtime_error("tput failed");
     return capability == "cols" ? columns : rows;
   }
   void resize(std::string size) {
     std::lock_guard lock(mutex);
     native = std::move(size);
+  }
+  void setHoldTput(bool hold) {
+    std::lock_guard lock(mutex);
+    holdTput = hold;
+    tputChanged.notify_all();
+  }
+  /// Waits until `count` tput queries are under way.
+  bool awaitActiveTput(int count) const {
+    std::unique_lock lock(mutex);
+    return tputChanged.wait_for(lock, std::chrono::seconds(5), [&] { return activeTput == count; });
+  }
+  int activeTputNow() const {
+    std::lock_guard lock(mutex);
+    return activeTput;
   }
 };
 
@@ -99,7 +123,9 @@ TEST(TerminalPropagation, PrepareReplacesAStaleFileAndFollowsResizes) {
   probe->native = "80 24";
   TerminalPropagation propagation(probe);
   ASSERT_TRUE(propagation.nativeTerminalUsable());
+  const std::size_t threadsBefore = threadCount();
   propagation.prepareBrodRunFolder(folder.path());
+  EXPECT_EQ(threadCount(), threadsBefore + 1) << "a propagator thread watches the size";
   EXPECT_EQ(readWhole(folder / "terminfo"), "80 24");
   EXPECT_TRUE(std::filesystem::is_directory(folder / "sandbox"));
 
@@ -120,11 +146,10 @@ TEST(TerminalPropagation, WithoutAConsoleTheFileIsWrittenOnce) {
   auto probe = std::make_shared<FakeProbe>();
   probe->console = false;
   TerminalPropagation propagation(probe);
+  const std::size_t threadsBefore = threadCount();
   propagation.prepareBrodRunFolder(folder.path());
   EXPECT_EQ(readWhole(folder / "terminfo"), "0 0");
-  std::filesystem::remove(folder / "terminfo");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(std::filesystem::exists(folder / "terminfo"));
+  EXPECT_EQ(threadCount(), threadsBefore) << "no thread watches a size that cannot change";
   EXPECT_EQ(probe->tputCalls, 0);
 }
 
@@ -136,20 +161,18 @@ TEST(TerminalPropagation, StopWaitsOutAMeasurementUnderWay) {
   TerminalPropagation propagation(probe);
   ASSERT_FALSE(propagation.nativeTerminalUsable());
   propagation.prepareBrodRunFolder(folder.path());
-  probe->holdTput = true;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (probe->activeTput == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(probe->activeTput, 1) << "the propagator measures again";
+  probe->setHoldTput(true);
+  ASSERT_TRUE(probe->awaitActiveTput(1)) << "the propagator measures again";
 
   std::atomic<int> activeWhenStopped{-1};
+  platform::CountDownLatch stopping(1);
   std::thread stopper([&] {
+    stopping.countDown();
     propagation.stop();
-    activeWhenStopped = probe->activeTput.load();
+    activeWhenStopped = probe->activeTputNow();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  probe->holdTput = false;
+  stopping.await();
+  probe->setHoldTput(false);
   stopper.join();
   EXPECT_EQ(activeWhenStopped, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -191,10 +192,14 @@ TEST_F(TaskTest, AttemptNeverFails) {
 }
 
 TEST_F(TaskTest, GatherKeepsInputOrderWhateverTheCompletionOrder) {
+  // Each member waits for the one after it: they complete last to first.
+  auto done = std::make_shared<std::deque<CountDownLatch>>();
+  for (int i = 0; i < 4; ++i) done->emplace_back(1);
   std::vector<Task<int>> tasks;
   for (int i = 0; i < 4; ++i) {
-    tasks.push_back(Task<int>::delay([i] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40 - 10 * i));
+    tasks.push_back(Task<int>::delay([i, done] {
+      if (i < 3) (*done)[i + 1].await();
+      (*done)[i].countDown();
       return i;
     }));
   }
@@ -203,25 +208,28 @@ TEST_F(TaskTest, GatherKeepsInputOrderWhateverTheCompletionOrder) {
 }
 
 TEST_F(TaskTest, GatherFailsOnTheFirstFailureInTimeWithoutWaiting) {
-  CountDownLatch release(1), firstDone(1), lateDone(1);
+  // The members may still run once the test is over: they own the latches.
+  struct Latches {
+    CountDownLatch release{1}, firstDone{1}, lateDone{1};
+  };
+  auto latches = std::make_shared<Latches>();
   std::exception_ptr failure = ioError("second failed");
-  Task<int> slow = Task<int>::delay([&] {
-    release.await();
-    firstDone.countDown();
+  Task<int> slow = Task<int>::delay([latches] {
+    latches->release.await();
+    latches->firstDone.countDown();
     return 1;
   });
-  Task<int> failing = Task<int>::delay([&]() -> int { std::rethrow_exception(failure); });
-  Task<int> laterFailing = Task<int>::delay([&]() -> int {
-    release.await();
-    lateDone.countDown();
+  Task<int> failing = Task<int>::delay([failure]() -> int { std::rethrow_exception(failure); });
+  Task<int> laterFailing = Task<int>::delay([latches]() -> int {
+    latches->release.await();
+    latches->lateDone.countDown();
     throw platform::ioFailure("later");
   });
   EXPECT_EQ(failureOf(gather(std::vector<Task<int>>{slow, failing, laterFailing}), context_), failure);
-  EXPECT_EQ(firstDone.getCount(), 1u) << "gather waited for the slow member";
-  release.countDown();
-  EXPECT_TRUE(firstDone.await(5s)) << "the other members keep running";
-  EXPECT_TRUE(lateDone.await(5s));
-  std::this_thread::sleep_for(10ms);  // lets the last member's job return
+  EXPECT_EQ(latches->firstDone.getCount(), 1u) << "gather waited for the slow member";
+  latches->release.countDown();
+  EXPECT_TRUE(latches->firstDone.await(5s)) << "the other members keep running";
+  EXPECT_TRUE(latches->lateDone.await(5s));
 }
 
 TEST_F(TaskTest, GatherRestartsEveryMemberOnEachRun) {
