@@ -1,19 +1,71 @@
 # Helpers that keep every package folder's CMakeLists.txt to a few lines.
 
-# brod_library(<name> [SOURCES <files...>] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# brod_library(<name> [LAYER <warm|cold|shared>] [SOURCES <files...>] [DEPS <targets...>]
+#              [PRIVATE_DEPS <targets...>])
 # One static library per package folder; sources are relative to the folder.
-# A folder of headers alone gives an interface library.
+# A folder of headers alone gives an interface library. LAYER says where its
+# code runs (see brod_layer); without one a library is cold, so that nothing
+# reaches `brod` unless someone said it belongs there.
 function(brod_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_LAYER)
+    set(ARG_LAYER cold)
+  endif()
   if(NOT ARG_SOURCES)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-    return()
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  brod_layer(${name} ${ARG_LAYER})
+endfunction()
+
+# brod_layer(<target> <warm|cold|shared>)
+# Where a target's code runs: warm is linked into `brod`, cold into the
+# resolver module only (with the heavy libraries a warm run must never map),
+# shared into both.
+function(brod_layer target layer)
+  if(NOT layer MATCHES "^(warm|cold|shared)$")
+    message(FATAL_ERROR "${target}: the layer \"${layer}\" is none of warm, cold and shared")
+  endif()
+  set_property(TARGET ${target} PROPERTY BROD_LAYER ${layer})
+  set_property(GLOBAL APPEND PROPERTY BROD_LAYERED_TARGETS ${target})
+endfunction()
+
+# Fails the configure step when a warm or shared target links a cold library,
+# privately or not: that library would land in `brod`. Called once every
+# target is defined. Linking is checked one level deep, which covers the
+# whole graph since every library in it is checked in turn.
+function(brod_check_layers)
+  get_property(targets GLOBAL PROPERTY BROD_LAYERED_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(layer ${target} BROD_LAYER)
+    if(layer STREQUAL "cold")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    set(kind library)
+    if(type STREQUAL "EXECUTABLE")
+      set(kind executable)
+    endif()
+    foreach(link IN LISTS links)
+      if(TARGET ${link})
+        get_target_property(link_layer ${link} BROD_LAYER)
+        if(link_layer STREQUAL "cold")
+          message(FATAL_ERROR "The ${layer} ${kind} ${target} links the cold library ${link}, which only the "
+                              "resolver module may carry")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # brod_resolver_module(<name> OUTPUT_NAME <name> [EXCLUDE_FROM_ALL] SOURCES <files...> [DEPS <targets...>])
@@ -32,6 +84,7 @@ function(brod_resolver_module name)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${exports}
     EXCLUDE_FROM_ALL ${ARG_EXCLUDE_FROM_ALL})
+  brod_layer(${name} cold)
 endfunction()
 
 # brod_test(<name> SOURCES <files...> DEPS <targets...>)
