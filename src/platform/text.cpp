@@ -289,6 +289,24 @@ std::optional<std::int64_t> decodeInteger(std::string_view text, std::int64_t mi
   return negative ? value : -value;
 }
 
+bool isSpaceSeparator(char32_t c) {
+  return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view stripLeadingSpaceSeparators(std::string_view text) {
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text[0]);
+    const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    if (length > text.size()) break;
+    char32_t codePoint = length == 1 ? byte : byte & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (text[i] & 0x3F);
+    if (!isSpaceSeparator(codePoint)) break;
+    text.remove_prefix(length);
+  }
+  return text;
+}
+
 std::string toLowerAscii(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {

@@ -63,6 +63,10 @@ std::string escapeForMessage(std::string_view bytes);
 /// folded; callers whose words no other character folds onto use it as
 /// equalsIgnoreCase.
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word);
+/// Character.isSpaceChar: general categories Zs, Zl and Zp (a tab is none).
+bool isSpaceSeparator(char32_t codePoint);
+/// The UTF-8 text without its leading space separators.
+std::string_view stripLeadingSpaceSeparators(std::string_view text);
 /// The text with 'A' to 'Z' lower-cased and every other byte kept.
 std::string toLowerAscii(std::string_view text);
 

@@ -74,6 +74,12 @@ const std::optional<Duration>& CacheDefaults::ttl() {
   return value;
 }
 
+const std::vector<credentials::Credentials>& CacheDefaults::credentials() {
+  static const std::vector<credentials::Credentials> value = CacheEnv::defaultCredentials(
+      CacheEnv::credentials().read(), CacheEnv::confFile().read(), CacheEnv::configDir().read());
+  return value;
+}
+
 std::int32_t CacheDefaults::concurrentDownloadCount() {
   static const std::int32_t value = concurrentDownloadCountFrom(platform::Properties::process());
   return value;

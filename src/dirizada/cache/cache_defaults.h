@@ -12,6 +12,7 @@
 
 #include "dirizada/cache/cache_policy.h"
 #include "dirizada/cache/duration.h"
+#include "dirizada/credentials/credentials.h"
 
 namespace platform {
 class Properties;
@@ -30,6 +31,8 @@ struct CacheDefaults {
   static const std::vector<std::optional<std::string>>& checksums();
   static std::int32_t bufferSize() { return 1048576; }
   static const std::optional<Duration>& ttl();
+  /// Computed again on the next call when reading the sources fails.
+  static const std::vector<credentials::Credentials>& credentials();
   static std::int32_t concurrentDownloadCount();
   static std::optional<std::int32_t> maxRedirections();
   static std::int32_t retryCount();

@@ -3,7 +3,13 @@
 #include <cstdio>
 
 #include "dirizada/parse/cache_policy_parser.h"
+#include "dirizada/parse/credentials_parser.h"
 #include "dirizada/paths/dirizada_paths.h"
+#include "platform/failure.h"
+#include "platform/file_uri.h"
+#include "platform/text.h"
+#include "ruvov/cli/config/config_db.h"
+#include "ruvov/cli/config/keys.h"
 
 namespace dirizada::cache {
 namespace {
@@ -92,6 +98,66 @@ CachePolicies CacheEnv::defaultCachePolicies(const util::EnvValues& values) {
 
 std::vector<std::filesystem::path> CacheEnv::defaultConfFiles(const util::EnvValues& values) {
   return {paths::DirizadaPaths::ruvovConfigFile(values.env, values.prop)};
+}
+
+std::vector<credentials::DirectCredentials> CacheEnv::credentialsFromConfig(const std::filesystem::path& file) {
+  using ruvov::cli::config::ConfigDb;
+  const auto refuse = [&](const platform::Failure& error) -> std::vector<credentials::DirectCredentials> {
+    throw platform::Failure(platform::kException, "Error reading credentials from " + file.string(),
+                            std::make_exception_ptr(error));
+  };
+  const auto store = ConfigDb::open(file);
+  if (store.isLeft()) return refuse(store.left());
+  const auto stored = store.right().get(ruvov::cli::config::Keys::get().repositoryCredentials);
+  if (stored.isLeft()) return refuse(stored.left());
+  std::vector<credentials::DirectCredentials> entries;
+  for (const auto& entry : stored.right().value_or(std::vector<ruvov::cli::config::RepositoryCredentials>{})) {
+    credentials::DirectCredentials credentials;
+    credentials.host = entry.host;
+    if (entry.user) credentials.usernameOpt = entry.user->get().value();
+    if (entry.password) credentials.passwordOpt = credentials::Password(entry.password->get().value());
+    credentials.realm = entry.realm;
+    credentials.optional = entry.optional.value_or(true);
+    credentials.matchHost = entry.matchHost.value_or(true);
+    credentials.httpsOnly = entry.httpsOnly.value_or(false);
+    credentials.passOnRedirect = entry.passOnRedirect.value_or(false);
+    entries.push_back(std::move(credentials));
+  }
+  return entries;
+}
+
+std::vector<credentials::Credentials> CacheEnv::defaultCredentials(const util::EnvValues& credentialsValues,
+                                                                   const util::EnvValues& confFile,
+                                                                   const util::EnvValues& configDir) {
+  std::vector<credentials::Credentials> sources;
+  for (const auto& file : defaultConfFiles(confFile)) {
+    for (auto& entry : credentialsFromConfig(file)) sources.emplace_back(std::move(entry));
+  }
+  const std::optional<std::string>& setting = credentialsValues.env ? credentialsValues.env : credentialsValues.prop;
+  if (setting) {
+    const std::string_view text = platform::stripLeadingSpaceSeparators(*setting);
+    if (isPropFile(text)) {
+      const std::string path = text.starts_with("file:") ? platform::fsPathFromFileUri(text).text() : std::string(text);
+      sources.emplace_back(credentials::FileCredentials{path, true});
+    } else if (const auto inline_ = parse::CredentialsParser::parseSeq(text); inline_.isRight()) {
+      for (const auto& entry : inline_.right()) sources.emplace_back(entry);
+    }
+    return sources;
+  }
+  const auto directories = paths::DirizadaPaths::configDirectories(configDir.env, configDir.prop);
+  for (const auto& directory : directories) {
+    sources.emplace_back(credentials::FileCredentials{(directory / "credentials.properties").string(), true});
+  }
+  for (const auto& directory : directories) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory / "credentials", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".properties") && !name.starts_with(".")) {
+        sources.emplace_back(credentials::FileCredentials{entry.path().string(), true});
+      }
+    }
+  }
+  return sources;
 }
 
 bool CacheEnv::isPropFile(std::string_view text) { return text.starts_with("/") || text.starts_with("file:"); }

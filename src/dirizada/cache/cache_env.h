@@ -11,6 +11,7 @@
 
 #include "dirizada/cache/cache_policy.h"
 #include "dirizada/cache/duration.h"
+#include "dirizada/credentials/credentials.h"
 #include "dirizada/util/env_entry.h"
 
 namespace dirizada::cache {
@@ -39,6 +40,15 @@ struct CacheEnv {
   static CachePolicies defaultCachePolicies(const util::EnvValues& values);
   /// The one JSON configuration file.
   static std::vector<std::filesystem::path> defaultConfFiles(const util::EnvValues& values);
+  /// The entries under "repositories.credentials" of one JSON configuration
+  /// file, their secrets resolved; a file the store refuses raises.
+  static std::vector<credentials::DirectCredentials> credentialsFromConfig(const std::filesystem::path& file);
+  /// The configuration file's entries, then those of the credentials setting
+  /// (a file, or inline entries; refused inline text gives none), or without
+  /// that setting the credentials files of the configuration directories.
+  static std::vector<credentials::Credentials> defaultCredentials(const util::EnvValues& credentials,
+                                                                  const util::EnvValues& confFile,
+                                                                  const util::EnvValues& configDir);
   /// Whether a credentials setting names a file: it begins with "/" or "file:".
   static bool isPropFile(std::string_view text);
 };

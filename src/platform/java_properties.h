@@ -1,0 +1,18 @@
+#pragma once
+// The key-value text format of JVM properties files: "key=value",
+// "key: value" or "key value" per logical line, "#" and "!" comments,
+// backslash line continuations and escapes (among them "\uXXXX").
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+/// The entries in the order their keys first appear; a later line with the
+/// same key replaces the value. A malformed "\u" escape raises a Failure of
+/// kIllegalArgumentException.
+std::vector<std::pair<std::string, std::string>> parseJavaProperties(std::string_view text);
+
+}  // namespace platform

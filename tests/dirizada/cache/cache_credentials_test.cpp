@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "dirizada/cache/cache_env.h"
+#include "platform/failure.h"
+#include "support/temp_dir.h"
+
+namespace dirizada::cache {
+namespace {
+
+using credentials::Credentials;
+using credentials::DirectCredentials;
+using credentials::FileCredentials;
+
+class CacheCredentials : public ::testing::Test {
+ protected:
+  std::vector<Credentials> defaults(std::optional<std::string> setting, bool withConfig = false) {
+    const util::EnvValues conf{(withConfig ? dir_.file("config.json") : dir_.file("no-config.json")), std::nullopt};
+    return CacheEnv::defaultCredentials({std::move(setting), std::nullopt}, conf, {dir_.file("conf"), std::nullopt});
+  }
+
+  testing_support::TempDir dir_;
+};
+
+TEST_F(CacheCredentials, SettingNamesAFileOrHoldsEntries) {
+  EXPECT_EQ(defaults("file:///home/u/creds.properties"),
+            (std::vector<Credentials>{FileCredentials{"/home/u/creds.properties", true}}));
+  EXPECT_EQ(defaults("  /home/u/creds.properties"),
+            (std::vector<Credentials>{FileCredentials{"/home/u/creds.properties", true}}));
+  EXPECT_EQ(defaults("h1 u:p\nh2(R) v:q"),
+            (std::vector<Credentials>{DirectCredentials::of("h1", "u", "p"),
+                                      DirectCredentials::of("h2", "v", "q").withRealm("R")}));
+  // Refused inline text and an empty setting give nothing, and no files.
+  EXPECT_TRUE(defaults("h1 u:p\nmalformed").empty());
+  EXPECT_TRUE(defaults("").empty());
+  EXPECT_THROW(defaults("file:relative"), platform::Failure);
+}
+
+TEST_F(CacheCredentials, WithoutASettingTheConfigurationDirectoriesFiles) {
+  dir_.write("conf/credentials/b.properties", "");
+  dir_.write("conf/credentials/.hidden.properties", "");
+  dir_.write("conf/credentials/notes.txt", "");
+  EXPECT_EQ(defaults(std::nullopt),
+            (std::vector<Credentials>{FileCredentials{dir_.file("conf/credentials.properties"), true},
+                                      FileCredentials{dir_.file("conf/credentials/b.properties"), true}}));
+}
+
+TEST_F(CacheCredentials, ConfigurationFileEntriesComeFirst) {
+  dir_.write("config.json",
+             R"({"repositories":{"credentials":[{"host":"h","user":"value:u","password":"value:p","httpsOnly":true},)"
+             R"({"host":"g","realm":"R","optional":false}]}})");
+  DirectCredentials first = DirectCredentials::of("h", "u", "p").withHttpsOnly(true);
+  DirectCredentials second;
+  second.host = "g";
+  second.realm = "R";
+  second.optional = false;
+  EXPECT_EQ(defaults("x y:z", true), (std::vector<Credentials>{first, second, DirectCredentials::of("x", "y", "z")}));
+  dir_.write("config.json", R"({"repositories":{"credentials":[{"host":"h","password":"plain"}]}})");
+  EXPECT_THROW(defaults(std::nullopt, true), platform::Failure);
+}
+
+}  // namespace
+}  // namespace dirizada::cache
