@@ -33,6 +33,11 @@ void createDirectories(const std::filesystem::path& path);
 bool exists(const std::filesystem::path& path);
 /// Whether a directory exists at the path, links followed.
 bool isDirectory(const std::filesystem::path& path);
+/// Swaps what two existing paths name in one atomic step, so a reader of
+/// either path finds one whole thing or the other. False, with nothing
+/// changed, where the file system offers no such swap; throws an IoFailure
+/// on any other error.
+bool exchangePaths(const std::filesystem::path& a, const std::filesystem::path& b);
 /// Deletes the path and, for a directory, everything below it. Links are
 /// deleted themselves, never followed; a missing path is no failure.
 void deleteRecursively(const std::filesystem::path& path);

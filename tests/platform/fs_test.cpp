@@ -47,6 +47,16 @@ TEST(Files, WriteThenReadKeepsEveryByte) {
   EXPECT_EQ(readFile(dir / "empty"), "");
 }
 
+TEST(Files, ExchangeSwapsTwoTreesInOneStep) {
+  TempDir dir;
+  dir.write("old/file", "old");
+  dir.write("new/file", "new");
+  ASSERT_TRUE(exchangePaths(dir / "new", dir / "old"));  // tmpfs and ext4 both swap
+  EXPECT_EQ(dir.read("old/file"), "new");
+  EXPECT_EQ(dir.read("new/file"), "old");
+  EXPECT_THROW(exchangePaths(dir / "new", dir / "missing"), IoFailure);
+}
+
 TEST(Files, ReadingAMissingFileNamesThePath) {
   TempDir dir;
   EXPECT_THAT(ioFailureMessage([&] { readFile(dir / "missing"); }), HasSubstr((dir / "missing").string()));
