@@ -29,6 +29,9 @@ class LockFile {
   bool tryLock();
   /// Releases a lock this handle holds; the file stays open.
   void unlock();
+  /// Whether the path still names this handle's file: another program may
+  /// have deleted or replaced it, and a lock on a deleted file excludes nobody.
+  bool isStillAtPath() const;
 
  private:
   std::string path_;

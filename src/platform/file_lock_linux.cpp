@@ -104,6 +104,13 @@ bool LockFile::tryLock() {
   return true;
 }
 
+bool LockFile::isStillAtPath() const {
+  struct stat atPath {};
+  struct stat held {};
+  if (::lstat(path_.c_str(), &atPath) != 0 || ::fstat(fd_, &held) != 0) return false;
+  return held.st_nlink > 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
+}
+
 void LockFile::unlock() {
   if (!held_) return;
   struct flock range = wholeFile(F_UNLCK);

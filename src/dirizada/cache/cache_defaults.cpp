@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dirizada/cache/cache_env.h"
+#include "dirizada/cache/internal/thread_util.h"
 #include "platform/properties.h"
 
 namespace dirizada::cache {
@@ -82,6 +83,12 @@ const std::vector<credentials::Credentials>& CacheDefaults::credentials() {
 
 std::int32_t CacheDefaults::concurrentDownloadCount() {
   static const std::int32_t value = concurrentDownloadCountFrom(platform::Properties::process());
+  return value;
+}
+
+const std::shared_ptr<platform::FixedThreadPool>& CacheDefaults::pool() {
+  static const std::shared_ptr<platform::FixedThreadPool> value =
+      internal::ThreadUtil::fixedThreadPool(concurrentDownloadCount());
   return value;
 }
 

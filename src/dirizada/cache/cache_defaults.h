@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@
 #include "dirizada/credentials/credentials.h"
 
 namespace platform {
+class FixedThreadPool;
 class Properties;
-}
+}  // namespace platform
 
 namespace dirizada::cache {
 
@@ -34,6 +36,8 @@ struct CacheDefaults {
   /// Computed again on the next call when reading the sources fails.
   static const std::vector<credentials::Credentials>& credentials();
   static std::int32_t concurrentDownloadCount();
+  /// The download pool: concurrentDownloadCount threads "dirizada-pool-N-thread-M".
+  static const std::shared_ptr<platform::FixedThreadPool>& pool();
   static std::optional<std::int32_t> maxRedirections();
   static std::int32_t retryCount();
   static Duration retryBackoffInitialDelay();
