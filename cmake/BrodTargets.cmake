@@ -108,3 +108,24 @@ function(brod_add_package_folders dir)
     add_subdirectory(${folder})
   endforeach()
 endfunction()
+
+# brod_fuzz_target(<name> DEPS <targets...>)
+# One libFuzzer target, fuzz_<name>, from tests/fuzz/<name>_fuzz.cpp, with its
+# seed corpus in tests/fuzz/corpus/<name>/. The fuzz preset links it with
+# libFuzzer (scripts/fuzz runs it); the test build links it with a replaying
+# main instead and registers the replay of its corpus as the test
+# FuzzCorpus.<name>.
+function(brod_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(target fuzz_${name})
+  add_executable(${target} ${name}_fuzz.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  if(BROD_FUZZ)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_targets ${target})
+  else()
+    target_link_libraries(${target} PRIVATE brod_fuzz_replay)
+    add_test(NAME FuzzCorpus.${name} COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+endfunction()
