@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/char_class.h"
@@ -126,6 +127,17 @@ std::size_t utf16Length(std::string_view utf8) {
 }
 
 int compareUtf16(std::string_view a, std::string_view b) {
+  // ASCII texts have one code unit per byte: no conversion needed.
+  const auto isAscii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (isAscii(a) && isAscii(b)) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      if (a[i] != b[i]) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+    }
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
+  }
   const std::u16string ua = toUtf16(a), ub = toUtf16(b);
   const std::size_t common = std::min(ua.size(), ub.size());
   for (std::size_t i = 0; i < common; ++i) {

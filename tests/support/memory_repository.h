@@ -19,7 +19,7 @@
 #include "dirizada/core/repository.h"
 #include "dirizada/core/resolution.h"
 
-namespace support {
+namespace testing_support {
 
 namespace core = dirizada::core;
 namespace version = dirizada::version;
@@ -154,4 +154,4 @@ inline std::vector<std::string> resolved(const core::Resolution& state) {
   return texts;
 }
 
-}  // namespace support
+}  // namespace testing_support

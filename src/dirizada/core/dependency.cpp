@@ -94,9 +94,11 @@ std::shared_ptr<const Dependency> Dependency::withModule(std::shared_ptr<const M
 }
 std::shared_ptr<const Dependency> Dependency::withVersionConstraint(
     version::VersionConstraint versionConstraint) const {
+  if (versionConstraint == fields_.versionConstraint) return self();
   return changed([&](Fields& f) { f.versionConstraint = std::move(versionConstraint); });
 }
 std::shared_ptr<const Dependency> Dependency::withVariantSelector(VariantSelector variantSelector) const {
+  if (variantSelector == fields_.variantSelector) return self();
   return changed([&](Fields& f) { f.variantSelector = std::move(variantSelector); });
 }
 std::shared_ptr<const Dependency> Dependency::withMinimizedExclusions(MinimizedExclusions minimizedExclusions) const {
@@ -106,9 +108,11 @@ std::shared_ptr<const Dependency> Dependency::withPublication(std::shared_ptr<co
   return changed([&](Fields& f) { f.publication = std::move(publication); });
 }
 std::shared_ptr<const Dependency> Dependency::withOptional(bool optional) const {
+  if (optional == fields_.optional) return self();
   return changed([&](Fields& f) { f.optional = optional; });
 }
 std::shared_ptr<const Dependency> Dependency::withTransitive(bool transitive) const {
+  if (transitive == fields_.transitive) return self();
   return changed([&](Fields& f) { f.transitive = transitive; });
 }
 std::shared_ptr<const Dependency> Dependency::withOverridesMap(DependencyManagement::Map overridesMap) const {

@@ -287,6 +287,9 @@ class Resolution {
   Resolution withField(T Fields::*field, T value) const;
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
+  // `finalDependencies0` without copying a known list.
+  using SharedFinalDependencies = util::Either<VariantError, std::shared_ptr<const DependencyList>>;
+  SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
   ProjectLookup projectLookup() const;
   std::shared_ptr<const Project> cachedProject(const ModuleVersion& key) const;
 

@@ -19,6 +19,7 @@ std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>
     const Dependencies& dependencies) {
   std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>> constraints;
   for (const auto& dependency : dependencies) {
+    if (dependency->overrides().isEmpty()) continue;
     for (const auto& [key, values] : dependency->overrides().global().flatten()) {
       const auto fake = values.fakeDependency(key);
       constraints[fake->module()].push_back(fake->versionConstraint());

@@ -26,18 +26,18 @@ using ProjectEntries = std::vector<Resolution::ProjectEntry>;
 // for each other (a cycle of parents) are added as they are.
 ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuation continuation,
                            Resolution resolution) {
+  // Those that need nothing go in together: their completions read only
+  // what is cached already, so adding them one by one would change nothing.
   for (bool progress = true; progress && !pending.empty();) {
-    progress = false;
+    ProjectEntries ready;
     ProjectEntries waiting;
     for (auto& entry : pending) {
       if (resolution.projectCache0().contains(entry.first)) continue;
-      if (resolution.dependencyManagementMissing0(*entry.second.project).empty()) {
-        resolution = resolution.addToProjectCache0({entry});
-        progress = true;
-      } else {
-        waiting.push_back(std::move(entry));
-      }
+      const bool needsNothing = resolution.dependencyManagementMissing0(*entry.second.project).empty();
+      (needsNothing ? ready : waiting).push_back(std::move(entry));
     }
+    progress = !ready.empty();
+    if (progress) resolution = resolution.addToProjectCache0(ready);
     pending = std::move(waiting);
   }
   if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};

@@ -15,20 +15,21 @@ namespace dirizada::core {
 using util::Left;
 using util::Right;
 
-FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {
-  if (!dependency->transitive()) return Right(DependencyList{});
-  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return Right(*known->list);
+Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
+  static const auto kNone = std::make_shared<const DependencyList>();
+  if (!dependency->transitive()) return Right(kNone);
+  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return Right(known->list);
   {
     std::lock_guard lock(views().memoMutex);
-    if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return Right(*memo->second);
+    if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return Right(memo->second);
   }
   const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
-  if (cached == nullptr) return Right(DependencyList{});
+  if (cached == nullptr) return Right(kNone);
   const FinalDependenciesContext context{defaultConfiguration(), defaultVariantAttributes(),
                                          projectLookup(),        keepProvidedDependencies(),
                                          forceDepMgmtVersions(), enableDependencyOverrides()};
   FinalDependencies computed = finalDependencies(dependency, *cached->project, context);
-  if (computed.isLeft()) return computed;
+  if (computed.isLeft()) return Left(computed.left());
   DependencyList followed;
   for (const DependencyPtr& next : computed.right()) {
     const bool kept = filter() ? (*filter())(*next) : !next->optional();
@@ -40,7 +41,13 @@ FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency
     std::lock_guard lock(views().memoMutex);
     views().memo[dependency] = shared;
   }
-  return Right(*shared);
+  return Right(std::move(shared));
+}
+
+FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {
+  const SharedFinalDependencies followed = sharedFinalDependencies(dependency);
+  if (followed.isLeft()) return Left(followed.left());
+  return Right(*followed.right());
 }
 
 FinalDependencies Resolution::dependenciesOf0(const DependencyPtr& dependency, bool withRetainedVersions,

@@ -65,11 +65,11 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
     TransitiveDependenciesAndErrors result;
     for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
       if (conflicts().contains(dependency)) continue;
-      const FinalDependencies followed = finalDependencies0(dependency);
+      const SharedFinalDependencies followed = sharedFinalDependencies(dependency);
       if (followed.isLeft()) {
         result.errors.emplace_back(dependency, followed.left());
       } else {
-        result.dependencies.insert(result.dependencies.end(), followed.right().begin(), followed.right().end());
+        result.dependencies.insert(result.dependencies.end(), followed.right()->begin(), followed.right()->end());
       }
     }
     return result;
@@ -93,10 +93,10 @@ const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
     for (const DependencyPtr& dependency : next.conflicts) known.insert(dependency->clearVersion());
     ReverseDependencies reverse;
     for (const DependencyPtr& parent : next.merged) {
-      const FinalDependencies children = finalDependencies0(parent);
+      const SharedFinalDependencies children = sharedFinalDependencies(parent);
       if (children.isLeft()) continue;
       const DependencyPtr bareParent = parent->clearVersion();
-      for (const DependencyPtr& child : children.right()) {
+      for (const DependencyPtr& child : *children.right()) {
         DependencyPtr bareChild = child->clearVersion();
         if (known.contains(bareChild)) reverse[std::move(bareChild)].push_back(bareParent);
       }

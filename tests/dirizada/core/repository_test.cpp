@@ -9,9 +9,9 @@
 namespace dirizada::core {
 namespace {
 
-using support::MemoryRepository;
-using support::module;
-using support::pom;
+using testing_support::MemoryRepository;
+using testing_support::module;
+using testing_support::pom;
 using version::Version;
 using version::VersionConstraint;
 
@@ -31,7 +31,7 @@ std::shared_ptr<MemoryRepository> listed(std::vector<std::string> present) {
 
 Repository::Found::Result find(const std::shared_ptr<MemoryRepository>& repository,
                                const VersionConstraint& constraint) {
-  return repository->findFromVersionConstraint(module("lib"), constraint, support::noCacheFetch())
+  return repository->findFromVersionConstraint(module("lib"), constraint, testing_support::noCacheFetch())
       .computation()
       .unsafeRun(context());
 }

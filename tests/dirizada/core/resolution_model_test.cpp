@@ -12,21 +12,22 @@
 namespace dirizada::core {
 namespace {
 
-using support::compileEntry;
-using support::dependency;
-using support::module;
-using support::pom;
-using support::resolved;
+using testing_support::compileEntry;
+using testing_support::dependency;
+using testing_support::module;
+using testing_support::pom;
+using testing_support::resolved;
 using version::Version;
 using version::VersionConstraint;
 
 const platform::ExecutionContext& context() { return platform::ExecutionContext::global(); }
 
 struct Fixture {
-  std::shared_ptr<support::MemoryRepository> repository = std::make_shared<support::MemoryRepository>("memory");
+  std::shared_ptr<testing_support::MemoryRepository> repository =
+      std::make_shared<testing_support::MemoryRepository>("memory");
 
   Resolution run(const Resolution& start) const {
-    const FetchFunction fetch = ResolutionProcess::fetch0({repository}, support::noCacheFetch(), {});
+    const FetchFunction fetch = ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
     return ResolutionProcess::apply(start).run0(fetch, -1).unsafeRun(context());
   }
   const Project& cached(const Resolution& state, const std::string& name, const std::string& version) const {

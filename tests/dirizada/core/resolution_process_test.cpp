@@ -13,12 +13,12 @@
 namespace dirizada::core {
 namespace {
 
-using support::compileEntry;
-using support::dependency;
-using support::MemoryRepository;
-using support::module;
-using support::pom;
-using support::resolved;
+using testing_support::compileEntry;
+using testing_support::dependency;
+using testing_support::MemoryRepository;
+using testing_support::module;
+using testing_support::pom;
+using testing_support::resolved;
 using version::Version;
 using version::VersionConstraint;
 
@@ -31,7 +31,7 @@ struct LoggedFetch {
   FetchFunction inner;
 
   explicit LoggedFetch(std::vector<std::shared_ptr<const Repository>> repositories)
-      : inner(ResolutionProcess::fetch0(std::move(repositories), support::noCacheFetch(), {})) {}
+      : inner(ResolutionProcess::fetch0(std::move(repositories), testing_support::noCacheFetch(), {})) {}
 
   FetchFunction function() const {
     return [*this](const std::vector<ModuleVersion>& pairs) {
@@ -155,7 +155,7 @@ TEST(ResolutionProcess, AParentFetchedFirstOrFailedLetsTheChildIn) {
 TEST(ResolutionProcess, APairLeftOutIsAskedForAgain) {
   const auto repository = chain();
   auto dropped = std::make_shared<bool>(false);
-  const FetchFunction inner = ResolutionProcess::fetch0({repository}, support::noCacheFetch(), {});
+  const FetchFunction inner = ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
   auto calls = std::make_shared<int>(0);
   const FetchFunction forgetful = [=](const std::vector<ModuleVersion>& pairs) {
     ++*calls;
@@ -309,7 +309,7 @@ TEST(ResolutionProcess, LatestIntegrationIsTheHighestOverAllRepositories) {
     first->setListing(module("lib"), listing(c.firstLatest));
     second->setListing(module("lib"), listing(c.secondLatest));
     const auto outcome =
-        ResolutionProcess::fetchOne({first, second}, module("lib"), c.constraint, support::noCacheFetch(), {})
+        ResolutionProcess::fetchOne({first, second}, module("lib"), c.constraint, testing_support::noCacheFetch(), {})
             .computation()
             .unsafeRun(context());
     ASSERT_EQ(outcome.isRight(), c.found);
@@ -328,7 +328,7 @@ TEST(ResolutionProcess, LatestIntegrationIsTheHighestOverAllRepositories) {
   auto unlisted = std::make_shared<MemoryRepository>("unlisted");
   const auto none =
       ResolutionProcess::fetchOne({empty, unlisted}, module("lib"), VersionConstraint::apply("latest.integration"),
-                                  support::noCacheFetch(), {})
+                                  testing_support::noCacheFetch(), {})
           .computation()
           .unsafeRun(context());
   EXPECT_EQ(none.left(), (std::vector<std::string>{"No latest integration version found in empty/org:lib",

@@ -13,11 +13,11 @@
 namespace dirizada::core {
 namespace {
 
-using support::compileEntry;
-using support::dependency;
-using support::module;
-using support::pom;
-using support::resolved;
+using testing_support::compileEntry;
+using testing_support::dependency;
+using testing_support::module;
+using testing_support::pom;
+using testing_support::resolved;
 using version::VersionConstraint;
 
 using Projects = std::map<std::pair<std::string, std::string>, Project>;

@@ -10,7 +10,7 @@
 namespace dirizada::core {
 namespace {
 
-using support::dependency;
+using testing_support::dependency;
 
 TEST(Resolution, TheDefaultStatePrintsItsTwentyThreeFields) {
   EXPECT_EQ(Resolution::apply().toString(),

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Whole resolutions of synthetic graphs (10 levels, a parent per module,
+# diamonds, managed versions) from an in-memory repository: wall time and
+# peak resident set at 1,000 and 10,000 modules, each in its own process.
+# Targets: 1,000 modules in at most 10 ms; 10,000 in at most 12 times that.
+set -euo pipefail
+build="${1:-build/release}"
+bench="$build/bench/resolution/resolution_bench"
+for fetch in standard direct; do
+  small=$("$bench" 1000 10 "$fetch")
+  large=$("$bench" 10000 3 "$fetch")
+  echo "$small"
+  echo "$large"
+  awk -v small="$small" -v large="$large" -v fetch="$fetch" '
+    function best(line) { match(line, /best_ms=[0-9.]+/); return substr(line, RSTART + 8, RLENGTH - 8) }
+    BEGIN {
+      a = best(small); b = best(large)
+      printf "resolution (%s fetch): 1,000 modules %.2f ms (%.1f times the 10 ms target); 10,000 modules %.2f ms, %.2f times the 1,000 (target at most 12)\n", fetch, a, a / 10, b, b / a
+    }'
+done
