@@ -17,8 +17,6 @@ namespace {
 using core::Configuration;
 using core::MinimizedExclusions;
 
-constexpr std::string_view kInfoPrefix = "info.";
-
 util::Either<std::string, std::string> checkedAttribute(const util::Xml::Node& node, const std::string& name) {
   auto value = node.attribute(name);
   if (value.isLeft()) return value;
@@ -150,7 +148,7 @@ util::Either<std::string, core::Project> IvyXml::project(const Node& root) {
   core::Module::AttributeMap moduleAttributes;
   std::vector<core::Project::Property> properties;
   for (const auto& [name, value] : module->attributes()) {
-    if (name.starts_with(kInfoPrefix)) {
+    if (name.starts_with(IvyXml::kInfoAttributePrefix)) {
       properties.emplace_back(name, value);
     } else {
       moduleAttributes.emplace(name, value);

@@ -44,6 +44,8 @@ class IvyXml {
 
   /// The namespace of the extra attributes of modules and dependencies.
   static constexpr std::string_view kExtraAttributesNamespace = "http://ant.apache.org/ivy/extra";
+  /// Extra attributes of `info` named so are project properties, not module attributes.
+  static constexpr std::string_view kInfoAttributePrefix = "info.";
 
   IvyXml() = delete;
 
