@@ -49,7 +49,7 @@ TEST(FdInputStream, OnlySourcesThatCanCountMayBecomeAvailable) {
 }
 
 TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
-  auto source = std::make_shared<brod::testing::MemoryInputStream>("abcdefghij");
+  auto source = std::make_shared<testing_support::MemoryInputStream>("abcdefghij");
   BufferedInputStream in(source, 4);
   EXPECT_EQ(in.readByte(), 'a');
   EXPECT_EQ(in.available(), 9u);
@@ -58,7 +58,7 @@ TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
   for (std::ptrdiff_t count; (count = in.read(buffer, 5)) > 0;) rest.append(buffer, static_cast<std::size_t>(count));
   EXPECT_EQ(rest, "bcdefghij");
 
-  auto sink = std::make_shared<brod::testing::MemoryOutputStream>();
+  auto sink = std::make_shared<testing_support::MemoryOutputStream>();
   BufferedOutputStream out(sink, 4);
   out.write("ab");
   EXPECT_EQ(sink->content(), "");
@@ -70,7 +70,7 @@ TEST(BufferedStreams, KeepOrderAcrossTheBufferBoundary) {
 }
 
 TEST(BufferedStreams, AFailedFlushDropsItsBytesInsteadOfSendingThemAgain) {
-  auto sink = std::make_shared<brod::testing::MemoryOutputStream>();
+  auto sink = std::make_shared<testing_support::MemoryOutputStream>();
   BufferedOutputStream out(sink, 8);
   out.write("lost");
   sink->setFailing(true);
@@ -82,7 +82,7 @@ TEST(BufferedStreams, AFailedFlushDropsItsBytesInsteadOfSendingThemAgain) {
 }
 
 TEST(BufferedStreams, PeekReadyTopsUpWithoutConsumingOrWaiting) {
-  auto source = std::make_shared<brod::testing::MemoryInputStream>();
+  auto source = std::make_shared<testing_support::MemoryInputStream>();
   BufferedInputStream in(source, 4);
   EXPECT_EQ(in.peekReady(1), "");  // nothing ready: no wait
   source->add("abcdef");

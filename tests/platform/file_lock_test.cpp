@@ -71,8 +71,8 @@ TEST(LockFile, CreatesAPrivateFileWithoutTruncatingAndRefusesLinks) {
 // The daemon is a JVM: its FileChannel lock and ours must see each other.
 TEST(LockFile, ConflictsWithAJvmFileChannelLockBothWays) {
   TempDir dir;
-  auto daemon = brod::testing::startTestDaemon(dir.path());
-  ASSERT_TRUE(brod::testing::waitForDaemonLock(dir.path(), *daemon, 20000)) << dir.read("stderr");
+  auto daemon = testing_support::startTestDaemon(dir.path());
+  ASSERT_TRUE(testing_support::waitForDaemonLock(dir.path(), *daemon, 20000)) << dir.read("stderr");
   LockFile ours(dir.file("daemonLock"));
   EXPECT_FALSE(ours.tryLock());
   daemon->destroyForcibly();
@@ -80,7 +80,7 @@ TEST(LockFile, ConflictsWithAJvmFileChannelLockBothWays) {
   EXPECT_TRUE(ours.tryLock());
 
   // Held by us, the JVM cannot take it and says so.
-  auto second = brod::testing::startTestDaemon(dir.path());
+  auto second = testing_support::startTestDaemon(dir.path());
   EXPECT_EQ(second->waitFor(), 2);
   EXPECT_NE(dir.read("stderr").find("daemonLock is held by another process"), std::string::npos);
 }

@@ -16,9 +16,9 @@
 namespace platform {
 namespace {
 
-using brod::testing::ForwardProxy;
-using brod::testing::HttpReply;
-using brod::testing::HttpTestServer;
+using testing_support::ForwardProxy;
+using testing_support::HttpReply;
+using testing_support::HttpTestServer;
 
 constexpr const char* kProxyProperties[] = {"http.proxyHost",
                                             "http.proxyPort",
@@ -78,7 +78,7 @@ TEST_F(HttpProxy, DemandedCredentialsAreSentAfterThe407) {
 }
 
 TEST_F(HttpProxy, HttpsGoesThroughAnAuthenticatedTunnel) {
-  brod::testing::TestPki pki;
+  testing_support::TestPki pki;
   Properties::process().set("javax.net.ssl.trustStore", pki.trustStore("PKCS12", pki.caCertificate(), "changeit"));
   Properties::process().set("javax.net.ssl.trustStorePassword", "changeit");
   HttpTestServer server([](const auto&) { return HttpReply::ok("tunnelled"); }, pki.serverIdentity());
@@ -116,7 +116,7 @@ TEST_F(HttpProxy, NonProxyHostsAndTheJvmDefaultAreReachedDirectly) {
 }
 
 TEST_F(HttpProxy, ProxyVariablesOfTheEnvironmentAreIgnored) {
-  brod::testing::TestPki pki;
+  testing_support::TestPki pki;
   Properties::process().set("javax.net.ssl.trustStore", pki.trustStore("JKS", pki.caCertificate(), "changeit"));
   HttpTestServer plain([](const auto&) { return HttpReply::ok("plain"); });
   HttpTestServer secure([](const auto&) { return HttpReply::ok("secure"); }, pki.serverIdentity());

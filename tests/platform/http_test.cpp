@@ -16,8 +16,8 @@
 namespace platform {
 namespace {
 
-using brod::testing::HttpReply;
-using brod::testing::HttpTestServer;
+using testing_support::HttpReply;
+using testing_support::HttpTestServer;
 
 std::string readAll(InputStream& in, std::size_t piece = 65536) {
   std::string all;
@@ -152,7 +152,7 @@ TEST(HttpConnection, HeaderInjectionIsRefusedWithoutShowingTheValue) {
 TEST(HttpConnection, RefusedConnectionFailsOnFirstRead) {
   int port = 0;
   {
-    brod::testing::LoopbackServer closed([](int) {});
+    testing_support::LoopbackServer closed([](int) {});
     port = closed.port();
   }
   auto connection = openHttpConnection("http://127.0.0.1:" + std::to_string(port) + "/x");

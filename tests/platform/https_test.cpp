@@ -12,12 +12,12 @@
 namespace platform {
 namespace {
 
-using brod::testing::HttpReply;
-using brod::testing::HttpTestServer;
+using testing_support::HttpReply;
+using testing_support::HttpTestServer;
 
 class Https : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { pki_ = new brod::testing::TestPki(); }
+  static void SetUpTestSuite() { pki_ = new testing_support::TestPki(); }
   static void TearDownTestSuite() {
     delete pki_;
     pki_ = nullptr;
@@ -41,10 +41,10 @@ class Https : public ::testing::Test {
     }
   }
 
-  static brod::testing::TestPki* pki_;
+  static testing_support::TestPki* pki_;
 };
 
-brod::testing::TestPki* Https::pki_ = nullptr;
+testing_support::TestPki* Https::pki_ = nullptr;
 
 TEST_F(Https, UnknownCaIsRefusedByTheSystemStore) { EXPECT_EQ(outcome(), kSslHandshakeException); }
 

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 TEST(LoopbackPeerOwnerOf, FindsTheAcceptingSocketOfOurConnection) {
-  brod::testing::LoopbackServer server([](int fd) { brod::testing::LoopbackServer::receive(fd, 1); });
+  testing_support::LoopbackServer server([](int fd) { testing_support::LoopbackServer::receive(fd, 1); });
   auto connection = TcpConnection::connectLoopback(server.port());
   EXPECT_EQ(loopbackPeerOwnerOf(connection->localPort(), connection->remotePort()), currentUserId());
   connection->write("x", 1);

@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-using brod::testing::LoopbackServer;
+using testing_support::LoopbackServer;
 
 TEST(TcpConnection, TalksToALoopbackListenerAndNamesBothEnds) {
   LoopbackServer server([](int fd) { LoopbackServer::sendAll(fd, LoopbackServer::receive(fd, 5) + "!"); });

@@ -9,7 +9,7 @@
 #include "platform/base64.h"
 #include "support/http_test_server.h"
 
-namespace brod::testing {
+namespace testing_support {
 namespace {
 
 // The port of "host:port" or of "http://host:port/...".
@@ -91,4 +91,4 @@ void ForwardProxy::serve(int fd) {
   }
 }
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -10,7 +10,7 @@
 
 #include "support/loopback_server.h"
 
-namespace brod::testing {
+namespace testing_support {
 
 class ForwardProxy {
  public:
@@ -33,4 +33,4 @@ class ForwardProxy {
   std::unique_ptr<LoopbackServer> server_;
 };
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace brod::testing {
+namespace testing_support {
 namespace {
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
@@ -220,4 +220,4 @@ void HttpTestServer::serve(int fd) {
   }
 }
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -16,7 +16,7 @@
 
 #include "support/loopback_server.h"
 
-namespace brod::testing {
+namespace testing_support {
 
 struct HttpRequest {
   std::string method;
@@ -106,4 +106,4 @@ class HttpTestServer {
 /// Parses the head of a request; none when it is no request line.
 std::optional<HttpRequest> parseRequestHead(std::string_view head);
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -7,7 +7,7 @@
 #include "platform/file_lock.h"
 #include "platform/fs.h"
 
-namespace brod::testing {
+namespace testing_support {
 
 std::string testDaemonJar() { return BROD_TEST_DAEMON_JAR; }
 
@@ -46,4 +46,4 @@ std::string patternBytes(std::size_t size, std::uint32_t salt) {
   return bytes;
 }
 
-}  // namespace brod::testing
+}  // namespace testing_support

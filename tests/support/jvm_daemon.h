@@ -11,7 +11,7 @@
 
 #include "platform/process.h"
 
-namespace brod::testing {
+namespace testing_support {
 
 /// The test daemon's jar in the build tree.
 std::string testDaemonJar();
@@ -29,4 +29,4 @@ bool waitForDaemonLock(const std::string& daemonDir, platform::Process& daemon, 
 inline char patternByte(std::uint32_t i, std::uint32_t salt) { return static_cast<char>((i * 31 + salt) ^ (i >> 8)); }
 std::string patternBytes(std::size_t size, std::uint32_t salt);
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace brod::testing {
+namespace testing_support {
 
 LoopbackServer::LoopbackServer(Script script, Clients clients) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -99,4 +99,4 @@ int LoopbackServer::connectTo(int port) {
   return fd;
 }
 
-}  // namespace brod::testing
+}  // namespace testing_support

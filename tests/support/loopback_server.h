@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace brod::testing {
+namespace testing_support {
 
 class LoopbackServer {
  public:
@@ -44,4 +44,4 @@ class LoopbackServer {
   std::vector<int> openFds_;
 };
 
-}  // namespace brod::testing
+}  // namespace testing_support

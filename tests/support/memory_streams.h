@@ -7,7 +7,7 @@
 #include "platform/byte_stream.h"
 #include "platform/failure.h"
 
-namespace brod::testing {
+namespace testing_support {
 
 /// Collects what is written; thread-safe. Can be told to fail every write.
 class MemoryOutputStream : public platform::OutputStream {
@@ -61,4 +61,4 @@ class MemoryInputStream : public platform::InputStream {
   std::string pending_;
 };
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace brod::testing {
+namespace testing_support {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
@@ -123,4 +123,4 @@ std::optional<int> PseudoTerminal::waitForExit(std::chrono::milliseconds timeout
   return exitStatus_;
 }
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brod::testing {
+namespace testing_support {
 
 class PseudoTerminal {
  public:
@@ -41,4 +41,4 @@ class PseudoTerminal {
   std::string output_;
 };
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace brod::testing {
+namespace testing_support {
 namespace {
 
 void run(const std::string& command) {
@@ -40,4 +40,4 @@ std::string TestPki::trustStore(const std::string& type, const std::string& cert
   return store;
 }
 
-}  // namespace brod::testing
+}  // namespace testing_support

@@ -8,7 +8,7 @@
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
-namespace brod::testing {
+namespace testing_support {
 
 class TestPki {
  public:
@@ -28,4 +28,4 @@ class TestPki {
   testing_support::TempDir dir_;
 };
 
-}  // namespace brod::testing
+}  // namespace testing_support

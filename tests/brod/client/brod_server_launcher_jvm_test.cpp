@@ -19,9 +19,9 @@ namespace brod::client {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::MemoryInputStream;
-using testing::MemoryOutputStream;
 using ::testing::Not;
+using testing_support::MemoryInputStream;
+using testing_support::MemoryOutputStream;
 
 // Daemons started by any client of a test; all are killed when the test ends.
 class DaemonRegistry {
@@ -58,7 +58,7 @@ class TestDaemonClient : public BrodServerLauncher {
       : BrodServerLauncher(std::move(options)), registry_(registry), daemonProperties_(std::move(daemonProperties)) {}
 
   std::shared_ptr<LaunchedServer> initServer(const std::string& daemonDir, const lock::Locks&) override {
-    auto process = testing::startTestDaemon(daemonDir, daemonProperties_);
+    auto process = testing_support::startTestDaemon(daemonDir, daemonProperties_);
     registry_.add(process);
     return std::make_shared<LaunchedServer::OsProcess>(process);
   }
@@ -175,7 +175,11 @@ TEST_F(AgainstTheJvmDaemon, RunsOfOneDaemonRelayStreamsAndExitCodes) {
       {{"exit=255"}, "", 255, "", ""},
       {{"heartbeat", "sleep=250", "out=after heartbeats"}, "", 0, "after heartbeats\n", ""},
       {{"cat=11"}, "typed input", 0, "typed input", ""},
-      {{"big=" + std::to_string(mib)}, "", 0, testing::patternBytes(mib, 1), testing::patternBytes(mib, 2)},
+      {{"big=" + std::to_string(mib)},
+       "",
+       0,
+       testing_support::patternBytes(mib, 1),
+       testing_support::patternBytes(mib, 2)},
       {{"out=partial", "close"}, "", std::nullopt, "partial\n", ""},
       {{"halfexit"}, "", -1, "", ""},
   };
@@ -205,8 +209,8 @@ TEST_F(AgainstTheJvmDaemon, EightClientsAtOnceShareOneDaemon) {
   for (auto& client : clients) client.join();
   for (int i = 0; i < kClients; ++i) {
     EXPECT_EQ(outcomes[i].code, 10 + i) << outcomes[i].failure;
-    EXPECT_TRUE(outcomes[i].out == "client-" + std::to_string(i) + "\n" + testing::patternBytes(20000, 1)) << i;
-    EXPECT_TRUE(outcomes[i].err == testing::patternBytes(20000, 2)) << i;
+    EXPECT_TRUE(outcomes[i].out == "client-" + std::to_string(i) + "\n" + testing_support::patternBytes(20000, 1)) << i;
+    EXPECT_TRUE(outcomes[i].err == testing_support::patternBytes(20000, 2)) << i;
   }
   EXPECT_EQ(registry_.count(), 1u);
 }

@@ -16,7 +16,7 @@ std::string bytes(std::initializer_list<int> values) {
 
 TEST(ClientInitData, WireLayoutMatchesTheGolden) {
   ClientInitData data{true, "1.2", std::nullopt, {"\xC3\xA4", ""}, {{"A", ""}, {"B", "x"}}, {{"foo.bar", "1"}}};
-  testing::MemoryOutputStream out;
+  testing_support::MemoryOutputStream out;
   data.write(out);
   std::string golden = bytes({0x01,                                                    // interactive
                               0,    0,    0,    3,    '1',  '.',  '2',                 // version
@@ -34,7 +34,7 @@ TEST(ClientInitData, WireLayoutMatchesTheGolden) {
 
 TEST(ClientInitData, EmptyRecordAndJvmHome) {
   ClientInitData data{false, "", std::string("/opt/jdk"), {}, {}, {}};
-  testing::MemoryOutputStream out;
+  testing_support::MemoryOutputStream out;
   data.write(out);
   EXPECT_EQ(out.content(), bytes({0,   0,   0, 0, 0, 0, 0, 0, 8, '/', 'o', 'p', 't', '/', 'j',
                                   'd', 'k', 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0,   0}));

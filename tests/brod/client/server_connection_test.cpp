@@ -16,10 +16,10 @@
 namespace brod::client {
 namespace {
 
-using testing::LoopbackServer;
-using testing::MemoryInputStream;
-using testing::MemoryOutputStream;
 using testing_support::aThreadIsNamed;
+using testing_support::LoopbackServer;
+using testing_support::MemoryInputStream;
+using testing_support::MemoryOutputStream;
 
 constexpr std::string_view kInit = "INIT";
 

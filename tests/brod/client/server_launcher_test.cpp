@@ -20,9 +20,9 @@ namespace brod::client {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::LoopbackServer;
 using ::testing::Not;
 using ::testing::StartsWith;
+using testing_support::LoopbackServer;
 using testing_support::TempDir;
 
 std::optional<int> noValue(const LogFunction&) { return std::nullopt; }

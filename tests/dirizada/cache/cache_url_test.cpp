@@ -14,9 +14,9 @@
 namespace dirizada::cache {
 namespace {
 
-using brod::testing::HttpReply;
-using brod::testing::HttpRequest;
-using brod::testing::HttpTestServer;
+using testing_support::HttpReply;
+using testing_support::HttpRequest;
+using testing_support::HttpTestServer;
 
 std::string readAll(platform::UrlConnection& connection) {
   std::string all;
@@ -262,7 +262,7 @@ TEST(CacheUrl, FileUrlsGetNoHttpSteps) {
 }
 
 TEST(CacheUrl, TlsRedirectsUnderEachFlag) {
-  brod::testing::TestPki pki;
+  testing_support::TestPki pki;
   platform::Properties::process().set("javax.net.ssl.trustStore",
                                       pki.trustStore("PKCS12", pki.caCertificate(), "changeit"));
   platform::Properties::process().set("javax.net.ssl.trustStorePassword", "changeit");

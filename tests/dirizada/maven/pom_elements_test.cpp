@@ -7,8 +7,8 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::errorOf;
-using testing::parsed;
+using testing_support::errorOf;
+using testing_support::parsed;
 
 struct ModuleCase {
   std::string xml;

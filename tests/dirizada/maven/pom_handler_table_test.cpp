@@ -10,8 +10,8 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::coordinates;
-using testing::readPom;
+using testing_support::coordinates;
+using testing_support::readPom;
 
 using Exclusions = std::set<core::MinimizedExclusions::Pair>;
 

@@ -6,7 +6,7 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::parsed;
+using testing_support::parsed;
 
 core::Info infoOf(const std::string& children) {
   return Pom::projectInfo(*parsed("<project>" + children + "</project>"));

@@ -6,9 +6,9 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::errorOf;
-using testing::parsed;
-using testing::valueOf;
+using testing_support::errorOf;
+using testing_support::parsed;
+using testing_support::valueOf;
 
 const std::string kCoordinates = "<groupId>g</groupId><artifactId>a</artifactId>";
 

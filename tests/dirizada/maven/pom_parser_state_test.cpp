@@ -8,9 +8,9 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::coordinates;
-using testing::project;
-using testing::readPom;
+using testing_support::coordinates;
+using testing_support::project;
+using testing_support::readPom;
 
 util::Either<std::string, core::Project> projectOf(const std::string& xml) { return readPom(xml).state().project(); }
 

@@ -8,8 +8,8 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::project;
-using testing::readPom;
+using testing_support::project;
+using testing_support::readPom;
 
 TEST(PomParserTest, ContentTextIsTrimmedAndEmptyElementsGiveEmptyText) {
   auto parser = readPom(project("<version>\n   1.0 \t\n</version><groupId/><description> a  b </description>"));

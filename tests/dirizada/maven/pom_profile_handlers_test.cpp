@@ -7,8 +7,8 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::coordinates;
-using testing::readPom;
+using testing_support::coordinates;
+using testing_support::readPom;
 
 std::vector<core::Profile> profilesOf(const std::string& profiles) {
   return readPom(coordinates("<profiles>" + profiles + "</profiles>")).state().profiles;

@@ -7,9 +7,9 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::errorOf;
-using testing::parsed;
-using testing::valueOf;
+using testing_support::errorOf;
+using testing_support::parsed;
+using testing_support::valueOf;
 
 core::Activation activationOf(const std::string& children) {
   return Pom::profileActivation(*parsed("<activation>" + children + "</activation>")).second;

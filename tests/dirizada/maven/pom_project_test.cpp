@@ -8,9 +8,9 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::errorOf;
-using testing::parsed;
-using testing::valueOf;
+using testing_support::errorOf;
+using testing_support::parsed;
+using testing_support::valueOf;
 
 Pom::Result<core::Project> read(const std::string& children) {
   return Pom::project(*parsed("<project>" + children + "</project>"));

@@ -10,28 +10,28 @@
 #include "dirizada/core/compatibility/xml_tree_node.h"
 #include "dirizada/maven/pom.h"
 
-namespace dirizada::maven::testing {
+namespace testing_support {
 
-using NodePtr = std::shared_ptr<const util::Xml::Node>;
+using NodePtr = std::shared_ptr<const dirizada::util::Xml::Node>;
 
 /// The root element of `text`, which must parse.
 inline NodePtr parsed(std::string_view text) {
-  auto result = core::compatibility::xmlParseDom(text);
+  auto result = dirizada::core::compatibility::xmlParseDom(text);
   if (result.isLeft()) throw std::runtime_error("unparsable test document: " + result.left());
   return result.right();
 }
 
 /// The error of a result that must have failed, or a marker naming the success.
 template <class T>
-std::string errorOf(const Pom::Result<T>& result) {
+std::string errorOf(const dirizada::maven::Pom::Result<T>& result) {
   return result.isLeft() ? result.left() : std::string("<no error>");
 }
 
 /// The value of a result that must have succeeded.
 template <class T>
-T valueOf(const Pom::Result<T>& result) {
+T valueOf(const dirizada::maven::Pom::Result<T>& result) {
   if (result.isLeft()) throw std::runtime_error("unexpected failure: " + result.left());
   return result.right();
 }
 
-}  // namespace dirizada::maven::testing
+}  // namespace testing_support

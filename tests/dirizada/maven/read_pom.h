@@ -7,11 +7,11 @@
 #include "dirizada/core/compatibility/sax_parse.h"
 #include "dirizada/maven/pom_parser.h"
 
-namespace dirizada::maven::testing {
+namespace testing_support {
 
-inline PomParser readPom(std::string_view xml) {
-  PomParser parser;
-  core::compatibility::xmlParseSax(xml, parser);
+inline dirizada::maven::PomParser readPom(std::string_view xml) {
+  dirizada::maven::PomParser parser;
+  dirizada::core::compatibility::xmlParseSax(xml, parser);
   return parser;
 }
 
@@ -24,4 +24,4 @@ inline std::string coordinates(std::string_view children) {
                  std::string(children));
 }
 
-}  // namespace dirizada::maven::testing
+}  // namespace testing_support

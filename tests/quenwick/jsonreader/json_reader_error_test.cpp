@@ -10,8 +10,8 @@
 namespace quenwick::jsonreader {
 namespace {
 
-using testing::errorMessage;
-using testing::errorOf;
+using testing_support::errorMessage;
+using testing_support::errorOf;
 
 constexpr std::string_view kBorder =
     "+----------+-------------------------------------------------+------------------+";
@@ -141,7 +141,7 @@ TEST(JsonReaderErrorTest, DuplicatedFieldQuotesTheNameJustRead) {
 
 TEST(JsonReaderErrorTest, IsRaisedWithoutCause) {
   try {
-    testing::decode("x", [](JsonReader& reader) { return reader.readInt(); });
+    testing_support::decode("x", [](JsonReader& reader) { return reader.readInt(); });
     FAIL() << "no error";
   } catch (const JsonReaderException& error) {
     EXPECT_EQ(error.typeName(), kJsonReaderException);

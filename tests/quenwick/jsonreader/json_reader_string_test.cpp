@@ -9,8 +9,8 @@
 namespace quenwick::jsonreader {
 namespace {
 
-using testing::decode;
-using testing::errorOf;
+using testing_support::decode;
+using testing_support::errorOf;
 
 std::u16string unitsOf(std::string_view input) {
   return decode(input, [](JsonReader& reader) {

@@ -16,9 +16,9 @@
 namespace quenwick::jsonreader {
 namespace {
 
-using testing::decode;
-using testing::errorOf;
-using testing::LambdaCodec;
+using testing_support::decode;
+using testing_support::errorOf;
+using testing_support::LambdaCodec;
 
 using Map = std::map<std::string, std::int64_t>;
 

@@ -11,39 +11,41 @@
 #include "quenwick/jsonreader/json_value_codec.h"
 #include "quenwick/jsonreader/read_from.h"
 
-namespace quenwick::jsonreader::testing {
+namespace testing_support {
 
 template <class A>
-class LambdaCodec : public JsonValueCodec<A> {
+class LambdaCodec : public quenwick::jsonreader::JsonValueCodec<A> {
  public:
-  LambdaCodec(std::function<A(JsonReader&, A)> decode, A nullValue)
+  LambdaCodec(std::function<A(quenwick::jsonreader::JsonReader&, A)> decode, A nullValue)
       : decode_(std::move(decode)), nullValue_(std::move(nullValue)) {}
-  A decodeValue(JsonReader& reader, A defaultValue) const override { return decode_(reader, std::move(defaultValue)); }
+  A decodeValue(quenwick::jsonreader::JsonReader& reader, A defaultValue) const override {
+    return decode_(reader, std::move(defaultValue));
+  }
   A nullValue() const override { return nullValue_; }
 
  private:
-  std::function<A(JsonReader&, A)> decode_;
+  std::function<A(quenwick::jsonreader::JsonReader&, A)> decode_;
   A nullValue_;
 };
 
 /// Decodes `input` with a codec that runs `decode` and returns its result.
 template <class F>
 auto decode(std::string_view input, F decode) {
-  using A = decltype(decode(std::declval<JsonReader&>()));
-  LambdaCodec<A> codec([&](JsonReader& reader, A) { return decode(reader); }, A{});
-  return readFromString(input, codec);
+  using A = decltype(decode(std::declval<quenwick::jsonreader::JsonReader&>()));
+  LambdaCodec<A> codec([&](quenwick::jsonreader::JsonReader& reader, A) { return decode(reader); }, A{});
+  return quenwick::jsonreader::readFromString(input, codec);
 }
 
-/// The full message of the JsonReaderException that decoding `input` with
+/// The full message of the quenwick::jsonreader::JsonReaderException that decoding `input` with
 /// `action` raises, or "no error".
 template <class F>
 std::string errorMessage(std::string_view input, F action) {
   try {
-    decode(input, [&](JsonReader& reader) {
+    decode(input, [&](quenwick::jsonreader::JsonReader& reader) {
       action(reader);
       return 0;
     });
-  } catch (const JsonReaderException& error) {
+  } catch (const quenwick::jsonreader::JsonReaderException& error) {
     return *error.message();
   }
   return "no error";
@@ -56,4 +58,4 @@ std::string errorOf(std::string_view input, F action) {
   return message.substr(0, message.find(", buf:"));
 }
 
-}  // namespace quenwick::jsonreader::testing
+}  // namespace testing_support

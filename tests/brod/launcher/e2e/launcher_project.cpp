@@ -38,7 +38,7 @@ std::filesystem::path LauncherProject::brodExecutable() {
   const char* chosen = std::getenv("BROD_E2E_EXECUTABLE");
   return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : buildDir() / "src/brod/launcher/brod";
 }
-std::filesystem::path LauncherProject::daemonJar() { return brod::testing::testDaemonJar(); }
+std::filesystem::path LauncherProject::daemonJar() { return testing_support::testDaemonJar(); }
 
 std::string LauncherProject::javaHome() {
   std::stringstream path(std::getenv("PATH") == nullptr ? "" : std::getenv("PATH"));

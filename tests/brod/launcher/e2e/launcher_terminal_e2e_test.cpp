@@ -38,7 +38,7 @@ class LauncherOnATerminal : public ::testing::TestWithParam<TerminalKey> {
 TEST_P(LauncherOnATerminal, AKeyThatEndsOrStopsTheRunSparesTheDaemonItStarted) {
   // A shell with job control runs the launcher as its foreground job, as an
   // interactive one would, and keeps the terminal open until it reads a line.
-  testing::PseudoTerminal terminal(
+  testing_support::PseudoTerminal terminal(
       {"/bin/sh", "-c", "set -m; trap : INT; \"$0\" \"$@\"; echo \"run status $?\"; read line",
        LauncherProject::brodExecutable().string(), "out=ready", "sleep=600000"},
       project_.launcherEnvironment(), project_.path().string());

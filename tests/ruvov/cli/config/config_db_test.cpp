@@ -62,7 +62,7 @@ TEST(ConfigDbApply, MemberLimit) {
   EXPECT_EQ(entriesOf(members(1024)).size(), 1024u);
   auto tooMany = ConfigDb::apply(bytes(members(1025)));
   ASSERT_TRUE(tooMany.isLeft());
-  EXPECT_EQ(testing::readerReason(tooMany.left().cause()), "too many map inserts");
+  EXPECT_EQ(testing_support::readerReason(tooMany.left().cause()), "too many map inserts");
   auto nested = entriesOf("{\"n\":" + members(1025) + "}");
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested.begin()->first, "n");
@@ -89,7 +89,7 @@ TEST(ConfigDbApply, BoundsTheFlattenedNames) {
     auto db = ConfigDb::apply(bytes(json), "/home/u/config.json");
     ASSERT_TRUE(db.isLeft()) << json.size();
     EXPECT_EQ(db.left().message(), "Error parsing config DB /home/u/config.json");
-    EXPECT_EQ(testing::readerReason(db.left().cause()), "the flattened entry names exceed 1048576 bytes");
+    EXPECT_EQ(testing_support::readerReason(db.left().cause()), "the flattened entry names exceed 1048576 bytes");
   }
 }
 
@@ -111,7 +111,7 @@ TEST(ConfigDbApply, ReportsTopLevelFaults) {
     auto db = ConfigDb::apply(bytes(c.json), "/home/u/config.json");
     ASSERT_TRUE(db.isLeft()) << c.json;
     EXPECT_EQ(db.left().message(), "Error parsing config DB /home/u/config.json");
-    EXPECT_EQ(testing::readerReason(db.left().cause()), c.reason) << c.json;
+    EXPECT_EQ(testing_support::readerReason(db.left().cause()), c.reason) << c.json;
   }
   auto unnamed = ConfigDb::apply(bytes(""));
   ASSERT_TRUE(unnamed.isLeft());
@@ -168,7 +168,7 @@ TEST(ConfigDbGet, DecodesOnlyTheAskedKey) {
   try {
     std::rethrow_exception(address.left().cause());
   } catch (const EntryError& error) {
-    EXPECT_EQ(testing::readerReason(error.cause()), "expected '\"'");
+    EXPECT_EQ(testing_support::readerReason(error.cause()), "expected '\"'");
   }
 }
 

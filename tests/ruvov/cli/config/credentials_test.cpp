@@ -20,7 +20,7 @@ std::string repositoryFailure(std::string_view json) {
   try {
     repositories(json);
   } catch (const JsonReaderException& error) {
-    return testing::readerReason(error.message().value_or(""));
+    return testing_support::readerReason(error.message().value_or(""));
   }
   return "no failure";
 }

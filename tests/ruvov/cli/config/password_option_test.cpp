@@ -67,7 +67,7 @@ TEST(PasswordOptionParse, ReportsMalformedCommandArrays) {
     ASSERT_TRUE(result.isLeft()) << c.text;
     const std::string prefix = "Error decoding password command: ";
     ASSERT_TRUE(result.left().starts_with(prefix)) << result.left();
-    EXPECT_EQ(testing::readerReason(result.left().substr(prefix.size())), c.reason) << c.text;
+    EXPECT_EQ(testing_support::readerReason(result.left().substr(prefix.size())), c.reason) << c.text;
   }
 }
 

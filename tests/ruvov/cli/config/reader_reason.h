@@ -6,7 +6,7 @@
 
 #include "platform/failure.h"
 
-namespace ruvov::cli::config::testing {
+namespace testing_support {
 
 inline std::string readerReason(std::exception_ptr error) {
   std::string message = platform::messageOf(error).value_or("");
@@ -15,4 +15,4 @@ inline std::string readerReason(std::exception_ptr error) {
 
 inline std::string readerReason(const std::string& message) { return message.substr(0, message.find(", offset:")); }
 
-}  // namespace ruvov::cli::config::testing
+}  // namespace testing_support
