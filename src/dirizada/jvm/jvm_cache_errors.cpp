@@ -22,6 +22,11 @@ JvmNotFoundInIndex::JvmNotFoundInIndex(std::string id, std::string reason)
       id_(std::move(id)),
       reason_(std::move(reason)) {}
 
+UnsafeJvmArchiveUrl::UnsafeJvmArchiveUrl(std::string url)
+    : JvmCacheException("dirizada.jvm.JvmCache$UnsafeJvmArchiveUrl",
+                        "JVM archives are only taken from https: or file: URLs, not " + url),
+      url_(std::move(url)) {}
+
 ArchiveContentException::ArchiveContentException(std::string_view typeName, std::string message,
                                                  std::filesystem::path directory, std::string archiveUrl)
     : JvmCacheException(typeName, std::move(message)),

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dirizada/cache/artifact_error.h"
 #include "platform/failure.h"
 
 namespace dirizada::jvm {
@@ -40,6 +41,29 @@ class JvmNotFoundInIndex final : public JvmCacheException {
  private:
   std::string id_;
   std::string reason_;
+};
+
+/// An archive URL the cache will not take a JVM from: what it holds is run,
+/// so it must come over https or from a local file.
+class UnsafeJvmArchiveUrl final : public JvmCacheException {
+ public:
+  explicit UnsafeJvmArchiveUrl(std::string url);
+  const std::string& url() const { return url_; }
+
+ private:
+  std::string url_;
+};
+
+/// An archive cache error as the failure of a JVM cache task: it has the
+/// error's type word and text, and keeps the error.
+class ArchiveFailure final : public platform::Failure {
+ public:
+  explicit ArchiveFailure(cache::ArtifactErrorPtr error)
+      : platform::Failure(error->typeName(), error->message(), error->cause()), error_(std::move(error)) {}
+  const cache::ArtifactErrorPtr& error() const { return error_; }
+
+ private:
+  cache::ArtifactErrorPtr error_;
 };
 
 /// The unpacked directory and the archive's URL, shared by the three archive-content failures.
