@@ -23,14 +23,16 @@ std::optional<Int> parseDecimal(std::string_view content) {
 
 }  // namespace
 
-std::array<OutFolderMode, 2> values() { return {OutFolderMode::REGULAR, OutFolderMode::BSP}; }
+std::array<OutFolderMode, 2> allOutFolderModes() { return {OutFolderMode::REGULAR, OutFolderMode::BSP}; }
 
-std::string_view name(OutFolderMode mode) { return mode == OutFolderMode::REGULAR ? "REGULAR" : "BSP"; }
+std::string_view outFolderModeName(OutFolderMode mode) { return mode == OutFolderMode::REGULAR ? "REGULAR" : "BSP"; }
 
-std::string_view lowerCaseName(OutFolderMode mode) { return mode == OutFolderMode::REGULAR ? "regular" : "bsp"; }
+std::string_view lowerCaseOutFolderModeName(OutFolderMode mode) {
+  return mode == OutFolderMode::REGULAR ? "regular" : "bsp";
+}
 
-OutFiles1 OutFiles1::fromEnvironment(const EnvLookup& lookup) {
-  OutFiles1 settings;
+OutFolderSettings OutFolderSettings::fromEnvironment(const EnvLookup& lookup) {
+  OutFolderSettings settings;
   settings.envOutOrNull = lookup("BROD_OUTPUT_DIR");
   settings.envBspOutOrNull = lookup("BROD_BSP_OUTPUT_DIR");
   settings.mergeBspOut =
@@ -40,7 +42,7 @@ OutFiles1 OutFiles1::fromEnvironment(const EnvLookup& lookup) {
   return settings;
 }
 
-const std::string& OutFiles1::outFor(OutFolderMode mode) const {
+const std::string& OutFolderSettings::outFor(OutFolderMode mode) const {
   switch (mode) {
     case OutFolderMode::REGULAR:
       return out;
@@ -51,8 +53,8 @@ const std::string& OutFiles1::outFor(OutFolderMode mode) const {
                           "Unknown out folder mode: " + std::to_string(static_cast<int>(mode)));
 }
 
-const OutFiles1& OutFiles::shared() {
-  static const OutFiles1 settings = OutFiles1::fromEnvironment(platform::getEnv);
+const OutFolderSettings& OutFiles::shared() {
+  static const OutFolderSettings settings = OutFolderSettings::fromEnvironment(platform::getEnv);
   return settings;
 }
 

@@ -15,14 +15,14 @@ namespace brod::constants {
 enum class OutFolderMode { REGULAR, BSP };
 
 /// Both modes, in declaration order.
-std::array<OutFolderMode, 2> values();
+std::array<OutFolderMode, 2> allOutFolderModes();
 /// "REGULAR" or "BSP".
-std::string_view name(OutFolderMode mode);
+std::string_view outFolderModeName(OutFolderMode mode);
 /// The name in lower case, as the daemon and one-shot processes receive it.
-std::string_view lowerCaseName(OutFolderMode mode);
+std::string_view lowerCaseOutFolderModeName(OutFolderMode mode);
 
-/// The output-directory settings, read from the environment.
-struct OutFiles1 {
+/// The output-directory settings of both modes, read from the environment.
+struct OutFolderSettings {
   using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
 
   std::optional<std::string> envOutOrNull;
@@ -33,6 +33,17 @@ struct OutFiles1 {
   std::string bspOut;
   bool mergeBspOut = false;
 
+  /// The settings an environment gives (BROD_OUTPUT_DIR, BROD_BSP_OUTPUT_DIR,
+  /// BROD_NO_SEPARATE_BSP_OUTPUT_DIR); values are used exactly as they stand.
+  static OutFolderSettings fromEnvironment(const EnvLookup& lookup);
+
+  /// The output directory of a mode.
+  const std::string& outFor(OutFolderMode mode) const;
+};
+
+/// The process-wide settings, built from the process environment on first
+/// use, and the names inside an output directory.
+struct OutFiles {
   // Names inside an output directory. The launcher itself uses only
   // brodDaemon and brodNoDaemon; the others belong to the daemon side.
   static constexpr std::string_view brodBuild = "brod-build";
@@ -48,17 +59,7 @@ struct OutFiles1 {
   static constexpr std::string_view brodInvalidationTree = "brod-invalidation-tree.json";
   static constexpr std::string_view brodJavaHome = "brod-java-home";
 
-  /// The settings an environment gives (BROD_OUTPUT_DIR, BROD_BSP_OUTPUT_DIR,
-  /// BROD_NO_SEPARATE_BSP_OUTPUT_DIR); values are used exactly as they stand.
-  static OutFiles1 fromEnvironment(const EnvLookup& lookup);
-
-  /// The output directory of a mode.
-  const std::string& outFor(OutFolderMode mode) const;
-};
-
-/// The process-wide settings, built from the process environment on first use.
-struct OutFiles {
-  static const OutFiles1& shared();
+  static const OutFolderSettings& shared();
   static const std::string& out() { return shared().out; }
   static const std::string& bspOut() { return shared().bspOut; }
 };

@@ -116,8 +116,7 @@ int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode, cons
     options.clientBrodVersion = std::string(client::BuildInfo::brodVersion.value_or(""));
     LauncherDaemonClient client(std::move(options), mode, classPath);
 
-    std::string daemonDir =
-        (std::filesystem::path(OutFiles::shared().outFor(mode)) / constants::OutFiles1::brodDaemon).string();
+    std::string daemonDir = (std::filesystem::path(OutFiles::shared().outFor(mode)) / OutFiles::brodDaemon).string();
     std::optional<std::string> javaHome = BrodProcessLauncher::javaHome(mode);
     TerminalPropagation& terminal = TerminalPropagation::process();
     terminal.prepareBrodRunFolder(daemonDir);

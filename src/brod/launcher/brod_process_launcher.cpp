@@ -17,8 +17,6 @@ constexpr std::string_view kJavaHomeEntry = "java-home";
 // Secret properties a child JVM reads through "@file" instead of argv.
 constexpr std::string_view kSecretArgumentFile = "jvm-secret-args";
 
-std::string lowerCaseModeName(constants::OutFolderMode mode) { return std::string(constants::lowerCaseName(mode)); }
-
 // The java launcher expands "@file" arguments before the main class, so the
 // secrets reach the JVM as properties without ever being on a command line.
 // The file is private to the user and lives in the child's run directory.
@@ -88,7 +86,7 @@ std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(const s
   spec.command = std::move(command.arguments);
   spec.command.push_back("brod.daemon.BrodDaemonMain");
   spec.command.push_back(platform::canonicalPath(daemonDir.string()));
-  spec.command.push_back(lowerCaseModeName(mode));
+  spec.command.push_back(std::string(constants::lowerCaseOutFolderModeName(mode)));
   spec.stdIn = platform::Redirect::pipe();
   spec.stdOut = platform::Redirect::file((daemonDir / constants::DaemonFiles::stdoutFile).string());
   spec.stdErr = platform::Redirect::file((daemonDir / constants::DaemonFiles::stderrFile).string());
@@ -101,7 +99,7 @@ std::shared_ptr<platform::Process> BrodProcessLauncher::launchBrodDaemon(const s
 int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args, Mode mode, const ClassPath& classPath,
                                             const std::string& mainClass) {
   std::filesystem::path runFolder = std::filesystem::path(constants::OutFiles::shared().outFor(mode)) /
-                                    constants::OutFiles1::brodNoDaemon / newRunId();
+                                    constants::OutFiles::brodNoDaemon / newRunId();
   std::string absoluteRunFolder = platform::absolutePath(runFolder.string());
   TerminalPropagation& terminal = TerminalPropagation::process();
   // Runs however the child ends; a failure to walk the folder replaces the
@@ -128,7 +126,7 @@ int BrodProcessLauncher::launchBrodNoDaemon(const std::vector<std::string>& args
     spec.command = std::move(command.arguments);
     spec.command.push_back(mainClass);
     spec.command.push_back(absoluteRunFolder);
-    spec.command.push_back(lowerCaseModeName(mode));
+    spec.command.push_back(std::string(constants::lowerCaseOutFolderModeName(mode)));
     for (std::string& opt : loadBrodConfig(SettingsContext::forProcess(mode), kBrodOpts)) {
       spec.command.push_back(std::move(opt));
     }

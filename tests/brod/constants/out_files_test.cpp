@@ -17,8 +17,8 @@ struct EnvCase {
   bool merge;
 };
 
-OutFiles1 settingsFor(const EnvCase& c) {
-  return OutFiles1::fromEnvironment([&](std::string_view name) -> std::optional<std::string> {
+OutFolderSettings settingsFor(const EnvCase& c) {
+  return OutFolderSettings::fromEnvironment([&](std::string_view name) -> std::optional<std::string> {
     auto found = c.env.find(name);
     if (found == c.env.end()) return std::nullopt;
     return found->second;
@@ -54,7 +54,7 @@ TEST(OutFiles, DirectoriesFollowTheEnvironment) {
       {"values kept as they stand", {{"BROD_OUTPUT_DIR", " ~/o "}}, " ~/o ", " ~/o ", true},
   };
   for (const EnvCase& c : cases) {
-    const OutFiles1 settings = settingsFor(c);
+    const OutFolderSettings settings = settingsFor(c);
     EXPECT_EQ(settings.out, c.out) << c.description;
     EXPECT_EQ(settings.bspOut, c.bspOut) << c.description;
     EXPECT_EQ(settings.mergeBspOut, c.merge) << c.description;
@@ -72,7 +72,7 @@ TEST(OutFiles, SharedInstanceIsFixedAtFirstUse) {
 }
 
 TEST(OutFiles, UnknownModeIsAnInvalidArgument) {
-  const OutFiles1 settings = OutFiles1::fromEnvironment([](std::string_view) { return std::nullopt; });
+  const OutFolderSettings settings = OutFolderSettings::fromEnvironment([](std::string_view) { return std::nullopt; });
   try {
     settings.outFor(static_cast<OutFolderMode>(7));
     FAIL() << "expected a failure";
@@ -83,11 +83,11 @@ TEST(OutFiles, UnknownModeIsAnInvalidArgument) {
 }
 
 TEST(OutFolderMode, NamesAndOrder) {
-  EXPECT_EQ(values()[0], OutFolderMode::REGULAR);
-  EXPECT_EQ(values()[1], OutFolderMode::BSP);
-  EXPECT_EQ(name(OutFolderMode::BSP), "BSP");
-  EXPECT_EQ(lowerCaseName(OutFolderMode::REGULAR), "regular");
-  EXPECT_EQ(lowerCaseName(OutFolderMode::BSP), "bsp");
+  EXPECT_EQ(allOutFolderModes()[0], OutFolderMode::REGULAR);
+  EXPECT_EQ(allOutFolderModes()[1], OutFolderMode::BSP);
+  EXPECT_EQ(outFolderModeName(OutFolderMode::BSP), "BSP");
+  EXPECT_EQ(lowerCaseOutFolderModeName(OutFolderMode::REGULAR), "regular");
+  EXPECT_EQ(lowerCaseOutFolderModeName(OutFolderMode::BSP), "bsp");
 }
 
 TEST(DaemonFiles, ProcessIdAndPortTextFormats) {

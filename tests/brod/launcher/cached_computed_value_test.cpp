@@ -202,8 +202,8 @@ class LauncherCacheByMode : public testing::Test {
 
 TEST_F(LauncherCacheByMode, EachModeUsesItsOwnOutputDirectory) {
   using constants::OutFolderMode;
-  for (OutFolderMode mode : constants::values()) {
-    const std::string value(constants::name(mode));
+  for (OutFolderMode mode : constants::allOutFolderModes()) {
+    const std::string value(constants::outFolderModeName(mode));
     const CachedValues stored = cachedComputedValue0(
         mode, "entry-" + value, "k", [&] { return CachedValues{value}; }, [](const CachedValues&) { return true; });
     EXPECT_THAT(stored, ElementsAre(value));

@@ -1,3 +1,5 @@
+#include "platform/concurrency.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -5,7 +7,6 @@
 #include <map>
 #include <thread>
 
-#include "platform/concurrency.h"
 #include "platform/failure.h"
 #include "platform/thread_name.h"
 
