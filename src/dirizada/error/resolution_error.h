@@ -1,0 +1,83 @@
+#pragma once
+// What a finished resolution can fail with: a module that could not be
+// fetched, a resolution that did not reach its fix point, or several such
+// failures together. Errors are shared, immutable values; `from` joins
+// them.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dirizada/core/module.h"
+#include "dirizada/core/resolution.h"
+#include "dirizada/error/dirizada_error.h"
+#include "dirizada/version/version_constraint.h"
+
+namespace dirizada::error {
+
+class ResolutionError : public DirizadaError {
+ public:
+  class Simple;
+  class CantDownloadModule;
+  class MaximumIterationReached;
+  class Several;
+
+  /// The errors as one: a single one unchanged, else `Several` of them all,
+  /// a `Several` among them contributing its own errors.
+  static std::shared_ptr<const ResolutionError> from(std::shared_ptr<const ResolutionError> head,
+                                                     const std::vector<std::shared_ptr<const ResolutionError>>& tail);
+
+  /// The resolution in which the failure was found.
+  const core::Resolution& resolution() const { return resolution_; }
+
+ protected:
+  ResolutionError(std::string_view typeName, core::Resolution resolution, std::string message)
+      : DirizadaError(typeName, std::move(message)), resolution_(std::move(resolution)) {}
+
+ private:
+  core::Resolution resolution_;
+};
+
+/// An error that stands for one failure.
+class ResolutionError::Simple : public ResolutionError {
+ protected:
+  using ResolutionError::ResolutionError;
+};
+
+/// "Error downloading org:name:1.0", then each repository's error indented.
+class ResolutionError::CantDownloadModule final : public ResolutionError::Simple {
+ public:
+  CantDownloadModule(core::Resolution resolution, std::shared_ptr<const core::Module> module,
+                     version::VersionConstraint versionConstraint, std::vector<std::string> perRepositoryErrors);
+
+  const std::shared_ptr<const core::Module>& module() const { return module_; }
+  const version::VersionConstraint& versionConstraint() const { return versionConstraint_; }
+  const std::vector<std::string>& perRepositoryErrors() const { return perRepositoryErrors_; }
+
+ private:
+  std::shared_ptr<const core::Module> module_;
+  version::VersionConstraint versionConstraint_;
+  std::vector<std::string> perRepositoryErrors_;
+};
+
+/// "Maximum number of iterations reached": the resolution is not done.
+class ResolutionError::MaximumIterationReached final : public ResolutionError::Simple {
+ public:
+  explicit MaximumIterationReached(core::Resolution resolution);
+};
+
+/// The messages of all, one per line.
+class ResolutionError::Several final : public ResolutionError {
+ public:
+  Several(std::shared_ptr<const Simple> head, std::vector<std::shared_ptr<const Simple>> tail);
+
+  const std::shared_ptr<const Simple>& head() const { return head_; }
+  const std::vector<std::shared_ptr<const Simple>>& tail() const { return tail_; }
+
+ private:
+  std::shared_ptr<const Simple> head_;
+  std::vector<std::shared_ptr<const Simple>> tail_;
+};
+
+}  // namespace dirizada::error
