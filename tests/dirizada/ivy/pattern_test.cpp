@@ -82,6 +82,11 @@ TEST(PatternTest, RefusesValuesThatCouldLeaveTheBase) {
       // Malformed escapes are plain text; other non-ASCII text is ordinary.
       {"%zz%2", "a", "file:/r/a/%zz%2"},
       {"caf\xc3\xa9", "a", "file:/r/a/caf\xc3\xa9"},
+      {"a\xc2"
+       "b",
+       "a",
+       "file:/r/a/a\xc2"
+       "b"},
       {"m", "a/../b", "error: Variable orgPath refused: its value is \"..\""},
       {"m", "a\\b", "error: Variable orgPath refused: its value holds a path separator"},
   };
