@@ -1,3 +1,5 @@
+#include "dirizada/version/stable_sort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dirizada/version/stable_sort.h"
 #include "dirizada/version/version.h"
 
 namespace dirizada::version {

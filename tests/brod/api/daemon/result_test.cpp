@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "brod/api/daemon/result.h"
+
+#include <gtest/gtest.h>
 
 namespace brod::api::daemon {
 namespace {

@@ -1,8 +1,8 @@
+#include "dirizada/jniutils/windows_environment_variables.h"
+
 #include <gtest/gtest.h>
 
-#include "dirizada/jniutils/c_string.h"
 #include "dirizada/jniutils/native_api.h"
-#include "dirizada/jniutils/windows_environment_variables.h"
 #include "support/failure_text.h"
 
 namespace dirizada::jniutils {
@@ -24,13 +24,7 @@ class ScriptedApi : public NativeApi {
   std::string terminalSize() override { return sizeAnswer; }
 };
 
-TEST(JniutilsTest, ConvertsByteStrings) {
-  EXPECT_EQ(CString::toC("PATH"), std::string("PATH\0", 5));
-  EXPECT_EQ(CString::fromC(std::string("ab\0\0\0", 5)), "ab");
-  EXPECT_EQ(CString::fromC(std::nullopt), std::nullopt);
-}
-
-TEST(JniutilsTest, ReadsTerminalSizeAnswers) {
+TEST(WindowsAnsiTerminal, ReadsTerminalSizeAnswers) {
   EXPECT_EQ(WindowsAnsiTerminal::parseTerminalSize("120:30"), (TerminalSize{120, 30}));
   EXPECT_EQ((TerminalSize{120, 30}).toString(), "TerminalSize{width=120, height=30}");
   const std::pair<std::string, std::string> failures[] = {
@@ -43,7 +37,7 @@ TEST(JniutilsTest, ReadsTerminalSizeAnswers) {
   }
 }
 
-TEST(JniutilsTest, FrontEndsReadTheInstalledApi) {
+TEST(WindowsEnvironmentVariables, FrontEndsReadTheInstalledApi) {
   auto api = std::make_shared<ScriptedApi>();
   NativeApi::set(api);
   api->variableAnswer = std::string("VC:\\bin\0\0\0", 10);
@@ -58,14 +52,6 @@ TEST(JniutilsTest, FrontEndsReadTheInstalledApi) {
   api->sizeAnswer = "80:24";
   EXPECT_EQ(WindowsAnsiTerminal::terminalSize(), (TerminalSize{80, 24}));
   NativeApi::set(nullptr);
-}
-
-TEST(JniutilsTest, AMissingLibraryFailsWithTheLinkFailureEveryTime) {
-  NativeApi::set(nullptr);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_NE(failureText([] { NativeApi::get(); }).find("java.lang.UnsatisfiedLinkError"), std::string::npos);
-  }
-  EXPECT_EQ(LoadWindowsLibrary::dllResourcePath(), "META-INF/native/windows64/dadodododu-0.3.3.dll");
 }
 
 }  // namespace

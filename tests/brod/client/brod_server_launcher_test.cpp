@@ -1,12 +1,13 @@
 // Client runs against the JVM test daemon: real JVM locks, sockets and frames.
 
+#include "brod/client/brod_server_launcher.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <thread>
 
-#include "brod/client/brod_server_launcher.h"
 #include "brod/client/exit_request.h"
 #include "platform/fs.h"
 #include "platform/process.h"
