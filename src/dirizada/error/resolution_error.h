@@ -4,6 +4,7 @@
 // failures together. Errors are shared, immutable values; `from` joins
 // them.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "dirizada/core/module.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/error/dirizada_error.h"
+#include "dirizada/util/print.h"
 #include "dirizada/version/version_constraint.h"
 
 namespace dirizada::error {
@@ -20,6 +22,7 @@ class ResolutionError : public DirizadaError {
  public:
   class Simple;
   class CantDownloadModule;
+  class ConflictingDependencies;
   class MaximumIterationReached;
   class Several;
 
@@ -27,6 +30,17 @@ class ResolutionError : public DirizadaError {
   /// a `Several` among them contributing its own errors.
   static std::shared_ptr<const ResolutionError> from(std::shared_ptr<const ResolutionError> head,
                                                      const std::vector<std::shared_ptr<const ResolutionError>>& tail);
+
+  /// "Conflicting dependencies:", then per conflicting module the versions
+  /// wanted of it and the reverse tree of the modules wanting them; the
+  /// colours are on when coloured output is.
+  static std::string conflictingDependenciesErrorMessage(
+      const core::Resolution& resolution,
+      const std::function<std::string(const core::Module&, const std::string&)>& renderModuleVersion,
+      const util::Print::Colors& colors);
+  static std::string conflictingDependenciesErrorMessage(
+      const core::Resolution& resolution,
+      const std::function<std::string(const core::Module&, const std::string&)>& renderModuleVersion);
 
   /// The resolution in which the failure was found.
   const core::Resolution& resolution() const { return resolution_; }
@@ -59,6 +73,22 @@ class ResolutionError::CantDownloadModule final : public ResolutionError::Simple
   std::shared_ptr<const core::Module> module_;
   version::VersionConstraint versionConstraint_;
   std::vector<std::string> perRepositoryErrors_;
+};
+
+/// The resolution's conflicts, explained by reverse trees.
+class ResolutionError::ConflictingDependencies final : public ResolutionError::Simple {
+ public:
+  /// A module and a version text as the report shows them.
+  using RenderModuleVersion = std::function<std::string(const core::Module&, const std::string&)>;
+  /// "org:name:version".
+  static RenderModuleVersion defaultRender();
+
+  ConflictingDependencies(core::Resolution resolution, core::Resolution::Conflicts dependencies,
+                          const RenderModuleVersion& renderModuleVersion);
+  const core::Resolution::Conflicts& dependencies() const { return dependencies_; }
+
+ private:
+  core::Resolution::Conflicts dependencies_;
 };
 
 /// "Maximum number of iterations reached": the resolution is not done.

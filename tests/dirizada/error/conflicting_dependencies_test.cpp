@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dirizada/core/resolution_process.h"
+#include "dirizada/error/resolution_error.h"
+#include "support/memory_repository.h"
+
+namespace dirizada::error {
+namespace {
+
+using testing_support::compileEntry;
+using testing_support::dependency;
+using testing_support::pom;
+
+// top wants left and right; left wants bottom [1.0,2.0), right [3.0,4.0).
+core::Resolution conflicting() {
+  auto repository = std::make_shared<testing_support::MemoryRepository>("memory");
+  repository->add(pom("top", "1", {compileEntry(dependency("left", "1")), compileEntry(dependency("right", "1"))}));
+  repository->add(pom("left", "1", {compileEntry(dependency("bottom", "[1.0,2.0)"))}));
+  repository->add(pom("right", "1", {compileEntry(dependency("bottom", "[3.0,4.0)"))}));
+  core::Versions listing;
+  listing.available0 = {version::Version("1.5"), version::Version("3.5")};
+  repository->setListing(testing_support::module("bottom"), listing);
+  repository->add(pom("bottom", "1.5"));
+  repository->add(pom("bottom", "3.5"));
+  const core::FetchFunction fetch = core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
+  return core::ResolutionProcess::apply(core::Resolution::apply().withRootDependencies({dependency("top", "1")}))
+      .run0(fetch, -1)
+      .unsafeRun(platform::ExecutionContext::global());
+}
+
+TEST(ConflictingDependencies, EachConflictingModuleWithTheTreeOfWhatWantsIt) {
+  const core::Resolution resolution = conflicting();
+  ASSERT_FALSE(resolution.conflicts().empty());
+  const auto render = ResolutionError::ConflictingDependencies::defaultRender();
+  const std::string plain =
+      ResolutionError::conflictingDependenciesErrorMessage(resolution, render, util::Print::Colors::plain());
+  EXPECT_EQ(plain,
+            "Conflicting dependencies:\n"
+            "org:bottom:[1.0,2.0) or [3.0,4.0) wanted by\n"
+            "\n"
+            "  org:left:1 wants [1.0,2.0)\n"
+            "  └─ org:top:1\n"
+            "     └─ org:top:1\n"
+            "\n"
+            "  org:right:1 wants [3.0,4.0)\n"
+            "  └─ org:top:1\n"
+            "     └─ org:top:1\n"
+            "\n");
+  const std::string coloured =
+      ResolutionError::conflictingDependenciesErrorMessage(resolution, render, util::Print::Colors::coloured());
+  // The retained version of a module in conflict is unknown: every want is incompatible, in red.
+  EXPECT_EQ(coloured.substr(0, coloured.find("\n  └")),
+            "Conflicting dependencies:\n"
+            "org:bottom:[1.0,2.0) or [3.0,4.0) wanted by\n"
+            "\n"
+            "  org:left:1 \x1b[31mwants [1.0,2.0)\x1b[0m");
+  const ResolutionError::ConflictingDependencies error(resolution, resolution.conflicts(), render);
+  EXPECT_EQ(error.typeName(), "dirizada.error.ResolutionError$ConflictingDependencies");
+}
+
+}  // namespace
+}  // namespace dirizada::error
