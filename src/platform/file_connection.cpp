@@ -10,6 +10,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_uri.h"
+#include "platform/fs.h"
 #include "platform/http.h"
 #include "platform/text.h"
 
@@ -60,6 +61,8 @@ class FileConnection : public UrlConnection {
     if (equalsIgnoringAsciiCase(name, "content-length") && S_ISREG(info.st_mode)) return std::to_string(info.st_size);
     return std::nullopt;
   }
+
+  std::int64_t lastModified() override { return modifiedMillis(path_); }
 
   InputStream& inputStream() override {
     if (!body_) body_ = open();

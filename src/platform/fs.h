@@ -3,6 +3,7 @@
 // deletes that never follow links. Failures are platform::IoFailure whose
 // message names the path and the system's reason.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ void deleteRecursively(const std::filesystem::path& path);
 /// first, links deleted and never followed. An entry that cannot be deleted
 /// is skipped and the rest still go; a tree that cannot be walked throws.
 void deleteTreeSkippingFailures(const std::filesystem::path& path);
+
+/// The modification time in ms since the epoch; 0 when the path leads to nothing.
+std::int64_t modifiedMillis(const std::filesystem::path& path);
+/// Sets the modification time, in ms since the epoch; raises an IoFailure.
+void setModifiedMillis(const std::filesystem::path& path, std::int64_t millis);
 
 /// The whole content of a regular file, without following a symbolic link in
 /// its last component. A missing file throws a Failure of kNoSuchFileException,

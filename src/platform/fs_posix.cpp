@@ -159,6 +159,17 @@ void createDirectories(const std::filesystem::path& path) {
   if (error) throw ioFailure(path.string() + ": " + error.message());
 }
 
+std::int64_t modifiedMillis(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+void setModifiedMillis(const std::filesystem::path& path, std::int64_t millis) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {millis / 1000, (millis % 1000) * 1000000}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw ioFailure(path.string() + ": " + std::strerror(errno));
+}
+
 bool exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

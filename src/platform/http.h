@@ -48,6 +48,8 @@ class UrlConnection {
   virtual std::optional<std::string> headerField(std::string_view name) = 0;
   /// The body's announced length, -1 when unknown.
   std::int64_t contentLengthLong();
+  /// The time the source was last changed, ms since the epoch; 0 when unknown.
+  virtual std::int64_t lastModified() = 0;
   /// The body as sent (never decoded). Sends the request.
   virtual InputStream& inputStream() = 0;
   /// Releases the connection; reads after it fail.

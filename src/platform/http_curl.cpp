@@ -144,6 +144,13 @@ class HttpConnection : public UrlConnection {
 
   InputStream& inputStream() override;
 
+  std::int64_t lastModified() override {
+    const std::optional<std::string> date = headerField("Last-Modified");
+    if (!date) return 0;
+    const time_t seconds = curl_getdate(date->c_str(), nullptr);
+    return seconds > 0 ? static_cast<std::int64_t>(seconds) * 1000 : 0;
+  }
+
   void disconnect() override { release(); }
 
   // Reads up to `size` body bytes, pulling more from the network as needed.

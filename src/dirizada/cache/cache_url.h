@@ -74,4 +74,16 @@ class CacheUrl {
   static void closeConn(platform::UrlConnection& connection);
 };
 
+/// Releases a connection with closeConn when it goes out of scope.
+class ConnectionRelease {
+ public:
+  explicit ConnectionRelease(platform::UrlConnection& connection) : connection_(connection) {}
+  ~ConnectionRelease() { CacheUrl::closeConn(connection_); }
+  ConnectionRelease(const ConnectionRelease&) = delete;
+  ConnectionRelease& operator=(const ConnectionRelease&) = delete;
+
+ private:
+  platform::UrlConnection& connection_;
+};
+
 }  // namespace dirizada::cache

@@ -50,7 +50,8 @@ TEST(Retry, AcceptedFailuresAreRetriedUpToTheCount) {
                std::logic_error);
   EXPECT_EQ(attempts, 1);
   attempts = 0;
-  EXPECT_THROW(Retry{1, Duration::ofMillis(1), 2.0}.retry(
+  const Retry once{1, Duration::ofMillis(1), 2.0};
+  EXPECT_THROW(once.retry(
                    [&]() -> int {
                      ++attempts;
                      throw std::runtime_error("x");
