@@ -207,7 +207,7 @@ void HttpTestServer::serve(int fd) {
       out += name + ": " + value + "\r\n";
       framed = framed || equalsIgnoreCase(name, "Content-Length") || equalsIgnoreCase(name, "Transfer-Encoding");
     }
-    if (!framed) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (!framed) out += "Content-Length: " + std::to_string(reply.body.size() * reply.repeatBody) + "\r\n";
     out += "\r\n";
     if (!channel->write(out)) return;
     if (request->method == "HEAD") continue;
@@ -216,7 +216,10 @@ void HttpTestServer::serve(int fd) {
       channel->write(std::string_view(reply.body).substr(0, *reply.closeAfter));
       return;
     }
-    if (!channel->write(reply.body) || !reply.contentLength) return;
+    for (std::size_t i = 0; i < reply.repeatBody; ++i) {
+      if (!channel->write(reply.body)) return;
+    }
+    if (!reply.contentLength) return;
   }
 }
 

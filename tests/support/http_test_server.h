@@ -38,6 +38,9 @@ struct HttpReply {
   std::chrono::milliseconds delayBeforeBody{0};
   /// Closes the connection after this many body bytes.
   std::optional<std::size_t> closeAfter;
+  /// Sends the body this many times over, as one body: large bodies without
+  /// holding them in memory.
+  std::size_t repeatBody = 1;
 
   static HttpReply ok(std::string body) { return withStatus(200).withBody(std::move(body)); }
   static HttpReply withStatus(int status) {

@@ -1,0 +1,205 @@
+#include "dirizada/cache/file_cache.h"
+
+#include <algorithm>
+
+#include "dirizada/cache/auxiliary_files.h"
+#include "dirizada/cache/cache_defaults.h"
+#include "dirizada/cache/checksum_validation.h"
+#include "dirizada/cache/internal/per_artifact.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+
+namespace dirizada::cache {
+
+// What copies of one record share: the values computed once.
+struct FileCache::Shared {
+  std::mutex guard;
+  std::optional<std::vector<credentials::DirectCredentials>> allCredentials;
+  std::optional<platform::ExecutionContext> ec;
+};
+
+namespace {
+
+using internal::DownloadResult;
+
+bool liesInside(const std::filesystem::path& location, const std::filesystem::path& file) {
+  std::string root = platform::canonicalPath(location.string());
+  if (root.ends_with('/')) root.pop_back();
+  try {
+    return platform::canonicalPath(file.string()).starts_with(root + "/");
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+FileCache::FileCache() : shared_(std::make_shared<Shared>()) {}
+
+FileCache FileCache::apply() { return apply(CacheDefaults::location()); }
+
+FileCache FileCache::apply(std::filesystem::path location) {
+  FileCache cache;
+  cache.location = std::move(location);
+  cache.cachePolicies = CacheDefaults::cachePolicies();
+  cache.checksums = CacheDefaults::checksums();
+  cache.credentials = CacheDefaults::credentials();
+  cache.logger = std::make_shared<NopCacheLogger>();
+  cache.pool = CacheDefaults::pool();
+  cache.ttl = CacheDefaults::ttl();
+  cache.maxRedirections = CacheDefaults::maxRedirections();
+  cache.sslRetry = CacheDefaults::retryCount();
+  cache.retry = CacheDefaults::retryCount();
+  cache.bufferSize = CacheDefaults::bufferSize();
+  cache.clock = [] { return platform::Clock::system().currentTimeMillis(); };
+  cache.retryBackoffInitialDelay = CacheDefaults::retryBackoffInitialDelay();
+  cache.retryBackoffMultiplier = CacheDefaults::retryBackoffMultiplier();
+  return cache;
+}
+
+FileCache FileCache::withLogger(std::shared_ptr<CacheLogger> value) const {
+  FileCache copy = *this;
+  copy.logger = std::move(value);
+  copy.shared_ = std::make_shared<Shared>();
+  return copy;
+}
+
+FileCache FileCache::withCredentials(std::vector<credentials::Credentials> value) const {
+  FileCache copy = *this;
+  copy.credentials = std::move(value);
+  copy.shared_ = std::make_shared<Shared>();
+  return copy;
+}
+
+const platform::ExecutionContext& FileCache::ec() const {
+  std::lock_guard lock(shared_->guard);
+  if (!shared_->ec) shared_->ec.emplace(pool);
+  return *shared_->ec;
+}
+
+const std::vector<credentials::DirectCredentials>& FileCache::allCredentials0() const {
+  std::lock_guard lock(shared_->guard);
+  if (!shared_->allCredentials) {
+    std::vector<credentials::DirectCredentials> all;
+    for (const auto& source : credentials) {
+      for (auto& entry : credentials::get(source)) all.push_back(std::move(entry));
+    }
+    shared_->allCredentials = std::move(all);
+  }
+  return *shared_->allCredentials;
+}
+
+std::vector<std::string> FileCache::actualChecksums() const {
+  std::vector<std::string> types;
+  for (const auto& sumType : checksums) {
+    if (sumType && std::find(types.begin(), types.end(), *sumType) == types.end()) types.push_back(*sumType);
+  }
+  return types;
+}
+
+FileCache::FileResult FileCache::file(const util::Artifact& artifact, std::int32_t budget) const {
+  if (cachePolicies.empty()) throw platform::Failure(platform::kIllegalArgumentException, "no cache policy");
+  const FileCache self = *this;
+  FileResult result(util::Task<FileResult::Result>::delay([self]() -> FileResult::Result {
+    self.logger->checkInitialized();
+    return util::Right(std::filesystem::path());
+  }));
+  result = result.flatMap([self, artifact, budget](const std::filesystem::path&) {
+    return self.filePerPolicy(artifact, self.cachePolicies.front(), budget);
+  });
+  for (std::size_t i = 1; i < cachePolicies.size(); ++i) {
+    const CachePolicy* policy = cachePolicies[i];
+    result = result.orElse([self, artifact, policy, budget] { return self.filePerPolicy(artifact, policy, budget); });
+  }
+  return result;
+}
+
+FileCache::FileResult FileCache::filePerPolicy(const util::Artifact& artifact, const CachePolicy* policy,
+                                               std::int32_t budget) const {
+  const FileCache self = *this;
+  return FileResult(util::Task<util::Artifact>::delay([self, artifact] {
+                      if (artifact.authentication) return artifact;
+                      for (const auto& entry : self.allCredentials0()) {
+                        if (entry.autoMatches(artifact.url, std::nullopt)) {
+                          return artifact.withAuthentication(entry.authentication());
+                        }
+                      }
+                      return artifact;
+                    }).flatMap([self, policy, budget](const util::Artifact& settled) {
+    return self.filePerPolicy0(settled, policy, budget).computation();
+  }));
+}
+
+util::Task<std::vector<DownloadResult>> FileCache::download(const util::Artifact& artifact,
+                                                            const CachePolicy* policy) const {
+  auto downloader = std::make_shared<internal::Downloader>();
+  downloader->artifact = artifact;
+  downloader->cachePolicy = policy;
+  downloader->location = location;
+  downloader->actualChecksums = actualChecksums();
+  const FileCache self = *this;
+  downloader->allCredentials = [self] { return self.allCredentials0(); };
+  downloader->logger = logger;
+  downloader->pool = pool;
+  downloader->ttl = ttl;
+  downloader->localArtifactsShouldBeCached = localArtifactsShouldBeCached;
+  downloader->followHttpToHttpsRedirections = followHttpToHttpsRedirections;
+  downloader->followHttpsToHttpRedirections = followHttpsToHttpRedirections;
+  downloader->maxRedirections = maxRedirections;
+  downloader->sslRetry = retry;
+  downloader->bufferSize = bufferSize;
+  downloader->classLoaders = classLoaders;
+  downloader->clock = clock;
+  // The engine's own retries follow the process defaults.
+  downloader->retry = CacheDefaults::retryCount();
+  downloader->retryBackoffInitialDelay = CacheDefaults::retryBackoffInitialDelay();
+  downloader->retryBackoffMultiplier = CacheDefaults::retryBackoffMultiplier();
+  return internal::PerArtifact::download(downloader);
+}
+
+FileCache::FileResult FileCache::filePerPolicy0(const util::Artifact& artifact, const CachePolicy* policy,
+                                                std::int32_t budget) const {
+  const FileCache self = *this;
+  const CacheLocation cache{location, localArtifactsShouldBeCached};
+  util::Task<FileResult::Result> checked =
+      download(artifact, policy).flatMap([self, artifact, cache](const std::vector<DownloadResult>& results) {
+        using Result = FileResult::Result;
+        const DownloadResult& main = results.front();
+        if (main.errorOpt) return util::Task<Result>::point(util::Left(main.errorOpt));
+        std::map<std::string, ArtifactErrorPtr> downloads;
+        for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
+        const auto candidates = checksumCandidates(artifact, self.checksums, downloads);
+        const auto chosen = chooseChecksum(candidates);
+        if (!chosen) return util::Task<Result>::point(util::Left(ArtifactErrorPtr(checksumErrors(candidates))));
+        if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
+        const std::string sumType = *chosen->sumType;
+        const std::filesystem::path file = main.file;
+        return util::Task<Result>::schedule(self.pool, [cache, artifact, sumType, file]() -> Result {
+          if (ArtifactErrorPtr error = validateChecksum(cache, artifact, sumType)) return util::Left(error);
+          return util::Right(file);
+        });
+      });
+  return FileResult(checked).leftFlatMap([self, artifact, policy, budget, cache](const ArtifactErrorPtr& error) {
+    if (const auto wrong = asKind<WrongChecksum>(error)) {
+      const std::filesystem::path file = cache.fileOf(artifact.url, artifact);
+      const std::filesystem::path sumFile = wrong->sumFile();
+      if (budget >= 1 && liesInside(self.location, file) && liesInside(self.location, sumFile)) {
+        return FileResult(util::Task<std::monostate>::schedule(self.pool, [self, artifact, file, sumFile, error] {
+                            std::error_code ignored;
+                            std::filesystem::remove(file, ignored);
+                            std::filesystem::remove(sumFile, ignored);
+                            clearAuxiliaryFiles(file);
+                            self.logger->removedCorruptFile(artifact.url, error->description());
+                            return std::monostate{};
+                          }).flatMap([self, artifact, policy, budget](std::monostate) {
+          return self.filePerPolicy0(artifact, policy, budget - 1).computation();
+        }));
+      }
+    } else if (error->kind() == ArtifactError::Kind::ChecksumNotFound && budget >= 1) {
+      return self.filePerPolicy0(artifact, policy, budget - 1);
+    }
+    return FileResult::fromEither(util::Left(error));
+  });
+}
+
+}  // namespace dirizada::cache

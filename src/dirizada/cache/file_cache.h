@@ -1,0 +1,95 @@
+#pragma once
+// The shared download cache as the resolver sees it: given an artifact, a
+// task that ends in its local file (downloaded, admitted to the cache and
+// checked against a checksum) or in the reason it could not be had. Cache
+// policies are tried in order; a corrupt file is removed and fetched again
+// within a retry budget.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dirizada/cache/artifact_error.h"
+#include "dirizada/cache/cache_logger.h"
+#include "dirizada/cache/cache_policy.h"
+#include "dirizada/cache/duration.h"
+#include "dirizada/cache/internal/download_result.h"
+#include "dirizada/cache/protocol_handlers.h"
+#include "dirizada/credentials/credentials.h"
+#include "dirizada/util/artifact.h"
+#include "dirizada/util/either_t.h"
+#include "platform/concurrency.h"
+
+namespace dirizada::cache {
+
+class FileCache {
+ public:
+  using FileResult = util::EitherT<ArtifactErrorPtr, std::filesystem::path>;
+
+  std::filesystem::path location;
+  CachePolicies cachePolicies;
+  /// None accepts a file without a checksum.
+  std::vector<std::optional<std::string>> checksums;
+  std::vector<credentials::Credentials> credentials;
+  std::shared_ptr<CacheLogger> logger;
+  std::shared_ptr<platform::FixedThreadPool> pool;
+  std::optional<Duration> ttl;
+  bool localArtifactsShouldBeCached = false;
+  bool followHttpToHttpsRedirections = true;
+  bool followHttpsToHttpRedirections = false;
+  std::optional<std::int32_t> maxRedirections;
+  std::int32_t sslRetry = 5;
+  /// The budget of downloads again after a checksum failure.
+  std::int32_t retry = 5;
+  std::int32_t bufferSize = 1048576;
+  HandlerScopes classLoaders;
+  /// Now, in ms since the epoch.
+  std::function<std::int64_t()> clock;
+  Duration retryBackoffInitialDelay = Duration::ofMillis(10);
+  double retryBackoffMultiplier = 2.0;
+
+  FileCache();
+
+  /// Every setting at its process default, under the default cache directory.
+  static FileCache apply();
+  static FileCache apply(std::filesystem::path location);
+  FileCache withLogger(std::shared_ptr<CacheLogger> value) const;
+  FileCache withCredentials(std::vector<credentials::Credentials> value) const;
+
+  /// Runs work on the pool.
+  const platform::ExecutionContext& ec() const;
+  /// The artifact's local file, trying each cache policy in turn; only the
+  /// last policy's error is reported.
+  FileResult file(const util::Artifact& artifact) const { return file(artifact, retry); }
+  FileResult file(const util::Artifact& artifact, std::int32_t budget) const;
+  FileResult filePerPolicy(const util::Artifact& artifact, const CachePolicy* policy, std::int32_t budget) const;
+  FileResult filePerPolicy0(const util::Artifact& artifact, const CachePolicy* policy, std::int32_t budget) const;
+  /// The results of the artifact's URL and its checksum files under one policy.
+  util::Task<std::vector<internal::DownloadResult>> download(const util::Artifact& artifact,
+                                                             const CachePolicy* policy) const;
+  /// A fetch of texts: the file's text, or for a URL ending in "/.links" the
+  /// names of the directory's entries, one per line; or the error's text.
+  using Fetch = std::function<util::EitherT<std::string, std::string>(const util::Artifact&)>;
+  /// Texts larger than this are refused rather than read and parsed.
+  static constexpr std::size_t kMaxTextBytes = 16 << 20;
+  /// One fetch per cache policy, in order.
+  std::vector<Fetch> fetchs() const;
+  util::EitherT<std::string, std::string> fetchPerPolicy(const util::Artifact& artifact,
+                                                         const CachePolicy* policy) const;
+
+  /// The entries of every credentials source, read once.
+  const std::vector<credentials::DirectCredentials>& allCredentials0() const;
+  /// The checksum types whose files are fetched: checksums without none, once each.
+  std::vector<std::string> actualChecksums() const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace dirizada::cache

@@ -1,0 +1,141 @@
+// Texts through the cache: descriptors, metadata, directory pages and their
+// listings, after the same download and checks as any other file.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dirizada/cache/auxiliary_files.h"
+#include "dirizada/cache/file_cache.h"
+#include "dirizada/util/web_page.h"
+#include "platform/failure.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+
+namespace dirizada::cache {
+namespace {
+
+using Text = util::Either<std::string, std::string>;
+
+constexpr std::string_view kListingSuffix = "/.links";
+
+std::string canonicalText(const std::filesystem::path& path) {
+  try {
+    return platform::canonicalPath(path.string());
+  } catch (const std::exception&) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+  }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? "\n" : "") + names[i];
+  return text;
+}
+
+// Names go into a page of ours, so markup in a file name stays text.
+std::string htmlEscaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The content of a file that must not be larger than the text bound.
+std::string readText(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (!error && size > FileCache::kMaxTextBytes) {
+    throw platform::ioFailure("larger than " + std::to_string(FileCache::kMaxTextBytes) + " bytes, not read as text");
+  }
+  return platform::decodeUtf8Replacing(platform::readFile(file));
+}
+
+Text read(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
+  try {
+    if (!listing) return util::Right(readText(file));
+    const std::filesystem::path links = auxiliaryFile(file, "links");
+    if (file.filename() == ".directory" && std::filesystem::is_regular_file(links)) return util::Right(readText(links));
+    return util::Right(joined(util::WebPage::listElements(artifact.url, readText(file))));
+  } catch (...) {
+    const std::optional<std::string> message = platform::messageOf(std::current_exception());
+    return util::Left("Could not read (file:" + canonicalText(file) + "): " + message.value_or("null"));
+  }
+}
+
+Text localDirectory(const std::filesystem::path& directory, bool listing) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return platform::toUtf16(a) < platform::toUtf16(b); });
+  if (listing) return util::Right(joined(names));
+  std::string entries;
+  for (const std::string& name : names) {
+    const std::string shown = htmlEscaped(name);
+    entries += "<li><a href=\"" + shown + "\">" + shown + "</a></li>";
+  }
+  return util::Right("<!DOCTYPE html>\n<html>\n<head></head>\n<body>\n<ul>\n" + entries +
+                     "\n</ul>\n</body>\n</html>\n");
+}
+
+}  // namespace
+
+std::vector<FileCache::Fetch> FileCache::fetchs() const {
+  std::vector<Fetch> fetches;
+  for (const CachePolicy* policy : cachePolicies) {
+    const FileCache self = *this;
+    fetches.push_back([self, policy](const util::Artifact& artifact) { return self.fetchPerPolicy(artifact, policy); });
+  }
+  return fetches;
+}
+
+util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const util::Artifact& requested,
+                                                                  const CachePolicy* policy) const {
+  const bool listing = requested.url.ends_with(kListingSuffix);
+  const util::Artifact artifact =
+      listing ? requested.withUrl(requested.url.substr(0, requested.url.size() - std::string_view(".links").size()))
+              : requested;
+  return filePerPolicy(artifact, policy, retry)
+      .leftMap([](const ArtifactErrorPtr& error) { return error->description(); })
+      .flatMap([artifact, listing](const std::filesystem::path& file) {
+        const auto notFound = [](const std::filesystem::path& missing) {
+          return util::EitherT<std::string, std::string>::fromEither(util::Left(canonicalText(missing) + " not found"));
+        };
+        if (!std::filesystem::exists(file)) return notFound(file);
+        if (!std::filesystem::is_directory(file)) {
+          return util::EitherT<std::string, std::string>::fromEither(read(file, listing, artifact));
+        }
+        if (artifact.url.starts_with("file:")) {
+          return util::EitherT<std::string, std::string>::fromEither(localDirectory(file, listing));
+        }
+        const std::filesystem::path page = file / ".directory";
+        if (!std::filesystem::exists(page)) return notFound(page);
+        if (std::filesystem::is_directory(page)) {
+          return util::EitherT<std::string, std::string>::fromEither(
+              util::Left("Woops: " + canonicalText(file) + " is a directory"));
+        }
+        return util::EitherT<std::string, std::string>::fromEither(read(page, listing, artifact));
+      });
+}
+
+}  // namespace dirizada::cache

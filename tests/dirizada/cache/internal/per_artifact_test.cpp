@@ -1,0 +1,161 @@
+#include "dirizada/cache/internal/per_artifact.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "dirizada/cache/auxiliary_files.h"
+#include "dirizada/cache/internal/thread_util.h"
+#include "dirizada/paths/cache_path.h"
+#include "platform/fs.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+
+namespace dirizada::cache::internal {
+namespace {
+
+using testing_support::HttpReply;
+using testing_support::HttpRequest;
+using testing_support::HttpTestServer;
+
+constexpr std::int64_t kHour = 3600000;
+const std::string kModified = "Tue, 14 Nov 2023 22:13:20 GMT";
+constexpr std::int64_t kModifiedMillis = 1700000000000;
+
+class PerArtifactDownload : public ::testing::Test {
+ protected:
+  PerArtifactDownload()
+      : server_([this](const HttpRequest& request) {
+          if (request.target.ends_with("missing.jar")) return HttpReply::withStatus(404);
+          if (request.target.ends_with(".sha1")) return HttpReply::ok(std::string(40, 'a'));
+          return HttpReply::ok("version " + std::to_string(version_.load())).header("Last-Modified", lastModified_);
+        }) {}
+
+  std::vector<DownloadResult> download(const util::Artifact& artifact, const CachePolicy* policy,
+                                       std::optional<Duration> ttl = Duration::ofNanos(kHour * 1000000)) {
+    auto downloader = std::make_shared<Downloader>();
+    downloader->artifact = artifact;
+    downloader->cachePolicy = policy;
+    downloader->location = dir_ / "cache";
+    downloader->actualChecksums = {"SHA-1"};
+    downloader->pool = pool_;
+    downloader->ttl = ttl;
+    downloader->clock = [this] { return now_.load(); };
+    downloader->retryBackoffInitialDelay = Duration::ofMillis(1);
+    return PerArtifact::download(downloader).unsafeRun(platform::ExecutionContext::global());
+  }
+  std::filesystem::path fileOf(const std::string& url) {
+    return paths::CachePath::localFile(url, dir_ / "cache", std::nullopt, false);
+  }
+  std::size_t gets() const {
+    std::size_t count = 0;
+    for (const auto& request : server_.requests()) count += request.method == "GET";
+    return count;
+  }
+  std::size_t heads() const { return server_.requests().size() - gets(); }
+
+  testing_support::TempDir dir_;
+  std::atomic<int> version_ = 1;
+  std::atomic<std::int64_t> now_ = kModifiedMillis + 10 * kHour;
+  std::string lastModified_ = kModified;
+  HttpTestServer server_;
+  std::shared_ptr<platform::FixedThreadPool> pool_ = ThreadUtil::fixedThreadPool(4);
+};
+
+TEST_F(PerArtifactDownload, FetchMissingFetchesOnceThenUsesTheCopy) {
+  const auto artifact = util::Artifact::apply(server_.url("/a.jar"));
+  auto results = download(artifact, CachePolicy::FetchMissing);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].errorOpt, nullptr);
+  EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
+  version_ = 2;
+  results = download(artifact, CachePolicy::UpdateChanging);  // a fixed artifact: as FetchMissing
+  EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
+  EXPECT_EQ(gets(), 1u);
+  EXPECT_EQ(heads(), 0u);
+}
+
+TEST_F(PerArtifactDownload, LocalOnlyNeverGoesToTheNetwork) {
+  const auto artifact = util::Artifact::apply(server_.url("/a.jar"));
+  const auto results = download(artifact, CachePolicy::LocalUpdateChanging);  // fixed: as LocalOnly
+  ASSERT_TRUE(results[0].errorOpt);
+  EXPECT_EQ(results[0].errorOpt->description(), "not found: " + fileOf(artifact.url).string());
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(PerArtifactDownload, UpdateConfirmsOnlyPastTheTimeToLive) {
+  const auto artifact = util::Artifact::apply(server_.url("/a.jar")).withChanging(true);
+  download(artifact, CachePolicy::Update);
+  ASSERT_EQ(gets(), 1u);
+  version_ = 2;
+  now_ += kHour / 2;
+  EXPECT_EQ(testing_support::readWhole(download(artifact, CachePolicy::Update)[0].file), "version 1");
+  EXPECT_EQ(server_.requests().size(), 1u);
+
+  // Stale: a HEAD finds the same time, so the copy stays and is confirmed.
+  now_ += kHour;
+  download(artifact, CachePolicy::Update);
+  EXPECT_EQ(heads(), 1u);
+  EXPECT_EQ(gets(), 1u);
+  EXPECT_EQ(platform::modifiedMillis(Downloader::ttlFile(fileOf(artifact.url))), now_.load());
+
+  // Stale again and newer on the server: fetched again.
+  now_ += 2 * kHour;
+  lastModified_ = "Wed, 15 Nov 2023 22:13:20 GMT";
+  EXPECT_EQ(testing_support::readWhole(download(artifact, CachePolicy::Update)[0].file), "version 2");
+  EXPECT_EQ(gets(), 2u);
+}
+
+TEST_F(PerArtifactDownload, NotFoundIsRememberedUntilItExpires) {
+  const auto artifact = util::Artifact::apply(server_.url("/missing.jar")).withChanging(true);
+  auto results = download(artifact, CachePolicy::FetchMissing);
+  ASSERT_TRUE(results[0].errorOpt);
+  EXPECT_EQ(asKind<NotFound>(results[0].errorOpt)->permanent(), true);
+  const auto errors = Downloader::errFile(fileOf(artifact.url));
+  ASSERT_TRUE(std::filesystem::exists(errors));
+  platform::setModifiedMillis(errors, now_.load());
+
+  results = download(artifact, CachePolicy::Update);
+  ASSERT_TRUE(results[0].errorOpt);
+  EXPECT_EQ(results[0].errorOpt->description(), "not found: " + artifact.url);
+  EXPECT_EQ(server_.requests().size(), 1u);
+
+  now_ += 2 * kHour;
+  download(artifact, CachePolicy::Update);
+  EXPECT_EQ(server_.requests().size(), 2u);
+}
+
+TEST_F(PerArtifactDownload, ChangingArtifactRefusedByANoChangingPolicy) {
+  const auto artifact = util::Artifact::apply(server_.url("/a.jar"))
+                            .withChanging(true)
+                            .withChecksumUrls({{"SHA-1", server_.url("/a.jar.sha1")}});
+  const auto results = download(artifact, CachePolicy::NoChanging::ForceDownload);
+  ASSERT_EQ(results.size(), 2u);
+  for (const auto& result : results) {
+    ASSERT_TRUE(result.errorOpt);
+    EXPECT_EQ(result.errorOpt->kind(), ArtifactError::Kind::ForbiddenChangingArtifact);
+  }
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(PerArtifactDownload, ChecksumsFromHeadersOrTheirFiles) {
+  const auto declared =
+      util::Artifact::apply(server_.url("/a.jar")).withChecksumUrls({{"SHA-1", server_.url("/a.jar.sha1")}});
+  auto results = download(declared, CachePolicy::FetchMissing);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].url, server_.url("/a.jar.sha1"));
+  EXPECT_EQ(testing_support::readWhole(results[1].file), std::string(40, 'a'));
+
+  // A checksum that came in a header is reported from its side file.
+  const auto undeclared = util::Artifact::apply(server_.url("/b.jar"));
+  download(undeclared, CachePolicy::FetchMissing);
+  platform::writeFile(auxiliaryFile(fileOf(undeclared.url), "SHA-1"), "abc");
+  results = download(undeclared, CachePolicy::FetchMissing);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].url, undeclared.url + ".sha1");
+  EXPECT_EQ(results[1].file, auxiliaryFile(fileOf(undeclared.url), "SHA-1"));
+  EXPECT_EQ(gets(), 3u);
+}
+
+}  // namespace
+}  // namespace dirizada::cache::internal
