@@ -18,6 +18,7 @@
 #include "dirizada/core/publication.h"
 #include "dirizada/core/repository.h"
 #include "dirizada/core/resolution.h"
+#include "dirizada/core/resolution_process.h"
 
 namespace testing_support {
 
@@ -141,6 +142,14 @@ inline core::Repository::CacheFetch noCacheFetch() {
     return dirizada::util::EitherT<std::string, std::string>::fromEither(
         dirizada::util::Left("no file " + artifact.url));
   };
+}
+
+/// The resolution run to its end through the standard fetch function over
+/// the repository.
+inline core::Resolution resolveThrough(std::shared_ptr<const core::Repository> repository,
+                                       const core::Resolution& start) {
+  const core::FetchFunction fetch = core::ResolutionProcess::fetch0({std::move(repository)}, noCacheFetch(), {});
+  return core::ResolutionProcess::apply(start).run0(fetch, -1).unsafeRun(platform::ExecutionContext::global());
 }
 
 /// "name:version" of each dependency a state holds, sorted; "?" marks

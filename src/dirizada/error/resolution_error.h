@@ -25,6 +25,7 @@ class ResolutionError : public DirizadaError {
   class ConflictingDependencies;
   class MaximumIterationReached;
   class Several;
+  class UnsatisfiableRule;
 
   /// The errors as one: a single one unchanged, else `Several` of them all,
   /// a `Several` among them contributing its own errors.
@@ -46,8 +47,9 @@ class ResolutionError : public DirizadaError {
   const core::Resolution& resolution() const { return resolution_; }
 
  protected:
-  ResolutionError(std::string_view typeName, core::Resolution resolution, std::string message)
-      : DirizadaError(typeName, std::move(message)), resolution_(std::move(resolution)) {}
+  ResolutionError(std::string_view typeName, core::Resolution resolution, std::string message,
+                  std::exception_ptr cause = nullptr)
+      : DirizadaError(typeName, std::move(message), std::move(cause)), resolution_(std::move(resolution)) {}
 
  private:
   core::Resolution resolution_;

@@ -20,16 +20,11 @@ using testing_support::resolved;
 using version::Version;
 using version::VersionConstraint;
 
-const platform::ExecutionContext& context() { return platform::ExecutionContext::global(); }
-
 struct Fixture {
   std::shared_ptr<testing_support::MemoryRepository> repository =
       std::make_shared<testing_support::MemoryRepository>("memory");
 
-  Resolution run(const Resolution& start) const {
-    const FetchFunction fetch = ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
-    return ResolutionProcess::apply(start).run0(fetch, -1).unsafeRun(context());
-  }
+  Resolution run(const Resolution& start) const { return testing_support::resolveThrough(repository, start); }
   const Project& cached(const Resolution& state, const std::string& name, const std::string& version) const {
     return *state.projectCache0().find({module(name), VersionConstraint::apply(version)})->project;
   }

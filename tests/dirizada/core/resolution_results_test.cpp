@@ -20,8 +20,7 @@ using testing_support::pom;
 using version::VersionConstraint;
 
 Resolution resolve(const std::shared_ptr<testing_support::MemoryRepository>& repository, const Resolution& start) {
-  const FetchFunction fetch = ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
-  return ResolutionProcess::apply(start).run0(fetch, -1).unsafeRun(platform::ExecutionContext::global());
+  return testing_support::resolveThrough(repository, start);
 }
 
 std::vector<std::string> names(const std::vector<std::shared_ptr<const Dependency>>& dependencies) {

@@ -24,10 +24,8 @@ core::Resolution conflicting() {
   repository->setListing(testing_support::module("bottom"), listing);
   repository->add(pom("bottom", "1.5"));
   repository->add(pom("bottom", "3.5"));
-  const core::FetchFunction fetch = core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
-  return core::ResolutionProcess::apply(core::Resolution::apply().withRootDependencies({dependency("top", "1")}))
-      .run0(fetch, -1)
-      .unsafeRun(platform::ExecutionContext::global());
+  return testing_support::resolveThrough(repository,
+                                         core::Resolution::apply().withRootDependencies({dependency("top", "1")}));
 }
 
 TEST(ConflictingDependencies, EachConflictingModuleWithTheTreeOfWhatWantsIt) {

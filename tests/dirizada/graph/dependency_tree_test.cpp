@@ -19,10 +19,7 @@ using testing_support::pom;
 
 core::Resolution resolve(const std::shared_ptr<MemoryRepository>& repository,
                          std::vector<std::shared_ptr<const core::Dependency>> roots) {
-  const core::FetchFunction fetch = core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
-  return core::ResolutionProcess::apply(core::Resolution::apply().withRootDependencies(std::move(roots)))
-      .run0(fetch, -1)
-      .unsafeRun(platform::ExecutionContext::global());
+  return testing_support::resolveThrough(repository, core::Resolution::apply().withRootDependencies(std::move(roots)));
 }
 
 core::Project relocatedTo(const std::string& name, const std::string& target) {
