@@ -69,6 +69,28 @@ void appendHex(std::string& out, std::uint32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
+// A line of blanks and then a caret, perhaps with "~" after it, under a
+// quoted line.
+bool isCaretLine(std::string_view line) {
+  const std::size_t caret = line.find_first_not_of(' ');
+  return caret != std::string_view::npos && line[caret] == '^' &&
+         line.find_first_not_of("^~", caret) == std::string_view::npos;
+}
+
+// The width of well-formed UTF-8 text in characters.
+std::size_t characterCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+// The first `count` characters of a line (or the whole of a shorter one).
+std::string_view firstCharacters(std::string_view line, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < count && pos < line.size(); ++i) decodeCodePoint(line, pos);
+  return line.substr(0, pos);
+}
+
 }  // namespace
 
 std::optional<char32_t> decodeCodePoint(std::string_view utf8, std::size_t& pos) {
@@ -238,6 +260,29 @@ std::string escapeForMessage(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string escapeLinesForMessage(std::string_view text) {
+  std::string out;
+  std::string_view previous;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (start > 0 && isCaretLine(line)) {
+      // The caret stays under the character it marks, whatever the escapes
+      // before it add.
+      const std::size_t column = line.find('^');
+      out += std::string(characterCount(escapeForMessage(firstCharacters(previous, column))), ' ');
+      out += line.substr(column);
+    } else {
+      out += escapeForMessage(line);
+    }
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    previous = line;
+    start = end + 1;
+  }
 }
 
 std::optional<std::int32_t> parseInt(std::string_view text) {

@@ -58,6 +58,10 @@ std::string decodeUtf8Replacing(std::string_view bytes);
 /// "\xFF", so that quoted file contents can neither steer the terminal nor
 /// hide what they are.
 std::string escapeForMessage(std::string_view bytes);
+/// As escapeForMessage, line by line for a quoted diagnostic: the line ends
+/// stay, and a caret line (blanks, then "^" and perhaps "~") under a quoted
+/// line moves with what the escapes add before its column.
+std::string escapeLinesForMessage(std::string_view text);
 
 /// Whether `text` equals the lower-case ASCII `word` with only 'A' to 'Z'
 /// folded; callers whose words no other character folds onto use it as

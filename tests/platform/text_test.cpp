@@ -100,6 +100,26 @@ TEST(EscapeForMessage, ShowsEveryByteThatCouldSteerOrHide) {
   for (const Case& c : cases) EXPECT_EQ(escapeForMessage(c.bytes), c.shown) << c.shown;
 }
 
+// Quoted lines of a diagnostic: the line ends stay, and a caret stays under
+// the character it marks.
+TEST(EscapeLinesForMessage, KeepsLineEndsAndCaretsUnderWhatTheyMark) {
+  struct Case {
+    std::string_view text;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"a\nb\n", "a\nb\n"},
+      {"error\nab\x1b"
+       "cd\n   ^~",
+       "error\nab\\u001Bcd\n        ^~"},
+      {"a\tb\n  ^", "a\\tb\n   ^"},
+      {"\x1b\n^", "\\u001B\n^"},
+      {"^ not under a line", "^ not under a line"},
+      {"\xC3\xA9\x07x\n  ^", "\xC3\xA9\\u0007x\n       ^"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapeLinesForMessage(c.text), c.shown) << c.shown;
+}
+
 TEST(ReadLines, EndsLinesLikeBufferedReader) {
   EXPECT_EQ(readLines(""), std::vector<std::string>{});
   EXPECT_EQ(readLines("a"), std::vector<std::string>{"a"});

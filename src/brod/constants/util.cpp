@@ -68,7 +68,9 @@ std::string Util::formatError(std::string_view fileName, int lineNumber, int col
   text += std::string(lineText) + "\n";
   text += std::string(static_cast<std::size_t>(column > 1 ? column - 1 : 0), ' ') + "^\n";
   text += std::string(message);
-  return text;
+  // The line comes from the file: it is quoted escaped, the caret kept under
+  // its column.
+  return platform::escapeLinesForMessage(text);
 }
 
 void Util::throwBuildHeaderError(std::string_view fileName, int lineIndex, std::string_view lineText,

@@ -25,12 +25,12 @@ std::vector<std::string> parseBuildFile(const SettingsContext& context, std::str
   YamlReadResult result = context.readYaml(header);
   switch (result.error) {
     case YamlReadResult::Error::Grammar:
-      throw BuildHeaderDeserializationFailure(
-          platform::kRuntimeException,
-          "Failed de-serializing build header in " + std::string(fileName) + ": " + result.errorText);
+      throw BuildHeaderDeserializationFailure(platform::kRuntimeException,
+                                              "Failed de-serializing build header in " + std::string(fileName) + ": " +
+                                                  platform::escapeLinesForMessage(result.errorText));
     case YamlReadResult::Error::Other:
-      throw platform::Failure(platform::kRuntimeException,
-                              "Cannot read the YAML of " + std::string(fileName) + ": " + result.errorText);
+      throw platform::Failure(platform::kRuntimeException, "Cannot read the YAML of " + std::string(fileName) + ": " +
+                                                               platform::escapeLinesForMessage(result.errorText));
     case YamlReadResult::Error::None:
       break;
   }

@@ -77,6 +77,12 @@ TEST(BuildHeader, UnreadableFileWrapsTheReadFailure) {
 
 TEST(FormatError, PutsTheCaretUnderTheColumn) {
   EXPECT_EQ(Util::formatError("f.brod", 7, 3, "abcdef", "bad"), "[error] f.brod:7:3\nabcdef\n  ^\nbad");
+  // A line from the file is quoted escaped, the caret still under its column.
+  EXPECT_EQ(Util::formatError("f.brod", 1, 3,
+                              "a\x1b"
+                              "b",
+                              "bad"),
+            "[error] f.brod:1:3\na\\u001Bb\n       ^\nbad");
 }
 
 struct InterpolationCase {

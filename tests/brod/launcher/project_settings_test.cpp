@@ -26,6 +26,17 @@ class ProjectSettingsTest : public ::testing::Test {
     return c;
   }
 
+  // The message of the grammar failure that reading "brod-opts" raises.
+  std::string grammarFailure() {
+    try {
+      loadBrodConfig(context(), "brod-opts");
+    } catch (const BuildHeaderDeserializationFailure& failure) {
+      return failure.message().value_or("");
+    }
+    ADD_FAILURE() << "no grammar failure";
+    return {};
+  }
+
   TempDir project_;
   std::map<std::string, std::string> environment_{{"HOME", "/home/u"}};
   int yamlReads_ = 0;
@@ -141,14 +152,18 @@ TEST_F(ProjectSettingsTest, HeaderErrorsAreReportedEvenWhenCached) {
 
 TEST_F(ProjectSettingsTest, GrammarErrorsHaveTheirOwnFailure) {
   project_.write("build.brod", "//| brod-opts: [a\n");
-  try {
-    loadBrodConfig(context(), "brod-opts");
-    FAIL();
-  } catch (const BuildHeaderDeserializationFailure& failure) {
-    EXPECT_EQ(failure.message().value_or("").rfind("Failed de-serializing build header in build.brod: line ", 0), 0u)
-        << failure.message().value_or("");
-  }
+  const std::string message = grammarFailure();
+  EXPECT_EQ(message.rfind("Failed de-serializing build header in build.brod: line ", 0), 0u) << message;
   EXPECT_FALSE(std::filesystem::exists(project_ / "out/brod-launcher/brod-opts"));
+}
+
+// The error quotes the header's line: what it holds must not reach the
+// terminal raw.
+TEST_F(ProjectSettingsTest, AGrammarErrorQuotesTheLineEscaped) {
+  project_.write("build.brod", "//| brod-opts: [a\x1b]0;title\x07b\n//| x: {\n");
+  const std::string message = grammarFailure();
+  EXPECT_NE(message.find("[a\\u001B]0;title"), std::string::npos) << message;
+  EXPECT_EQ(message.find_first_of("\x1b\x07"), std::string::npos) << message;
 }
 
 TEST(SettingValues, NonStringElementsGiveTheirTextForm) {
