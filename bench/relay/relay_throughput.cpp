@@ -79,12 +79,13 @@ int main() {
   std::string root = (std::filesystem::temp_directory_path() / ("brod-bench-" + std::to_string(random()))).string();
   std::string daemonDir = root + "/out/brod-daemon";
   platform::createPrivateDirectories(daemonDir);
-  auto daemon = brod::testing::startTestDaemon(daemonDir);
+  auto daemon = testing_support::startTestDaemon(daemonDir);
   int status = 0;
   int nullIn = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   int nullOut = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   try {
-    if (!brod::testing::waitForDaemonLock(daemonDir, *daemon, 30000)) throw platform::ioFailure("daemon did not start");
+    if (!testing_support::waitForDaemonLock(daemonDir, *daemon, 30000))
+      throw platform::ioFailure("daemon did not start");
     int port = std::stoi(platform::readFileNoFollow(daemonDir + "/socketPort"));
     auto noInput = std::make_shared<platform::FdInputStream>(nullIn);
     auto devNull = std::make_shared<platform::FdOutputStream>(nullOut);
