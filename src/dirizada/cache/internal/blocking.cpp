@@ -132,9 +132,11 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
   platform::InputStream& body = decoded ? *decoded : raw;
 
   std::optional<OpenFile> out;
+  // Clang 14 cannot capture a structured binding in a lambda.
+  const bool appending = partial;
   paths::CachePath::withStructureLock(downloader_.location, [&] {
     platform::createDirectories(part.parent_path());
-    out.emplace(part, partial);
+    out.emplace(part, appending);
   });
   DownloadCompanion::readFullyTo(body, out->get(), logger, url, start, downloader_.bufferSize);
   out->close();
