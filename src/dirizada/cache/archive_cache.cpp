@@ -4,14 +4,15 @@
 #include <chrono>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dirizada/cache/archive_integrity.h"
 #include "dirizada/cache/archive_location.h"
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/cache/cache_defaults.h"
+#include "dirizada/cache/cache_locks.h"
 #include "dirizada/cache/file_input_stream.h"
-#include "dirizada/cache/file_lock_wait.h"
 #include "dirizada/cache/mime_type_detector.h"
 #include "platform/fs.h"
 
@@ -23,6 +24,21 @@ using Unpacked = util::Either<ArtifactErrorPtr, fs::path>;
 using FileTask = util::Task<Unpacked>;
 
 constexpr std::chrono::milliseconds kLockPause{50};
+
+/// Runs the action holding the lock of `file` below `root`, sleeping
+/// between tries while another thread or process holds it.
+void withFileLock(const fs::path& root, const fs::path& file, const std::function<void()>& action) {
+  CacheLocks::withLockOr<bool>(
+      root, file, CacheLocks::defaultRetry(),
+      [&] {
+        action();
+        return true;
+      },
+      [] {
+        std::this_thread::sleep_for(kLockPause);
+        return std::optional<bool>();
+      });
+}
 
 ArtifactErrorPtr downloadError(std::string reason, std::exception_ptr cause = nullptr) {
   return std::make_shared<DownloadError>(std::move(reason), cause);
@@ -73,7 +89,7 @@ Unpacked unpackInto(const ArchiveCache& cache, const fs::path& dir, const std::s
   util::Either<ArtifactErrorPtr, ArchiveType> type = archiveTypeOf(cache, file, url);
   if (type.isLeft()) return util::Left(type.left());
   if (!existed || !sameTime(file, dir)) {
-    withFileLock(cache.location, dir, kLockPause, [&] {
+    withFileLock(cache.location, dir, [&] {
       bool exists = fs::exists(dir);
       // Another worker unpacked it while we waited.
       if ((!existed && exists) || (exists && sameTime(file, dir))) return;
@@ -149,7 +165,7 @@ FileTask unpackOnce(const ArchiveCache& cache, const fs::path& dir, const std::s
         if (!refetch || !download) return FileTask::point(unpackFailed(url, first.failure, false));
         deleteRecursive(file.right());
         clearAuxiliaryFiles(file.right());
-        withFileLock(cache.location, dir, kLockPause, [&] { deleteRecursive(hiddenSibling(dir, ".part")); });
+        withFileLock(cache.location, dir, [&] { deleteRecursive(hiddenSibling(dir, ".part")); });
         return refetch->flatMap([=](const Unpacked& again) -> FileTask {
           if (again.isLeft()) return FileTask::point(again);
           return attempt(cache, dir, url, again.right(), existed, false).map([url](const Attempt& second) {
@@ -166,7 +182,7 @@ FileTask unpackOnce(const ArchiveCache& cache, const fs::path& dir, const std::s
 // A file that does not read is deleted with its side files (false).
 bool keptAfterCheck(const fs::path& root, const std::string& url, const fs::path& file) {
   bool kept = true;
-  withFileLock(root, file, kLockPause, [&] {
+  withFileLock(root, file, [&] {
     fs::path mark = auxiliaryFile(file, "integrity");
     std::error_code error;
     if (fs::exists(mark) && fs::last_write_time(file) <= fs::last_write_time(mark, error) && !error) return;

@@ -10,6 +10,7 @@
 #include "hand_made_archives.h"
 #include "platform/concurrency.h"
 #include "platform/fs_path.h"
+#include "platform/process.h"
 #include "sample_archives.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -211,6 +212,26 @@ TEST_F(ArchiveCacheTest, ConcurrentGetsShareOneUnpacking) {
   for (auto& run : runs) results.insert(run.get().right());
   EXPECT_EQ(results.size(), 1u);
   EXPECT_EQ(readWhole(*results.begin() / "jdk" / "release"), kReleaseText);
+}
+
+TEST_F(ArchiveCacheTest, ProcessesShareTheUnpacking) {
+  std::string url = fileUrl(samples_.archive(ArchiveType::Tbz2));
+  std::vector<std::shared_ptr<platform::Process>> children;
+  for (int i = 0; i < 4; ++i) {
+    platform::ProcessSpec spec;
+    spec.command = {ARCHIVE_CACHE_HELPER, (dir_ / "arc").string(), downloads_.string(), url};
+    spec.stdOut = platform::Redirect::file((dir_ / ("out-" + std::to_string(i))).string());
+    children.push_back(platform::Process::start(spec));
+  }
+  fs::path inProcess = got(url);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(children[i]->waitFor(), 0);
+    EXPECT_EQ(readWhole(dir_ / ("out-" + std::to_string(i))), inProcess.string() + "\n");
+  }
+  EXPECT_EQ(readWhole(inProcess / "jdk" / "release"), kReleaseText);
+  for (const auto& entry : fs::directory_iterator(inProcess.parent_path())) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
+  }
 }
 
 TEST_F(ArchiveCacheTest, OnlyFileUrlsWithoutTheDownloadCache) {
