@@ -67,7 +67,7 @@ class IvyXml {
   static std::vector<MappingPair> mappings(std::string_view text);
   /// One (configuration, (organisation, name)) entry per configuration of an `exclude` element.
   static std::vector<ExclusionEntry> exclude(const Node& exclude);
-  /// The override of an `override` element; none without a "rev".
+  /// The override of an `override` element; none without a usable "rev".
   static std::optional<OverrideEntry> override0(const Node& override);
   /// The (from configuration, dependency) entries of the `dependency`
   /// children, in document order, each mapping pair before the next and

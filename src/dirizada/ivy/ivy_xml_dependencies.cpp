@@ -76,7 +76,9 @@ std::vector<IvyXml::ExclusionEntry> IvyXml::exclude(const Node& exclude) {
 }
 
 std::optional<IvyXml::OverrideEntry> IvyXml::override0(const Node& override) {
-  std::optional<std::string> rev = attributeOpt(override, "rev");
+  // A version holding "/" or "\" would be refused with an exception where the
+  // override reaches a dependency, so it is dropped here as a dependency's is.
+  std::optional<std::string> rev = coordinate(override, "rev");
   if (!rev || rev->empty()) return std::nullopt;
   return OverrideEntry{organizationOf(override), moduleNameOf(override),
                        version::VersionConstraint::apply(std::move(*rev))};

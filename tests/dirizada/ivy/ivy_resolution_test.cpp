@@ -184,5 +184,27 @@ TEST_F(IvyResolutionTest, ResolvesAGraphWithListedVersionsOverHttp) {
   EXPECT_EQ(pages, (std::vector<std::string>{"/org.example/lib/", "/org.example/util/"}));
 }
 
+// An override's version replaces the versions of dependencies reached
+// through the one carrying it, and a version holding "/" is refused there with
+// an exception: such an override is dropped when the descriptor is read.
+TEST_F(IvyResolutionTest, AnOverrideWithAnUnsafeVersionIsDropped) {
+  root_.write("org.example/app/1.0/ivys/ivy.xml", R"(<ivy-module>
+    <info organisation="org.example" module="app" revision="1.0"/>
+    <dependencies><dependency org="org.example" name="lib" rev="1.0" conf="default->default"/>
+      <override org="org.example" module="util" rev="../x"/></dependencies></ivy-module>)");
+  root_.write("org.example/lib/1.0/ivys/ivy.xml", R"(<ivy-module>
+    <info organisation="org.example" module="lib" revision="1.0"/>
+    <dependencies><dependency org="org.example" name="util" rev="1.0" conf="default->default"/></dependencies>
+    </ivy-module>)");
+  root_.write("org.example/util/1.0/ivys/ivy.xml",
+              R"(<ivy-module><info organisation="org.example" module="util" revision="1.0"/></ivy-module>)");
+  testing_support::TempDir cacheDirectory;
+  const auto resolution =
+      resolveApp("file:" + root_.path().string() + "/", RecordedFetch(cacheDirectory.path()).functions());
+  ASSERT_TRUE(resolution.isDone());
+  EXPECT_TRUE(resolution.errors0().empty()) << platform::textOf(resolution.errors0());
+  EXPECT_EQ(resolution.retainedVersions().size(), 3u);
+}
+
 }  // namespace
 }  // namespace dirizada::ivy

@@ -107,6 +107,8 @@ TEST(IvyXmlDependenciesTest, ReadsExcludeOverrideAndArtifactElements) {
   EXPECT_EQ(IvyXml::exclude(*parsedXml("<exclude/>")), (Entries{{Configuration::all, pair("*", "*")}}));
 
   EXPECT_EQ(IvyXml::override0(*parsedXml(R"(<override org="o" rev=""/>)")), std::nullopt);
+  EXPECT_EQ(IvyXml::override0(*parsedXml(R"(<override org="o" rev="1/2"/>)")), std::nullopt);
+  EXPECT_EQ(IvyXml::override0(*parsedXml(R"(<override org="o" rev="1\2"/>)")), std::nullopt);
   EXPECT_EQ(IvyXml::override0(*parsedXml(R"x(<override rev="[1,2)"/>)x")),
             (IvyXml::OverrideEntry{core::Organization("*"), core::ModuleName("*"),
                                    version::VersionConstraint::apply("[1,2)")}));
