@@ -133,21 +133,31 @@ TEST(Process, LivenessOfChildrenFoundProcessesAndZombies) {
 TEST(Process, AnotherParentsZombieCountsAsRunning) {
   TempDir dir;
   ProcessSpec spec;
-  // The background child ends once sh has become a sleep, which never reaps it.
-  spec.command = {"sh", "-c", "sleep 0.2 & echo $! > \"$0\"; exec sleep 30", dir.file("pid")};
+  // sh becomes a sleep, which never reaps the background child it started.
+  spec.command = {"sh", "-c", "sleep 30 & echo $! > \"$0\"; exec sleep 30", dir.file("pid")};
   auto parent = Process::start(spec);
-  std::int64_t zombie = 0;
-  bool ended = false;
-  for (int i = 0; i < 5000 && !ended; ++i) {
+  const std::string parentStat = "/proc/" + std::to_string(parent->pid()) + "/stat";
+  const auto statOf = [](const std::string& path) { return readFileIfExists(path).value_or(""); };
+  std::int64_t child = 0;
+  // Once sh has become the sleep and written the pid, the child is ended, and
+  // a zombie of another parent it stays.
+  for (int i = 0; i < 5000 && child == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::optional<std::string> pid = readFileIfExists(dir.file("pid"));
-    if (!pid || pid->empty() || pid->back() != '\n') continue;
-    zombie = std::stoll(*pid);
-    std::optional<std::string> stat = readFileIfExists("/proc/" + std::to_string(zombie) + "/stat");
-    ended = stat && stat->find(") Z ") != std::string::npos;
+    if (pid && !pid->empty() && pid->back() == '\n' && statOf(parentStat).find("(sleep)") != std::string::npos) {
+      child = std::stoll(*pid);
+    }
   }
-  ASSERT_TRUE(ended) << "no zombie of another parent appeared";
-  EXPECT_TRUE(isProcessAlive(zombie));
+  ASSERT_NE(child, 0) << "sh did not start its child and become a sleep";
+  ASSERT_EQ(::kill(static_cast<pid_t>(child), SIGKILL), 0);
+  const std::string childStat = "/proc/" + std::to_string(child) + "/stat";
+  bool zombie = false;
+  for (int i = 0; i < 5000 && !zombie; ++i) {
+    zombie = statOf(childStat).find(") Z ") != std::string::npos;
+    if (!zombie) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(zombie) << "no zombie of another parent appeared";
+  EXPECT_TRUE(isProcessAlive(child));
   parent->destroyForcibly();
   parent->waitFor();
 }
