@@ -1,8 +1,9 @@
 #pragma once
 // Text trees for the resolver's error and conflict reports: top elements and
 // a function listing an element's children become indented lines with
-// box-drawing branch marks. An element is not shown again below itself, which
-// stops cycles; one reached along two paths is shown under both.
+// box-drawing branch marks. An element met again below itself (a dependency
+// cycle) is shown once more, marked " (cycle)", and not expanded, which ends
+// the walk; one reached along two paths is shown under both.
 
 #include <algorithm>
 #include <cstddef>
@@ -31,7 +32,7 @@ class Tree {
     // An explicit stack keeps deep trees off the call stack. Each level holds
     // the kept elements of one sibling list and where the visit stands in it.
     struct Level {
-      std::vector<E> elements;
+      std::vector<std::pair<E, bool>> elements;  // with whether it repeats an ancestor
       std::size_t next = 0;
       std::string prefix;
       bool topLevel;
@@ -52,13 +53,15 @@ class Tree {
       }
       const std::size_t index = level.next++;
       const bool last = index + 1 == level.elements.size();
-      const E element = level.elements[index];
+      const auto [element, repeated] = level.elements[index];
       const char* mark = plain ? "" : last ? "└─ " : "├─ ";
       const char* indent = plain ? "" : last ? "   " : "│  ";
-      lines.push_back(level.prefix + mark + elementText(element));
+      lines.push_back(level.prefix + mark + elementText(element) + (repeated ? kCycleMark : ""));
       std::string childPrefix = level.prefix + indent;
       ancestors.push_back(element);
-      stack.push_back(Level{kept(children_(element), ancestors), 0, std::move(childPrefix), false});
+      std::vector<std::pair<E, bool>> children;
+      if (!repeated) children = kept(children_(element), ancestors);
+      stack.push_back(Level{std::move(children), 0, std::move(childPrefix), false});
     }
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -69,11 +72,16 @@ class Tree {
   }
 
  private:
-  static std::vector<E> kept(std::vector<E> elements, const std::vector<E>& ancestors) {
-    std::erase_if(elements, [&](const E& element) {
-      return std::find(ancestors.begin(), ancestors.end(), element) != ancestors.end();
-    });
-    return elements;
+  static constexpr const char* kCycleMark = " (cycle)";
+
+  static std::vector<std::pair<E, bool>> kept(std::vector<E> elements, const std::vector<E>& ancestors) {
+    std::vector<std::pair<E, bool>> marked;
+    marked.reserve(elements.size());
+    for (E& element : elements) {
+      const bool repeated = std::find(ancestors.begin(), ancestors.end(), element) != ancestors.end();
+      marked.emplace_back(std::move(element), repeated);
+    }
+    return marked;
   }
 
   std::vector<E> roots_;

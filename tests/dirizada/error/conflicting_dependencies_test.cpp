@@ -58,5 +58,37 @@ TEST(ConflictingDependencies, EachConflictingModuleWithTheTreeOfWhatWantsIt) {
   EXPECT_EQ(error.typeName(), "dirizada.error.ResolutionError$ConflictingDependencies");
 }
 
+TEST(ConflictingDependencies, ACycleIsShownOnceMarkedAndNotFollowed) {
+  // c and d want each other, and x at versions that do not meet.
+  auto repository = std::make_shared<testing_support::MemoryRepository>("memory");
+  repository->add(pom("c", "1", {compileEntry(dependency("d", "1")), compileEntry(dependency("x", "[1,2)"))}));
+  repository->add(pom("d", "1", {compileEntry(dependency("c", "1")), compileEntry(dependency("x", "[2,3)"))}));
+  const core::Resolution resolution = testing_support::resolveThrough(
+      repository, core::Resolution::apply().withRootDependencies({dependency("c", "1")}));
+  ASSERT_FALSE(resolution.conflicts().empty());
+  const auto render = ResolutionError::ConflictingDependencies::defaultRender();
+  EXPECT_EQ(ResolutionError::conflictingDependenciesErrorMessage(resolution, render, util::Print::Colors::plain()),
+            "Conflicting dependencies:\n"
+            "org:x:[1,2) or [2,3) wanted by\n"
+            "\n"
+            "  org:c:1 wants [1,2)\n"
+            "  ├─ org:c:1\n"
+            "  └─ org:d:1\n"
+            "     └─ org:c:1\n"
+            "        ├─ org:c:1\n"
+            "        └─ org:d:1 (cycle)\n"
+            "\n"
+            "  org:d:1 wants [2,3)\n"
+            "  └─ org:c:1\n"
+            "     ├─ org:c:1\n"
+            "     └─ org:d:1\n"
+            "        └─ org:c:1 (cycle)\n"
+            "\n");
+  const std::string coloured =
+      ResolutionError::conflictingDependenciesErrorMessage(resolution, render, util::Print::Colors::coloured());
+  EXPECT_NE(coloured.find("  org:c:1 \x1b[31mwants [1,2)\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(coloured.find("        └─ org:c:1 (cycle)\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dirizada::error

@@ -28,9 +28,10 @@ TEST(Tree, PlainTopLevelWithSeparator) {
             "  A\n  ├─ C\n  └─ D\n\n  B\n");
 }
 
-TEST(Tree, AnElementIsNotRepeatedBelowItself) {
+TEST(Tree, AnElementMetAgainBelowItselfIsMarkedAndNotExpanded) {
   auto tree = treeOf({"A"}, {{"A", {"B", "A"}}, {"B", {"C"}}, {"C", {"A", "D"}}});
-  EXPECT_EQ(tree.customRender(true, "", std::nullopt, same), "└─ A\n   └─ B\n      └─ C\n         └─ D");
+  EXPECT_EQ(tree.customRender(true, "", std::nullopt, same),
+            "└─ A\n   ├─ B\n   │  └─ C\n   │     ├─ A (cycle)\n   │     └─ D\n   └─ A (cycle)");
 }
 
 TEST(Tree, AnElementUnderTwoParentsIsShownUnderBoth) {
