@@ -23,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBufferLimit = 1 << 20;
+constexpr std::size_t kReceiveBufferSize = 512 << 10;
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, toLowerAscii(b)); }
 
@@ -208,6 +209,8 @@ class HttpConnection : public UrlConnection {
     curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // Fewer, larger deliveries: a large body costs fewer callbacks and copies.
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferSize));
     curl_easy_setopt(easy_, CURLOPT_SHARE, process.share());
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -101,15 +101,17 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
   for (const auto& entry : credentials) {
     if (entry.matchHost) automatic.push_back(entry);
   }
-  auto [connection, partial] = ConnectionBuilder::apply(url)
-                                   .withAuthentication(authentication)
-                                   .withAlreadyDownloaded(already)
-                                   .withFollowHttpToHttpsRedirections(downloader_.followHttpToHttpsRedirections)
-                                   .withFollowHttpsToHttpRedirections(downloader_.followHttpsToHttpRedirections)
-                                   .withAutoCredentials(std::move(automatic))
-                                   .withMaxRedirectionsOpt(downloader_.maxRedirections)
-                                   .withClassLoaders(downloader_.classLoaders)
-                                   .connectionMaybePartial();
+  auto [connection, partialAnswer] = ConnectionBuilder::apply(url)
+                                         .withAuthentication(authentication)
+                                         .withAlreadyDownloaded(already)
+                                         .withFollowHttpToHttpsRedirections(downloader_.followHttpToHttpsRedirections)
+                                         .withFollowHttpsToHttpRedirections(downloader_.followHttpsToHttpRedirections)
+                                         .withAutoCredentials(std::move(automatic))
+                                         .withMaxRedirectionsOpt(downloader_.maxRedirections)
+                                         .withClassLoaders(downloader_.classLoaders)
+                                         .connectionMaybePartial();
+  // A structured binding in a lambda capture needs a newer Clang.
+  const bool partial = partialAnswer;
   const ConnectionRelease release(*connection);
 
   // Error answers, an unfollowed redirect among them, write nothing.
