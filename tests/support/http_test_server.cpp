@@ -216,6 +216,13 @@ void HttpTestServer::serve(int fd) {
       channel->write(std::string_view(reply.body).substr(0, *reply.closeAfter));
       return;
     }
+    if (reply.pauseAfter) {
+      const std::string_view body(reply.body);
+      if (!channel->write(body.substr(0, *reply.pauseAfter))) return;
+      std::this_thread::sleep_for(reply.pause);
+      if (!channel->write(body.substr(std::min(*reply.pauseAfter, body.size())))) return;
+      continue;
+    }
     for (std::size_t i = 0; i < reply.repeatBody; ++i) {
       if (!channel->write(reply.body)) return;
     }

@@ -38,6 +38,9 @@ struct HttpReply {
   std::chrono::milliseconds delayBeforeBody{0};
   /// Closes the connection after this many body bytes.
   std::optional<std::size_t> closeAfter;
+  /// Stalls for `pause` after this many body bytes, then sends the rest.
+  std::optional<std::size_t> pauseAfter;
+  std::chrono::milliseconds pause{0};
   /// Sends the body this many times over, as one body: large bodies without
   /// holding them in memory.
   std::size_t repeatBody = 1;

@@ -61,6 +61,51 @@ TEST(SharedCache, TwoProcessesDownloadTheSameUrlOnce) {
   EXPECT_EQ(testing_support::readWhole(file), body);
 }
 
+TEST(SharedCache, AKilledDownloadIsResumedByTheNextRun) {
+  testing_support::TempDir dir;
+  std::string body;
+  for (int i = 0; body.size() < 200000; ++i) body += std::to_string(i) + ",";
+  body.resize(200000);
+  HttpTestServer server([&](const HttpRequest& request) {
+    if (const auto range = request.header("Range")) {
+      const std::size_t from = std::stoul(range->substr(6));
+      return HttpReply::withStatus(206)
+          .withBody(body.substr(from))
+          .header("Content-Range", "bytes " + std::to_string(from) + "-199999/200000");
+    }
+    HttpReply stalling = HttpReply::ok(body);
+    stalling.pauseAfter = 100000;
+    stalling.pause = std::chrono::milliseconds(2000);
+    return stalling;
+  });
+  const std::string url = server.url("/killed/a.jar");
+  const auto file = paths::CachePath::localFile(url, dir / "cache", std::nullopt, true);
+  const auto part = paths::CachePath::temporaryFile(file);
+  platform::ProcessSpec spec;
+  spec.command = {BROD_CACHE_DOWNLOAD_HELPER, dir.file("cache"), url};
+  spec.stdOut = platform::Redirect::null();
+  const auto first = platform::Process::start(spec);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto partSize = [&] {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(part, missing);
+    return missing ? 0 : size;
+  };
+  while (partSize() < 50000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  first->destroyForcibly();
+  first->waitFor();
+  ASSERT_FALSE(std::filesystem::exists(file));
+  const auto kept = std::filesystem::file_size(part);
+  ASSERT_GT(kept, 0u);
+
+  EXPECT_EQ(platform::Process::start(spec)->waitFor(), 0);
+  EXPECT_EQ(testing_support::readWhole(file), body);
+  EXPECT_FALSE(std::filesystem::exists(part));
+  EXPECT_EQ(server.requests().back().header("Range"), "bytes=" + std::to_string(kept) + "-");
+}
+
 TEST(SharedCache, AJvmHoldingTheLockIsWaitedForAndNeverWrittenUnder) {
   testing_support::TempDir dir;
   std::atomic<int> gets = 0;
