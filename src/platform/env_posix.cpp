@@ -1,7 +1,7 @@
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/adopted.h"
 #include "platform/env.h"
 
 extern char** environ;
@@ -9,17 +9,13 @@ extern char** environ;
 namespace platform {
 
 namespace {
-std::atomic<const std::map<std::string, std::string>*> adoptedEnvironment{nullptr};
+Adopted<std::map<std::string, std::string>> adoptedEnvironment;
 }  // namespace
 
-void adoptEnvironment(std::map<std::string, std::string> variables) {
-  const auto* adopted = new std::map<std::string, std::string>(std::move(variables));
-  const std::map<std::string, std::string>* none = nullptr;
-  if (!adoptedEnvironment.compare_exchange_strong(none, adopted)) delete adopted;
-}
+void adoptEnvironment(std::map<std::string, std::string> variables) { adoptedEnvironment.adopt(std::move(variables)); }
 
 std::optional<std::string> getEnv(std::string_view name) {
-  if (const auto* adopted = adoptedEnvironment.load(std::memory_order_acquire)) {
+  if (const auto* adopted = adoptedEnvironment.get()) {
     auto found = adopted->find(std::string(name));
     if (found == adopted->end()) return std::nullopt;
     return found->second;
@@ -30,7 +26,7 @@ std::optional<std::string> getEnv(std::string_view name) {
 }
 
 std::map<std::string, std::string> environment() {
-  if (const auto* adopted = adoptedEnvironment.load(std::memory_order_acquire)) return *adopted;
+  if (const auto* adopted = adoptedEnvironment.get()) return *adopted;
   std::map<std::string, std::string> result;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const char* equals = std::strchr(*entry, '=');

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <vector>
 
+#include "platform/adopted.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
 #include "platform/interrupted_posix.h"
@@ -257,32 +257,22 @@ void createPrivateDirectories(const std::string& path) {
 }
 
 namespace {
-struct WorkingDirectory {
-  std::once_flag known;
-  std::string path;
-};
-WorkingDirectory& theWorkingDirectory() {
-  static WorkingDirectory directory;
-  return directory;
-}
+Adopted<std::string> adoptedWorkingDirectory;
 }  // namespace
 
 const std::string& workingDirectory() {
-  WorkingDirectory& directory = theWorkingDirectory();
-  std::call_once(directory.known, [&] {
+  static const std::string directory = [] {
+    if (const std::string* adopted = adoptedWorkingDirectory.get()) return *adopted;
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr) {
       throw ioFailure(std::string("Cannot read the working directory: ") + std::strerror(errno));
     }
-    directory.path = buffer;
-  });
-  return directory.path;
+    return std::string(buffer);
+  }();
+  return directory;
 }
 
-void adoptWorkingDirectory(std::string path) {
-  WorkingDirectory& directory = theWorkingDirectory();
-  std::call_once(directory.known, [&] { directory.path = std::move(path); });
-}
+void adoptWorkingDirectory(std::string path) { adoptedWorkingDirectory.adopt(std::move(path)); }
 
 std::string absolutePath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;

@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
 
+#include "platform/adopted.h"
 #include "platform/failure.h"
 #include "platform/process.h"
 
@@ -23,17 +23,13 @@ bool isProcessAlive(std::int64_t pid) {
 }
 
 namespace {
-std::atomic<const std::string*> adoptedExecutablePath{nullptr};
+Adopted<std::string> adoptedExecutablePath;
 }  // namespace
 
-void adoptExecutablePath(std::string path) {
-  const auto* adopted = new std::string(std::move(path));
-  const std::string* none = nullptr;
-  if (!adoptedExecutablePath.compare_exchange_strong(none, adopted)) delete adopted;
-}
+void adoptExecutablePath(std::string path) { adoptedExecutablePath.adopt(std::move(path)); }
 
 std::string executablePath() {
-  if (const std::string* adopted = adoptedExecutablePath.load(std::memory_order_acquire)) return *adopted;
+  if (const std::string* adopted = adoptedExecutablePath.get()) return *adopted;
   std::string buffer(PATH_MAX, '\0');
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (length <= 0) {

@@ -255,14 +255,12 @@ SECTIONS
     *(.text._ZThn8_N8platform13TcpConnection5flushEv)
     *(.text._ZThn8_N8platform13TcpConnection5writeEPKcm)
     *(.text._ZZN4brod6client14ServerLauncher21ensureServerIsRunningERKNS0_4lock5LocksERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKSt8functionIFSt10shared_ptrINS0_14LaunchedServerEESD_S5_EEllRKSE_IFvSD_EEENKUlSP_E_clESP_)
-    *(.text._ZZN8platform16workingDirectoryB5cxx11EvENKUlvE_clEv)
-    *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN8platform16workingDirectoryB5cxx11EvEUlvE_JEEvRS_OT_DpOT0_EUlvE_EERS6_ENUlvE_4_FUNEv)
+    *(.text._ZZN8platform16workingDirectoryB5cxx11EvENKUlvE_clEv.constprop.0)
     *(.text._ZdlPv)
     *(.text._ZdlPvm)
     *(.text._Znwm)
     *(.text.__cxa_guard_acquire)
     *(.text.__cxa_guard_release)
-    *(.text.__once_proxy)
   }
 }
 INSERT BEFORE .text;
