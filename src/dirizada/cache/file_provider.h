@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dirizada/cache/artifact_error.h"
+#include "dirizada/cache/file_cache.h"
 #include "dirizada/util/artifact.h"
 #include "dirizada/util/either_t.h"
 
@@ -22,20 +23,19 @@ class FileProvider {
   virtual std::string toString() const = 0;
 };
 
-/// Serves "file:" URLs: the local file itself, or with `copyIntoCache` a
-/// copy below `location`, made once and put in place by a rename. Other URLs
-/// need the downloading cache and give a download error.
-class LocalFileProvider final : public FileProvider {
+/// The download cache itself: files of every URL it serves, with its
+/// policies, checksums and retries.
+class FileCacheProvider final : public FileProvider {
  public:
-  LocalFileProvider(std::filesystem::path location, bool copyIntoCache)
-      : location_(std::move(location)), copyIntoCache_(copyIntoCache) {}
-  const std::filesystem::path& location() const override { return location_; }
-  util::EitherT<ArtifactErrorPtr, std::filesystem::path> file(const util::Artifact& artifact) const override;
-  std::string toString() const override;
+  explicit FileCacheProvider(FileCache cache) : cache_(std::move(cache)) {}
+  const std::filesystem::path& location() const override { return cache_.location; }
+  util::EitherT<ArtifactErrorPtr, std::filesystem::path> file(const util::Artifact& artifact) const override {
+    return cache_.file(artifact);
+  }
+  std::string toString() const override { return "FileCacheProvider(" + cache_.location.string() + ")"; }
 
  private:
-  std::filesystem::path location_;
-  bool copyIntoCache_;
+  FileCache cache_;
 };
 
 }  // namespace dirizada::cache

@@ -5,13 +5,15 @@
 #include <cstdio>
 
 #include "dirizada/cache/archive_cache.h"
+#include "local_file_cache.h"
 #include "platform/concurrency.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   using dirizada::cache::ArchiveCache;
   ArchiveCache cache =
-      ArchiveCache::apply(argv[1], std::make_shared<dirizada::cache::LocalFileProvider>(argv[2], true));
+      ArchiveCache::apply(argv[1], std::make_shared<dirizada::cache::FileCacheProvider>(
+                                       dirizada::cache::archive_testing::localFileCache(argv[2], true)));
   auto result =
       cache.get(dirizada::util::Artifact::apply(argv[3])).computation().unsafeRun(platform::ExecutionContext::global());
   if (result.isLeft()) {

@@ -8,6 +8,7 @@
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/paths/cache_path.h"
 #include "hand_made_archives.h"
+#include "local_file_cache.h"
 #include "platform/concurrency.h"
 #include "platform/fs_path.h"
 #include "platform/process.h"
@@ -31,7 +32,8 @@ class ArchiveCacheTest : public ::testing::Test {
   ArchiveCacheTest()
       : samples_(dir_ / "src"),
         downloads_(dir_ / "downloads"),
-        cache_(ArchiveCache::apply(dir_ / "arc", std::make_shared<LocalFileProvider>(downloads_, true))) {
+        cache_(
+            ArchiveCache::apply(dir_ / "arc", std::make_shared<FileCacheProvider>(localFileCache(downloads_, true)))) {
     fs::create_directories(dir_ / "src");
   }
 
@@ -143,7 +145,7 @@ TEST_F(ArchiveCacheTest, ASecondFailureIsReportedWithItsCause) {
 }
 
 TEST_F(ArchiveCacheTest, LocalFilesOutsideTheCacheAreNeverDeleted) {
-  ArchiveCache direct = cache_.withCache(std::make_shared<LocalFileProvider>(downloads_, false));
+  ArchiveCache direct = cache_.withCache(std::make_shared<FileCacheProvider>(localFileCache(downloads_, false)));
   fs::path broken = dir_.write("src/broken.tar.gz", "not gzip at all");
   auto result = direct.get(util::Artifact::apply(fileUrl(broken))).computation().unsafeRun(context_);
   ASSERT_TRUE(result.isLeft());
@@ -234,9 +236,8 @@ TEST_F(ArchiveCacheTest, ProcessesShareTheUnpacking) {
   }
 }
 
-TEST_F(ArchiveCacheTest, OnlyFileUrlsWithoutTheDownloadCache) {
-  EXPECT_THAT(shown(get("https://example.invalid/jdk.tar.gz")), HasSubstr("without a download cache"));
-  EXPECT_THAT(shown(get(fileUrl(dir_ / "src" / "missing.tar.gz"))), HasSubstr("not found: "));
+TEST_F(ArchiveCacheTest, AMissingArchiveIsTheDownloadCachesError) {
+  EXPECT_THAT(shown(get(fileUrl(dir_ / "src" / "missing.tar.gz"))), HasSubstr("error: not found: "));
 }
 
 }  // namespace

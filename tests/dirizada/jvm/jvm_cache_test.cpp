@@ -3,12 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "dirizada/cache/file_cache.h"
 #include "dirizada/jvm/jvm_cache_errors.h"
 #include "hand_made_archives.h"
 #include "jvm_fixture.h"
 #include "platform/process.h"
+#include "platform/properties.h"
 #include "sample_archives.h"
 #include "support/failure_text.h"
+#include "support/http_test_server.h"
+#include "support/test_pki.h"
 
 namespace dirizada::jvm {
 namespace {
@@ -61,7 +67,8 @@ TEST_F(JvmCacheTest, Failures) {
             "dirizada.jvm.JvmCache$NoIndexSpecified: No index specified");
   std::string missing = fileUrl(dir_ / "src" / "missing.tar.gz");
   EXPECT_EQ(failureText([&] { jvmCache().get(missing).unsafeRun(context_); }),
-            "dirizada.cache.ArtifactError: not found: " + (dir_ / "src" / "missing.tar.gz").string());
+            "dirizada.cache.ArtifactError: not found: " + (dir_ / "src" / "missing.tar.gz").string() +
+                " (No such file or directory)");
 }
 
 TEST_F(JvmCacheTest, UrlIdsNeedNoIndex) {
@@ -93,6 +100,60 @@ TEST_F(JvmCacheTest, MacOsHomesInContentsHome) {
   EXPECT_EQ(readWhole(home / "release"), "mac");
   EXPECT_EQ(home.filename(), "Home");
   EXPECT_EQ(jvmCache().get(fileUrl(archive)).unsafeRun(context_).filename(), "jdk-17.jdk");
+}
+
+/// The download cache fetching from a loopback HTTPS server whose CA the
+/// trust store holds.
+class JvmOverHttpsTest : public JvmFixture {
+ protected:
+  void SetUp() override {
+    platform::Properties::process().set("javax.net.ssl.trustStore",
+                                        pki_.trustStore("PKCS12", pki_.caCertificate(), "changeit"));
+    platform::Properties::process().set("javax.net.ssl.trustStorePassword", "changeit");
+  }
+  void TearDown() override {
+    platform::Properties::process().remove("javax.net.ssl.trustStore");
+    platform::Properties::process().remove("javax.net.ssl.trustStorePassword");
+  }
+  JvmCache overHttps() const {
+    cache::FileCache files = cache::FileCache::apply(dir_ / "downloads");
+    files.cachePolicies = {cache::CachePolicy::FetchMissing};
+    files.checksums = {std::nullopt};
+    files.credentials = {};
+    JvmCache jvms = jvmCache();
+    jvms.archiveCache = jvms.archiveCache.withCache(std::make_shared<cache::FileCacheProvider>(files));
+    return jvms;
+  }
+
+  testing_support::TestPki pki_;
+};
+
+TEST_F(JvmOverHttpsTest, AnIndexedArchiveIsDownloadedOnceAndRuns) {
+  std::string archive = readWhole(samples_.archive(ArchiveType::Tgz));
+  std::atomic<int> gets = 0;
+  testing_support::HttpTestServer server(
+      [&](const testing_support::HttpRequest& request) {
+        if (request.target != "/jdk.tar.gz") return testing_support::HttpReply::withStatus(404);
+        // The first answer is cut short, as a broken download would be.
+        return testing_support::HttpReply::ok(++gets == 1 ? archive.substr(0, archive.size() / 2) : archive);
+      },
+      pki_.serverIdentity());
+  JvmCache jvms =
+      overHttps().withIndex(shortIndex(R"({"temurin": {"17.0.9": "tgz+)" + server.url("/jdk.tar.gz") + R"("}})"));
+  fs::path home = jvms.get("17").unsafeRun(context_);
+  EXPECT_EQ(run(home / "bin" / "java", "-version"), "0:sample java -version\n");
+  EXPECT_EQ(gets.load(), 2) << "the corrupt download is fetched again once";
+  EXPECT_EQ(jvms.get("17").unsafeRun(context_), home);
+  EXPECT_EQ(gets.load(), 2) << "found again without a download";
+  EXPECT_EQ(jvms.getIfInstalled("17").unsafeRun(context_), home);
+}
+
+TEST_F(JvmOverHttpsTest, PlainHttpArchivesAreRefused) {
+  testing_support::HttpTestServer server(
+      [](const testing_support::HttpRequest&) { return testing_support::HttpReply::ok("never asked"); });
+  EXPECT_THAT(failureText([&] { overHttps().get(server.url("/jdk.tar.gz")).unsafeRun(context_); }),
+              ::testing::HasSubstr("UnsafeJvmArchiveUrl"));
+  EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "dirizada/cache/archive_cache.h"
 #include "dirizada/jvm/jvm_cache.h"
+#include "local_file_cache.h"
 #include "platform/concurrency.h"
 #include "platform/fs_path.h"
 #include "platform/process.h"
@@ -25,7 +26,8 @@ class JvmFixture : public ::testing::Test {
   }
   /// A cache for linux on amd64 without an index.
   JvmCache jvmCache() const {
-    auto downloads = std::make_shared<cache::LocalFileProvider>(dir_ / "downloads", true);
+    auto downloads =
+        std::make_shared<cache::FileCacheProvider>(cache::archive_testing::localFileCache(dir_ / "downloads", true));
     return JvmCache{"linux",       "amd64",
                     std::string(), std::string("[1,)"),
                     std::nullopt,  cache::ArchiveCache::apply(dir_ / "arc", downloads)};
