@@ -107,8 +107,8 @@ MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::findVersioni
 MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::fetchArtifactForModuleName(
     const std::shared_ptr<const core::Module>& module, const Version& version,
     const std::optional<Version>& snapshotValue, const CacheFetch& fetch) const {
-  const Artifact pom = projectArtifact(*module, version, snapshotValue, Extension::pom);
-  return pomProjectTask(pom, fetch);
+  if (checkModule_) return moduleProjectTask(module, version, snapshotValue, fetch);
+  return pomProjectTask(projectArtifact(*module, version, snapshotValue, Extension::pom), fetch);
 }
 
 MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::pomProjectTask(const Artifact& pom,

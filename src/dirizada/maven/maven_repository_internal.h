@@ -101,6 +101,11 @@ class MavenRepositoryInternal {
   /// The project of a POM text, post-processed; a text that is no POM
   /// (not well-formed XML) gives "Error parsing <url>: …".
   static util::Either<std::string, core::Project> parsePom(std::string_view text, std::string_view url);
+  /// The project of a Gradle module file's text, with the module and
+  /// version asked for; a text that is no module file gives "Error reading <url>: …".
+  static util::Either<std::string, core::Project> parseModule(const std::shared_ptr<const core::Module>& module,
+                                                              const std::string& version, std::string_view text,
+                                                              std::string_view url);
   /// The Maven configurations, and the optional dependencies of "" and
   /// "default" copied under "optional".
   static core::Project postProcessProject(const core::Project& project);
@@ -126,6 +131,12 @@ class MavenRepositoryInternal {
   /// `artifactFor` with the default checksums and signature.
   util::Artifact withDefaults(std::string url, bool changing) const;
   Deferred<core::Project> pomProjectTask(const util::Artifact& pom, const CacheFetch& fetch) const;
+  /// The Gradle module file, else the POM, which then waits for the module
+  /// file's outcome to be in the cache.
+  Deferred<core::Project> moduleProjectTask(const std::shared_ptr<const core::Module>& module,
+                                            const version::Version& version,
+                                            const std::optional<version::Version>& snapshotValue,
+                                            const CacheFetch& fetch) const;
   util::Artifact artifactOf(const core::Module& module, const core::Project& project,
                             const core::Publication& publication) const;
 

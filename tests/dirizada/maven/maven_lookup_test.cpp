@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dirizada/core/variant_matcher.h"
 #include "dirizada/maven/maven_repository.h"
 #include "maven_tree.h"
 #include "support/temp_dir.h"
@@ -68,6 +69,16 @@ void writeTree(const testing_support::TempDir& tree) {
   // A mirror answering 200 with its login page.
   tree.write("org/acme/html/1.0/html-1.0.pom", "<html><body><p>Please log in<br></p></body></html>");
   tree.write("org/acme/badmeta/maven-metadata.xml", "<Metadata/>");
+  // Gradle module files; "gradle" names other coordinates in its component.
+  tree.write("org/acme/gradle/2.0/gradle-2.0.module", R"({
+    "formatVersion": "1.1",
+    "component": {"group": "elsewhere", "module": "other", "version": "9"},
+    "variants": [{"name": "runtimeElements", "attributes": {"org.gradle.usage": "java-runtime"},
+                  "files": [{"name": "gradle-2.0.jar", "url": "gradle-2.0.jar"}]}]})");
+  tree.write("org/acme/gradle/2.0/gradle-2.0.jar", "jar");
+  tree.write("org/acme/gradle/2.0/gradle-2.0.pom", pomText("org.acme", "gradle", "2.0"));
+  tree.write("org/acme/broken/1.0/broken-1.0.module", "{\"formatVersion\": 1}");
+  tree.write("org/acme/broken/1.0/broken-1.0.pom", pomText("org.acme", "broken", "1.0"));
 }
 
 class MavenLookupTest : public ::testing::TestWithParam<std::string> {
@@ -241,6 +252,64 @@ TEST_P(MavenLookupTest, ListingRouteErrorsLeadToTheMetadataRoute) {
       EXPECT_EQ(answer.left().substr(0, c.metadataError.size()), c.metadataError) << c.name;
     }
   }
+}
+
+TEST_P(MavenLookupTest, GradleModuleFilesComeBeforePoms) {
+  repository_ = repository_->withCheckModule(true);
+  const auto asked = core::Module::apply(core::Organization("org.acme"), core::ModuleName("gradle"), {{"k", "v"}});
+  const auto found = repository_->find0(asked, Version("2.0"), fetch_.fetch()).computation().unsafeRun(context());
+  ASSERT_TRUE(found.isRight()) << found.left();
+  const core::Project& project = *found.right().project;
+  EXPECT_EQ(*project.module(), *asked);
+  EXPECT_EQ(project.version0(), Version("2.0"));
+  ASSERT_EQ(fetch_.artifacts().size(), 1u);
+  const util::Artifact moduleFile = fetch_.artifacts()[0];
+  EXPECT_EQ(moduleFile.url, url("gradle/2.0/gradle-2.0.module"));
+  EXPECT_EQ(moduleFile.extra, (std::map<std::string, util::Artifact>{{"cache-errors", util::Artifact::apply("")}}));
+
+  // The variant's file, named relative to the version directory, is there.
+  core::VariantSelector::AttributesBased::Matchers matchers;
+  matchers.insert(core::VariantMatcher::fromString("org.gradle.usage", "java-runtime"));
+  core::Dependency::Fields fields{asked, version::VersionConstraint::apply("2.0")};
+  fields.variantSelector = core::VariantSelector::AttributesBased(std::move(matchers));
+  const auto dependency = core::Dependency::apply(std::move(fields));
+  EXPECT_TRUE(repository_->artifacts(*dependency, project, std::nullopt).empty());
+  const auto files = repository_->moduleArtifacts(*dependency, project, std::nullopt);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].second.url, url("gradle/2.0/gradle-2.0.jar"));
+  EXPECT_EQ(fetch_.fetch()(files[0].second).computation().unsafeRun(context()).right(), "jar");
+}
+
+TEST_P(MavenLookupTest, WithoutAModuleFileThePomWaitsForItsRecordedFailure) {
+  repository_ = repository_->withCheckModule(true);
+  const auto found = find("core", "1.0");
+  ASSERT_TRUE(found.isRight()) << found.left();
+  const auto artifacts = fetch_.artifacts();
+  ASSERT_EQ(artifacts.size(), 2u);
+  EXPECT_EQ(artifacts[1].url, url("core/1.0/core-1.0.pom"));
+  ASSERT_EQ(artifacts[1].extra.size(), 1u);
+  EXPECT_EQ(artifacts[1].extra.at("check").url, url("core/1.0/core-1.0.module"));
+  EXPECT_TRUE(artifacts[1].extra.at("check").extra.contains("sig"));
+
+  const auto missing = find("core", "7.0");
+  ASSERT_TRUE(missing.isLeft());
+  const std::size_t newline = missing.left().find('\n');
+  ASSERT_NE(newline, std::string::npos) << missing.left();
+  EXPECT_NE(missing.left().substr(0, newline).find("core-7.0.module"), std::string::npos) << missing.left();
+  EXPECT_NE(missing.left().substr(newline).find("core-7.0.pom"), std::string::npos) << missing.left();
+}
+
+TEST_P(MavenLookupTest, AnUnreadableModuleFileEndsTheLookup) {
+  repository_ = repository_->withCheckModule(true);
+  const auto found = find("broken", "1.0");
+  ASSERT_TRUE(found.isLeft());
+  EXPECT_EQ(
+      found.left().rfind("Error reading " + url("broken/1.0/broken-1.0.module") +
+                             ": dirizada.core.shaded.quenwick.core.JsonReaderException: expected '\"', offset: 0x",
+                         0),
+      0u)
+      << found.left();
+  EXPECT_EQ(fetched().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MavenLookupTest, ::testing::Values("file", "http"));

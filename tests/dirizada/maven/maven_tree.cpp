@@ -53,20 +53,26 @@ core::Repository::CacheFetch RecordingFetch::fetch() {
   return [this](const util::Artifact& artifact) {
     {
       std::lock_guard lock(mutex_);
-      urls_.push_back(artifact.url);
+      artifacts_.push_back(artifact);
     }
     return artifact.url.starts_with("file:") ? readFileUrl(artifact.url) : readHttpUrl(artifact.url);
   };
 }
 
 std::vector<std::string> RecordingFetch::urls() const {
+  std::vector<std::string> urls;
+  for (const util::Artifact& artifact : artifacts()) urls.push_back(artifact.url);
+  return urls;
+}
+
+std::vector<util::Artifact> RecordingFetch::artifacts() const {
   std::lock_guard lock(mutex_);
-  return urls_;
+  return artifacts_;
 }
 
 void RecordingFetch::clear() {
   std::lock_guard lock(mutex_);
-  urls_.clear();
+  artifacts_.clear();
 }
 
 TreeServer::TreeServer(fs::path root)

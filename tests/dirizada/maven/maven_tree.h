@@ -27,11 +27,12 @@ class RecordingFetch {
   /// "file:" URLs read from disk; http URLs through the URL connections.
   core::Repository::CacheFetch fetch();
   std::vector<std::string> urls() const;
+  std::vector<util::Artifact> artifacts() const;
   void clear();
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> urls_;
+  std::vector<util::Artifact> artifacts_;
 };
 
 /// A directory tree served by a loopback HTTP server: files as they are,
