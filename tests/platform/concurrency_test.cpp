@@ -10,22 +10,14 @@
 
 #include "platform/failure.h"
 #include "support/manual_executor.h"
+#include "support/wait_until.h"
 
 namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::ManualExecutor;
-
-// Waits up to a few seconds for a condition another thread makes true.
-template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
+using testing_support::waitUntil;
 
 std::string osThreadName() {
   char name[64] = {};
@@ -89,7 +81,7 @@ TEST(FixedThreadPool, IdleThreadsEndAfterTheKeepAlive) {
   CountDownLatch done(3);
   for (int i = 0; i < 3; ++i) pool->submit([&] { done.countDown(); });
   ASSERT_TRUE(done.await(5s));
-  EXPECT_TRUE(eventually([&] { return pool->liveThreads() == 0; }));
+  EXPECT_TRUE(waitUntil([&] { return pool->liveThreads() == 0; }));
   CountDownLatch again(1);
   pool->submit([&] { again.countDown(); });
   EXPECT_TRUE(again.await(5s));
@@ -226,7 +218,7 @@ TEST(ScheduledThreadPool, APeriodicJobThatThrowsRunsNoMore) {
     ++runs;
     throw std::runtime_error("tick failed");
   });
-  EXPECT_TRUE(eventually([&] { return runs >= 1; }));
+  EXPECT_TRUE(waitUntil([&] { return runs >= 1; }));
   waitPast(*pool, 10ms);
   EXPECT_EQ(runs, 1);
   testing::internal::GetCapturedStderr();
@@ -237,7 +229,7 @@ TEST(ScheduledThreadPool, ThreadsEndWhenNothingIsScheduled) {
   CountDownLatch ran(1);
   pool->schedule(0ms, [&] { ran.countDown(); });
   ASSERT_TRUE(ran.await(5s));
-  EXPECT_TRUE(eventually([&] { return pool->liveThreads() == 0; }));
+  EXPECT_TRUE(waitUntil([&] { return pool->liveThreads() == 0; }));
 }
 
 TEST(CountDownLatch, OpensAfterCountCallsAndTimesOutBefore) {

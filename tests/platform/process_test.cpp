@@ -7,16 +7,17 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "platform/failure.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace platform {
 namespace {
 
 using testing_support::TempDir;
+using testing_support::waitUntil;
 
 int runShell(const std::string& script, const TempDir& dir, ProcessSpec spec = {}) {
   spec.command = {"sh", "-c", script};
@@ -116,10 +117,7 @@ TEST(Process, LivenessOfChildrenFoundProcessesAndZombies) {
   ASSERT_NE(Process::find(child->pid()), nullptr);
   child->destroyForcibly();
   // Not reaped yet: a zombie counts as ended.
-  for (int i = 0; i < 1000 && isProcessAlive(child->pid()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_FALSE(isProcessAlive(child->pid()));
+  EXPECT_TRUE(waitUntil([&] { return !isProcessAlive(child->pid()); }));
   EXPECT_EQ(Process::find(child->pid()), nullptr);
   EXPECT_FALSE(child->isAlive());
   EXPECT_EQ(child->waitFor(), 128 + SIGKILL);
@@ -141,22 +139,18 @@ TEST(Process, AnotherParentsZombieCountsAsRunning) {
   std::int64_t child = 0;
   // Once sh has become the sleep and written the pid, the child is ended, and
   // a zombie of another parent it stays.
-  for (int i = 0; i < 5000 && child == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(waitUntil([&] {
     std::optional<std::string> pid = readFileIfExists(dir.file("pid"));
-    if (pid && !pid->empty() && pid->back() == '\n' && statOf(parentStat).find("(sleep)") != std::string::npos) {
-      child = std::stoll(*pid);
+    if (!pid || pid->empty() || pid->back() != '\n' || statOf(parentStat).find("(sleep)") == std::string::npos) {
+      return false;
     }
-  }
-  ASSERT_NE(child, 0) << "sh did not start its child and become a sleep";
+    child = std::stoll(*pid);
+    return true;
+  })) << "sh did not start its child and become a sleep";
   ASSERT_EQ(::kill(static_cast<pid_t>(child), SIGKILL), 0);
   const std::string childStat = "/proc/" + std::to_string(child) + "/stat";
-  bool zombie = false;
-  for (int i = 0; i < 5000 && !zombie; ++i) {
-    zombie = statOf(childStat).find(") Z ") != std::string::npos;
-    if (!zombie) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(zombie) << "no zombie of another parent appeared";
+  ASSERT_TRUE(waitUntil([&] { return statOf(childStat).find(") Z ") != std::string::npos; }))
+      << "no zombie of another parent appeared";
   EXPECT_TRUE(isProcessAlive(child));
   parent->destroyForcibly();
   parent->waitFor();

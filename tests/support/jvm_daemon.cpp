@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/file_lock.h"
 #include "platform/fs.h"
+#include "support/wait_until.h"
 
 namespace testing_support {
 
@@ -31,13 +31,15 @@ std::shared_ptr<platform::Process> startTestDaemon(const std::string& daemonDir,
 
 bool waitForDaemonLock(const std::string& daemonDir, platform::Process& daemon, std::int64_t timeoutMillis) {
   platform::LockFile probe(daemonDir + "/daemonLock");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMillis);
-  while (std::chrono::steady_clock::now() < deadline && daemon.isAlive()) {
-    if (!probe.tryLock()) return true;
-    probe.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  bool held = false;
+  waitUntil(
+      [&] {
+        held = !probe.tryLock();
+        if (!held) probe.unlock();
+        return held || !daemon.isAlive();
+      },
+      std::chrono::milliseconds(timeoutMillis));
+  return held;
 }
 
 std::string patternBytes(std::size_t size, std::uint32_t salt) {

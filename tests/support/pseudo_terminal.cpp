@@ -12,7 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
+
+#include "support/wait_until.h"
 
 namespace testing_support {
 namespace {
@@ -111,15 +112,15 @@ bool PseudoTerminal::waitForOutput(std::string_view text, std::chrono::milliseco
 
 // A child's end is reported only through waitpid, so it is polled.
 std::optional<int> PseudoTerminal::waitForExit(std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!exitStatus_) {
-    int status = 0;
-    pid_t changed = ::waitpid(pid_, &status, WNOHANG);
-    if (changed < 0) fail("waitpid");
-    if (changed == pid_) exitStatus_ = statusOf(status);
-    if (exitStatus_ || std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  waitUntil(
+      [&] {
+        int status = 0;
+        pid_t changed = exitStatus_ ? 0 : ::waitpid(pid_, &status, WNOHANG);
+        if (changed < 0) fail("waitpid");
+        if (changed == pid_) exitStatus_ = statusOf(status);
+        return exitStatus_.has_value();
+      },
+      timeout);
   return exitStatus_;
 }
 

@@ -12,6 +12,7 @@
 #include "support/loopback_server.h"
 #include "support/memory_streams.h"
 #include "support/threads.h"
+#include "support/wait_until.h"
 
 namespace brod::client {
 namespace {
@@ -182,10 +183,7 @@ TEST(StreamRelay, AChunkIsWrittenWithoutWaitingForTheNextFrame) {
     LoopbackServer server([&](int fd) {
       LoopbackServer::receive(fd, kInit.size());
       LoopbackServer::sendAll(fd, bytes({0x01, 'A'}) + next);
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (!(written = relay.out->content() == "A") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      written = testing_support::waitUntil([&] { return relay.out->content() == "A"; });
       LoopbackServer::sendAll(fd, (next.empty() ? "" : "CDEF") + bytes({0x00, 0x00}));
     });
     relay.run(server.port());

@@ -14,6 +14,7 @@
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 #include "support/threads.h"
+#include "support/wait_until.h"
 
 namespace brod::launcher {
 namespace {
@@ -130,11 +131,7 @@ TEST(TerminalPropagation, PrepareReplacesAStaleFileAndFollowsResizes) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "sandbox"));
 
   probe->resize("100 30");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (readWhole(folder / "terminfo") != "100 30" && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(readWhole(folder / "terminfo"), "100 30");
+  EXPECT_TRUE(testing_support::waitUntil([&] { return readWhole(folder / "terminfo") == "100 30"; }));
   std::filesystem::directory_iterator entries(folder.path());
   EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 2)
       << "no temporary files are left beside terminfo";
