@@ -110,7 +110,7 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
                                          .withMaxRedirectionsOpt(downloader_.maxRedirections)
                                          .withClassLoaders(downloader_.classLoaders)
                                          .connectionMaybePartial();
-  // A structured binding in a lambda capture needs a newer Clang.
+  // Clang 14 cannot capture a structured binding in a lambda.
   const bool partial = partialAnswer;
   const ConnectionRelease release(*connection);
 
@@ -134,11 +134,9 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
   platform::InputStream& body = decoded ? *decoded : raw;
 
   std::optional<OpenFile> out;
-  // Clang 14 cannot capture a structured binding in a lambda.
-  const bool appending = partial;
   paths::CachePath::withStructureLock(downloader_.location, [&] {
     platform::createDirectories(part.parent_path());
-    out.emplace(part, appending);
+    out.emplace(part, partial);
   });
   DownloadCompanion::readFullyTo(body, out->get(), logger, url, start, downloader_.bufferSize);
   out->close();
