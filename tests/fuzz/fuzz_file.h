@@ -8,17 +8,22 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace brod::fuzz {
 
-/// A fresh directory for this process, made on first use.
+/// A fresh directory for this process, made on first use and removed at exit.
 inline const std::filesystem::path& scratchDirectory() {
-  static const std::filesystem::path directory = [] {
+  struct Scratch {
     std::filesystem::path path = std::filesystem::temp_directory_path() / ("brod-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return directory;
+    Scratch() { std::filesystem::create_directories(path); }
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 /// Writes `content` to `name` in the scratch directory and gives its path.
