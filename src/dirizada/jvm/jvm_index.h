@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,11 +19,28 @@
 #include <vector>
 
 #include "dirizada/cache/archive_type.h"
+#include "dirizada/jvm/jvm_channel.h"
 #include "dirizada/jvm/jvm_index_entry.h"
 #include "dirizada/util/either.h"
+#include "dirizada/util/task.h"
 #include "quenwick/jsonreader/json_value_codec.h"
 
+namespace dirizada::cache {
+class CacheLogger;
+}
+
 namespace dirizada::jvm {
+
+/// What loading the index needs of the resolver front end: the module
+/// resolved at the constraint and its artifacts downloaded.
+struct FetchedModule {
+  /// The local files of the downloaded artifacts, in artifact order.
+  std::vector<std::filesystem::path> files;
+  /// The version the resolution settled on for the module, when it has one.
+  std::optional<std::string> pickedVersion;
+};
+using ModuleFetch = std::function<util::Task<FetchedModule>(const std::shared_ptr<const core::Module>&,
+                                                            const version::VersionConstraint&)>;
 
 class JvmIndex {
  public:
@@ -64,6 +83,20 @@ class JvmIndex {
   /// a file that is no zip archive, or an entry that does not parse, throws.
   static util::Either<std::exception_ptr, JvmIndex> fromFiles(const std::vector<std::filesystem::path>& files,
                                                               const std::string& os, const std::string& architecture);
+
+  /// Fetches the channel's module, reports the picked version to `logger`
+  /// and reads the index from its files (fromFiles). The OS and CPU default
+  /// to the running platform's, read when this is called (which throws when
+  /// it has no names).
+  static util::Task<util::Either<std::exception_ptr, JvmIndex>> fromModule(
+      const ModuleFetch& fetch, const JvmChannel::FromModule& channel, std::shared_ptr<cache::CacheLogger> logger,
+      const std::optional<std::string>& os = std::nullopt,
+      const std::optional<std::string>& architecture = std::nullopt);
+  /// As fromModule; no index in the files fails with "No index found in " and the module.
+  static util::Task<JvmIndex> load(const ModuleFetch& fetch, const JvmChannel::FromModule& channel,
+                                   std::shared_ptr<cache::CacheLogger> logger,
+                                   const std::optional<std::string>& os = std::nullopt,
+                                   const std::optional<std::string>& architecture = std::nullopt);
 
   static const quenwick::jsonreader::JsonValueCodec<Content>& codec();
   static const quenwick::jsonreader::JsonValueCodec<Names>& shortIndexCodec();

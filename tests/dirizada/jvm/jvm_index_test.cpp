@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "dirizada/cache/cache_logger.h"
+#include "dirizada/core/module.h"
+#include "platform/concurrency.h"
 #include "platform/failure.h"
 #include "support/failure_text.h"
 #include "support/run_tool.h"
@@ -196,6 +199,47 @@ TEST_F(IndexJarsTest, NoEntryIsAnErrorValueAndNoZipAFailure) {
   EXPECT_EQ(platform::describe(index.left()), "java.lang.Exception: " + shortEntry_ + " or index.json not found in " +
                                                   neither.string() + ", " + neither.string());
   EXPECT_THROW(JvmIndex::fromFiles({dir_.write("not-a-jar", "text")}, "linux", "amd64"), platform::Failure);
+}
+
+class RecordingLogger : public cache::CacheLogger {
+ public:
+  void init(std::optional<int>) override { events.push_back("init"); }
+  void pickedModuleVersion(const std::string& module, const std::string& version) override {
+    events.push_back("picked " + module + ":" + version);
+  }
+  void stop() override { events.push_back("stop"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(IndexJarsTest, LoadingFetchesTheIndexModuleAndReportsThePickedVersion) {
+  auto full = jar("full.jar", {{"index.json", fullJson_}});
+  auto neither = jar("other.jar", {{"README", "x"}});
+  auto module = JvmChannel::centralModule("linux", "amd64");
+  JvmChannel::FromModule channel = JvmChannel::module(module, "0.0.4+");
+  std::vector<std::string> asked;
+  auto fetching = [&](std::vector<std::filesystem::path> files, std::optional<std::string> picked) -> ModuleFetch {
+    return [&asked, files, picked](const std::shared_ptr<const core::Module>& fetched,
+                                   const version::VersionConstraint& constraint) {
+      asked.push_back(fetched->repr() + " " + constraint.asString());
+      return util::Task<FetchedModule>::point({files, picked});
+    };
+  };
+  const platform::ExecutionContext& context = platform::ExecutionContext::global();
+
+  auto logger = std::make_shared<RecordingLogger>();
+  JvmIndex index = JvmIndex::load(fetching({full}, "0.0.4"), channel, logger, "linux", "amd64").unsafeRun(context);
+  EXPECT_EQ(index.jdkNamePrefix, "jdk@");
+  EXPECT_EQ(asked, std::vector<std::string>{module->repr() + " 0.0.4+"});
+  EXPECT_EQ(logger->events, (std::vector<std::string>{"init", "picked " + module->repr() + ":0.0.4", "stop"}));
+
+  logger = std::make_shared<RecordingLogger>();
+  std::string failure = testing_support::failureText(
+      [&] { JvmIndex::load(fetching({neither}, std::nullopt), channel, logger, "linux", "amd64").unsafeRun(context); });
+  EXPECT_EQ(failure, "java.lang.Exception: No index found in " + module->repr());
+  EXPECT_EQ(logger->events[1], "picked " + module->repr() + ":[unknown]");
+  auto value = JvmIndex::fromModule(fetching({neither}, std::nullopt), channel, logger).unsafeRun(context);
+  ASSERT_TRUE(value.isLeft());
+  EXPECT_THAT(platform::describe(value.left()), HasSubstr("or index.json not found in " + neither.string()));
 }
 
 }  // namespace

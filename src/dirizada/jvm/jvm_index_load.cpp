@@ -1,0 +1,31 @@
+#include "dirizada/cache/cache_logger.h"
+#include "dirizada/core/module.h"
+#include "dirizada/jvm/jvm_index.h"
+#include "platform/failure.h"
+
+namespace dirizada::jvm {
+
+util::Task<util::Either<std::exception_ptr, JvmIndex>> JvmIndex::fromModule(
+    const ModuleFetch& fetch, const JvmChannel::FromModule& channel, std::shared_ptr<cache::CacheLogger> logger,
+    const std::optional<std::string>& os, const std::optional<std::string>& architecture) {
+  std::string osName = os ? *os : JvmChannel::defaultOs();
+  std::string cpuName = architecture ? *architecture : JvmChannel::defaultArchitecture();
+  return fetch(channel.module, channel.version)
+      .map([module = channel.module, logger = std::move(logger), osName, cpuName](const FetchedModule& fetched) {
+        logger->use([&] { logger->pickedModuleVersion(module->repr(), fetched.pickedVersion.value_or("[unknown]")); });
+        return fromFiles(fetched.files, osName, cpuName);
+      });
+}
+
+util::Task<JvmIndex> JvmIndex::load(const ModuleFetch& fetch, const JvmChannel::FromModule& channel,
+                                    std::shared_ptr<cache::CacheLogger> logger, const std::optional<std::string>& os,
+                                    const std::optional<std::string>& architecture) {
+  return fromModule(fetch, channel, std::move(logger), os, architecture)
+      .flatMap([module = channel.module](const util::Either<std::exception_ptr, JvmIndex>& index) {
+        if (index.isRight()) return util::Task<JvmIndex>::point(index.right());
+        return util::Task<JvmIndex>::fail(std::make_exception_ptr(
+            platform::Failure(platform::kException, "No index found in " + module->repr(), index.left())));
+      });
+}
+
+}  // namespace dirizada::jvm
