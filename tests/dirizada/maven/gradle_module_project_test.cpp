@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "dirizada/core/variant_matcher.h"
 #include "dirizada/maven/gradle_module.h"
+#include "dirizada/maven/maven_repository_internal.h"
 #include "platform/failure.h"
 
 namespace dirizada::maven {
@@ -152,6 +154,70 @@ TEST(GradleModuleProjectTest, TheOverrideGivesCoordinatesAndTheCapabilityTest) {
   Module::Variant second = variant("same");
   second.files = {{"b", "b", std::nullopt, {}, {}, {}, {}}};
   EXPECT_EQ(module({first, second}).project().variantPublications().at({"same"}).at(0).name, "b");
+}
+
+}  // namespace
+}  // namespace dirizada::maven
+
+namespace dirizada::maven {
+namespace {
+
+TEST(GradleModuleProjectTest, AHandWrittenFileGivesExactlyThisProject) {
+  const std::string text = R"({
+    "formatVersion": "1.1",
+    "component": {"group": "org.acme", "module": "lib", "version": "1.0"},
+    "variants": [
+      {"name": "apiElements", "attributes": {"org.gradle.usage": "java-api", "org.gradle.jvm.version": 11},
+       "dependencies": [{"group": "org.acme", "module": "util", "version": {"requires": "2.0"},
+                         "attributes": {"org.gradle.category": "platform"}}],
+       "dependencyConstraints": [{"group": "org.acme", "module": "core", "version": {"strictly": "3.0"},
+                                  "endorseStrictVersions": true}],
+       "files": [{"name": "lib-1.0.jar", "url": "lib-1.0.jar", "size": 3, "sha1": "abc"}],
+       "capabilities": [{"group": "org.acme", "name": "lib", "version": "1.0"}]},
+      {"name": "fixtures", "capabilities": [{"group": "org.acme", "name": "lib-test-fixtures", "version": "1.0"}],
+       "files": [{"name": "lib-1.0-test-fixtures.jar", "url": "lib-1.0-test-fixtures.jar"}]},
+      {"name": "kotlin", "available-at": {"url": "../../lib-kotlin/1.0/lib-kotlin-1.0.module", "group": "org.acme",
+                                          "module": "lib-kotlin", "version": "1.0"}}
+    ]})";
+  const auto asked = core::Module::apply(core::Organization("org.acme"), core::ModuleName("lib"));
+  const auto parsed = MavenRepositoryInternal::parseModule(asked, "1.0", text, "file:///repo/lib-1.0.module");
+  ASSERT_TRUE(parsed.isRight()) << parsed.left();
+
+  const auto module = [](const std::string& name) {
+    return core::Module::apply(core::Organization("org.acme"), core::ModuleName(name));
+  };
+  const auto selector = [](std::vector<std::pair<std::string, std::string>> attributes) {
+    core::VariantSelector::AttributesBased::Matchers matchers;
+    for (const auto& [name, value] : attributes) matchers.insert(core::VariantMatcher::fromString(name, value));
+    return core::VariantSelector::AttributesBased(std::move(matchers));
+  };
+  const auto dependency = [&](const std::string& name, version::VersionConstraint constraint,
+                              core::VariantSelector::AttributesBased attributes) {
+    core::Dependency::Fields fields{module(name), std::move(constraint)};
+    fields.variantSelector = std::move(attributes);
+    return core::Dependency::apply(std::move(fields));
+  };
+  const core::Variant api = core::Variant::Attributes{"apiElements"};
+  const core::Variant kotlin = core::Variant::Attributes{"kotlin"};
+  core::Project::Fields expected;
+  expected.module = asked;
+  expected.version0 = version::Version("1.0");
+  expected.configurations = GradleModule::defaultConfigurations();
+  expected.dependencies0 = {
+      {kotlin,
+       dependency("lib-kotlin", version::VersionConstraint::fromVersion(version::Version("1.0")), selector({}))},
+      {api,
+       dependency("util", version::VersionConstraint::apply("2.0"), selector({{"org.gradle.category", "platform"}}))},
+  };
+  expected.dependencyManagement0 = {
+      {api,
+       dependency("core", version::VersionConstraint::apply("3.0"), selector({}))->withEndorseStrictVersions(true)}};
+  expected.variants = {{{"apiElements"}, {{"org.gradle.jvm.version", "11"}, {"org.gradle.usage", "java-api"}}},
+                       {{"kotlin"}, {{"$relocated", "true"}}}};
+  expected.variantPublications = {{{"apiElements"}, {{"lib-1.0.jar", "lib-1.0.jar"}}},
+                                  {{"fixtures"}, {{"lib-1.0-test-fixtures.jar", "lib-1.0-test-fixtures.jar"}}},
+                                  {{"kotlin"}, {}}};
+  EXPECT_EQ(parsed.right(), core::Project(std::move(expected))) << parsed.right().toString();
 }
 
 }  // namespace
