@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/fs.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -32,7 +34,40 @@ bool startsWithFileScheme(std::string_view uri) {
   return true;
 }
 
+// Whether a character goes into a file URI's path as %XX: ASCII controls,
+// the space, the marks a URI path may not hold, and non-ASCII spaces and
+// controls. Other non-ASCII characters stay as they are.
+bool isEscapedInFileUri(char32_t c) {
+  if (c <= 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return true;
+  if (c < 0x80) return std::strchr("\"`\\#%<>?[]^{|}", static_cast<char>(c)) != nullptr;
+  return isSpaceSeparator(c);
+}
+
 }  // namespace
+
+std::string fileUriOfPath(std::string_view path) {
+  const FsPath absolute = FsPath::parse(path).toAbsolute();
+  const std::string& text = absolute.text();
+  std::string uri = "file:";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (std::size_t position = 0; position < text.size();) {
+    const std::size_t start = position;
+    const std::optional<char32_t> codePoint = decodeCodePoint(text, position);
+    if (position == start) ++position;
+    const std::string_view bytes = std::string_view(text).substr(start, position - start);
+    if (codePoint && !isEscapedInFileUri(*codePoint)) {
+      uri += bytes;
+      continue;
+    }
+    for (const char byte : bytes) {
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(byte) >> 4];
+      uri += kHex[static_cast<unsigned char>(byte) & 0xF];
+    }
+  }
+  if (!uri.ends_with('/') && isDirectory(text)) uri += '/';
+  return uri;
+}
 
 FsPath fsPathFromFileUri(std::string_view uri) {
   const auto colon = uri.find(':');

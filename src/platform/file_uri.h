@@ -1,6 +1,7 @@
 #pragma once
-// The platform path named by a "file:" URI.
+// The platform path named by a "file:" URI, and the "file:" URI of a path.
 
+#include <string>
 #include <string_view>
 
 #include "platform/fs_path.h"
@@ -11,5 +12,11 @@ namespace platform {
 /// fragment, its "%XX" escapes decoded. A text that is no valid URI, or a URI
 /// that names no local path, raises an IllegalArgumentException.
 FsPath fsPathFromFileUri(std::string_view uri);
+
+/// "file:" and the path, absolute against the working directory (dot
+/// segments and links kept), repeated "/" collapsed, with spaces, controls
+/// and the characters a URI path may not hold written as %XX of their UTF-8
+/// bytes; then "/" when it names an existing directory ("file:/home/ann/").
+std::string fileUriOfPath(std::string_view path);
 
 }  // namespace platform

@@ -139,8 +139,15 @@ std::vector<credentials::Credentials> CacheEnv::defaultCredentials(const util::E
     if (isPropFile(text)) {
       const std::string path = text.starts_with("file:") ? platform::fsPathFromFileUri(text).text() : std::string(text);
       sources.emplace_back(credentials::FileCredentials{path, true});
-    } else if (const auto inline_ = parse::CredentialsParser::parseSeq(text); inline_.isRight()) {
-      for (const auto& entry : inline_.right()) sources.emplace_back(entry);
+    } else {
+      // A bad line is skipped alone, and never shown: it may hold a password.
+      const auto lines = parse::CredentialsParser::parseEach(text);
+      const std::string description = credentialsValues.env ? credentials().envName + " environment variable"
+                                                            : "Java property " + credentials().propName;
+      for (const std::size_t line : lines.malformed) {
+        std::fprintf(stderr, "Warning: ignoring malformed credentials on line %zu of %s.\n", line, description.c_str());
+      }
+      for (const auto& entry : lines.entries) sources.emplace_back(entry);
     }
     return sources;
   }

@@ -37,7 +37,9 @@ std::vector<DirectCredentials> FileCredentials::parse(std::string_view content, 
   for (const auto& [key, user] : entries) {
     if (!key.ends_with(kUsernameSuffix)) continue;
     const std::string prefix = key.substr(0, key.size() - kUsernameSuffix.size());
-    DirectCredentials entry = DirectCredentials::of(required(prefix, ".host"), user, required(prefix, ".password"));
+    // The password is looked up first: its error names the entry when both are missing.
+    std::string password = required(prefix, ".password");
+    DirectCredentials entry = DirectCredentials::of(required(prefix, ".host"), user, std::move(password));
     if (const auto realm = table.find(prefix + ".realm"); realm != table.end()) entry.realm = realm->second;
     entry.matchHost = flag(table, prefix + ".auto", true);
     entry.httpsOnly = flag(table, prefix + ".https-only", false);

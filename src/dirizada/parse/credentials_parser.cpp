@@ -49,22 +49,29 @@ util::Either<std::string, credentials::DirectCredentials> CredentialsParser::par
           .withRealm(realm));
 }
 
-util::Either<std::vector<std::string>, std::vector<credentials::DirectCredentials>> CredentialsParser::parseSeq(
-    std::string_view text) {
-  std::vector<std::string> errors;
-  std::vector<credentials::DirectCredentials> entries;
+CredentialsParser::Lines CredentialsParser::parseEach(std::string_view text) {
+  Lines lines;
+  std::size_t number = 0;
   for (const std::string& line : platform::readLines(text)) {
+    ++number;
     const std::string_view content = platform::stripLeadingSpaceSeparators(line);
     if (content.empty()) continue;
     auto parsed = parse(content);
     if (parsed.isLeft()) {
-      errors.push_back(parsed.left());
+      lines.malformed.push_back(number);
     } else {
-      entries.push_back(parsed.right());
+      lines.entries.push_back(parsed.right());
     }
   }
-  if (!errors.empty()) return util::Left(std::move(errors));
-  return util::Right(std::move(entries));
+  return lines;
+}
+
+util::Either<std::vector<std::string>, std::vector<credentials::DirectCredentials>> CredentialsParser::parseSeq(
+    std::string_view text) {
+  Lines lines = parseEach(text);
+  if (!lines.malformed.empty())
+    return util::Left(std::vector<std::string>(lines.malformed.size(), "Malformed credentials"));
+  return util::Right(std::move(lines.entries));
 }
 
 }  // namespace dirizada::parse

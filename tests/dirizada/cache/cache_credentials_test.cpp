@@ -29,10 +29,20 @@ TEST_F(CacheCredentials, SettingNamesAFileOrHoldsEntries) {
   EXPECT_EQ(defaults("h1 u:p\nh2(R) v:q"),
             (std::vector<Credentials>{DirectCredentials::of("h1", "u", "p"),
                                       DirectCredentials::of("h2", "v", "q").withRealm("R")}));
-  // Refused inline text and an empty setting give nothing, and no files.
-  EXPECT_TRUE(defaults("h1 u:p\nmalformed").empty());
+  // An empty setting gives nothing, and no files.
   EXPECT_TRUE(defaults("").empty());
   EXPECT_THROW(defaults("file:relative"), platform::Failure);
+}
+
+TEST_F(CacheCredentials, AMalformedInlineLineIsSkippedWithAWarningThatDoesNotShowIt) {
+  ::testing::internal::CaptureStderr();
+  const auto sources = defaults("h1 u:p\nh2 secret-without-colon\n\nh3 v:q\n:bad s3cret");
+  const std::string warnings = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sources,
+            (std::vector<Credentials>{DirectCredentials::of("h1", "u", "p"), DirectCredentials::of("h3", "v", "q")}));
+  EXPECT_EQ(warnings,
+            "Warning: ignoring malformed credentials on line 2 of DIRIZADA_CREDENTIALS environment variable.\n"
+            "Warning: ignoring malformed credentials on line 5 of DIRIZADA_CREDENTIALS environment variable.\n");
 }
 
 TEST_F(CacheCredentials, WithoutASettingTheConfigurationDirectoriesFiles) {

@@ -68,6 +68,7 @@ TEST(FileCredentials, FaultsFailTheWholeFileWithoutShowingPasswords) {
   } cases[] = {
       {"p.username=u\np.host=h\n", "Property p.password not found in F"},
       {"p.username=u\np.password=secret\n", "Property p.host not found in F"},
+      {"p.username=u\n", "Property p.password not found in F"},
       {"p.username=u\np.password=secret\np.host=h\np.auto=yes\n", "For input string: \"yes\""},
       {"p.username=u\np.password=secret\np.host=h\np.auto=true \n", "For input string: \"true \""},
   };
