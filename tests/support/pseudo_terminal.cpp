@@ -79,7 +79,12 @@ PseudoTerminal::~PseudoTerminal() {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (master_ >= 0) ::close(master_);
+}
+
+void PseudoTerminal::hangUp() {
   ::close(master_);
+  master_ = -1;
 }
 
 void PseudoTerminal::type(std::string_view keys) {

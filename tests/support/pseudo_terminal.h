@@ -26,6 +26,8 @@ class PseudoTerminal {
   int pid() const { return pid_; }
   /// Sends the bytes as keys typed on the terminal.
   void type(std::string_view keys);
+  /// Closes the terminal, as closing its window does: its session is hung up.
+  void hangUp();
   /// Reads what the program shows until it holds `text`; false when the
   /// terminal closes or `timeout` passes first.
   bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout);
