@@ -5,13 +5,13 @@
 #include <string>
 
 #include "dirizada/cache/cache_env.h"
+#include "dirizada/internal/config_file.h"
 #include "dirizada/local_repositories.h"
 #include "dirizada/parse/repository_parser.h"
 #include "dirizada/repositories.h"
 #include "dirizada/util/either.h"
 #include "platform/failure.h"
 #include "platform/text.h"
-#include "ruvov/cli/config/config_db.h"
 #include "ruvov/cli/config/keys.h"
 
 namespace dirizada {
@@ -51,11 +51,6 @@ std::optional<DirizadaEnv::Repositories> fromSetting(const std::optional<std::st
   return std::nullopt;
 }
 
-// The store's error as an exception carrying it.
-[[noreturn]] void raise(const ruvov::cli::config::ConfigDbFormatError& error) {
-  throw platform::Failure(platform::kException, error.message(), std::make_exception_ptr(error));
-}
-
 }  // namespace
 
 const util::EnvEntry& DirizadaEnv::repositories() {
@@ -80,13 +75,10 @@ DirizadaEnv::Repositories DirizadaEnv::defaultRepositories(const util::EnvValues
 }
 
 std::optional<DirizadaEnv::Repositories> DirizadaEnv::confFileRepositories(const std::filesystem::path& file) {
-  using ruvov::cli::config::ConfigDb;
-  const auto store = ConfigDb::open(file);
-  if (store.isLeft()) raise(store.left());
-  const auto entries = store.right().get(ruvov::cli::config::Keys::get().defaultRepositories);
-  if (entries.isLeft()) raise(entries.left());
-  if (!entries.right()) return std::nullopt;
-  const auto parsed = parse::RepositoryParser::repositories0(*entries.right());
+  const auto entries =
+      internal::configValue(internal::openConfigFile(file), ruvov::cli::config::Keys::get().defaultRepositories);
+  if (!entries) return std::nullopt;
+  const auto parsed = parse::RepositoryParser::repositories0(*entries);
   if (parsed.isSuccess()) return parsed.result().right();
   std::string message = "Malformed repositories:";
   for (const std::string& error : parsed.result().left()) message += "\n" + error;

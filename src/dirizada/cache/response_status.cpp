@@ -18,6 +18,11 @@ ArtifactErrorPtr responseStatusError(platform::UrlConnection& connection, const 
         "Redirection of " + util::maskUrlUserInfo(url) + " (HTTP " + std::to_string(status) + ")" +
         (location ? " to " + util::maskUrlUserInfo(*location) : std::string()) + " not followed");
   }
+  // Any other error answer (a proxy's 407 among them): its body is no artifact either.
+  if (status >= 400) {
+    return std::make_shared<DownloadError>("Server returned HTTP response code: " + std::to_string(status) +
+                                           " for URL: " + util::maskUrlUserInfo(url));
+  }
   return nullptr;
 }
 

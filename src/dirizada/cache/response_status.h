@@ -1,7 +1,7 @@
 #pragma once
 // The download error an HTTP answer stands for, before its body is stored:
-// 404, 403, 401, 5xx, and a redirect the set-up did not follow (its body is
-// no artifact, so it is never written as one).
+// 404, 403, 401, 5xx, any other error status, and a redirect the set-up did
+// not follow (their bodies are no artifact, so they are never written as one).
 
 #include <optional>
 #include <string>
