@@ -19,5 +19,7 @@ class Clock {
 /// The instant in UTC as "yyyy-MM-dd'T'HH:mm:ss'Z'", whole seconds (rounded
 /// down, also before 1970), e.g. "2025-12-06T07:13:55Z".
 std::string formatUtcSeconds(std::int64_t epochMillis);
+/// The instant in the process's local time zone as "yyyy-MM-dd HH:mm:ss".
+std::string formatLocalSeconds(std::int64_t epochMillis);
 
 }  // namespace platform

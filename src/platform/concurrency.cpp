@@ -179,6 +179,7 @@ struct ScheduledEntry : ScheduledThreadPool::Cancellable {
 
 struct ScheduledThreadPool::State : PoolCore {
   std::condition_variable changed;
+  std::condition_variable ended;
   std::multimap<Clock::time_point, std::shared_ptr<ScheduledEntry>> due;
 
   void add(Clock::time_point when, std::shared_ptr<ScheduledEntry> entry, std::unique_lock<std::mutex>& lock,
@@ -193,10 +194,11 @@ struct ScheduledThreadPool::State : PoolCore {
     std::unique_lock lock(mutex);
     for (;;) {
       if (due.empty()) {
+        if (shutDown) break;
         ++idle;
-        const bool woke = changed.wait_for(lock, keepAlive, [&] { return !due.empty(); });
+        const bool woke = changed.wait_for(lock, keepAlive, [&] { return !due.empty() || shutDown; });
         --idle;
-        if (!woke) break;
+        if (!woke || due.empty()) break;
         continue;
       }
       auto first = due.begin();
@@ -225,6 +227,7 @@ struct ScheduledThreadPool::State : PoolCore {
       }
     }
     --threads;
+    ended.notify_all();
   }
 };
 
@@ -264,6 +267,11 @@ void ScheduledThreadPool::shutdown() {
   state_->shutDown = true;
   std::erase_if(state_->due, [](const auto& item) { return item.second->period.has_value(); });
   state_->changed.notify_all();
+}
+
+void ScheduledThreadPool::awaitTermination() const {
+  std::unique_lock lock(state_->mutex);
+  state_->ended.wait(lock, [&] { return state_->shutDown && state_->threads == 0; });
 }
 
 std::size_t ScheduledThreadPool::liveThreads() const {

@@ -96,8 +96,12 @@ class ScheduledThreadPool final : public ExecutorService {
   static std::shared_ptr<ScheduledThreadPool> create(std::size_t threadCount, ThreadNamer names,
                                                      std::chrono::milliseconds keepAlive = kDefaultKeepAlive);
   void submit(Job job) override;
-  /// Drops periodic jobs and refuses new ones; due one-shot jobs still run.
+  /// Drops periodic jobs and refuses new ones; due one-shot jobs still run,
+  /// then the threads end.
   void shutdown() override;
+  /// Blocks until shutdown() was called and every thread has ended, the run
+  /// in progress included.
+  void awaitTermination() const;
   std::shared_ptr<Cancellable> schedule(std::chrono::milliseconds delay, Job job);
   /// Runs at initialDelay, initialDelay + period, ... (fixed rate); a run that
   /// throws ends the series.

@@ -1,6 +1,8 @@
 #pragma once
-// The terminal the launcher runs in: whether there is one, and its size.
+// The terminal the launcher runs in: whether there is one, its size, and the
+// window-resize signal.
 
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -19,5 +21,17 @@ struct TerminalSize {
 std::optional<TerminalSize> standardOutputSize();
 /// The same for the terminal on standard error.
 std::optional<TerminalSize> standardErrorSize();
+
+/// Whether the process can name a controlling terminal ("/dev/tty" exists).
+bool controllingTerminalDeviceExists();
+/// The window size of the process's controlling terminal; none without one,
+/// or when the query fails or reports no columns or rows.
+std::optional<TerminalSize> controllingTerminalSize();
+
+/// Counts window-resize signals (SIGWINCH) from now on; the handler only
+/// bumps an atomic counter. Idempotent; false where the signal does not exist.
+bool watchWindowResizes();
+/// The number of window-resize signals received since watchWindowResizes().
+std::uint64_t windowResizeCount();
 
 }  // namespace platform

@@ -19,6 +19,8 @@ int digitValue(char16_t unit);
 
 /// String.toLowerCase(Locale.ROOT): the language-neutral full lower-case mapping.
 std::u16string toLowerCaseRoot(std::u16string_view text);
+/// String.toUpperCase(Locale.ROOT): the language-neutral full upper-case mapping.
+std::u16string toUpperCaseRoot(std::u16string_view text);
 /// String.compareToIgnoreCase over UTF-8 texts: unit by unit, a differing pair
 /// is folded to upper and then to lower case; only the sign is meaningful.
 int compareToIgnoreCase(std::string_view a, std::string_view b);

@@ -58,22 +58,27 @@ bool isLetterOrDigit(char16_t unit) { return isLetter(unit) || isDigit(unit); }
 
 int digitValue(char16_t unit) { return isDigit(unit) ? u_charDigitValue(unit) : -1; }
 
-std::u16string toLowerCaseRoot(std::u16string_view text) {
+namespace {
+
+using IcuCaseMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+// Full case mapping in the root locale. It can grow a text (U+0130 lowers
+// to two units, U+00DF uppers to "SS"); ICU says how much room it needs when
+// the first guess is too small.
+std::u16string mapCaseRoot(std::u16string_view text, char16_t from, char16_t to, IcuCaseMapping mapping) {
   if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
     std::u16string out(text);
     for (char16_t& unit : out) {
-      if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + (u'a' - u'A'));
+      if (unit >= from && unit <= from + 25) unit = static_cast<char16_t>(unit - from + to);
     }
     return out;
   }
-  // Full lower-casing can grow a text (U+0130 becomes two units); ICU says how
-  // much room it needs when the first guess is too small.
   std::u16string out(text.size(), u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length =
-        u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                     reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), "", &status);
+        mapping(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), "", &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.resize(static_cast<std::size_t>(length));
       continue;
@@ -82,8 +87,14 @@ std::u16string toLowerCaseRoot(std::u16string_view text) {
     out.resize(static_cast<std::size_t>(length));
     return out;
   }
-  throw std::runtime_error("lower-case mapping did not fit its reported size");
+  throw std::runtime_error("case mapping did not fit its reported size");
 }
+
+}  // namespace
+
+std::u16string toLowerCaseRoot(std::u16string_view text) { return mapCaseRoot(text, u'A', u'a', u_strToLower); }
+
+std::u16string toUpperCaseRoot(std::u16string_view text) { return mapCaseRoot(text, u'a', u'A', u_strToUpper); }
 
 int compareToIgnoreCase(std::string_view a, std::string_view b) {
   if (isAscii(a) && isAscii(b)) return compareFolded(a, b);

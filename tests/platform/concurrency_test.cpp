@@ -232,6 +232,24 @@ TEST(ScheduledThreadPool, ThreadsEndWhenNothingIsScheduled) {
   EXPECT_TRUE(waitUntil([&] { return pool->liveThreads() == 0; }));
 }
 
+TEST(ScheduledThreadPool, AwaitTerminationWaitsForTheRunInProgress) {
+  auto pool = ScheduledThreadPool::create(1, numberedThreadNames("sched-join"));
+  CountDownLatch running(1), release(1);
+  std::atomic<bool> finished{false};
+  pool->scheduleAtFixedRate(0ms, 1ms, [&] {
+    running.countDown();
+    release.await();
+    finished = true;
+  });
+  ASSERT_TRUE(running.await(5s));
+  pool->shutdown();
+  std::thread releaser([&] { release.countDown(); });
+  pool->awaitTermination();
+  releaser.join();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(pool->liveThreads(), 0u);
+}
+
 TEST(CountDownLatch, OpensAfterCountCallsAndTimesOutBefore) {
   CountDownLatch latch(2);
   latch.countDown();
