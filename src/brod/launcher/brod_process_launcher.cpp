@@ -4,6 +4,7 @@
 #include "brod/client/client_util.h"
 #include "brod/launcher/cached_computed_value.h"
 #include "brod/launcher/project_settings.h"
+#include "brod/launcher/resolver_module.h"
 #include "brod/launcher/terminal_propagation.h"
 #include "platform/env.h"
 #include "platform/failure.h"
@@ -46,12 +47,7 @@ std::optional<std::string> BrodProcessLauncher::javaHome(Mode mode) {
   std::filesystem::path outputDirectory = constants::OutFiles::shared().outFor(mode);
   CachedValues cached = cachedComputedValueIn(
       outputDirectory, kJavaHomeEntry, key,
-      [&]() -> CachedValues {
-        throw platform::Failure(
-            platform::kIllegalStateException,
-            "No valid launcher cache file " + launcherCacheFile(outputDirectory, kJavaHomeEntry).string() +
-                " for the JVM '" + key + "': resolving a JVM is not available in this build; write the JVM home there");
-      },
+      [&]() -> CachedValues { return {platform::absolutePath(resolveJavaHomeInModule(*jvmId, indexVersion))}; },
       [](const CachedValues& values) { return !values.empty() && platform::exists(values.front()); });
   std::optional<std::string> home;
   if (!cached.empty()) home = cached.front();

@@ -22,7 +22,8 @@ struct BrodProcessLauncher {
   /// Whether the property "os.name" begins with "Windows".
   static bool isWin();
   /// The JVM home for the project's JVM id, from the "java-home" launcher
-  /// cache; for the id "system" falling back to "java.home" and JAVA_HOME.
+  /// cache, which the resolver module fills on a miss; for the id "system"
+  /// falling back to "java.home" and JAVA_HOME.
   /// None when no JVM id is known.
   static std::optional<std::string> javaHome(Mode mode);
   /// The java executable of javaHome(mode), or "java" (looked up in PATH).

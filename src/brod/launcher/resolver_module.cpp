@@ -72,4 +72,9 @@ resolver_interface::YamlReadResult readYamlInModule(std::string_view text) {
   return resultOf(module.readYaml(processState(), text));
 }
 
+std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion) {
+  const ResolverModule& module = loadedModule();
+  return resultOf(module.resolveJavaHome(processState(), jvmId, indexVersion));
+}
+
 }  // namespace brod::launcher

@@ -5,6 +5,8 @@
 // process's state, applies the property changes it returns, and raises a
 // failure it returns as the platform::Failure it was, with the same report.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "brod/resolver_interface/yaml_value.h"
@@ -15,5 +17,7 @@ namespace brod::launcher {
 /// platform::Failure when the module cannot be loaded (missing, or built
 /// for another interface version) or the call failed.
 resolver_interface::YamlReadResult readYamlInModule(std::string_view text);
+/// The home of the JVM a JVM id names, provisioned by the module when needed.
+std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion);
 
 }  // namespace brod::launcher

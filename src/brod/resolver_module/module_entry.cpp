@@ -1,6 +1,7 @@
 // The entry of libbrod-resolver.so: the launcher's ResolverModule interface
 // over the cold-path libraries.
 
+#include "brod/launcher/resolver/dirizada_client.h"
 #include "brod/launcher/yaml/config_reader.h"
 #include "brod/resolver_module/module_call.h"
 
@@ -15,6 +16,11 @@ class Module final : public brod::resolver_interface::ResolverModule {
   Outcome<YamlReadResult> readYaml(const ProcessState& state, std::string_view text) const noexcept override {
     return brod::resolver_module::runCall<YamlReadResult>(state,
                                                           [&] { return brod::launcher::yaml::readYamlText(text); });
+  }
+  Outcome<std::string> resolveJavaHome(const ProcessState& state, const std::string& jvmId,
+                                       const std::optional<std::string>& indexVersion) const noexcept override {
+    return brod::resolver_module::runCall<std::string>(
+        state, [&] { return brod::launcher::resolver::DirizadaClient::resolveJavaHome(jvmId, indexVersion).string(); });
   }
 };
 

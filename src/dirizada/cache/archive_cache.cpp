@@ -97,7 +97,13 @@ Unpacked unpackInto(const ArchiveCache& cache, const fs::path& dir, const std::s
       fs::path old = hiddenSibling(dir, ".old");
       deleteRecursive(part);
       deleteRecursive(old);
-      cache.unArchiver->extract(type.right(), file, part);
+      try {
+        cache.unArchiver->extract(type.right(), file, part);
+      } catch (...) {
+        // A failed unpack leaves nothing half-written behind.
+        deleteRecursive(part);
+        throw;
+      }
       fs::last_write_time(part, fs::last_write_time(file));
       if (!exists) {
         fs::rename(part, dir);

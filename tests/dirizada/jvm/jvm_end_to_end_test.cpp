@@ -6,31 +6,20 @@
 
 #include "dirizada/jvm/java_home.h"
 #include "jvm_fixture.h"
-#include "support/run_tool.h"
+#include "support/jdk_archive.h"
 
 namespace dirizada::jvm {
 namespace {
 
 namespace fs = std::filesystem;
 
-/// A JDK installed on this machine: a directory of /usr/lib/jvm with bin/java.
-std::optional<fs::path> installedJdk() {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/usr/lib/jvm", error)) {
-    if (!entry.is_symlink() && fs::exists(entry.path() / "bin" / "javac")) return entry.path();
-  }
-  return std::nullopt;
-}
-
 class JvmEndToEndTest : public JvmFixture {};
 
 TEST_F(JvmEndToEndTest, AnIndexedJdkIsDownloadedUnpackedAndRuns) {
-  std::optional<fs::path> jdk = installedJdk();
+  std::optional<fs::path> jdk = testing_support::installedJdk();
   if (!jdk) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
-  // Links are followed when packing: Debian's JDKs link into /etc, which unpacking refuses.
   fs::path archive = dir_ / "src" / "jdk.tar.gz";
-  testing_support::runTool({"sh", "-c", "tar -C \"$0\" -chf - \"$1\" | gzip -1 > \"$2\"", jdk->parent_path().string(),
-                            jdk->filename().string(), archive.string()});
+  testing_support::packJdk(*jdk, archive);
 
   const std::string entry = "dirizada/jvm/indices/v1/linux-amd64.json";
   dir_.write("jar/" + entry, R"({"local": {"1.0.0": "tgz+)" + fileUrl(archive) + R"("}})");

@@ -57,10 +57,14 @@ std::filesystem::path LauncherProject::installWithModule(const std::optional<std
   return installed_.path();
 }
 
-void LauncherProject::seedCaches(const std::string& outputDirectory) const {
+void LauncherProject::seedClassPath(const std::string& outputDirectory) const {
   std::string version(constants::BuildInfo::brodVersion.value_or(""));
   dir_.write(outputDirectory + "/brod-launcher/resolve-runner",
              literal(version) + "\n" + literal(daemonJar().string()));
+}
+
+void LauncherProject::seedCaches(const std::string& outputDirectory) const {
+  seedClassPath(outputDirectory);
   dir_.write(outputDirectory + "/brod-launcher/java-home", literal("zulu:21") + "\n" + literal(javaHome()));
 }
 

@@ -44,6 +44,8 @@ class LauncherProject {
   /// Writes "resolve-runner" (the test daemon jar) and "java-home" (the JDK
   /// running the tests) into the launcher cache of an output directory.
   void seedCaches(const std::string& outputDirectory = "out") const;
+  /// Writes "resolve-runner" alone.
+  void seedClassPath(const std::string& outputDirectory = "out") const;
 
   /// Runs brod with the arguments; `stdinText` is its standard input and
   /// `pipeTo`, when given, a shell command its standard output is piped into.

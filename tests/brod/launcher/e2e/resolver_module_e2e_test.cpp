@@ -41,8 +41,8 @@ TEST_F(LauncherEndToEndModule, EachWayTheModuleFailsEndsWithTheLaunchersReport) 
        "java.lang.UnsatisfiedLinkError: Cannot load $MODULE: $MODULE: cannot open shared object file: No such file "
        "or directory"},
       {"stale module", "libbrod-resolver-stale.so", "brod-opts: [a]",
-       "java.lang.UnsatisfiedLinkError: No symbol brodResolverModuleV2 in $MODULE: $MODULE: undefined symbol: "
-       "brodResolverModuleV2"},
+       "java.lang.UnsatisfiedLinkError: No symbol brodResolverModuleV3 in $MODULE: $MODULE: undefined symbol: "
+       "brodResolverModuleV3"},
   };
   for (const Case& c : cases) {
     LauncherProject project;
@@ -77,7 +77,7 @@ TEST_F(LauncherEndToEndModule, TheModuleExportsItsEntryAlone) {
   ASSERT_EQ(::pclose(nm), 0) << symbols;
   std::vector<std::string> names;
   for (const std::string& line : linesWith(symbols, "")) names.push_back(line.substr(line.rfind(' ') + 1));
-  EXPECT_THAT(names, ElementsAre("brodResolverModuleV2")) << symbols;
+  EXPECT_THAT(names, ElementsAre("brodResolverModuleV3")) << symbols;
 }
 
 // LD_DEBUG makes the loader name every library it maps.
