@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,9 @@ long peakChildKilobytes() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "small" measures only the 200 files.
+  const bool smallOnly = argc > 1 && std::string(argv[1]) == "small";
   constexpr int kFiles = 200;
   const std::string small(100 * 1000, 's');
   const std::string mebibyte(1 << 20, 'b');
@@ -52,40 +55,49 @@ int main() {
   });
   testing_support::TempDir dir;
 
-  // 200 small files: ours with the default pool, then curl.
+  // 200 small files, ours with the default pool and curl in turns (a warming
+  // machine favours whichever side runs last); the best round of each counts.
+  constexpr int kRounds = 5;
   dirizada::cache::FileCache cache = dirizada::cache::FileCache::apply(dir / "cache");
   cache.cachePolicies = {dirizada::cache::CachePolicy::FetchMissing};
   cache.checksums = {std::nullopt};
   cache.credentials = {};
-  std::vector<dirizada::util::Task<dirizada::cache::FileCache::FileResult::Result>> fetches;
-  for (int i = 0; i < kFiles; ++i) {
-    fetches.push_back(
-        cache.file(dirizada::util::Artifact::apply(server.url("/small/" + std::to_string(i) + ".jar"))).computation());
-  }
-  auto start = Clock::now();
-  const auto results = dirizada::util::gather(fetches).unsafeRun(cache.ec());
-  const double ours = seconds(start);
-  for (const auto& result : results) {
-    if (result.isLeft()) {
-      std::fprintf(stderr, "%s\n", result.left()->description().c_str());
-      return 1;
+  double ours = 1e9;
+  double theirs = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string prefix = "/small/" + std::to_string(round) + "/";
+    std::vector<dirizada::util::Task<dirizada::cache::FileCache::FileResult::Result>> fetches;
+    for (int i = 0; i < kFiles; ++i) {
+      fetches.push_back(
+          cache.file(dirizada::util::Artifact::apply(server.url(prefix + std::to_string(i) + ".jar"))).computation());
     }
+    auto start = Clock::now();
+    const auto results = dirizada::util::gather(fetches).unsafeRun(cache.ec());
+    ours = std::min(ours, seconds(start));
+    for (const auto& result : results) {
+      if (result.isLeft()) {
+        std::fprintf(stderr, "%s\n", result.left()->description().c_str());
+        return 1;
+      }
+    }
+    std::string config;
+    for (int i = 0; i < kFiles; ++i) {
+      config += "url = \"" + server.url(prefix + "curl-" + std::to_string(i) + ".jar") + "\"\noutput = \"" +
+                dir.file("curl" + prefix + std::to_string(i) + ".jar") + "\"\n";
+    }
+    dir.write("curl.config", config);
+    std::filesystem::create_directories(dir / ("curl" + prefix));
+    start = Clock::now();
+    if (run({"curl", "-s", "--parallel", "--parallel-max", "6", "-K", dir.file("curl.config")}) != 0) return 1;
+    theirs = std::min(theirs, seconds(start));
   }
-  std::string config;
-  for (int i = 0; i < kFiles; ++i) {
-    config += "url = \"" + server.url("/small/curl-" + std::to_string(i) + ".jar") + "\"\noutput = \"" +
-              dir.file("curl/" + std::to_string(i) + ".jar") + "\"\n";
-  }
-  dir.write("curl.config", config);
-  std::filesystem::create_directories(dir / "curl");
-  start = Clock::now();
-  if (run({"curl", "-s", "--parallel", "--parallel-max", "6", "-K", dir.file("curl.config")}) != 0) return 1;
-  const double theirs = seconds(start);
   std::printf("200 files of 100 kB: %.3f s, curl --parallel %.3f s, ratio %.2f (target at most 1.0)\n", ours, theirs,
               ours / theirs);
 
+  if (smallOnly) return 0;
+
   // One 1 GiB file, each side in a process of its own.
-  start = Clock::now();
+  auto start = Clock::now();
   if (run({BROD_DOWNLOADS_BENCH_FETCH, dir.file("cache"), server.url("/big.bin")}) != 0) return 1;
   const double oursBig = seconds(start);
   const long oursPeak = peakChildKilobytes();

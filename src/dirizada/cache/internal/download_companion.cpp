@@ -114,7 +114,10 @@ util::Either<ArtifactErrorPtr, std::optional<std::int64_t>> DownloadCompanion::c
 
 void DownloadCompanion::readFullyTo(platform::InputStream& input, std::FILE* output, CacheLogger& logger,
                                     const std::string& url, std::int64_t already, std::int32_t bufferSize) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::max(bufferSize, 1)));
+  // One buffer per pool thread, kept: clearing a fresh 1 MiB buffer for each
+  // small file costs more than copying the file.
+  thread_local std::vector<char> buffer;
+  buffer.resize(static_cast<std::size_t>(std::max(bufferSize, 1)));
   std::int64_t total = already;
   for (;;) {
     const std::ptrdiff_t count = input.read(buffer.data(), buffer.size());
