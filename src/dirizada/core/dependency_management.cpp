@@ -150,9 +150,21 @@ DependencyManagement::Map DependencyManagement::add(const Map& start,
 
 DependencyManagement::Map DependencyManagement::addAll(const Map& start, const std::vector<Map>& maps,
                                                        bool composeValues) {
+  std::vector<const Map*> pointers;
+  pointers.reserve(maps.size());
+  for (const Map& map : maps) pointers.push_back(&map);
+  return addAllOf(start, pointers, composeValues);
+}
+
+DependencyManagement::Map DependencyManagement::addAllOf(const Map& start, const std::vector<const Map*>& maps,
+                                                         bool composeValues) {
   Map collected;
-  for (const Map& map : maps) {
-    for (const auto& [key, values] : map) {
+  auto next = maps.begin();
+  // From an empty start the first map's entries all go in as they are: one
+  // copy of the tree instead of a lookup and an insertion per entry.
+  if (start.empty() && next != maps.end()) collected = **next++;
+  for (; next != maps.end(); ++next) {
+    for (const auto& [key, values] : **next) {
       const Values* previous = nullptr;
       if (auto found = collected.find(key); found != collected.end()) {
         previous = &found->second;

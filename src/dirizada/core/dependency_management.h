@@ -117,6 +117,8 @@ class DependencyManagement {
       bool composeValues);
   /// `start` with the maps' entries added map by map, as `add` does.
   static Map addAll(const Map& start, const std::vector<Map>& maps, bool composeValues);
+  /// The same over maps held elsewhere, none of them copied.
+  static Map addAllOf(const Map& start, const std::vector<const Map*>& maps, bool composeValues);
 };
 
 }  // namespace dirizada::core

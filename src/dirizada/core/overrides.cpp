@@ -70,17 +70,17 @@ Overrides Overrides::apply(const Map& entries) {
 }
 
 Overrides Overrides::add(const std::vector<Overrides>& overrides) {
-  std::vector<Map> maps;
+  std::vector<const Map*> maps;
   const Overrides* single = nullptr;
   for (const Overrides& value : overrides) {
     if (value.isEmpty()) continue;
     single = maps.empty() ? &value : nullptr;
-    maps.push_back(value.entries());
+    maps.push_back(&value.entries());
   }
   if (maps.empty()) return empty();
   if (single != nullptr) return *single;
   // No input holds an empty entry, so neither does the merge.
-  return of(DependencyManagement::addAll({}, maps, true));
+  return of(DependencyManagement::addAllOf({}, maps, true));
 }
 
 std::optional<Overrides::Values> Overrides::get(const Key& key) const {
