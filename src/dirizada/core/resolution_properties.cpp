@@ -1,5 +1,6 @@
 #include "dirizada/core/resolution_properties.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "dirizada/core/dependency.h"
@@ -67,6 +68,11 @@ std::string substituteProps(const std::string& text, const PropertyDictionary& p
 }
 
 PropertyList substitute(const PropertyList& properties) {
+  // Without a reference no pass changes anything: most projects' properties
+  // are plain values.
+  const bool anyReference =
+      std::any_of(properties.begin(), properties.end(), [](const auto& property) { return hasProps(property.second); });
+  if (!anyReference) return properties;
   std::size_t inputLength = 0;
   for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
   PropertyList current = properties;
