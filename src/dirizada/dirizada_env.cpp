@@ -8,9 +8,12 @@
 #include "dirizada/internal/config_file.h"
 #include "dirizada/local_repositories.h"
 #include "dirizada/parse/repository_parser.h"
+#include "dirizada/paths/dirizada_paths.h"
+#include "dirizada/paths/mirror.h"
 #include "dirizada/repositories.h"
 #include "dirizada/util/either.h"
 #include "platform/failure.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "ruvov/cli/config/keys.h"
 
@@ -59,6 +62,14 @@ const util::EnvEntry& DirizadaEnv::repositories() {
 }
 const util::EnvEntry& DirizadaEnv::vozazOdiConfig() { return cache::CacheEnv::confFile(); }
 const util::EnvEntry& DirizadaEnv::configDir() { return cache::CacheEnv::configDir(); }
+const util::EnvEntry& DirizadaEnv::mirrors() {
+  static const util::EnvEntry entry{"DIRIZADA_MIRRORS", "dirizada.mirrors"};
+  return entry;
+}
+const util::EnvEntry& DirizadaEnv::mirrorsExtra() {
+  static const util::EnvEntry entry{"DIRIZADA_EXTRA_MIRRORS", "dirizada.mirrors.extra"};
+  return entry;
+}
 
 DirizadaEnv::Repositories DirizadaEnv::defaultRepositories(const util::EnvValues& repositoriesValues,
                                                            const util::EnvValues& vozazOdiConfigValues) {
@@ -83,6 +94,46 @@ std::optional<DirizadaEnv::Repositories> DirizadaEnv::confFileRepositories(const
   std::string message = "Malformed repositories:";
   for (const std::string& error : parsed.result().left()) message += "\n" + error;
   throw platform::Failure(platform::kException, message);
+}
+
+std::vector<params::Mirror::MirrorPtr> DirizadaEnv::defaultMirrors(const util::EnvValues& mirrorsValues,
+                                                                   const util::EnvValues& mirrorsExtraValues,
+                                                                   const util::EnvValues& vozazOdiConfigValues,
+                                                                   const util::EnvValues& configDirValues) {
+  std::vector<params::Mirror::MirrorPtr> result;
+  for (const auto& file : defaultMirrorConfFiles(mirrorsValues, mirrorsExtraValues, configDirValues)) {
+    for (auto& mirror : file.mirrors()) result.push_back(std::move(mirror));
+  }
+  for (const auto& file : cache::CacheEnv::defaultConfFiles(vozazOdiConfigValues)) {
+    for (auto& mirror : confFileMirrors(file)) result.push_back(std::move(mirror));
+  }
+  return result;
+}
+
+std::vector<params::MirrorConfFile> DirizadaEnv::defaultMirrorConfFiles(const util::EnvValues& mirrorsValues,
+                                                                        const util::EnvValues& mirrorsExtraValues,
+                                                                        const util::EnvValues& configDirValues) {
+  const auto directories = paths::DirizadaPaths::configDirectories(configDirValues.env, configDirValues.prop);
+  std::vector<std::filesystem::path> files =
+      paths::Mirror::defaultConfigFiles(mirrorsValues.env, mirrorsValues.prop, directories);
+  if (auto extra = paths::Mirror::extraConfigFile(mirrorsExtraValues.env, mirrorsExtraValues.prop)) {
+    files.push_back(std::move(*extra));
+  }
+  std::vector<params::MirrorConfFile> references;
+  for (const auto& file : files) references.push_back({platform::absolutePath(file.string()), true});
+  return references;
+}
+
+std::vector<params::Mirror::MirrorPtr> DirizadaEnv::confFileMirrors(const std::filesystem::path& file) {
+  const auto entries =
+      internal::configValue(internal::openConfigFile(file), ruvov::cli::config::Keys::get().repositoriesMirrors);
+  std::vector<params::Mirror::MirrorPtr> result;
+  for (const std::string& entry : entries.value_or(std::vector<std::string>{})) {
+    auto mirror = params::Mirror::parse(entry);
+    if (mirror.isLeft()) throw platform::Failure(platform::kException, "Malformed mirror: " + mirror.left());
+    result.push_back(std::move(mirror.right()));
+  }
+  return result;
 }
 
 }  // namespace dirizada

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dirizada/core/repository.h"
+#include "dirizada/params/mirror.h"
+#include "dirizada/params/mirror_conf_file.h"
 #include "dirizada/util/env_entry.h"
 
 namespace dirizada {
@@ -23,6 +25,8 @@ struct DirizadaEnv {
   static const util::EnvEntry& repositories();    // DIRIZADA_REPOSITORIES, "dirizada.repositories"
   static const util::EnvEntry& vozazOdiConfig();  // the download cache's configuration-file entry
   static const util::EnvEntry& configDir();       // the download cache's configuration-directory entry
+  static const util::EnvEntry& mirrors();         // DIRIZADA_MIRRORS, "dirizada.mirrors"
+  static const util::EnvEntry& mirrorsExtra();    // DIRIZADA_EXTRA_MIRRORS, "dirizada.mirrors.extra"
 
   /// The first source that yields a list. A variable or property that does
   /// not parse prints one warning block on stderr and the next source is
@@ -31,6 +35,21 @@ struct DirizadaEnv {
   /// The repositories of the file's "repositories.default"; none when the key
   /// is absent. A file the store refuses, or a bad entry, raises.
   static std::optional<Repositories> confFileRepositories(const std::filesystem::path& file);
+
+  /// The mirrors of the default mirror files, then those of the
+  /// configuration file. Any bad file raises.
+  static std::vector<params::Mirror::MirrorPtr> defaultMirrors(const util::EnvValues& mirrors,
+                                                               const util::EnvValues& mirrorsExtra,
+                                                               const util::EnvValues& vozazOdiConfig,
+                                                               const util::EnvValues& configDir);
+  /// The main mirror files, then the extra one, all optional, their paths
+  /// absolute; nothing is opened.
+  static std::vector<params::MirrorConfFile> defaultMirrorConfFiles(const util::EnvValues& mirrors,
+                                                                    const util::EnvValues& mirrorsExtra,
+                                                                    const util::EnvValues& configDir);
+  /// The mirrors of the file's "repositories.mirrors"; a bad entry raises
+  /// "Malformed mirror: " and its error.
+  static std::vector<params::Mirror::MirrorPtr> confFileMirrors(const std::filesystem::path& file);
 };
 
 }  // namespace dirizada

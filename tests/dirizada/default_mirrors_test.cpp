@@ -1,0 +1,103 @@
+// The default mirrors, found through the environment: mirror files of the
+// configuration directories or named by DIRIZADA_MIRRORS, the extra file of
+// DIRIZADA_EXTRA_MIRRORS, then the configuration file's mirrors.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dirizada/dirizada_env.h"
+#include "platform/failure.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace dirizada {
+namespace {
+
+constexpr const char* kVariables[] = {"DIRIZADA_CONFIG_DIR", "DIRIZADA_MIRRORS", "DIRIZADA_EXTRA_MIRRORS",
+                                      "VOZAZ_ODI_CONFIG"};
+
+class DefaultMirrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetAll();
+    ::setenv("DIRIZADA_CONFIG_DIR", directory_.file("conf").c_str(), 1);
+    ::setenv("VOZAZ_ODI_CONFIG", directory_.file("config.json").c_str(), 1);
+  }
+  void TearDown() override { unsetAll(); }
+  static void unsetAll() {
+    for (const char* name : kVariables) ::unsetenv(name);
+  }
+
+  static std::vector<std::string> mirrors() {
+    std::vector<std::string> texts;
+    for (const auto& mirror :
+         DirizadaEnv::defaultMirrors(DirizadaEnv::mirrors().read(), DirizadaEnv::mirrorsExtra().read(),
+                                     DirizadaEnv::vozazOdiConfig().read(), DirizadaEnv::configDir().read())) {
+      texts.push_back(mirror->toString());
+    }
+    return texts;
+  }
+
+  testing_support::TempDir directory_;
+};
+
+TEST_F(DefaultMirrors, FilesThenTheConfigurationFile) {
+  directory_.write("conf/mirror.properties", "m.to=https://m\nm.from=https://a\nm.type=maven\n");
+  directory_.write("extra.properties", "t.to=https://t/\nt.from=https://b/\n");
+  directory_.write("config.json", R"({"repositories": {"mirrors": ["tree:https://c = https://d"]}})");
+  ::setenv("DIRIZADA_EXTRA_MIRRORS", directory_.file("extra.properties").c_str(), 1);
+  EXPECT_EQ(mirrors(), (std::vector<std::string>{"MavenMirror(List(https://a), https://m)",
+                                                 "TreeMirror(List(https://b), https://t)",
+                                                 "TreeMirror(List(https://d), https://c)"}));
+}
+
+TEST_F(DefaultMirrors, TheVariableReplacesTheDirectories) {
+  directory_.write("conf/mirror.properties", "m.to=https://m\nm.from=https://a\n");
+  directory_.write("mine.properties", "x.to=https://x\nx.from=https://y\n");
+  ::setenv("DIRIZADA_MIRRORS", directory_.file("mine.properties").c_str(), 1);
+  EXPECT_EQ(mirrors(), std::vector<std::string>{"TreeMirror(List(https://y), https://x)"});
+  ::setenv("DIRIZADA_MIRRORS", directory_.file("absent.properties").c_str(), 1);
+  EXPECT_TRUE(mirrors().empty());
+  ::setenv("DIRIZADA_MIRRORS", "", 1);
+  EXPECT_EQ(mirrors(), std::vector<std::string>{"TreeMirror(List(https://a), https://m)"});
+}
+
+TEST_F(DefaultMirrors, ReferencesAreOptionalAndAbsolute) {
+  ::setenv("DIRIZADA_EXTRA_MIRRORS", "", 1);
+  const auto references = DirizadaEnv::defaultMirrorConfFiles(
+      DirizadaEnv::mirrors().read(), DirizadaEnv::mirrorsExtra().read(), DirizadaEnv::configDir().read());
+  ASSERT_EQ(references.size(), 2u);
+  EXPECT_EQ(references[0].toString(), "MirrorConfFile(" + directory_.file("conf/mirror.properties") + ", true)");
+  EXPECT_EQ(references[1].path, platform::workingDirectory());
+  EXPECT_TRUE(mirrors().empty());
+  EXPECT_THROW((params::MirrorConfFile{directory_.file("none"), false}.mirrors()), platform::Failure);
+}
+
+TEST_F(DefaultMirrors, BadSourcesRaise) {
+  const struct {
+    const char* file;
+    const char* content;
+    std::string message;
+  } cases[] = {
+      {"conf/mirror.properties", "m.to=https://m\n", "Parsing " + directory_.file("conf/mirror.properties")},
+      {"config.json", R"({"repositories": {"mirrors": ["https://m"]}})",
+       "Malformed mirror: Invalid mirror definition 'https://m', expected 'dest=source1;source2;...'"},
+      {"config.json", R"({"repositories": {"mirrors": "x=y"}})", "Error parsing repositories.mirrors value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    std::filesystem::remove_all(directory_ / "conf");
+    std::filesystem::remove(directory_ / "config.json");
+    directory_.write(c.file, c.content);
+    try {
+      mirrors();
+      ADD_FAILURE() << "no failure";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.message(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dirizada
