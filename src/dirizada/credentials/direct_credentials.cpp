@@ -1,14 +1,25 @@
 #include "dirizada/credentials/direct_credentials.h"
 
+#include <algorithm>
+
 #include "platform/record_text.h"
 #include "platform/uri.h"
 
 namespace dirizada::credentials {
 namespace {
 
+// A server-based authority's host: an IP literal, or letters, digits, "-"
+// and "." (a name with "_" names no server, so no credentials go to it).
+bool isServerName(std::string_view host) {
+  if (host.starts_with('[')) return true;
+  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+}
+
 // The scheme and host of a URL exactly as written, when it parses.
 bool schemeAndHostFit(const DirectCredentials& credentials, const platform::Uri& uri) {
-  if (!uri.scheme || !uri.host) return false;
+  if (!uri.scheme || !uri.host || !isServerName(*uri.host)) return false;
   const bool schemeFits = *uri.scheme == "https" || (*uri.scheme == "http" && !credentials.httpsOnly);
   return schemeFits && *uri.host == credentials.host;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "dirizada/cache/cache_env.h"
 #include "platform/failure.h"
 #include "support/temp_dir.h"
@@ -52,6 +54,33 @@ TEST_F(CacheCredentials, WithoutASettingTheConfigurationDirectoriesFiles) {
   EXPECT_EQ(defaults(std::nullopt),
             (std::vector<Credentials>{FileCredentials{dir_.file("conf/credentials.properties"), true},
                                       FileCredentials{dir_.file("conf/credentials/b.properties"), true}}));
+}
+
+TEST_F(CacheCredentials, FilesFoundThroughTheEnvironmentGiveTheirEntries) {
+  dir_.write("conf/credentials.properties", "a.username=ann\na.password=pw1\na.host=one.example\n");
+  dir_.write("conf/credentials/extra.properties",
+             "b.username=bob\nb.password=pw2\nb.host=two.example\nb.https-only=TRUE\nb.realm=R\n");
+  dir_.write("named.properties", "c.username=cy\nc.password=pw3\nc.host=three.example\nc.auto=false\n");
+  ::setenv("DIRIZADA_CONFIG_DIR", dir_.file("conf").c_str(), 1);
+  ::setenv("VOZAZ_ODI_CONFIG", dir_.file("no-config.json").c_str(), 1);
+  const auto entriesOf = [] {
+    std::vector<DirectCredentials> entries;
+    for (const auto& source : CacheEnv::defaultCredentials(CacheEnv::credentials().read(), CacheEnv::confFile().read(),
+                                                           CacheEnv::configDir().read())) {
+      for (auto& entry : credentials::get(source)) entries.push_back(std::move(entry));
+    }
+    return entries;
+  };
+  ::unsetenv("DIRIZADA_CREDENTIALS");
+  EXPECT_EQ(entriesOf(), (std::vector<DirectCredentials>{
+                             DirectCredentials::of("one.example", "ann", "pw1"),
+                             DirectCredentials::of("two.example", "bob", "pw2").withHttpsOnly(true).withRealm("R")}));
+  ::setenv("DIRIZADA_CREDENTIALS", ("  " + dir_.file("named.properties")).c_str(), 1);
+  EXPECT_EQ(entriesOf(),
+            std::vector<DirectCredentials>{DirectCredentials::of("three.example", "cy", "pw3").withMatchHost(false)});
+  ::unsetenv("DIRIZADA_CREDENTIALS");
+  ::unsetenv("DIRIZADA_CONFIG_DIR");
+  ::unsetenv("VOZAZ_ODI_CONFIG");
 }
 
 TEST_F(CacheCredentials, ConfigurationFileEntriesComeFirst) {

@@ -18,6 +18,7 @@ TEST(DirectCredentials, MatchingRules) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(entry.autoMatches(url, std::nullopt));
   }
+  EXPECT_FALSE(DirectCredentials::of("repo_x.example", "user", "pw").autoMatches("https://repo_x.example/x", {}));
   EXPECT_FALSE(entry.withHttpsOnly(true).autoMatches("http://repo.example/x", std::nullopt));
   EXPECT_FALSE(entry.withMatchHost(false).autoMatches("https://repo.example/x", std::nullopt));
   EXPECT_TRUE(entry.withMatchHost(false).matches("https://repo.example/x", "user"));
