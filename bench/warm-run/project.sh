@@ -1,5 +1,6 @@
 # Sourced by the warm-run scripts: a temporary project whose launcher caches
 # point at the JVM test daemon, with that daemon started and warmed up.
+# The first run also remembers that the proxy set-up finds no proxy.
 # Expects $build (an absolute build directory); sets brod, client, version,
 # java_home, project and daemon_dir, and removes the project on exit.
 brod="$build/src/brod/launcher/brod"
@@ -16,6 +17,12 @@ mkdir -p out/brod-launcher
 printf '"%s"\n"%s"' "$version" "$jar" > out/brod-launcher/resolve-runner
 printf '"zulu:21"\n"%s"' "$java_home" > out/brod-launcher/java-home
 export BROD_TEST_DAEMON_IDLE_MILLIS=20000
+# As many users have: a Maven settings file without proxies and a
+# configuration file, which every run's proxy set-up must account for.
+mkdir -p m2
+printf '<settings><proxies/></settings>\n' > m2/settings.xml
+printf '{}\n' > config.json
+export DIRIZADA_MAVEN_HOME="$project/m2" VOZAZ_ODI_CONFIG="$project/config.json"
 
 "$brod" out=warm-up >/dev/null  # starts the daemon
 daemon_dir="$project/out/brod-daemon"

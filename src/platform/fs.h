@@ -47,6 +47,11 @@ void deleteRecursively(const std::filesystem::path& path);
 /// is skipped and the rest still go; a tree that cannot be walked throws.
 void deleteTreeSkippingFailures(const std::filesystem::path& path);
 
+/// What a path names now (links followed) as one text: device, inode, size,
+/// and modification and change times in ns; "absent" when it names nothing.
+/// Any write to the file, or its replacement, changes the text.
+std::string fileIdentity(const std::filesystem::path& path);
+
 /// The modification time in ms since the epoch; 0 when the path leads to nothing.
 std::int64_t modifiedMillis(const std::filesystem::path& path);
 /// Sets the modification time, in ms since the epoch; raises an IoFailure.

@@ -159,6 +159,18 @@ void createDirectories(const std::filesystem::path& path) {
   if (error) throw ioFailure(path.string() + ": " + error.message());
 }
 
+std::string fileIdentity(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? "absent" : "error " + std::to_string(errno);
+  }
+  auto nanos = [](const struct timespec& time) {
+    return std::to_string(static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec);
+  };
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+         nanos(info.st_mtim) + ":" + nanos(info.st_ctim);
+}
+
 std::int64_t modifiedMillis(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return 0;

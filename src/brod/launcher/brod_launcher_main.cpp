@@ -12,6 +12,7 @@
 #include "brod/launcher/launcher_log.h"
 #include "brod/launcher/mode_decision.h"
 #include "brod/launcher/project_settings.h"
+#include "brod/launcher/proxy_setup.h"
 #include "brod/launcher/terminal_propagation.h"
 #include "platform/byte_stream.h"
 #include "platform/env.h"
@@ -161,8 +162,7 @@ int BrodLauncherMain::main(const std::vector<std::string>& args) {
   if (platform::getEnv("BROD_TEST_EXIT_AFTER_BSP_CHECK")) return 0;
   const std::string& outputDirectory = OutFiles::shared().outFor(mode);
   if (mode == OutFolderMode::BSP) printBspNotice(outputDirectory);
-  // The resolver's one-time proxy set-up goes here, before anything can be
-  // downloaded; nothing in this build downloads yet.
+  proxySetup(outputDirectory);
   TerminalPropagation::process();
   std::vector<std::string> classPath = daemonClassPath(mode);
   if (decision.oneShot) {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "brod/resolver_interface/module_interface.h"
 #include "platform/dynamic_library.h"
 #include "platform/env.h"
 #include "platform/failure.h"
@@ -75,6 +74,15 @@ resolver_interface::YamlReadResult readYamlInModule(std::string_view text) {
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion) {
   const ResolverModule& module = loadedModule();
   return resultOf(module.resolveJavaHome(processState(), jvmId, indexVersion));
+}
+
+std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule() {
+  const ResolverModule& module = loadedModule();
+  Outcome<std::vector<resolver_interface::FileIdentity>> outcome = module.proxySetup(processState());
+  bool changed = !outcome.changes.set.empty() || !outcome.changes.removed.empty();
+  std::vector<resolver_interface::FileIdentity> inputs = resultOf(std::move(outcome));
+  if (changed) return std::nullopt;
+  return inputs;
 }
 
 }  // namespace brod::launcher

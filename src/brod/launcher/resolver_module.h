@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "brod/resolver_interface/yaml_value.h"
+#include "brod/resolver_interface/module_interface.h"
 
 namespace brod::launcher {
 
@@ -19,5 +20,8 @@ namespace brod::launcher {
 resolver_interface::YamlReadResult readYamlInModule(std::string_view text);
 /// The home of the JVM a JVM id names, provisioned by the module when needed.
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion);
+/// The resolver's proxy set-up, its proxy properties applied here. The files
+/// it read, as they were, when it set no property; none when it did.
+std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule();
 
 }  // namespace brod::launcher

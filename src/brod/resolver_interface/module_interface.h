@@ -24,7 +24,7 @@
 
 #include "brod/resolver_interface/yaml_value.h"
 
-#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV3
+#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV4
 #define BROD_RESOLVER_MODULE_TEXT(name) #name
 #define BROD_RESOLVER_MODULE_NAME_OF(name) BROD_RESOLVER_MODULE_TEXT(name)
 
@@ -81,6 +81,14 @@ struct Outcome {
   PropertyChanges changes;
 };
 
+/// A file and what it was when a call read it (platform::fileIdentity).
+struct FileIdentity {
+  std::string path;
+  std::string identity;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class ResolverModule {
  public:
   /// Parses one YAML text (the build header) with the YAML 1.2 core schema.
@@ -89,6 +97,11 @@ class ResolverModule {
   /// when needed. Without an index version the build's default is used.
   virtual Outcome<std::string> resolveJavaHome(const ProcessState& state, const std::string& jvmId,
                                                const std::optional<std::string>& indexVersion) const noexcept = 0;
+  /// The resolver's process-wide HTTP proxy set-up; the proxy properties it
+  /// sets come back as the call's changes. Answers the files it read (those
+  /// that exist or not), each as it was before reading: while every one stays
+  /// so, and the process state is the same, the outcome is the same.
+  virtual Outcome<std::vector<FileIdentity>> proxySetup(const ProcessState& state) const noexcept = 0;
 
  protected:
   ~ResolverModule() = default;

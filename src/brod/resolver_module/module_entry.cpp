@@ -4,9 +4,12 @@
 #include "brod/launcher/resolver/dirizada_client.h"
 #include "brod/launcher/yaml/config_reader.h"
 #include "brod/resolver_module/module_call.h"
+#include "dirizada/platform_resolve.h"
+#include "platform/fs.h"
 
 namespace {
 
+using brod::resolver_interface::FileIdentity;
 using brod::resolver_interface::Outcome;
 using brod::resolver_interface::ProcessState;
 using brod::resolver_interface::YamlReadResult;
@@ -21,6 +24,16 @@ class Module final : public brod::resolver_interface::ResolverModule {
                                        const std::optional<std::string>& indexVersion) const noexcept override {
     return brod::resolver_module::runCall<std::string>(
         state, [&] { return brod::launcher::resolver::DirizadaClient::resolveJavaHome(jvmId, indexVersion).string(); });
+  }
+  Outcome<std::vector<FileIdentity>> proxySetup(const ProcessState& state) const noexcept override {
+    return brod::resolver_module::runCall<std::vector<FileIdentity>>(state, [] {
+      std::vector<FileIdentity> inputs;
+      for (const auto& file : dirizada::PlatformResolve::proxySetupInputs()) {
+        inputs.push_back({file.string(), platform::fileIdentity(file)});
+      }
+      dirizada::PlatformResolve::proxySetup();
+      return inputs;
+    });
   }
 };
 

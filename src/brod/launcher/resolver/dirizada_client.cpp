@@ -6,6 +6,7 @@
 #include "dirizada/cache/cache_logger.h"
 #include "dirizada/cache/file_cache.h"
 #include "dirizada/cache/file_provider.h"
+#include "dirizada/cache/loggers/refresh_logger.h"
 #include "dirizada/jvm/java_home.h"
 #include "dirizada/jvm/jvm_cache.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 using namespace dirizada;
 
-std::shared_ptr<cache::CacheLogger> progressLogger() { return std::make_shared<cache::NopCacheLogger>(); }
+std::shared_ptr<cache::CacheLogger> progressLogger() { return cache::loggers::RefreshLogger::create(); }
 
 }  // namespace
 

@@ -68,6 +68,8 @@ TEST_F(ColdRun, AJvmArchiveIsUnpackedOnceAndItsHomeCached) {
   if (!archives_) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
   std::string id = fileUrl(*archives_ / "jdk.tar.gz");
   project_.write(".brod-jvm-version", id + "\n");
+  // Every run names the libraries it maps, so both runs share one environment.
+  project_.env()["LD_DEBUG"] = "files";
 
   RunResult cold = project_.run({"echo"});
   ASSERT_EQ(cold.status, 0) << cold.err;
@@ -76,8 +78,8 @@ TEST_F(ColdRun, AJvmArchiveIsUnpackedOnceAndItsHomeCached) {
   EXPECT_THAT(homes.front(), StartsWith((caches_ / "archives").string() + "/"));
   EXPECT_EQ(fs::path(homes.front()).filename(), kRuntimeName);
   EXPECT_EQ(javaHomeCache(), cacheFile(id, homes.front()));
+  EXPECT_THAT(cold.err, HasSubstr("libbrod-resolver"));
 
-  project_.env()["LD_DEBUG"] = "files";
   RunResult warm = project_.run({"echo"});
   ASSERT_EQ(warm.status, 0) << warm.err;
   EXPECT_THAT(linesWith(warm.out, "daemon.javaHome="), ElementsAre(homes.front()));
@@ -116,7 +118,8 @@ TEST_F(ColdRun, AJvmThatCannotBeProvisionedLeavesNoCacheEntry) {
 
     RunResult result = project.run({"echo"});
     EXPECT_EQ(result.status, 1) << c.name;
-    EXPECT_THAT(result.err, StartsWith("Brod launcher failed with unknown exception.\n\nException:\n")) << c.name;
+    // After the progress lines of the download, when there was one.
+    EXPECT_THAT(result.err, HasSubstr("Brod launcher failed with unknown exception.\n\nException:\n")) << c.name;
     EXPECT_THAT(result.err, HasSubstr(c.message)) << c.name << ": " << result.err;
     EXPECT_EQ(result.out, "") << c.name;
     EXPECT_FALSE(fs::exists(project.path() / "out/brod-launcher/java-home")) << c.name;

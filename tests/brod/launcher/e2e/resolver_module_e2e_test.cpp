@@ -31,6 +31,8 @@ TEST_F(LauncherEndToEndModule, EachWayTheModuleFailsEndsWithTheLaunchersReport) 
     std::optional<std::string> module;
     std::string yaml;
     std::string exception;  // "$MODULE" stands for the installed module's path
+    // A module that does not load fails the proxy set-up, before the catch-all.
+    bool beforeTheCatchAll = false;
   };
   const Case cases[] = {
       {"thrown failure", "libbrod-resolver-faulty.so", "fail-thrown",
@@ -39,10 +41,12 @@ TEST_F(LauncherEndToEndModule, EachWayTheModuleFailsEndsWithTheLaunchersReport) 
       {"out of memory", "libbrod-resolver-faulty.so", "fail-out-of-memory", "std::exception: std::bad_alloc"},
       {"missing module", std::nullopt, "brod-opts: [a]",
        "java.lang.UnsatisfiedLinkError: Cannot load $MODULE: $MODULE: cannot open shared object file: No such file "
-       "or directory"},
+       "or directory",
+       true},
       {"stale module", "libbrod-resolver-stale.so", "brod-opts: [a]",
-       "java.lang.UnsatisfiedLinkError: No symbol brodResolverModuleV3 in $MODULE: $MODULE: undefined symbol: "
-       "brodResolverModuleV3"},
+       "java.lang.UnsatisfiedLinkError: No symbol brodResolverModuleV4 in $MODULE: $MODULE: undefined symbol: "
+       "brodResolverModuleV4",
+       true},
   };
   for (const Case& c : cases) {
     LauncherProject project;
@@ -53,7 +57,9 @@ TEST_F(LauncherEndToEndModule, EachWayTheModuleFailsEndsWithTheLaunchersReport) 
     std::string exception = c.exception;
     for (std::size_t at; (at = exception.find("$MODULE")) != std::string::npos;) exception.replace(at, 7, module);
     EXPECT_EQ(result.status, 1) << c.name;
-    EXPECT_EQ(result.err, failureReport(exception)) << c.name;
+    EXPECT_EQ(result.err,
+              c.beforeTheCatchAll ? "Exception in thread \"main\" " + exception + "\n" : failureReport(exception))
+        << c.name;
     EXPECT_EQ(result.out, "") << c.name;
   }
 }
@@ -77,7 +83,7 @@ TEST_F(LauncherEndToEndModule, TheModuleExportsItsEntryAlone) {
   ASSERT_EQ(::pclose(nm), 0) << symbols;
   std::vector<std::string> names;
   for (const std::string& line : linesWith(symbols, "")) names.push_back(line.substr(line.rfind(' ') + 1));
-  EXPECT_THAT(names, ElementsAre("brodResolverModuleV3")) << symbols;
+  EXPECT_THAT(names, ElementsAre("brodResolverModuleV4")) << symbols;
 }
 
 // LD_DEBUG makes the loader name every library it maps.
