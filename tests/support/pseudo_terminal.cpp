@@ -87,6 +87,14 @@ void PseudoTerminal::hangUp() {
   master_ = -1;
 }
 
+void PseudoTerminal::resize(int columns, int rows) {
+  struct winsize size {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
+  ::kill(pid_, SIGWINCH);
+}
+
 void PseudoTerminal::type(std::string_view keys) {
   while (!keys.empty()) {
     ssize_t written = ::write(master_, keys.data(), keys.size());

@@ -24,6 +24,9 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int pid() const { return pid_; }
+  /// Sets the window size and tells the program (SIGWINCH), as a terminal
+  /// emulator does when its window is resized.
+  void resize(int columns, int rows);
   /// Sends the bytes as keys typed on the terminal.
   void type(std::string_view keys);
   /// Closes the terminal, as closing its window does: its session is hung up.
