@@ -3,3 +3,4 @@
 set -euo pipefail
 build="${1:-build/release}"
 "$build/bench/downloads/downloads_bench"
+"$build/bench/downloads/downloads_progress_bench"
