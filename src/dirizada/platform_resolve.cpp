@@ -16,6 +16,20 @@ proxy::Value secretOf(const std::optional<ruvov::cli::config::PasswordOption>& r
 
 }  // namespace
 
+const DirizadaEnv::Repositories& PlatformResolve::defaultRepositories() {
+  // A throwing initialiser leaves the static unset, so the next use retries.
+  static const DirizadaEnv::Repositories repositories =
+      DirizadaEnv::defaultRepositories(DirizadaEnv::repositories().read(), DirizadaEnv::vozazOdiConfig().read());
+  return repositories;
+}
+
+const std::vector<params::Mirror::MirrorPtr>& PlatformResolve::defaultMirrors() {
+  static const std::vector<params::Mirror::MirrorPtr> mirrors =
+      DirizadaEnv::defaultMirrors(DirizadaEnv::mirrors().read(), DirizadaEnv::mirrorsExtra().read(),
+                                  DirizadaEnv::vozazOdiConfig().read(), DirizadaEnv::configDir().read());
+  return mirrors;
+}
+
 void PlatformResolve::proxySetup() {
   if (proxy::SetupProxy::setup()) return;
   const auto& keys = ruvov::cli::config::Keys::get();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dirizada/dirizada_env.h"
+#include "dirizada/platform_resolve.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
@@ -97,6 +98,21 @@ TEST_F(DefaultMirrors, BadSourcesRaise) {
       EXPECT_EQ(failure.message(), c.message);
     }
   }
+}
+
+// The kept list: a failure keeps nothing, and a success is not read again.
+TEST_F(DefaultMirrors, TheFrontEndKeepsTheFirstListThatComputes) {
+  directory_.write("conf/mirror.properties", "m.to=https://m\n");
+  EXPECT_THROW(PlatformResolve::defaultMirrors(), platform::Failure);
+  directory_.write("conf/mirror.properties", "m.to=https://m\nm.from=https://a\n");
+  ASSERT_EQ(PlatformResolve::defaultMirrors().size(), 1u);
+  directory_.write("conf/mirror.properties", "");
+  EXPECT_EQ(PlatformResolve::defaultMirrors().size(), 1u);
+  ::setenv("DIRIZADA_REPOSITORIES", "central", 1);
+  EXPECT_EQ(PlatformResolve::defaultRepositories().size(), 1u);
+  ::setenv("DIRIZADA_REPOSITORIES", "central central", 1);
+  EXPECT_EQ(PlatformResolve::defaultRepositories().size(), 1u);
+  ::unsetenv("DIRIZADA_REPOSITORIES");
 }
 
 }  // namespace
