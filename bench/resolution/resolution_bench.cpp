@@ -33,7 +33,9 @@ using testing_support::pom;
 constexpr int kLevels = 10;
 constexpr int kHubs = 5;
 
-std::string name(int level, int index) { return "m" + std::to_string(level) + "-" + std::to_string(index); }
+std::string name(int level, int index) {
+  return std::string("m").append(std::to_string(level)).append("-").append(std::to_string(index));
+}
 
 std::shared_ptr<testing_support::MemoryRepository> graph(int modules) {
   auto repository = std::make_shared<testing_support::MemoryRepository>("memory");

@@ -112,7 +112,7 @@ std::string removeDotSegments(std::string_view input) {
 }
 
 std::string merge(const Uri& base, std::string_view referencePath) {
-  if (base.authority && base.path.empty()) return "/" + std::string(referencePath);
+  if (base.authority && base.path.empty()) return std::string("/").append(referencePath);
   const std::size_t slash = base.path.rfind('/');
   if (slash == std::string::npos) return std::string(referencePath);
   return base.path.substr(0, slash + 1) + std::string(referencePath);

@@ -51,7 +51,7 @@ void deleteRecursive(const fs::path& path) {
 }
 
 fs::path hiddenSibling(const fs::path& path, std::string_view suffix) {
-  return path.parent_path() / ("." + path.filename().string() + std::string(suffix));
+  return path.parent_path() / std::string(".").append(path.filename().string()).append(suffix);
 }
 
 bool sameTime(const fs::path& a, const fs::path& b) {

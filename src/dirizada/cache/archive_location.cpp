@@ -88,7 +88,7 @@ bool liesWithin(const fs::path& path, const fs::path& root) {
 }
 
 fs::path nestedArchiveDirectory(const fs::path& archiveFile) {
-  return archiveFile.parent_path() / ("." + archiveFile.filename().string());
+  return archiveFile.parent_path() / std::string(".").append(archiveFile.filename().string());
 }
 
 fs::path singleFileOrDirectory(const fs::path& directory, ArchiveType type) {

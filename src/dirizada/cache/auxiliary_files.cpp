@@ -25,7 +25,9 @@ std::filesystem::path localFile0(std::string_view url, const std::filesystem::pa
   return paths::CachePath::localFile(url, cache, user, localArtifactsShouldBeCached);
 }
 
-std::string auxiliaryFilePrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "__"; }
+std::string auxiliaryFilePrefix(const std::filesystem::path& file) {
+  return std::string(".").append(file.filename().string()).append("__");
+}
 
 std::filesystem::path auxiliaryFile(const std::filesystem::path& file, std::string_view key) {
   std::string normalised = platform::toLowerAscii(key);

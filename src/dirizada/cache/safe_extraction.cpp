@@ -33,7 +33,7 @@ std::vector<std::string> nameParts(std::string_view path) {
   return parts;
 }
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string inQuotes(std::string_view text) { return std::string("'").append(text).append("'"); }
 
 std::string_view entryKindName(mode_t type) {
   switch (type) {

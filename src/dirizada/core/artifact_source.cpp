@@ -14,7 +14,11 @@ bool CachedProject::operator==(const CachedProject& other) const {
 }
 
 std::string CachedProject::toString() const {
-  return "(" + (source ? source->toString() : "null") + "," + project->toString() + ")";
+  return std::string("(")
+      .append(source ? source->toString() : "null")
+      .append(",")
+      .append(project->toString())
+      .append(")");
 }
 
 }  // namespace dirizada::core

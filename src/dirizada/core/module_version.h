@@ -27,7 +27,7 @@ struct ModuleVersionHash {
 
 /// "(org:name,<constraint>)".
 inline std::string moduleVersionText(const ModuleVersion& key) {
-  return "(" + key.first->toString() + "," + key.second.toString() + ")";
+  return std::string("(").append(key.first->toString()).append(",").append(key.second.toString()).append(")");
 }
 
 /// Keys in the order they were first added, each once.

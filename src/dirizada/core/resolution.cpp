@@ -189,7 +189,7 @@ std::string Resolution::toString() const {
   const Fields& f = fields();
   std::vector<std::string> bomModuleVersions;
   for (const auto& [module, version] : f.bomModuleVersions) {
-    bomModuleVersions.push_back("(" + module->toString() + "," + version + ")");
+    bomModuleVersions.push_back(std::string("(").append(module->toString()).append(",").append(version).append(")"));
   }
   const std::vector<std::string> parts{
       platform::textOf(f.rootDependencies),

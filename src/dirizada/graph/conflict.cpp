@@ -76,9 +76,9 @@ std::string Conflict::Conflicted::repr(const util::Print::Colors& colors) const 
   };
   const util::Tree<ReverseModuleTree::Node> tree({tree_},
                                                  [](const ReverseModuleTree::Node& node) { return node.dependees(); });
-  return "\n" + tree_.dependsOnModule()->repr() + ":" + colorOf(tree_) + tree_.dependsOnRetainedVersion0().repr() +
-         colors.reset + " (" + tree_.dependsOnVersionConstraint().asString() + " wanted)\n" +
-         tree.customRender(true, "", std::nullopt, line);
+  return std::string("\n").append(tree_.dependsOnModule()->repr()) + ":" + colorOf(tree_) +
+         tree_.dependsOnRetainedVersion0().repr() + colors.reset + " (" +
+         tree_.dependsOnVersionConstraint().asString() + " wanted)\n" + tree.customRender(true, "", std::nullopt, line);
 }
 
 }  // namespace dirizada::graph

@@ -188,15 +188,15 @@ util::Either<std::string, core::Project> IvyXml::project(const Node& root) {
   }
 
   auto publicationEntries = publicationList(configurationPairs, declared, module);
-  return util::Right(core::Project(core::Project::Fields{
-      .module = std::move(module),
-      .version0 = std::move(version),
-      .dependencies0 = std::move(dependencies),
-      .configurations = std::move(configurationMap),
-      .properties = std::move(properties),
-      .publications0 = std::move(publicationEntries),
-      .info = infoOf(*infoElement),
-  }));
+  core::Project::Fields fields;
+  fields.module = std::move(module);
+  fields.version0 = std::move(version);
+  fields.dependencies0 = std::move(dependencies);
+  fields.configurations = std::move(configurationMap);
+  fields.properties = std::move(properties);
+  fields.publications0 = std::move(publicationEntries);
+  fields.info = infoOf(*infoElement);
+  return util::Right(core::Project(std::move(fields)));
 }
 
 }  // namespace dirizada::ivy

@@ -182,7 +182,7 @@ std::string Chunk::Const::toString() const { return "Const(" + util::maskUrlUser
 std::int32_t Chunk::Const::hashCode() const { return util::RecordHash("Const").text(value).result(); }
 std::int32_t Chunk::Var::hashCode() const { return util::RecordHash("Var").text(name).result(); }
 
-std::string Chunk::Opt::string() const { return "(" + stringOf(content) + ")"; }
+std::string Chunk::Opt::string() const { return std::string("(").append(stringOf(content)).append(")"); }
 std::string Chunk::Opt::toString() const { return "Opt(" + platform::textOf(content) + ")"; }
 std::int32_t Chunk::Opt::hashCode() const { return util::RecordHash("Opt").add(content).result(); }
 bool Chunk::Opt::operator==(const Opt& other) const { return content == other.content; }

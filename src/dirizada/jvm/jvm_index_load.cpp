@@ -1,3 +1,9 @@
+// GCC 12 at -O2 takes the exception_ptr of the Either a completed task moves
+// on for possibly uninitialised. The report points into the standard headers
+// once the task code is inlined here, so only a file-wide setting, ahead of
+// the includes, silences it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "dirizada/cache/cache_logger.h"
 #include "dirizada/core/module.h"
 #include "dirizada/jvm/jvm_index.h"

@@ -147,8 +147,8 @@ PomHandlers dependencyHandlers(const PomPath& prefix, DeliverDependency deliver)
       std::make_shared<const SectionHandler>(
           exclusion,
           [](State& s) {
-            s.dependencyExclusionGroupId = "*";
-            s.dependencyExclusionArtifactId = "*";
+            s.dependencyExclusionGroupId.assign(1, '*');
+            s.dependencyExclusionArtifactId.assign(1, '*');
           },
           [](State& s) {
             s.dependencyExclusions.emplace(core::Organization(s.dependencyExclusionGroupId),

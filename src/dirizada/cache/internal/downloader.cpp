@@ -21,11 +21,11 @@ std::string Downloader::fallbackUrl(const std::string& sumType) const {
 }
 
 std::filesystem::path Downloader::ttlFile(const std::filesystem::path& file) {
-  return file.parent_path() / ("." + file.filename().string() + ".checked");
+  return file.parent_path() / std::string(".").append(file.filename().string()).append(".checked");
 }
 
 std::filesystem::path Downloader::errFile(const std::filesystem::path& file) {
-  return file.parent_path() / ("." + file.filename().string() + ".error");
+  return file.parent_path() / std::string(".").append(file.filename().string()).append(".error");
 }
 
 }  // namespace dirizada::cache::internal

@@ -37,7 +37,7 @@ std::string formatFixed(double value, int decimals) {
   }
   std::string result = std::signbit(value) ? "-" : "";
   result += digits.substr(0, static_cast<std::size_t>(point));
-  if (decimals > 0) result += "." + digits.substr(static_cast<std::size_t>(point));
+  if (decimals > 0) result.append(".").append(digits, static_cast<std::size_t>(point));
   return result;
 }
 
