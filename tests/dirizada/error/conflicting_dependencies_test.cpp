@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dirizada/core/resolution_process.h"
+#include "dirizada/error/conflicting_resolution.h"
 #include "dirizada/error/resolution_error.h"
 #include "support/memory_repository.h"
 
@@ -12,21 +13,6 @@ namespace {
 using testing_support::compileEntry;
 using testing_support::dependency;
 using testing_support::pom;
-
-// top wants left and right; left wants bottom [1.0,2.0), right [3.0,4.0).
-core::Resolution conflicting() {
-  auto repository = std::make_shared<testing_support::MemoryRepository>("memory");
-  repository->add(pom("top", "1", {compileEntry(dependency("left", "1")), compileEntry(dependency("right", "1"))}));
-  repository->add(pom("left", "1", {compileEntry(dependency("bottom", "[1.0,2.0)"))}));
-  repository->add(pom("right", "1", {compileEntry(dependency("bottom", "[3.0,4.0)"))}));
-  core::Versions listing;
-  listing.available0 = {version::Version("1.5"), version::Version("3.5")};
-  repository->setListing(testing_support::module("bottom"), listing);
-  repository->add(pom("bottom", "1.5"));
-  repository->add(pom("bottom", "3.5"));
-  return testing_support::resolveThrough(repository,
-                                         core::Resolution::apply().withRootDependencies({dependency("top", "1")}));
-}
 
 TEST(ConflictingDependencies, EachConflictingModuleWithTheTreeOfWhatWantsIt) {
   const core::Resolution resolution = conflicting();

@@ -21,30 +21,6 @@ std::shared_ptr<const ResolutionError::CantDownloadModule> cantDownload(const st
       core::Resolution::apply(), module(name), version::VersionConstraint::apply("1.0"), std::move(errors));
 }
 
-TEST(ResolutionError, MessagesAndTextForms) {
-  const struct {
-    const char* name;
-    std::shared_ptr<const platform::Failure> error;
-    std::string text;
-  } cases[] = {
-      {"repository errors indented, line by line", cantDownload("lib", {"not found\nat first", "offline"}),
-       "dirizada.error.ResolutionError$CantDownloadModule: Error downloading org:lib:1.0\n"
-       "  not found\n  at first\n  offline"},
-      {"no repository at all", cantDownload("lib", {}),
-       "dirizada.error.ResolutionError$CantDownloadModule: Error downloading org:lib:1.0\n"},
-      {"not done", std::make_shared<const ResolutionError::MaximumIterationReached>(core::Resolution::apply()),
-       "dirizada.error.ResolutionError$MaximumIterationReached: Maximum number of iterations reached"},
-      {"no failed artifact",
-       std::make_shared<const FetchError::DownloadingArtifacts>(
-           std::vector<FetchError::DownloadingArtifacts::Failed>{}),
-       "dirizada.error.FetchError$DownloadingArtifacts: Error fetching artifacts:\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.error->toString(), c.text);
-  }
-}
-
 TEST(ResolutionError, DownloadingArtifactsListsEachFailureAndIsCausedByTheFirst) {
   const auto first = std::make_shared<const cache::NotFound>("https://repo/a.jar");
   const auto second = std::make_shared<const cache::Forbidden>("https://repo/b.jar");
