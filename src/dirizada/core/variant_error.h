@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -47,8 +48,17 @@ class VariantError {
 
   const Case& value() const { return case_; }
   const std::string& message() const { return message_; }
+  /// The qualified name users read before the message once the error is raised.
+  std::string_view typeName() const { return kTypeNames[case_.index()]; }
 
  private:
+  // In the order of the cases of `Case`.
+  static constexpr std::string_view kTypeNames[] = {
+      "dirizada.error.VariantError$NoVariantFound",
+      "dirizada.error.VariantError$FoundTooManyVariants",
+      "dirizada.error.VariantError$CannotFindEquivalentVariants",
+  };
+
   // A variant as "name: {", one "  key: value" line per attribute (plain
   // names first, then those starting with "$", each group in name order), "}".
   static std::string describe(const VariantEntry& entry) {

@@ -10,12 +10,10 @@
 
 namespace dirizada::maven {
 
-inline constexpr std::string_view kVariantError = "dirizada.core.VariantError";
-
 class VariantSelectionFailure : public platform::Failure {
  public:
   explicit VariantSelectionFailure(core::VariantError error)
-      : platform::Failure(kVariantError, error.message()), error_(std::move(error)) {}
+      : platform::Failure(error.typeName(), error.message()), error_(std::move(error)) {}
 
   const core::VariantError& error() const { return error_; }
 

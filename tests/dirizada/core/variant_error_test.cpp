@@ -20,6 +20,7 @@ TEST(VariantError, NoVariantFoundListsEveryVariant) {
             "No variant found in org:lib:1.0 for { org.gradle.usage=api } among:\n"
             "apiElements: {\n  a: 1\n  org.gradle.usage: java-api\n  $relocated: false\n}\n"
             "runtimeElements: {\n}");
+  EXPECT_EQ(error.typeName(), "dirizada.error.VariantError$NoVariantFound");
   const VariantError noVariants(VariantError::NoVariantFound{kModule, version::Version("1.0"), kSelector, {}});
   EXPECT_EQ(noVariants.message(), "No variant found in org:lib:1.0 for { org.gradle.usage=api } among:\n");
 }
@@ -28,12 +29,14 @@ TEST(VariantError, FoundTooManyVariants) {
   const VariantError error(VariantError::FoundTooManyVariants{kModule, version::Version("2.0"), kSelector, {kRuntime}});
   EXPECT_EQ(error.message(),
             "Found too many variants in org:lib:2.0 for { org.gradle.usage=api }\nruntimeElements: {\n}");
+  EXPECT_EQ(error.typeName(), "dirizada.error.VariantError$FoundTooManyVariants");
 }
 
 TEST(VariantError, CannotFindEquivalentVariants) {
   const VariantError error(
       VariantError::CannotFindEquivalentVariants{kModule, version::VersionConstraint::empty(), Configuration::test});
   EXPECT_EQ(error.message(), "Cannot find equivalent variants for configuration test of org:lib:");
+  EXPECT_EQ(error.typeName(), "dirizada.error.VariantError$CannotFindEquivalentVariants");
 }
 
 }  // namespace

@@ -281,6 +281,12 @@ TEST(MavenArtifactsTest, NoMatchingVariantRaisesUnlessExtraAttributesWereGiven) 
   const core::Project gradle = variantProject({{"lib-1.0.jar", "lib-1.0.jar"}});
   const auto api = dependency(usage("native-link!"));
   EXPECT_THROW(worker().moduleArtifacts(*api, gradle, std::nullopt), VariantSelectionFailure);
+  try {
+    worker().moduleArtifacts(*api, gradle, std::nullopt);
+  } catch (const VariantSelectionFailure& failure) {
+    EXPECT_TRUE(failure.toString().starts_with("dirizada.error.VariantError$NoVariantFound: No variant found in "))
+        << failure.toString();
+  }
   EXPECT_TRUE(worker().moduleArtifacts(*api, gradle, core::VariantSelector::AttributesBased::empty0()).empty());
 }
 
