@@ -40,9 +40,15 @@ class StateDigest {
   std::uint64_t hash_ = 14695981039346656037ull;
 };
 
+// Shell bookkeeping that differs between two launches of the same command
+// (the caller's path in "_", nesting depth, previous directory) and that the
+// set-up never reads; keying on it would load the module on every new caller.
+bool isShellBookkeeping(std::string_view name) { return name == "_" || name == "SHLVL" || name == "OLDPWD"; }
+
 std::string processStateKey() {
   StateDigest digest;
   for (const auto& [name, value] : platform::environment()) {
+    if (isShellBookkeeping(name)) continue;
     digest.add(name);
     digest.add(value);
   }

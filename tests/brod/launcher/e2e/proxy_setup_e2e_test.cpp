@@ -92,6 +92,19 @@ TEST_F(ProxySetup, AnotherEnvironmentAsksTheModuleAgain) {
   EXPECT_THAT(linesWith(moved.out, "prop:http.proxyHost="), ElementsAre("127.0.0.1"));
 }
 
+TEST_F(ProxySetup, ALaunchFromAnotherShellOrToolStaysWarm) {
+  home_.write("m2/settings.xml", kNoProxies);
+  project_.env()["_"] = "/usr/bin/make";
+  project_.env()["SHLVL"] = "1";
+  ASSERT_TRUE(loadsTheModule(project_.run({"echo"})));
+  project_.env()["_"] = "/usr/bin/time";
+  project_.env()["SHLVL"] = "3";
+  project_.env()["OLDPWD"] = "/elsewhere";
+  RunResult warm = project_.run({"echo"});
+  ASSERT_EQ(warm.status, 0) << warm.err;
+  EXPECT_FALSE(loadsTheModule(warm)) << warm.err;
+}
+
 TEST_F(ProxySetup, AMalformedConfigurationFailsBeforeTheDaemonPath) {
   home_.write("config.json", "{ not json");
   RunResult result = project_.run({"echo"});
