@@ -32,17 +32,17 @@ TEST(IvyXmlTest, ReadsAProjectWithConfigurationsPublicationsAndDependencies) {
   const auto module = core::Module::apply(core::Organization("acme"), core::ModuleName("lib"), {{"flavour", "x"}});
   const auto util = core::Module::apply(core::Organization("acme"), core::ModuleName("util"));
   const auto source = core::Publication::apply("lib-src", core::Type("src"), core::Extension("zip"), {});
-  const core::Project expected(core::Project::Fields{
-      .module = module,
-      .version0 = version::Version("1.0"),
-      .dependencies0 = {dependencyEntry("compile", util, "2.0", "default"),
-                        dependencyEntry("runtime", util, "2.0", "runtime")},
-      .configurations = {{Configuration::compile, {}}, {Configuration::runtime, {Configuration::compile}}},
-      .properties = {{"info.note", "y"}},
-      .publications0 = {publicationEntry("compile", source), publicationEntry("runtime", jar("lib")),
-                        publicationEntry("runtime", source)},
-      .info = core::Info::empty(),
-  });
+  core::Project::Fields fields;
+  fields.module = module;
+  fields.version0 = version::Version("1.0");
+  fields.dependencies0 = {dependencyEntry("compile", util, "2.0", "default"),
+                          dependencyEntry("runtime", util, "2.0", "runtime")};
+  fields.configurations = {{Configuration::compile, {}}, {Configuration::runtime, {Configuration::compile}}};
+  fields.properties = {{"info.note", "y"}};
+  fields.publications0 = {publicationEntry("compile", source), publicationEntry("runtime", jar("lib")),
+                          publicationEntry("runtime", source)};
+  fields.info = core::Info::empty();
+  const core::Project expected(std::move(fields));
   const auto project = parsedProject(xml);
   ASSERT_TRUE(project.isRight()) << project.left();
   EXPECT_EQ(project.right(), expected) << project.right().toString() << "\n" << expected.toString();
