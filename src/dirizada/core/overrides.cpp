@@ -123,7 +123,8 @@ Overrides Overrides::mapMap(const std::function<std::optional<Map>(const Map&)>&
 
 bool Overrides::hasProperties() const { return impl_->hasProperties; }
 
-Overrides::Map Overrides::flatten() const { return DependencyManagement::addAll({}, maps(), true); }
+// One map merged alone is itself.
+Overrides::Map Overrides::flatten() const { return entries(); }
 
 Overrides Overrides::global() const {
   std::call_once(impl_->globalOnce, [this] {

@@ -20,7 +20,8 @@ std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>
   std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>> constraints;
   for (const auto& dependency : dependencies) {
     if (dependency->overrides().isEmpty()) continue;
-    for (const auto& [key, values] : dependency->overrides().global().flatten()) {
+    const Overrides global = dependency->overrides().global();
+    for (const auto& [key, values] : global.entries()) {
       const auto fake = values.fakeDependency(key);
       constraints[fake->module()].push_back(fake->versionConstraint());
     }
