@@ -1,0 +1,145 @@
+#include "dirizada/resolve.h"
+
+#include "dirizada/core/minimized_exclusions.h"
+#include "dirizada/failures.h"
+#include "dirizada/maven/maven_repository.h"
+
+namespace dirizada {
+
+namespace {
+
+// Mirrors drop later copies of a repository; without mirrors the list is
+// still made free of them.
+bool sameRepository(const Resolve::RepositoryPtr& a, const Resolve::RepositoryPtr& b) {
+  if (a == b) return true;
+  const auto* mavenA = dynamic_cast<const maven::MavenRepository*>(a.get());
+  const auto* mavenB = dynamic_cast<const maven::MavenRepository*>(b.get());
+  return mavenA && mavenB && *mavenA == *mavenB;
+}
+
+std::vector<Resolve::RepositoryPtr> withoutRepeats(const std::vector<Resolve::RepositoryPtr>& repositories) {
+  std::vector<Resolve::RepositoryPtr> kept;
+  for (const auto& repository : repositories) {
+    bool seen = false;
+    for (const auto& earlier : kept) seen = seen || sameRepository(earlier, repository);
+    if (!seen) kept.push_back(repository);
+  }
+  return kept;
+}
+
+}  // namespace
+
+Resolve Resolve::apply() { return apply(cache::FileCache::apply()); }
+
+Resolve Resolve::apply(cache::FileCache cache) {
+  Fields fields;
+  fields.cache = std::move(cache);
+  return Resolve(std::move(fields));
+}
+
+Resolve Resolve::withCache(cache::FileCache value) const {
+  Fields fields = fields_;
+  fields.cache = std::move(value);
+  return Resolve(std::move(fields));
+}
+
+Resolve Resolve::withDependencies(std::vector<DependencyPtr> value) const {
+  Fields fields = fields_;
+  fields.dependencies = std::move(value);
+  return Resolve(std::move(fields));
+}
+
+Resolve Resolve::withRepositories(std::vector<RepositoryPtr> value) const {
+  Fields fields = fields_;
+  fields.repositories = std::move(value);
+  return Resolve(std::move(fields));
+}
+
+Resolve Resolve::withResolutionParams(params::ResolutionParams value) const {
+  Fields fields = fields_;
+  fields.resolutionParams = std::move(value);
+  return Resolve(std::move(fields));
+}
+
+std::vector<Resolve::DependencyPtr> Resolve::finalDependencies() const {
+  const core::MinimizedExclusions exclusions =
+      core::MinimizedExclusions::apply(fields_.resolutionParams.fields().exclusions);
+  std::vector<DependencyPtr> kept;
+  for (const auto& dependency : fields_.dependencies) {
+    const core::Module& module = *dependency->module();
+    if (!exclusions.apply(module.organization(), module.name())) continue;
+    kept.push_back(dependency->withMinimizedExclusions(dependency->minimizedExclusions().join(exclusions)));
+  }
+  return kept;
+}
+
+util::Task<std::vector<Resolve::RepositoryPtr>> Resolve::finalRepositories() const {
+  std::vector<RepositoryPtr> repositories = fields_.repositories;
+  if (fields_.gradleModuleSupport) {
+    for (auto& repository : repositories) {
+      if (const auto* maven = dynamic_cast<const maven::MavenRepository*>(repository.get())) {
+        repository = maven->withCheckModule(*fields_.gradleModuleSupport);
+      }
+    }
+  }
+  return util::Task<std::vector<RepositoryPtr>>::delay([repositories] { return withoutRepeats(repositories); });
+}
+
+util::Task<core::FetchFunction> Resolve::fetchVia() const {
+  const std::vector<cache::FileCache::Fetch> fetchs = fields_.cache.fetchs();
+  return finalRepositories().map([fetchs](const std::vector<RepositoryPtr>& repositories) {
+    return core::ResolutionProcess::fetch0(repositories, fetchs.front(), {fetchs.begin() + 1, fetchs.end()});
+  });
+}
+
+std::vector<core::BomDependency> Resolve::allBoms() const {
+  std::vector<core::BomDependency> boms;
+  for (const auto& dependency : fields_.bomDependencies) boms.push_back(dependency->asBomDependency());
+  for (const auto& [module, version] : fields_.bomModuleVersions) {
+    boms.push_back(
+        core::BomDependency{module, version::VersionConstraint::apply(version), core::Configuration::empty, false});
+  }
+  boms.insert(boms.end(), fields_.boms.begin(), fields_.boms.end());
+  return boms;
+}
+
+Resolve::ResolutionTask Resolve::run(const core::Resolution& resolution, const core::FetchFunction& fetch) const {
+  ResolutionTask task =
+      runProcess(resolution, fetch, fields_.resolutionParams.fields().maxIterations, fields_.cache.logger);
+  return fields_.throughOpt ? (*fields_.throughOpt)(task) : task;
+}
+
+util::Task<std::pair<core::Resolution, std::vector<Resolve::Violation>>> Resolve::ioWithConflicts() const {
+  const Resolve self = *this;
+  return fetchVia().flatMap([self](const core::FetchFunction& fetched) {
+    const core::FetchFunction fetch =
+        self.fields_.transformFetcherOpt ? (*self.fields_.transformFetcherOpt)(fetched) : fetched;
+    const core::Resolution initial =
+        initialResolution(self.finalDependencies(), self.fields_.resolutionParams, self.fields_.initialResolution,
+                          self.fields_.mapDependenciesOpt, self.allBoms());
+    const auto& rules = self.fields_.resolutionParams.actualRules();
+    return self.run(initial, fetch)
+        .flatMap([self](const core::Resolution& resolution) { return self.validate0(resolution); })
+        .flatMap([self, rules, fetch](const core::Resolution& resolution) {
+          return self.recurseOnRules(resolution, rules, fetch);
+        })
+        .flatMap([rules](const std::pair<core::Resolution, std::vector<Violation>>& outcome) {
+          return validateAllRules(outcome.first, rules).map([outcome](const core::Resolution&) { return outcome; });
+        });
+  });
+}
+
+util::Task<core::Resolution> Resolve::io() const {
+  return ioWithConflicts().map(
+      [](const std::pair<core::Resolution, std::vector<Violation>>& outcome) { return outcome.first; });
+}
+
+util::Either<Resolve::ErrorPtr, core::Resolution> ResolveTaskOps::either(
+    const platform::ExecutionContext& context) const {
+  const util::Either<std::exception_ptr, core::Resolution> outcome = resolve_.io().attempt().unsafeRun(context);
+  if (outcome.isRight()) return util::Right(outcome.right());
+  if (Resolve::ErrorPtr error = resolutionErrorOf(outcome.left())) return util::Left(std::move(error));
+  std::rethrow_exception(outcome.left());
+}
+
+}  // namespace dirizada

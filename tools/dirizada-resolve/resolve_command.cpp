@@ -1,0 +1,103 @@
+#include "resolve_command.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "dirizada/cache/file_cache.h"
+#include "dirizada/fetch.h"
+#include "dirizada/maven/maven_repository.h"
+#include "platform/failure.h"
+
+namespace dirizada_resolve {
+
+namespace {
+
+std::shared_ptr<const dirizada::core::Dependency> rootDependency(const std::string& text) {
+  const auto first = text.find(':');
+  const auto second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
+  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
+    throw std::invalid_argument("not MODULE:VERSION (organisation:name:version): " + text);
+  }
+  using namespace dirizada::core;
+  const auto module =
+      Module::apply(Organization(text.substr(0, first)), ModuleName(text.substr(first + 1, second - first - 1)));
+  return Dependency::apply(
+      {.module = module, .versionConstraint = dirizada::version::VersionConstraint::apply(text.substr(second + 1))});
+}
+
+std::shared_ptr<const dirizada::core::Repository> repository(const std::string& text) {
+  if (!text.starts_with("file:") && !text.starts_with("http://") && !text.starts_with("https://")) {
+    throw std::invalid_argument("not a file:, http: or https: Maven repository URL: " + text);
+  }
+  return dirizada::maven::MavenRepository::apply(text);
+}
+
+void printResolution(const dirizada::core::Resolution& resolution) {
+  const auto& retained = resolution.retainedVersions();
+  for (const auto& dependency : resolution.orderedDependencies0(false, false)) {
+    const auto& module = *dependency->module();
+    const auto version = retained.find(dependency->module());
+    const std::string shown =
+        version == retained.end() ? dependency->versionConstraint().asString() : version->second.repr();
+    std::printf("%s:%s:%s\n", module.organization().value().c_str(), module.name().value().c_str(), shown.c_str());
+  }
+}
+
+}  // namespace
+
+ResolveCommand parseCommand(const std::vector<std::string>& arguments) {
+  ResolveCommand command;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    const auto value = [&]() -> const std::string& {
+      if (index + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
+      return arguments[++index];
+    };
+    if (argument == "--repository") {
+      command.repositories.push_back(value());
+    } else if (argument == "--cache") {
+      command.cache = value();
+    } else if (argument == "--fetch") {
+      command.fetch = true;
+    } else if (argument.starts_with("--")) {
+      throw std::invalid_argument("unknown option " + argument);
+    } else {
+      command.modules.push_back(argument);
+    }
+  }
+  if (command.modules.empty()) throw std::invalid_argument("no MODULE:VERSION given");
+  return command;
+}
+
+int runCommand(const ResolveCommand& command) {
+  std::vector<std::shared_ptr<const dirizada::core::Dependency>> dependencies;
+  for (const auto& module : command.modules) dependencies.push_back(rootDependency(module));
+  std::vector<std::shared_ptr<const dirizada::core::Repository>> repositories;
+  for (const auto& text : command.repositories) repositories.push_back(repository(text));
+  if (repositories.empty()) {
+    // The default repositories come with the repository settings.
+    throw std::invalid_argument("no --repository given");
+  }
+  const dirizada::cache::FileCache cache =
+      command.cache ? dirizada::cache::FileCache::apply(*command.cache) : dirizada::cache::FileCache::apply();
+  const auto fetch = dirizada::Fetch::apply(cache).withDependencies(dependencies).withRepositories(repositories);
+  try {
+    const auto& context = platform::ExecutionContext::global();
+    if (!command.fetch) {
+      printResolution(fetch.resolve().io().unsafeRun(context));
+      return 0;
+    }
+    const auto result = fetch.ioResult().unsafeRun(context);
+    printResolution(result.resolution);
+    for (const auto& [artifact, file] : result.artifacts()) {
+      std::printf("%s\t%s\n", artifact.url.c_str(), file.c_str());
+    }
+    return 0;
+  } catch (const platform::Failure& failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", failure.toString().c_str());
+    return 1;
+  }
+}
+
+}  // namespace dirizada_resolve
