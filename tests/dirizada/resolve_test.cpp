@@ -247,17 +247,28 @@ TEST_F(ResolveRulesTest, FailingRulesEndTheRunWithTheirError) {
   EXPECT_NE(dynamic_cast<const params::rule::Strict::UnsatisfiableRule*>(tried.left().get()), nullptr);
 }
 
-TEST(ResolveValidationTest, EveryKindOfErrorIsJoinedInOrder) {
-  const auto root = dependency("app", "1.0");
-  const auto errors = core::Resolution::apply()
-                          .withRootDependencies({root})
+TEST_F(ResolveRunTest, ValidationJoinsEveryKindOfErrorInOrder) {
+  // lib [1.0] and lib [2.0] cannot be reconciled.
+  repository_->add(
+      pom("app", "1.0", {compileEntry(dependency("lib", "[1.0]")), compileEntry(dependency("mid", "1.0"))}));
+  repository_->add(pom("mid", "1.0", {compileEntry(dependency("lib", "[2.0]"))}));
+  repository_->add(pom("lib", "1.0"));
+  repository_->add(pom("lib", "2.0"));
+  const Resolve resolve = request({dependency("app", "1.0")});
+  const core::Resolution conflicting =
+      Resolve::runProcess(
+          Resolve::initialResolution(resolve.finalDependencies(), ResolutionParams::apply(), std::nullopt, nullptr, {}),
+          resolve.fetchVia().unsafeRun(platform::ExecutionContext::global()), 200, nullptr)
+          .unsafeRun(platform::ExecutionContext::global());
+  ASSERT_FALSE(conflicting.conflicts().empty());
+  // Without its dependency set the state is one step from done; two modules failed.
+  const auto errors = conflicting.withDependencySet(core::DependencySet::empty())
                           .addToErrorCache0({{{module("a"), version::VersionConstraint::apply("1.0")}, {"a failed"}},
-                                             {{module("b"), version::VersionConstraint::apply("2.0")}, {"b failed"}}})
-                          .withConflicts(core::Resolution::Conflicts().insert(root));
+                                             {{module("b"), version::VersionConstraint::apply("2.0")}, {"b failed"}}});
   const auto validated = Resolve::validate(errors, Resolve::defaultRender());
   ASSERT_FALSE(validated.isSuccess());
   const auto& list = validated.result().left();
-  ASSERT_EQ(list.size(), 4u);
+  ASSERT_EQ(list.size(), 4u) << error::ResolutionError::from(list.front(), {list.begin() + 1, list.end()})->toString();
   EXPECT_NE(dynamic_cast<const error::ResolutionError::MaximumIterationReached*>(list[0].get()), nullptr);
   const auto* first = dynamic_cast<const error::ResolutionError::CantDownloadModule*>(list[1].get());
   const auto* second = dynamic_cast<const error::ResolutionError::CantDownloadModule*>(list[2].get());
