@@ -3,6 +3,7 @@
 #include "dirizada/core/minimized_exclusions.h"
 #include "dirizada/failures.h"
 #include "dirizada/maven/maven_repository.h"
+#include "dirizada/platform_resolve.h"
 
 namespace dirizada {
 
@@ -34,6 +35,7 @@ Resolve Resolve::apply() { return apply(cache::FileCache::apply()); }
 Resolve Resolve::apply(cache::FileCache cache) {
   Fields fields;
   fields.cache = std::move(cache);
+  fields.repositories = PlatformResolve::defaultRepositories();
   return Resolve(std::move(fields));
 }
 

@@ -50,7 +50,7 @@ class Resolve {
   struct Fields {
     cache::FileCache cache;
     std::vector<DependencyPtr> dependencies;
-    /// Tried in this order.
+    /// Tried in this order; `apply` puts the default repositories here.
     std::vector<RepositoryPtr> repositories;
     params::ResolutionParams resolutionParams = params::ResolutionParams::apply();
     Through throughOpt;

@@ -5,7 +5,7 @@
 
 #include "dirizada/cache/file_cache.h"
 #include "dirizada/fetch.h"
-#include "dirizada/maven/maven_repository.h"
+#include "dirizada/internal/platform_repository_parser.h"
 #include "platform/failure.h"
 
 namespace dirizada_resolve {
@@ -26,10 +26,9 @@ std::shared_ptr<const dirizada::core::Dependency> rootDependency(const std::stri
 }
 
 std::shared_ptr<const dirizada::core::Repository> repository(const std::string& text) {
-  if (!text.starts_with("file:") && !text.starts_with("http://") && !text.starts_with("https://")) {
-    throw std::invalid_argument("not a file:, http: or https: Maven repository URL: " + text);
-  }
-  return dirizada::maven::MavenRepository::apply(text);
+  auto parsed = dirizada::internal::PlatformRepositoryParser::repository(text);
+  if (parsed.isLeft()) throw std::invalid_argument(parsed.left());
+  return parsed.right();
 }
 
 void printResolution(const dirizada::core::Resolution& resolution) {
@@ -74,13 +73,10 @@ int runCommand(const ResolveCommand& command) {
   for (const auto& module : command.modules) dependencies.push_back(rootDependency(module));
   std::vector<std::shared_ptr<const dirizada::core::Repository>> repositories;
   for (const auto& text : command.repositories) repositories.push_back(repository(text));
-  if (repositories.empty()) {
-    // The default repositories come with the repository settings.
-    throw std::invalid_argument("no --repository given");
-  }
   const dirizada::cache::FileCache cache =
       command.cache ? dirizada::cache::FileCache::apply(*command.cache) : dirizada::cache::FileCache::apply();
-  const auto fetch = dirizada::Fetch::apply(cache).withDependencies(dependencies).withRepositories(repositories);
+  auto fetch = dirizada::Fetch::apply(cache).withDependencies(dependencies);
+  if (!repositories.empty()) fetch = fetch.withRepositories(repositories);
   try {
     const auto& context = platform::ExecutionContext::global();
     if (!command.fetch) {
