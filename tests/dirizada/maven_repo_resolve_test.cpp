@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -87,12 +88,19 @@ struct Graph {
 const Graph kGraphs[] = {
     {"maven-core", "org.apache.maven", "maven-core", "3.8.7"},
     {"maven-embedder", "org.apache.maven", "maven-embedder", "3.8.7"},
+    {"maven-dependency-plugin", "org.apache.maven.plugins", "maven-dependency-plugin", "3.5.0"},
 };
 
 class MavenRepoResolveTest : public ::testing::TestWithParam<Graph> {
  protected:
   void SetUp() override {
     if (!fs::is_directory(kSystemRepository)) GTEST_SKIP() << kSystemRepository << " is absent";
+    const Graph& graph = GetParam();
+    std::string directory = graph.organization;
+    std::replace(directory.begin(), directory.end(), '.', '/');
+    if (!fs::is_directory(kSystemRepository / directory / graph.module / graph.version)) {
+      GTEST_SKIP() << graph.module << " " << graph.version << " is not installed (scripts/install-deps)";
+    }
   }
   Fetch request(const std::string& rootUrl) const {
     const Graph& graph = GetParam();
