@@ -110,7 +110,7 @@ class Pattern {
   Pattern stripPrefix(std::string_view prefix) const;
   /// A new constant chunk of `prefix` in front, not merged with the next one.
   Pattern addPrefix(std::string prefix) const;
-  /// The chunk in front (the specification's `+:`).
+  /// The chunk in front (the `+:` of the pattern algebra).
   Pattern prepend(Chunk chunk) const;
 
   std::int32_t hashCode() const;
