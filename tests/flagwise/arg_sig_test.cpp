@@ -9,8 +9,8 @@
 namespace flagwise {
 namespace {
 
-using testing::flagSig;
-using testing::valueSig;
+using flag_testing::flagSig;
+using flag_testing::valueSig;
 
 const NameMapper kKebab = Util::kebabCaseNameMapper;
 
@@ -51,9 +51,9 @@ TEST(ArgSig, EqualityUsesTheSevenPartsOnly) {
   EXPECT_NE(flagSig("a1"), flagSig("a1", {.hidden = true}));
   EXPECT_NE(flagSig("a1"), flagSig("a1", {.positional = true}));
   // Readers and defaults compare by identity.
-  EXPECT_NE(valueSig("a1", testing::optionalInt()), valueSig("a1", testing::optionalInt()));
-  EXPECT_NE(valueSig("a1", StringRead::instance(), {}, testing::defaultOf(1)),
-            valueSig("a1", StringRead::instance(), {}, testing::defaultOf(1)));
+  EXPECT_NE(valueSig("a1", flag_testing::optionalInt()), valueSig("a1", flag_testing::optionalInt()));
+  EXPECT_NE(valueSig("a1", StringRead::instance(), {}, flag_testing::defaultOf(1)),
+            valueSig("a1", StringRead::instance(), {}, flag_testing::defaultOf(1)));
   EXPECT_EQ(valueSig("a1", StringRead::instance()), valueSig("a1", StringRead::instance()));
 }
 

@@ -10,8 +10,8 @@
 namespace flagwise {
 namespace {
 
-using testing::flagSig;
-using testing::valueSig;
+using flag_testing::flagSig;
+using flag_testing::valueSig;
 
 // The demo target: a documented flag with a short letter, a long-documented
 // integer option, an undocumented text option, a hidden flag and the leftover.
@@ -23,7 +23,7 @@ MainData demo() {
                                {.doc = "Number of parallel jobs to run at the same time when building."}),
                       valueSig("outputDir", StringRead::instance()),
                       flagSig("secret", {.hidden = true}),
-                      valueSig("rest", testing::stringLeftover(), {.doc = "Targets to run."}),
+                      valueSig("rest", flag_testing::stringLeftover(), {.doc = "Targets to run."}),
                   },
                   "Runs the demo.");
 }
@@ -187,7 +187,7 @@ TEST(Renderer, RowOrder) {
   const MainData main(std::nullopt, "t",
                       {
                           flagSig("debug"),
-                          valueSig("rest", testing::stringLeftover()),
+                          valueSig("rest", flag_testing::stringLeftover()),
                           flagSig("dryRun", {.shortName = 'd'}),
                           flagSig("Zeta"),
                           flagSig("outputDir"),
@@ -210,8 +210,8 @@ TEST(Renderer, LeftColumnTexts) {
       {valueSig("jobs", IntRead::instance()), "--jobs <int>"},
       {valueSig("j", IntRead::instance()), "-j <int>"},
       {valueSig("target", StringRead::instance(), {.positional = true}), "target <str>"},
-      {valueSig("define", testing::stringMap(), {.shortName = 'D'}), "-D --define <k=v>"},
-      {valueSig("rest", testing::stringLeftover()), "rest <str>..."},
+      {valueSig("define", flag_testing::stringMap(), {.shortName = 'D'}), "-D --define <k=v>"},
+      {valueSig("rest", flag_testing::stringLeftover()), "rest <str>..."},
   };
   for (const auto& [sig, text] : cases) EXPECT_EQ(Renderer::renderArgShort(sig, Util::kebabCaseNameMapper), text);
 }

@@ -9,7 +9,7 @@
 #include "flagwise/arg_sig.h"
 #include "flagwise/tokens_reader.h"
 
-namespace flagwise::testing {
+namespace flagwise::flag_testing {
 
 template <typename T>
 DefaultFn defaultOf(T value) {
@@ -37,4 +37,4 @@ inline FlatArgSigs flattened(const std::vector<ArgSig>& sigs) {
   return flat;
 }
 
-}  // namespace flagwise::testing
+}  // namespace flagwise::flag_testing

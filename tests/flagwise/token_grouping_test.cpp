@@ -8,12 +8,12 @@
 namespace flagwise {
 namespace {
 
-using testing::flagSig;
-using testing::optionalInt;
-using testing::stringLeftover;
-using testing::stringMap;
-using testing::stringSeq;
-using testing::valueSig;
+using flag_testing::flagSig;
+using flag_testing::optionalInt;
+using flag_testing::stringLeftover;
+using flag_testing::stringMap;
+using flag_testing::stringSeq;
+using flag_testing::valueSig;
 
 std::string nameOf(const ArgSig& sig) {
   if (auto name = sig.unMappedName()) return *name;
@@ -77,11 +77,11 @@ FlatArgSigs launcherLike() {
       flagSig("verbose", {.shortName = 'v'}),
       flagSig("debugLog", {.name = "debug", .shortName = 'd'}),
       valueSig("jobs", optionalInt(), {.shortName = 'j'}),
-      valueSig("outputDir", StringRead::instance(), {}, testing::defaultOf(std::string("out"))),
+      valueSig("outputDir", StringRead::instance(), {}, flag_testing::defaultOf(std::string("out"))),
       valueSig("extraProps", stringMap(), {.name = "define", .shortName = 'D'}),
       valueSig("rest", stringLeftover()),
   };
-  return testing::flattened(sigs);
+  return flag_testing::flattened(sigs);
 }
 
 TEST(TokenGrouping, LauncherSettingsPlaceOptionsUntilTheFirstForeignToken) {
@@ -144,9 +144,9 @@ TEST(TokenGrouping, WithoutLeftoverTheRemainingTokensAreUnknown) {
 // Letters claimed twice: q by a flag and then by a value option, n by a value
 // option and then by another one.
 TEST(TokenGrouping, ASharedShortLetterGoesToTheFlagElseToTheLaterOption) {
-  const FlatArgSigs sigs = testing::flattened({
+  const FlatArgSigs sigs = flag_testing::flattened({
       flagSig("quiet", {.shortName = 'q'}),
-      valueSig("query", StringRead::instance(), {.shortName = 'q'}, testing::defaultOf(std::string())),
+      valueSig("query", StringRead::instance(), {.shortName = 'q'}, flag_testing::defaultOf(std::string())),
       valueSig("name", optionalInt(), {.shortName = 'n'}),
       valueSig("number", optionalInt(), {.shortName = 'n'}),
       valueSig("rest", stringLeftover()),
@@ -164,10 +164,10 @@ TEST(TokenGrouping, ASharedShortLetterGoesToTheFlagElseToTheLaterOption) {
 FlatArgSigs strictTarget() {
   std::vector<ArgSig> sigs = {
       flagSig("verbose", {.shortName = 'v'}), valueSig("name", StringRead::instance()),
-      valueSig("tag", stringSeq()),           valueSig("level", IntRead::instance(), {}, testing::defaultOf(0)),
+      valueSig("tag", stringSeq()),           valueSig("level", IntRead::instance(), {}, flag_testing::defaultOf(0)),
       flagSig("quiet", {.positional = true}), flagSig("x"),
   };
-  return testing::flattened(sigs);
+  return flag_testing::flattened(sigs);
 }
 
 TEST(TokenGrouping, MissingDuplicateAndIncompleteArguments) {

@@ -9,7 +9,7 @@
 #include "dirizada/core/dependency.h"
 #include "dirizada/ivy/ivy_xml.h"
 
-namespace dirizada::ivy::testing {
+namespace dirizada::ivy::ivy_testing {
 
 /// A descriptor of module o:m at 1 with the given `info` attributes and children.
 inline std::string descriptor(std::string_view children, std::string_view infoAttributes = "") {
@@ -49,4 +49,4 @@ inline core::Project::Entry dependencyEntry(
                .publication = std::move(publication)})};
 }
 
-}  // namespace dirizada::ivy::testing
+}  // namespace dirizada::ivy::ivy_testing

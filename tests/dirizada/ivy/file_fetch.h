@@ -16,7 +16,7 @@
 #include "platform/file_uri.h"
 #include "platform/fs.h"
 
-namespace dirizada::ivy::testing {
+namespace dirizada::ivy::ivy_testing {
 
 class FileFetch {
  public:
@@ -67,4 +67,4 @@ class FileFetch {
   std::shared_ptr<Log> log_ = std::make_shared<Log>();
 };
 
-}  // namespace dirizada::ivy::testing
+}  // namespace dirizada::ivy::ivy_testing

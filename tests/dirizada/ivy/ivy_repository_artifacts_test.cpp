@@ -30,7 +30,7 @@ const std::string kDescriptor = R"(<ivy-module><info organisation="a.b" module="
   </publications></ivy-module>)";
 
 core::Project descriptorProject(const std::string& xml = kDescriptor) {
-  const auto project = testing::parsedProject(xml);
+  const auto project = ivy_testing::parsedProject(xml);
   if (project.isLeft()) throw std::runtime_error(project.left());
   return project.right().withActualVersionOpt0(project.right().version0());
 }
@@ -103,7 +103,7 @@ TEST(IvyRepositoryArtifactsTest, ATypeMatchesAnExtensionOfThePackagingType) {
 }
 
 TEST(IvyRepositoryArtifactsTest, ArtifactsCarrySideFilesAndTheSnapshotFlag) {
-  const auto snapshot = descriptorProject(testing::descriptor(""))
+  const auto snapshot = descriptorProject(ivy_testing::descriptor(""))
                             .withVersion0(version::Version("2.0-SNAPSHOT"))
                             .withActualVersionOpt0(version::Version("2.0-20240101.1"));
   // Without publications the module's jar is declared for "*", which every dependency gets.
@@ -117,7 +117,7 @@ TEST(IvyRepositoryArtifactsTest, ArtifactsCarrySideFilesAndTheSnapshotFlag) {
   EXPECT_EQ(artifact.extra.at("sig").url, artifact.url + ".asc");
 
   const auto plain = IvyRepository::parse(kPattern, {.withChecksums = false, .withSignatures = false}).right();
-  const auto bare = plain->artifacts(*dependency(""), descriptorProject(testing::descriptor("")), std::nullopt);
+  const auto bare = plain->artifacts(*dependency(""), descriptorProject(ivy_testing::descriptor("")), std::nullopt);
   ASSERT_EQ(bare.size(), 1u);
   EXPECT_TRUE(bare[0].second.checksumUrls.empty());
   EXPECT_TRUE(bare[0].second.extra.empty());
@@ -128,7 +128,7 @@ TEST(IvyRepositoryArtifactsTest, ArtifactsCarrySideFilesAndTheSnapshotFlag) {
 }
 
 TEST(IvyRepositoryArtifactsTest, LeavesOutPublicationsWhoseUrlCannotBeBuilt) {
-  const auto project = descriptorProject(testing::descriptor(R"(<publications>
+  const auto project = descriptorProject(ivy_testing::descriptor(R"(<publications>
       <artifact name="../escape"/><artifact name="kept"/><artifact name="x" classifier=".."/></publications>)"));
   EXPECT_EQ(urls(repository()->artifacts(*dependency("default"), project, std::nullopt)),
             (std::vector<std::string>{"file:/r/a.b/m/1/jars/kept.jar"}));

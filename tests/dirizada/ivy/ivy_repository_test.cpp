@@ -11,7 +11,7 @@
 namespace dirizada::ivy {
 namespace {
 
-using testing::FileFetch;
+using ivy_testing::FileFetch;
 using version::Version;
 
 const platform::ExecutionContext& context() { return platform::ExecutionContext::global(); }

@@ -10,7 +10,7 @@
 namespace dirizada::ivy {
 namespace {
 
-using testing::FileFetch;
+using ivy_testing::FileFetch;
 
 class IvyRepositoryVersionsTest : public ::testing::Test {
  protected:

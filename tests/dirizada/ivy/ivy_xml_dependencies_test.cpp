@@ -11,8 +11,8 @@ namespace dirizada::ivy {
 namespace {
 
 using core::Configuration;
-using testing::dependencyEntry;
-using testing::parsedXml;
+using ivy_testing::dependencyEntry;
+using ivy_testing::parsedXml;
 
 std::vector<std::string> mapped(std::string_view text) {
   std::vector<std::string> pairs;

@@ -13,11 +13,11 @@ namespace dirizada::ivy {
 namespace {
 
 using core::Configuration;
-using testing::dependencyEntry;
-using testing::descriptor;
-using testing::jar;
-using testing::parsedProject;
-using testing::publicationEntry;
+using ivy_testing::dependencyEntry;
+using ivy_testing::descriptor;
+using ivy_testing::jar;
+using ivy_testing::parsedProject;
+using ivy_testing::publicationEntry;
 
 TEST(IvyXmlTest, ReadsAProjectWithConfigurationsPublicationsAndDependencies) {
   const std::string xml = R"(<ivy-module version="2.0" xmlns:e="http://ant.apache.org/ivy/extra">

@@ -11,7 +11,7 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::pomText;
+using maven_testing::pomText;
 using version::Version;
 
 const platform::ExecutionContext& context() { return platform::ExecutionContext::global(); }
@@ -85,7 +85,7 @@ class MavenLookupTest : public ::testing::TestWithParam<std::string> {
  protected:
   MavenLookupTest() {
     writeTree(tree_);
-    if (GetParam() == "http") server_ = std::make_unique<testing::TreeServer>(tree_.path());
+    if (GetParam() == "http") server_ = std::make_unique<maven_testing::TreeServer>(tree_.path());
     root_ = server_ ? server_->url() : "file://" + tree_.path().string();
     repository_ = MavenRepository::apply(root_ + "/");
   }
@@ -100,10 +100,10 @@ class MavenLookupTest : public ::testing::TestWithParam<std::string> {
   std::vector<std::string> fetched() const { return fetch_.urls(); }
 
   testing_support::TempDir tree_;
-  std::unique_ptr<testing::TreeServer> server_;
+  std::unique_ptr<maven_testing::TreeServer> server_;
   std::string root_;
   std::shared_ptr<const MavenRepository> repository_;
-  testing::RecordingFetch fetch_;
+  maven_testing::RecordingFetch fetch_;
 };
 
 TEST_P(MavenLookupTest, AReleaseIsReadFromItsPom) {

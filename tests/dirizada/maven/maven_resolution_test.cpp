@@ -23,7 +23,7 @@
 namespace dirizada::maven {
 namespace {
 
-using testing::pomText;
+using maven_testing::pomText;
 
 std::string dependencies(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string xml = "<dependencies>";
@@ -91,8 +91,8 @@ TEST_P(MavenResolutionTest, ResolvesBehindAMirrorThatAnswersWithItsLoginPage) {
   testing_support::HttpTestServer loginPage([](const testing_support::HttpRequest&) {
     return testing_support::HttpReply::ok("<html><body><form>Log in<input name=user></form></body></html>");
   });
-  std::unique_ptr<testing::TreeServer> server;
-  if (GetParam() == "http") server = std::make_unique<testing::TreeServer>(tree_.path());
+  std::unique_ptr<maven_testing::TreeServer> server;
+  if (GetParam() == "http") server = std::make_unique<maven_testing::TreeServer>(tree_.path());
   const std::string base = server ? server->url() : "file://" + tree_.path().string();
 
   const core::Resolution resolution =

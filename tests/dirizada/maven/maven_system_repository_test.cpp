@@ -40,7 +40,7 @@ std::optional<Coordinates> coordinatesOf(const fs::path& relative) {
 TEST(MavenSystemRepositoryTest, EveryPomIsFound) {
   if (!fs::is_directory(kSystemRepository)) GTEST_SKIP() << kSystemRepository << " is absent";
   const auto repository = MavenRepository::apply(std::string("file://") + kSystemRepository);
-  testing::RecordingFetch fetch;
+  maven_testing::RecordingFetch fetch;
   std::size_t found = 0;
   std::vector<std::string> failures;
   std::map<std::string, std::shared_ptr<const core::Module>> modules;

@@ -5,7 +5,7 @@
 #include "platform/http.h"
 #include "support/temp_dir.h"
 
-namespace dirizada::maven::testing {
+namespace dirizada::maven::maven_testing {
 
 namespace fs = std::filesystem;
 using Text = util::EitherT<std::string, std::string>;
@@ -89,4 +89,4 @@ testing_support::HttpReply TreeServer::answer(const testing_support::HttpRequest
   return testing_support::HttpReply::withStatus(404).withBody("<html><body>Not Found</body></html>");
 }
 
-}  // namespace dirizada::maven::testing
+}  // namespace dirizada::maven::maven_testing

@@ -15,7 +15,7 @@
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
-namespace dirizada::maven::testing {
+namespace dirizada::maven::maven_testing {
 
 /// A POM of these coordinates, with `body` inside "project".
 std::string pomText(const std::string& organization, const std::string& name, const std::string& version,
@@ -52,4 +52,4 @@ class TreeServer {
 /// The HTML page a download cache renders for a local directory.
 std::string directoryPage(const std::filesystem::path& directory);
 
-}  // namespace dirizada::maven::testing
+}  // namespace dirizada::maven::maven_testing
