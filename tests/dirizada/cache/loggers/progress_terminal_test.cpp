@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,24 @@ const std::string kEsc = "\x1b";
 std::string statusLine(const std::string& status) { return kEsc + "[2K  " + status + "\r\n"; }
 
 // The frames one file's download can give (the terminal turns "\n" into
-// "\r\n"). With the clock fixed, no rate shows; which of the running frames
-// a tick catches depends on timing, the finished one always comes.
+// "\r\n"). With the clock fixed, no rate shows; how far the body had come
+// when a tick caught it depends on timing, the finished frame always comes.
 struct FileFrames {
-  std::vector<std::string> running;
+  std::regex running;
   std::string finished;
 };
 
+std::string regexQuoted(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
 FileFrames framesOf(const std::string& url, std::size_t size, int width) {
   const std::string urlLine = kEsc + "[2K" + RefreshDisplay::truncated(url, width) + "\r\n";
-  const std::string bytes = std::to_string(size) + "B";
   const std::string up = kEsc + "[2A" + kEsc + "[10000D";
-  return FileFrames{
-      {urlLine + statusLine("  0.0% [          ] 0B") + up, urlLine + statusLine("100.0% [##########] " + bytes) + up},
-      urlLine + statusLine("100.0% [##########] " + bytes) + kEsc + "[10000D"};
+  return FileFrames{std::regex(regexQuoted(urlLine + kEsc + "[2K  ") + R"( *[0-9]+\.[0-9]% \[[# ]{10}\] [0-9]+B)" +
+                               regexQuoted("\r\n" + up)),
+                    urlLine + statusLine("100.0% [##########] " + std::to_string(size) + "B") + kEsc + "[10000D"};
 }
 
 // Splits the output into frames, each ending with the return to the left edge.
@@ -147,7 +152,7 @@ TEST(ProgressOnATerminal, BarsRedrawInPlaceFollowAResizeAndLeaveTheTerminalClean
       ++file;
       continue;
     }
-    EXPECT_TRUE(std::find(golden.running.begin(), golden.running.end(), frame) != golden.running.end())
+    EXPECT_TRUE(std::regex_match(frame, golden.running))
         << "frame of file " << file << " is no golden frame: " << frame;
   }
   EXPECT_EQ(file, expected.size());
