@@ -27,6 +27,11 @@
 
 namespace dirizada::cache {
 class CacheLogger;
+class FileCache;
+}  // namespace dirizada::cache
+
+namespace dirizada::core {
+class Repository;
 }
 
 namespace dirizada::jvm {
@@ -41,6 +46,11 @@ struct FetchedModule {
 };
 using ModuleFetch = std::function<util::Task<FetchedModule>(const std::shared_ptr<const core::Module>&,
                                                             const version::VersionConstraint&)>;
+
+/// The front end's fetch of a module and what it brings along, on the cache
+/// and from the repositories, in their order.
+ModuleFetch fetchThrough(const cache::FileCache& cache,
+                         std::vector<std::shared_ptr<const core::Repository>> repositories);
 
 class JvmIndex {
  public:

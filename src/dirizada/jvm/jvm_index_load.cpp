@@ -5,11 +5,30 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include "dirizada/cache/cache_logger.h"
+#include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
+#include "dirizada/fetch.h"
 #include "dirizada/jvm/jvm_index.h"
 #include "platform/failure.h"
 
 namespace dirizada::jvm {
+
+ModuleFetch fetchThrough(const cache::FileCache& cache,
+                         std::vector<std::shared_ptr<const core::Repository>> repositories) {
+  Fetch fetch = Fetch::apply(cache).withRepositories(std::move(repositories));
+  return [fetch](const std::shared_ptr<const core::Module>& module, const version::VersionConstraint& version) {
+    return fetch.withDependencies({core::Dependency::apply({.module = module, .versionConstraint = version})})
+        .ioResult()
+        .map([module](const Fetch::Result& result) {
+          FetchedModule fetched{result.files(), std::nullopt};
+          const auto& reconciled = result.resolution.reconciledVersions();
+          if (auto found = reconciled.find(module); found != reconciled.end()) {
+            fetched.pickedVersion = found->second.asString();
+          }
+          return fetched;
+        });
+  };
+}
 
 util::Task<util::Either<std::exception_ptr, JvmIndex>> JvmIndex::fromModule(
     const ModuleFetch& fetch, const JvmChannel::FromModule& channel, std::shared_ptr<cache::CacheLogger> logger,

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "dirizada/cache/cache_logger.h"
 #include "dirizada/core/module.h"
 #include "platform/concurrency.h"
 #include "platform/failure.h"
+#include "recording_logger.h"
 #include "support/failure_text.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -200,16 +200,6 @@ TEST_F(IndexJarsTest, NoEntryIsAnErrorValueAndNoZipAFailure) {
                                                   neither.string() + ", " + neither.string());
   EXPECT_THROW(JvmIndex::fromFiles({dir_.write("not-a-jar", "text")}, "linux", "amd64"), platform::Failure);
 }
-
-class RecordingLogger : public cache::CacheLogger {
- public:
-  void init(std::optional<int>) override { events.push_back("init"); }
-  void pickedModuleVersion(const std::string& module, const std::string& version) override {
-    events.push_back("picked " + module + ":" + version);
-  }
-  void stop() override { events.push_back("stop"); }
-  std::vector<std::string> events;
-};
 
 TEST_F(IndexJarsTest, LoadingFetchesTheIndexModuleAndReportsThePickedVersion) {
   auto full = jar("full.jar", {{"index.json", fullJson_}});
