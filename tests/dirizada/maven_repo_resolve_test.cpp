@@ -14,18 +14,16 @@
 
 #include "dirizada/fetch.h"
 #include "dirizada/maven/maven_repository.h"
-#include "platform/digest.h"
 #include "support/http_test_server.h"
+#include "support/maven_tree_server.h"
 #include "support/temp_dir.h"
 
 namespace dirizada {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::HttpReply;
-using testing_support::HttpRequest;
 
-const fs::path kSystemRepository = "/usr/share/maven-repo";
+using testing_support::kSystemMavenRepository;
 
 fs::path expectations() { return fs::path(std::getenv("BROD_TEST_FIXTURES")) / "maven_expectations"; }
 
@@ -61,23 +59,6 @@ Resolve::DependencyPtr root(const std::string& organization, const std::string& 
                                   version::VersionConstraint::apply(version)});
 }
 
-// Serves the system repository's files, with the SHA-1 file of each as a
-// published repository has it; everything else is 404.
-HttpReply serveRepository(const HttpRequest& request) {
-  const std::string path = request.target;
-  if (path.find("..") != std::string::npos) return HttpReply::withStatus(400);
-  std::error_code error;
-  if (path.ends_with(".sha1")) {
-    const fs::path file = kSystemRepository / path.substr(1, path.size() - 6);
-    if (!fs::is_regular_file(file, error)) return HttpReply::withStatus(404);
-    return HttpReply::ok(platform::toHex(platform::digestOfFile("SHA-1", file.string())));
-  }
-  const fs::path file = kSystemRepository / path.substr(1);
-  if (!fs::is_regular_file(file, error)) return HttpReply::withStatus(404);
-  std::ifstream in(file, std::ios::binary);
-  return HttpReply::ok(std::string(std::istreambuf_iterator<char>(in), {}));
-}
-
 struct Graph {
   const char* name;
   const char* organization;
@@ -94,11 +75,11 @@ const Graph kGraphs[] = {
 class MavenRepoResolveTest : public ::testing::TestWithParam<Graph> {
  protected:
   void SetUp() override {
-    if (!fs::is_directory(kSystemRepository)) GTEST_SKIP() << kSystemRepository << " is absent";
+    if (!fs::is_directory(kSystemMavenRepository)) GTEST_SKIP() << kSystemMavenRepository << " is absent";
     const Graph& graph = GetParam();
     std::string directory = graph.organization;
     std::replace(directory.begin(), directory.end(), '.', '/');
-    if (!fs::is_directory(kSystemRepository / directory / graph.module / graph.version)) {
+    if (!fs::is_directory(kSystemMavenRepository / directory / graph.module / graph.version)) {
       GTEST_SKIP() << graph.module << " " << graph.version << " is not installed (scripts/install-deps)";
     }
   }
@@ -113,13 +94,13 @@ class MavenRepoResolveTest : public ::testing::TestWithParam<Graph> {
 
 TEST_P(MavenRepoResolveTest, ThroughFileUrls) {
   const auto result =
-      request("file://" + kSystemRepository.string()).ioResult().unsafeRun(platform::ExecutionContext::global());
+      request("file://" + kSystemMavenRepository.string()).ioResult().unsafeRun(platform::ExecutionContext::global());
   EXPECT_EQ(modulesOf(result.resolution), expected(GetParam().name));
   EXPECT_FALSE(result.files().empty());
 }
 
 TEST_P(MavenRepoResolveTest, ThroughHttpColdThenWarm) {
-  testing_support::HttpTestServer server(serveRepository);
+  testing_support::HttpTestServer server(testing_support::mavenTreeHandler(kSystemMavenRepository));
   const Fetch fetch = request(server.url(""));
   const auto cold = fetch.ioResult().unsafeRun(platform::ExecutionContext::global());
   EXPECT_EQ(modulesOf(cold.resolution), expected(GetParam().name));

@@ -13,6 +13,7 @@
 #include "brod/launcher/mode_decision.h"
 #include "brod/launcher/project_settings.h"
 #include "brod/launcher/proxy_setup.h"
+#include "brod/launcher/resolver_module.h"
 #include "brod/launcher/terminal_propagation.h"
 #include "platform/byte_stream.h"
 #include "platform/env.h"
@@ -78,26 +79,16 @@ void printBspNotice(const std::string& outputDirectory) {
   }
 }
 
-// Until the resolver is part of the launcher, the class path comes only from
-// the launcher cache; a miss says which file is missing.
 std::vector<std::string> daemonClassPath(OutFolderMode mode) {
   std::string version(constants::BuildInfo::brodVersion.value_or(""));
   std::filesystem::path outputDirectory = OutFiles::shared().outFor(mode);
-  return cachedComputedValueIn(
-      outputDirectory, kResolveRunnerEntry, version,
-      [&]() -> CachedValues {
-        throw platform::Failure(
-            platform::kIllegalStateException,
-            "No valid launcher cache file " + launcherCacheFile(outputDirectory, kResolveRunnerEntry).string() +
-                " for version " + version +
-                ": resolving the daemon class path is not available in this build; write the class path there");
-      },
-      [](const CachedValues& paths) {
-        for (const std::string& path : paths) {
-          if (!platform::exists(path)) return false;
-        }
-        return true;
-      });
+  return cachedComputedValueIn(outputDirectory, kResolveRunnerEntry, version, resolveBrodDaemonInModule,
+                               [](const CachedValues& paths) {
+                                 for (const std::string& path : paths) {
+                                   if (!platform::exists(path)) return false;
+                                 }
+                                 return true;
+                               });
 }
 
 int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode, const std::vector<std::string>& classPath) {

@@ -71,6 +71,11 @@ resolver_interface::YamlReadResult readYamlInModule(std::string_view text) {
   return resultOf(module.readYaml(processState(), text));
 }
 
+std::vector<std::string> resolveBrodDaemonInModule() {
+  const ResolverModule& module = loadedModule();
+  return resultOf(module.resolveBrodDaemon(processState()));
+}
+
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion) {
   const ResolverModule& module = loadedModule();
   return resultOf(module.resolveJavaHome(processState(), jvmId, indexVersion));

@@ -18,6 +18,8 @@ namespace brod::launcher {
 /// platform::Failure when the module cannot be loaded (missing, or built
 /// for another interface version) or the call failed.
 resolver_interface::YamlReadResult readYamlInModule(std::string_view text);
+/// The daemon's class path, resolved and downloaded by the module.
+std::vector<std::string> resolveBrodDaemonInModule();
 /// The home of the JVM a JVM id names, provisioned by the module when needed.
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion);
 /// The resolver's proxy set-up, its proxy properties applied here. The files

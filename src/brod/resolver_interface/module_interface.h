@@ -24,7 +24,7 @@
 
 #include "brod/resolver_interface/yaml_value.h"
 
-#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV4
+#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV5
 #define BROD_RESOLVER_MODULE_TEXT(name) #name
 #define BROD_RESOLVER_MODULE_NAME_OF(name) BROD_RESOLVER_MODULE_TEXT(name)
 
@@ -93,6 +93,9 @@ class ResolverModule {
  public:
   /// Parses one YAML text (the build header) with the YAML 1.2 core schema.
   virtual Outcome<YamlReadResult> readYaml(const ProcessState& state, std::string_view text) const noexcept = 0;
+  /// The daemon's class path, resolved and downloaded: one file path per
+  /// artifact, in class-path order.
+  virtual Outcome<std::vector<std::string>> resolveBrodDaemon(const ProcessState& state) const noexcept = 0;
   /// The home directory of the JVM a JVM id names, downloaded and unpacked
   /// when needed. Without an index version the build's default is used.
   virtual Outcome<std::string> resolveJavaHome(const ProcessState& state, const std::string& jvmId,

@@ -20,6 +20,15 @@ class Module final : public brod::resolver_interface::ResolverModule {
     return brod::resolver_module::runCall<YamlReadResult>(state,
                                                           [&] { return brod::launcher::yaml::readYamlText(text); });
   }
+  Outcome<std::vector<std::string>> resolveBrodDaemon(const ProcessState& state) const noexcept override {
+    return brod::resolver_module::runCall<std::vector<std::string>>(state, [] {
+      std::vector<std::string> classPath;
+      for (const auto& file : brod::launcher::resolver::DirizadaClient::resolveBrodDaemon()) {
+        classPath.push_back(file.string());
+      }
+      return classPath;
+    });
+  }
   Outcome<std::string> resolveJavaHome(const ProcessState& state, const std::string& jvmId,
                                        const std::optional<std::string>& indexVersion) const noexcept override {
     return brod::resolver_module::runCall<std::string>(

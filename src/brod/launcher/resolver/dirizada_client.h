@@ -5,12 +5,30 @@
 // launcher cache files, so a warm run calls neither.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace dirizada::core {
+class Repository;
+}  // namespace dirizada::core
 
 namespace brod::launcher::resolver {
 
 struct DirizadaClient {
+  /// The daemon's class path: "com.qarvent:brod-runner-daemon_3" at the
+  /// launcher's own version, resolved and downloaded with progress on
+  /// standard error, one file per artifact in class-path order. A resolution
+  /// or download error is thrown as a java.lang.Exception whose message is
+  /// the error's type name, ": " and its message.
+  static std::vector<std::filesystem::path> resolveBrodDaemon();
+  /// The repositories the daemon is looked up in: one Maven repository per
+  /// entry of `localTestRepo` (the value of BROD_LOCAL_TEST_REPO, entries
+  /// separated by ":", each an absolute path), then the default ones.
+  static std::vector<std::shared_ptr<const dirizada::core::Repository>> daemonRepositories(
+      const std::optional<std::string>& localTestRepo);
+
   /// The home of the JVM the id names (the system JVM, an archive URL, or an
   /// entry of the JVM index at `indexVersion`, the build's default when
   /// none), provisioned into the JVM cache when it is not there yet. Throws

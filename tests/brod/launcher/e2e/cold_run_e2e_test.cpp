@@ -1,16 +1,13 @@
-// Cold runs of the real `brod` binary: the launcher cache files are missing
-// and the resolver module provisions what they would hold, into download and
-// archive caches of the test's own.
+// Cold runs of the real `brod` binary whose daemon class path is known: the
+// "java-home" launcher cache file is missing and the resolver module
+// provisions the JVM, into download and archive caches of the test's own.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "brod/launcher/escaping.h"
+#include "cold_home.h"
 #include "launcher_project.h"
-#include "platform/fs_path.h"
-#include "support/jdk_archive.h"
 
 namespace brod::e2e {
 namespace {
@@ -22,29 +19,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string fileUrl(const fs::path& path) { return platform::FsPath::parse(path.string()).toUri(); }
-
-/// Every path below `root` whose name ends with `suffix`.
-std::vector<std::string> entriesEndingWith(const fs::path& root, const std::string& suffix) {
-  std::vector<std::string> found;
-  std::error_code error;
-  for (auto entry = fs::recursive_directory_iterator(root, error); entry != fs::recursive_directory_iterator();
-       entry.increment(error)) {
-    if (entry->path().filename().string().ends_with(suffix)) found.push_back(entry->path().string());
-  }
-  return found;
-}
-
 class ColdRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::optional<fs::path> jdk = testing_support::installedJdk();
-    if (!jdk) return;
-    archives_ = std::make_unique<TempDir>();
-    testing_support::packJavaBaseRuntime(*jdk, archives_->path(), kRuntimeName, *archives_ / "jdk.tar.gz");
-  }
-  static void TearDownTestSuite() { archives_.reset(); }
-
   void SetUp() override {
     project_.seedClassPath();
     project_.env()["DIRIZADA_CACHE"] = (caches_ / "downloads").string();
@@ -56,17 +32,13 @@ class ColdRun : public ::testing::Test {
     return launcher::Escaping::literalize(key, true) + "\n" + launcher::Escaping::literalize(home, true);
   }
 
-  static constexpr const char* kRuntimeName = "test-runtime";
-  static std::unique_ptr<TempDir> archives_;
   TempDir caches_;
   LauncherProject project_;
 };
 
-std::unique_ptr<TempDir> ColdRun::archives_;
-
 TEST_F(ColdRun, AJvmArchiveIsUnpackedOnceAndItsHomeCached) {
-  if (!archives_) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
-  std::string id = fileUrl(*archives_ / "jdk.tar.gz");
+  if (!testRuntimeArchive()) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
+  std::string id = fileUrl(*testRuntimeArchive());
   project_.write(".brod-jvm-version", id + "\n");
   // Every run names the libraries it maps, so both runs share one environment.
   project_.env()["LD_DEBUG"] = "files";
@@ -76,7 +48,7 @@ TEST_F(ColdRun, AJvmArchiveIsUnpackedOnceAndItsHomeCached) {
   std::vector<std::string> homes = linesWith(cold.out, "daemon.javaHome=");
   ASSERT_EQ(homes.size(), 1u) << cold.out;
   EXPECT_THAT(homes.front(), StartsWith((caches_ / "archives").string() + "/"));
-  EXPECT_EQ(fs::path(homes.front()).filename(), kRuntimeName);
+  EXPECT_EQ(fs::path(homes.front()).filename(), kTestRuntimeName);
   EXPECT_EQ(javaHomeCache(), cacheFile(id, homes.front()));
   EXPECT_THAT(cold.err, HasSubstr("libbrod-resolver"));
 

@@ -221,14 +221,6 @@ TEST_F(LauncherEndToEnd, ADaemonThatDiesWhileStartingEndsTheRunWithItsOutput) {
   EXPECT_THAT(result.err, Not(HasSubstr("Brod launcher failed")));
 }
 
-TEST_F(LauncherEndToEnd, AMissingCacheFileIsNamed) {
-  std::filesystem::remove(project_.path() / "out/brod-launcher/resolve-runner");
-  RunResult result = project_.run({"echo"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("Exception in thread \"main\" java.lang.IllegalStateException: No valid "
-                                    "launcher cache file out/brod-launcher/resolve-runner for version "));
-}
-
 TEST_F(LauncherEndToEnd, AClosedPipeEndsTheRunCleanlyAndSparesTheDaemon) {
   RunResult piped = project_.run({"outn=200000", "exit=4"}, "", "head -c 1");
   EXPECT_EQ(piped.status, 4);

@@ -63,9 +63,13 @@ void LauncherProject::seedClassPath(const std::string& outputDirectory) const {
              literal(version) + "\n" + literal(daemonJar().string()));
 }
 
+void LauncherProject::seedJavaHome(const std::string& outputDirectory) const {
+  dir_.write(outputDirectory + "/brod-launcher/java-home", literal("zulu:21") + "\n" + literal(javaHome()));
+}
+
 void LauncherProject::seedCaches(const std::string& outputDirectory) const {
   seedClassPath(outputDirectory);
-  dir_.write(outputDirectory + "/brod-launcher/java-home", literal("zulu:21") + "\n" + literal(javaHome()));
+  seedJavaHome(outputDirectory);
 }
 
 std::map<std::string, std::string> LauncherProject::launcherEnvironment() const {

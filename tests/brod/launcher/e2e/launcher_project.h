@@ -46,6 +46,8 @@ class LauncherProject {
   void seedCaches(const std::string& outputDirectory = "out") const;
   /// Writes "resolve-runner" alone.
   void seedClassPath(const std::string& outputDirectory = "out") const;
+  /// Writes "java-home" alone.
+  void seedJavaHome(const std::string& outputDirectory = "out") const;
 
   /// Runs brod with the arguments; `stdinText` is its standard input and
   /// `pipeTo`, when given, a shell command its standard output is piped into.

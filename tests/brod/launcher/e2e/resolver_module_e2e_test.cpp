@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "brod/resolver_interface/module_interface.h"
 #include "launcher_project.h"
 
 namespace brod::e2e {
@@ -14,6 +15,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+const std::string kEntry(resolver_interface::kResolverModuleEntry);
 
 class LauncherEndToEndModule : public ::testing::Test {
  protected:
@@ -44,8 +47,7 @@ TEST_F(LauncherEndToEndModule, EachWayTheModuleFailsEndsWithTheLaunchersReport) 
        "or directory",
        true},
       {"stale module", "libbrod-resolver-stale.so", "brod-opts: [a]",
-       "java.lang.UnsatisfiedLinkError: No symbol brodResolverModuleV4 in $MODULE: $MODULE: undefined symbol: "
-       "brodResolverModuleV4",
+       "java.lang.UnsatisfiedLinkError: No symbol " + kEntry + " in $MODULE: $MODULE: undefined symbol: " + kEntry,
        true},
   };
   for (const Case& c : cases) {
@@ -83,7 +85,7 @@ TEST_F(LauncherEndToEndModule, TheModuleExportsItsEntryAlone) {
   ASSERT_EQ(::pclose(nm), 0) << symbols;
   std::vector<std::string> names;
   for (const std::string& line : linesWith(symbols, "")) names.push_back(line.substr(line.rfind(' ') + 1));
-  EXPECT_THAT(names, ElementsAre("brodResolverModuleV4")) << symbols;
+  EXPECT_THAT(names, ElementsAre(kEntry)) << symbols;
 }
 
 // LD_DEBUG makes the loader name every library it maps.

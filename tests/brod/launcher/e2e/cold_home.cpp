@@ -1,0 +1,71 @@
+#include "cold_home.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "brod/constants/build_info.h"
+#include "platform/fs_path.h"
+#include "support/jdk_archive.h"
+
+namespace brod::e2e {
+
+namespace fs = std::filesystem;
+
+const std::vector<Coordinates>& realDaemonDependencies() {
+  static const std::vector<Coordinates> dependencies{"junit:junit:4.13.2", "commons-io:commons-io:2.11.0"};
+  return dependencies;
+}
+
+void publishTestDaemon(const fs::path& root, const std::vector<Coordinates>& dependencies) {
+  const std::string version(constants::BuildInfo::brodVersion.value_or(""));
+  const std::string name = "brod-runner-daemon_3";
+  std::string pom =
+      "<project>\n  <modelVersion>4.0.0</modelVersion>\n  <groupId>com.qarvent</groupId>\n  <artifactId>" + name +
+      "</artifactId>\n  <version>" + version + "</version>\n  <dependencies>\n";
+  for (const Coordinates& dependency : dependencies) {
+    const std::size_t first = dependency.find(':');
+    const std::size_t second = dependency.find(':', first + 1);
+    pom += "    <dependency><groupId>" + dependency.substr(0, first) + "</groupId><artifactId>" +
+           dependency.substr(first + 1, second - first - 1) + "</artifactId><version>" + dependency.substr(second + 1) +
+           "</version></dependency>\n";
+  }
+  pom += "  </dependencies>\n</project>\n";
+
+  const fs::path folder = root / "com/qarvent" / name / version;
+  fs::create_directories(folder);
+  std::ofstream(folder / (name + "-" + version + ".pom"), std::ios::binary) << pom;
+  fs::copy_file(LauncherProject::daemonJar(), folder / (name + "-" + version + ".jar"));
+}
+
+void useHome(LauncherProject& project, const fs::path& home) {
+  project.env()["HOME"] = home.string();
+  project.env()["XDG_CACHE_HOME"] = (home / ".cache").string();
+  project.env()["XDG_CONFIG_HOME"] = (home / ".config").string();
+  project.env()["DIRIZADA_MAVEN_HOME"] = (home / ".m2").string();
+}
+
+const std::optional<fs::path>& testRuntimeArchive() {
+  static const TempDir work;
+  static const std::optional<fs::path> archive = []() -> std::optional<fs::path> {
+    std::optional<fs::path> jdk = testing_support::installedJdk();
+    if (!jdk) return std::nullopt;
+    testing_support::packJavaBaseRuntime(*jdk, work.path(), kTestRuntimeName, work / "jdk.tar.gz");
+    return work / "jdk.tar.gz";
+  }();
+  return archive;
+}
+
+std::string fileUrl(const fs::path& path) { return platform::FsPath::parse(path.string()).toUri(); }
+
+std::vector<std::string> entriesEndingWith(const fs::path& root, const std::string& suffix) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(root, error); entry != fs::recursive_directory_iterator();
+       entry.increment(error)) {
+    if (entry->path().filename().string().ends_with(suffix)) found.push_back(entry->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace brod::e2e
