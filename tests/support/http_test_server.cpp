@@ -9,8 +9,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/temp_dir.h"
-
 namespace testing_support {
 namespace {
 
@@ -179,18 +177,6 @@ HttpTestServer::Handler HttpTestServer::sequence(std::vector<HttpReply> replies)
     std::lock_guard lock(state->first);
     if (*next < state->second.size()) return state->second[(*next)++];
     return HttpReply::withStatus(404);
-  };
-}
-
-HttpTestServer::Handler HttpTestServer::files(std::filesystem::path root) {
-  return [root = std::move(root)](const HttpRequest& request) {
-    std::filesystem::path relative = std::filesystem::path(request.target).relative_path().lexically_normal();
-    std::filesystem::path file = root / relative;
-    bool inside = !relative.empty() && *relative.begin() != "..";
-    if ((request.method != "GET" && request.method != "HEAD") || !inside || !std::filesystem::is_regular_file(file)) {
-      return HttpReply::withStatus(404);
-    }
-    return HttpReply::ok(readWhole(file));
   };
 }
 

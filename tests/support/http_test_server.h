@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -93,9 +92,6 @@ class HttpTestServer {
   explicit HttpTestServer(Handler handler, std::optional<TlsIdentity> tls = std::nullopt);
   /// Answers the requests with the replies in order, then 404.
   static Handler sequence(std::vector<HttpReply> replies);
-  /// Answers GET and HEAD requests with the files below `root` (a repository laid
-  /// out on disk, say); 404 for anything else.
-  static Handler files(std::filesystem::path root);
 
   int port() const { return server_->port(); }
   /// "http://127.0.0.1:PORT" (or "https://...") followed by the path.

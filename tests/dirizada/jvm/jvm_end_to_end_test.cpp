@@ -14,6 +14,7 @@
 #include "support/http_test_server.h"
 #include "support/jdk_archive.h"
 #include "support/maven_layout.h"
+#include "support/maven_tree_server.h"
 
 namespace dirizada::jvm {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(JvmEndToEndTest, AJdkOfThePublishedIndexIsDownloadedUnpackedAndRuns) {
   testing_support::publishJvmIndex(
       dir_ / "repo", os, cpu, kIndexVersion,
       R"({"local": {"0.9": "zip+file:///old.zip", "1.0.0": "tgz+)" + fileUrl(archive) + R"("}})");
-  testing_support::HttpTestServer server(testing_support::HttpTestServer::files(dir_ / "repo"));
+  testing_support::HttpTestServer server(testing_support::mavenTreeHandler(dir_ / "repo"));
 
   struct Case {
     std::string name;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "brod/client/versions.h"
 #include "dirizada/cache/archive_cache.h"
 #include "dirizada/cache/cache_logger.h"
 #include "dirizada/cache/file_cache.h"
@@ -9,6 +10,9 @@
 #include "dirizada/cache/loggers/refresh_logger.h"
 #include "dirizada/jvm/java_home.h"
 #include "dirizada/jvm/jvm_cache.h"
+#include "dirizada/jvm/jvm_channel.h"
+#include "dirizada/jvm/jvm_index.h"
+#include "dirizada/platform_resolve.h"
 
 namespace brod::launcher::resolver {
 namespace {
@@ -19,16 +23,21 @@ std::shared_ptr<cache::CacheLogger> progressLogger() { return cache::loggers::Re
 
 }  // namespace
 
-// The JVM index is fetched as a module through the resolver's front end.
-// Until the front end is part of the module, the JVM cache has no index and
-// ids that need one fail with its "no index" error; the system JVM and
-// archive URLs need none.
 std::filesystem::path DirizadaClient::resolveJavaHome(const std::string& jvmId,
-                                                      const std::optional<std::string>& /*indexVersion*/) {
+                                                      const std::optional<std::string>& indexVersion) {
+  std::optional<std::string> version = indexVersion;
+  if (!version && client::Versions::dirizadaJvmIndexVersion) version = *client::Versions::dirizadaJvmIndexVersion;
   std::shared_ptr<cache::CacheLogger> logger = progressLogger();
   cache::FileCache downloads = cache::FileCache::apply().withLogger(logger);
   cache::ArchiveCache archives = cache::ArchiveCache::apply(std::make_shared<cache::FileCacheProvider>(downloads));
   jvm::JvmCache jvms = jvm::JvmCache::apply(archives);
+  // A build without a default index version leaves only the ids that need
+  // no index: the system JVM and archive URLs.
+  if (version) {
+    jvms = jvms.withIndex(jvm::JvmIndex::load(jvm::fetchThrough(downloads, PlatformResolve::defaultRepositories()),
+                                              jvm::JvmChannel::module(jvm::JvmChannel::centralModule(), *version),
+                                              downloads.logger));
+  }
   jvm::JavaHome homes = jvm::JavaHome::apply().withCache(jvms).withUpdate(true);
   return cache::CacheLogger::Using(*logger).apply(homes.get(jvmId)).unsafeRun(downloads.ec());
 }

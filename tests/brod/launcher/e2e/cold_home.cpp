@@ -1,11 +1,11 @@
 #include "cold_home.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "brod/constants/build_info.h"
 #include "platform/fs_path.h"
 #include "support/jdk_archive.h"
+#include "support/maven_layout.h"
 
 namespace brod::e2e {
 
@@ -17,24 +17,17 @@ const std::vector<Coordinates>& realDaemonDependencies() {
 }
 
 void publishTestDaemon(const fs::path& root, const std::vector<Coordinates>& dependencies) {
-  const std::string version(constants::BuildInfo::brodVersion.value_or(""));
-  const std::string name = "brod-runner-daemon_3";
-  std::string pom =
-      "<project>\n  <modelVersion>4.0.0</modelVersion>\n  <groupId>com.qarvent</groupId>\n  <artifactId>" + name +
-      "</artifactId>\n  <version>" + version + "</version>\n  <dependencies>\n";
+  std::string elements;
   for (const Coordinates& dependency : dependencies) {
     const std::size_t first = dependency.find(':');
     const std::size_t second = dependency.find(':', first + 1);
-    pom += "    <dependency><groupId>" + dependency.substr(0, first) + "</groupId><artifactId>" +
-           dependency.substr(first + 1, second - first - 1) + "</artifactId><version>" + dependency.substr(second + 1) +
-           "</version></dependency>\n";
+    elements += "<dependency><groupId>" + dependency.substr(0, first) + "</groupId><artifactId>" +
+                dependency.substr(first + 1, second - first - 1) + "</artifactId><version>" +
+                dependency.substr(second + 1) + "</version></dependency>";
   }
-  pom += "  </dependencies>\n</project>\n";
-
-  const fs::path folder = root / "com/qarvent" / name / version;
-  fs::create_directories(folder);
-  std::ofstream(folder / (name + "-" + version + ".pom"), std::ios::binary) << pom;
-  fs::copy_file(LauncherProject::daemonJar(), folder / (name + "-" + version + ".jar"));
+  testing_support::publishMavenModule(root, "com.qarvent", "brod-runner-daemon_3",
+                                      std::string(constants::BuildInfo::brodVersion.value_or("")),
+                                      LauncherProject::daemonJar(), elements);
 }
 
 void useHome(LauncherProject& project, const fs::path& home) {

@@ -5,9 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "brod/client/build_info.h"
+#include "brod/client/versions.h"
 #include "brod/launcher/escaping.h"
 #include "cold_home.h"
+#include "dirizada/jvm/jvm_channel.h"
+#include "dirizada/jvm/jvm_id.h"
 #include "launcher_project.h"
+#include "support/http_test_server.h"
+#include "support/maven_layout.h"
+#include "support/maven_tree_server.h"
 
 namespace brod::e2e {
 namespace {
@@ -19,17 +26,32 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
 
+/// Seeds the project's daemon class path and gives it download and archive
+/// caches of its own under `caches`.
+void useCachesIn(LauncherProject& project, const TempDir& caches) {
+  project.seedClassPath();
+  project.env()["DIRIZADA_CACHE"] = (caches / "downloads").string();
+  project.env()["DIRIZADA_ARCHIVE_CACHE"] = (caches / "archives").string();
+}
+
 class ColdRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    project_.seedClassPath();
-    project_.env()["DIRIZADA_CACHE"] = (caches_ / "downloads").string();
-    project_.env()["DIRIZADA_ARCHIVE_CACHE"] = (caches_ / "archives").string();
+    useCachesIn(project_, caches_);
     project_.env()["XDG_CACHE_HOME"] = (caches_ / "xdg").string();
   }
   std::string javaHomeCache() const { return readWhole(project_.path() / "out/brod-launcher/java-home"); }
   static std::string cacheFile(const std::string& key, const std::string& home) {
     return launcher::Escaping::literalize(key, true) + "\n" + launcher::Escaping::literalize(home, true);
+  }
+  /// Publishes this platform's JVM index module at `indexVersion` into
+  /// `repository`, listing the JVM the id names with the runtime's archive.
+  static void publishIndex(const fs::path& repository, const std::string& indexVersion, const std::string& id) {
+    auto [name, version] = *dirizada::jvm::idToNameVersion(id, std::string("temurin"), std::string("[1,)"));
+    testing_support::publishJvmIndex(
+        repository, dirizada::jvm::JvmChannel::defaultOs(), dirizada::jvm::JvmChannel::defaultArchitecture(),
+        indexVersion,
+        R"({")" + name + R"(": {")" + version + R"(": "tgz+)" + fileUrl(*testRuntimeArchive()) + R"("}})");
   }
 
   TempDir caches_;
@@ -58,6 +80,81 @@ TEST_F(ColdRun, AJvmArchiveIsUnpackedOnceAndItsHomeCached) {
   EXPECT_THAT(warm.err, Not(HasSubstr("libbrod-resolver")));
 }
 
+TEST_F(ColdRun, AJvmOfTheIndexIsProvisionedFromTheDefaultRepositories) {
+  if (!testRuntimeArchive()) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
+  ASSERT_TRUE(client::BuildInfo::defaultJvmId && client::Versions::dirizadaJvmIndexVersion);
+  const std::string defaultId(*client::BuildInfo::defaultJvmId);
+  const std::string defaultIndex(*client::Versions::dirizadaJvmIndexVersion);
+  TempDir repository;
+  testing_support::HttpTestServer server(testing_support::mavenTreeHandler(repository.path()));
+  struct Case {
+    std::string name;
+    std::optional<std::string> id;            // .brod-jvm-version, the build's default when none
+    std::optional<std::string> indexVersion;  // .brod-jvm-index-version
+    std::string repositories;                 // DIRIZADA_REPOSITORIES
+  };
+  const Case cases[] = {
+      {"the defaults, from a file: repository", std::nullopt, std::nullopt, fileUrl(repository.path())},
+      {"the project's id and index, over HTTP", "temurin:17", "0.9", server.url("")},
+  };
+  // Only the versions asked for are there, so each case shows which one it read.
+  publishIndex(repository.path(), defaultIndex, defaultId);
+  publishIndex(repository.path(), "0.9", "temurin:17");
+  for (const Case& c : cases) {
+    LauncherProject project;
+    TempDir caches;
+    useCachesIn(project, caches);
+    project.env()["DIRIZADA_REPOSITORIES"] = c.repositories;
+    if (c.id) project.write(".brod-jvm-version", *c.id + "\n");
+    if (c.indexVersion) project.write(".brod-jvm-index-version", *c.indexVersion + "\n");
+
+    RunResult cold = project.run({"echo"});
+    ASSERT_EQ(cold.status, 0) << c.name << ": " << cold.err;
+    std::vector<std::string> homes = linesWith(cold.out, "daemon.javaHome=");
+    ASSERT_EQ(homes.size(), 1u) << c.name << ": " << cold.out;
+    EXPECT_THAT(homes.front(), StartsWith((caches / "archives").string() + "/")) << c.name;
+    EXPECT_EQ(fs::path(homes.front()).filename(), kTestRuntimeName) << c.name;
+    std::string key = c.id.value_or(defaultId) + (c.indexVersion ? ":" + *c.indexVersion : "");
+    EXPECT_EQ(readWhole(project.path() / "out/brod-launcher/java-home"), cacheFile(key, homes.front())) << c.name;
+
+    RunResult warm = project.run({"echo"});
+    ASSERT_EQ(warm.status, 0) << c.name << ": " << warm.err;
+    EXPECT_THAT(linesWith(warm.out, "daemon.javaHome="), ElementsAre(homes.front())) << c.name;
+  }
+  EXPECT_THAT(server.requests(), Not(IsEmpty()));
+}
+
+TEST_F(ColdRun, AJvmTheIndexCannotGiveLeavesNoCacheEntry) {
+  if (!testRuntimeArchive()) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
+  TempDir repository;
+  publishIndex(repository.path(), "0.9", "temurin:17");
+  struct Case {
+    std::string name;
+    std::string indexVersion;
+    std::string id;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a JVM the index does not list", "0.9", "nosuch:1", "JVM nosuch not found"},
+      {"an index version not published", "0.8", "temurin:17",
+       "dirizada.error.ResolutionError$CantDownloadModule: Error downloading io.github.dirizada.jvm:index-"},
+  };
+  for (const Case& c : cases) {
+    LauncherProject project;
+    TempDir caches;
+    useCachesIn(project, caches);
+    project.env()["DIRIZADA_REPOSITORIES"] = fileUrl(repository.path());
+    project.write(".brod-jvm-version", c.id + "\n");
+    project.write(".brod-jvm-index-version", c.indexVersion + "\n");
+
+    RunResult result = project.run({"echo"});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_FALSE(fs::exists(project.path() / "out/brod-launcher/java-home")) << c.name;
+  }
+}
+
 TEST_F(ColdRun, TheSystemJvmIsTheJavaOnThePath) {
   project_.write(".brod-jvm-version", "system\n");
   RunResult result = project_.run({"echo"});
@@ -79,10 +176,8 @@ TEST_F(ColdRun, AJvmThatCannotBeProvisionedLeavesNoCacheEntry) {
   };
   for (const Case& c : cases) {
     LauncherProject project;
-    project.seedClassPath();
     TempDir caches;
-    project.env()["DIRIZADA_CACHE"] = (caches / "downloads").string();
-    project.env()["DIRIZADA_ARCHIVE_CACHE"] = (caches / "archives").string();
+    useCachesIn(project, caches);
     project.write("corrupt.tar.gz", "\x1f\x8b not really gzip");
     std::string id = c.id;
     if (id.find("$DIR") != std::string::npos) id.replace(id.find("$DIR"), 4, project.path().string());
