@@ -285,6 +285,53 @@ TEST_F(ResolveRunTest, ValidationJoinsEveryKindOfErrorInOrder) {
   EXPECT_EQ(several->tail().size(), 3u);
 }
 
+// A conflict next to modules that have no project yet (budget spent) or
+// will never have one (download failed): the conflict report still names
+// the conflict instead of failing on the modules it cannot show.
+TEST_F(ResolveRunTest, ConflictsAreReportedBesideUnfetchedModules) {
+  // lib [1.0] against lib [2.0], found before the chain below mid ends.
+  repository_->add(
+      pom("app", "1.0", {compileEntry(dependency("lib", "[1.0]")), compileEntry(dependency("mid", "1.0"))}));
+  repository_->add(pom("mid", "1.0", {compileEntry(dependency("lib", "[2.0]")), compileEntry(dependency("a", "1.0"))}));
+  repository_->add(pom("a", "1.0", {compileEntry(dependency("b", "1.0"))}));
+  repository_->add(pom("b", "1.0", {compileEntry(dependency("c", "1.0"))}));
+  repository_->add(pom("c", "1.0"));
+  repository_->add(pom("lib", "1.0"));
+  repository_->add(pom("lib", "2.0"));
+  repository_->add(pom("broken", "1.0",
+                       {compileEntry(dependency("mid", "1.0")), compileEntry(dependency("lib", "[1.0]")),
+                        compileEntry(dependency("gone", "1.0"))}));
+  struct Case {
+    const char* name;
+    const char* root;
+    std::int32_t maxIterations;
+    std::vector<std::string> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"budget spent", "app", 6, {"MaximumIterationReached", "ConflictingDependencies"}},
+      {"download failed", "broken", 200, {"CantDownloadModule", "ConflictingDependencies"}},
+  };
+  for (const auto& testCase : cases) {
+    ResolutionParams::Fields fields;
+    fields.maxIterations = testCase.maxIterations;
+    const auto outcome = ResolveTaskOps(request({dependency(testCase.root, "1.0")}, fields))
+                             .either(platform::ExecutionContext::global());
+    ASSERT_TRUE(outcome.isLeft()) << testCase.name;
+    const auto* several = dynamic_cast<const error::ResolutionError::Several*>(outcome.left().get());
+    ASSERT_NE(several, nullptr) << testCase.name << ": " << outcome.left()->toString();
+    std::vector<std::shared_ptr<const error::ResolutionError::Simple>> errors{several->head()};
+    errors.insert(errors.end(), several->tail().begin(), several->tail().end());
+    std::vector<std::string> kinds;
+    for (const auto& error : errors) {
+      const std::string& type = error->typeName();
+      kinds.push_back(type.substr(type.find('$') + 1));
+    }
+    EXPECT_EQ(kinds, testCase.kinds) << testCase.name;
+    const std::string text = errors.back()->message().value_or("");
+    EXPECT_NE(text.find("org:lib:[1.0] or [2.0] wanted by"), std::string::npos) << testCase.name << ": " << text;
+  }
+}
+
 TEST(ResolveValidationTest, DefaultRenderJoinsReprAndVersion) {
   EXPECT_EQ(Resolve::defaultRender()(*module("lib"), "1.0"), "org:lib:1.0");
 }

@@ -102,7 +102,10 @@ version::VersionConstraint DependencyTree::Node::reconciledVersionConstraint() c
 }
 
 version::Version DependencyTree::Node::retainedVersion0() const {
-  const auto& retained = resolution_.retainedVersions();
+  // Trees explain unfinished and failed resolutions too (the conflict
+  // report), where modules not fetched yet or never fetched have no
+  // project; on a finished one both views agree.
+  const auto& retained = resolution_.retainedVersionsLoose();
   const auto found = retained.find(dependency()->module());
   return found != retained.end() ? found->second : version::Version("");
 }
