@@ -13,7 +13,11 @@ using Key = DependencyManagement::Key;
 using Values = DependencyManagement::Values;
 
 Key::Key(Organization organization, ModuleName name, Type type, Classifier classifier)
-    : organization_(organization.value()), name_(name.value()), type_(type.value()), classifier_(classifier.value()) {}
+    : organization_(organization.value()),
+      name_(name.value()),
+      type_(type.value()),
+      classifier_(classifier.value()),
+      hashCode_(RecordHash("Key").text(organization_).text(name_).text(type_).text(classifier_).result()) {}
 
 Key Key::map(const TextFunction& f) const {
   std::string organization = f(organization_);
@@ -27,10 +31,6 @@ Key Key::map(const TextFunction& f) const {
 
 std::shared_ptr<const Module> Key::fakeModule() const {
   return Module::apply(Organization(organization_), ModuleName(name_));
-}
-
-std::int32_t Key::hashCode() const {
-  return RecordHash("Key").text(organization_).text(name_).text(type_).text(classifier_).result();
 }
 
 std::string Key::toString() const {

@@ -5,12 +5,14 @@
 // flag. Merges are first-wins: later entries only fill in what earlier ones
 // leave empty, add their exclusions and may set `optional`.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -41,18 +43,24 @@ class DependencyManagement {
     /// The interned module of the key's organization and name, no attributes.
     std::shared_ptr<const Module> fakeModule() const;
 
-    std::int32_t hashCode() const;
+    std::int32_t hashCode() const { return hashCode_; }
     /// "Key(Organization(org), ModuleName(lib), Type(jar), Classifier())".
     std::string toString() const;
-    bool operator==(const Key&) const = default;
+    bool operator==(const Key& other) const { return hashCode_ == other.hashCode_ && texts() == other.texts(); }
     /// An order for ordered maps only: by the four texts' bytes.
-    auto operator<=>(const Key&) const = default;
+    std::strong_ordering operator<=>(const Key& other) const { return texts() <=> other.texts(); }
 
    private:
+    using Texts = std::tuple<const std::string&, const std::string&, const std::string&, const std::string&>;
+    Texts texts() const { return std::tie(organization_, name_, type_, classifier_); }
+
     std::string organization_;
     std::string name_;
     std::string type_;
     std::string classifier_;
+    // Keys are hashed far more often than built: management maps are
+    // merged and compared for every dependency a resolution passes them to.
+    std::int32_t hashCode_;
   };
 
   class Values {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
+#include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
 #include "platform/record_text.h"
 
@@ -27,9 +29,35 @@ struct Overrides::Impl {
   mutable std::optional<Overrides> global;
   mutable std::once_flag enforcedOnce;
   mutable std::optional<Overrides> enforced;
+  mutable std::once_flag inheritedOnce;
+  mutable std::optional<Overrides> inherited;
+  // The merges with this value on the left, by the right one's identity: a
+  // resolution merges the same few overrides again for every dependency it
+  // passes them to. The right one is held weakly, and an entry whose right
+  // one is gone is never used (its address may be taken again).
+  struct Merge {
+    std::weak_ptr<const Impl> right;
+    Overrides merged;
+  };
+  mutable std::mutex mergesMutex;
+  mutable std::unordered_map<const Impl*, Merge> merges;
+  mutable std::size_t sweepAt = kFirstSweep;
+  static constexpr std::size_t kFirstSweep = 16;
 
   static void keepUnlessSelf(std::optional<Overrides>& slot, Overrides view, const Overrides& self) {
     if (!view.sameInstance(self)) slot = std::move(view);
+  }
+
+  // Equal overrides are one instance, so the merges above, and the interned
+  // dependencies carrying overrides, meet the same instances again.
+  bool operator==(const Impl& other) const { return hash == other.hash && entries == other.entries; }
+  struct Hash {
+    std::size_t operator()(const Impl& impl) const { return impl.hash; }
+  };
+  static util::InternMap<Impl, Hash>& instances() {
+    // Never destroyed: overrides held by other statics may be released after it.
+    static auto* instances = new util::InternMap<Impl, Hash>();
+    return *instances;
   }
 
  private:
@@ -53,7 +81,9 @@ struct Overrides::Impl {
   }
 };
 
-Overrides Overrides::of(Map entries) { return Overrides(std::make_shared<const Impl>(std::move(entries))); }
+Overrides Overrides::of(Map entries) {
+  return Overrides(util::cacheMethod(Impl::instances(), std::make_shared<const Impl>(std::move(entries))));
+}
 
 const Overrides& Overrides::empty() {
   static const Overrides empty = of({});
@@ -69,18 +99,43 @@ Overrides Overrides::apply(const Map& entries) {
   return of(std::move(kept));
 }
 
+// Merging map by map gives what merging all at once does: each map only
+// completes the entries the maps before it left.
 Overrides Overrides::add(const std::vector<Overrides>& overrides) {
-  std::vector<const Map*> maps;
-  const Overrides* single = nullptr;
+  const Overrides* merged = nullptr;
+  std::optional<Overrides> partial;
   for (const Overrides& value : overrides) {
     if (value.isEmpty()) continue;
-    single = maps.empty() ? &value : nullptr;
-    maps.push_back(&value.entries());
+    if (merged == nullptr) {
+      merged = &value;
+      continue;
+    }
+    partial = merged->mergedWith(value);
+    merged = &*partial;
   }
-  if (maps.empty()) return empty();
-  if (single != nullptr) return *single;
+  return merged != nullptr ? *merged : empty();
+}
+
+Overrides Overrides::mergedWith(const Overrides& right) const {
+  const Impl& left = *impl_;
+  {
+    std::lock_guard lock(left.mergesMutex);
+    if (const auto found = left.merges.find(right.impl_.get());
+        found != left.merges.end() && !found->second.right.expired()) {
+      return found->second.merged;
+    }
+  }
   // No input holds an empty entry, so neither does the merge.
-  return of(DependencyManagement::addAllOf({}, maps, true));
+  Overrides merged = of(DependencyManagement::addAllOf({}, {&left.entries, &right.impl_->entries}, true));
+  std::lock_guard lock(left.mergesMutex);
+  if (left.merges.size() >= left.sweepAt) {
+    std::erase_if(left.merges, [](const auto& entry) { return entry.second.right.expired(); });
+    left.sweepAt = std::max(Impl::kFirstSweep, 2 * left.merges.size());
+  }
+  // A merge another thread stored meanwhile stays, so both get one instance.
+  const auto [slot, added] = left.merges.try_emplace(right.impl_.get(), Impl::Merge{right.impl_, merged});
+  if (!added && slot->second.right.expired()) slot->second = Impl::Merge{right.impl_, std::move(merged)};
+  return slot->second.merged;
 }
 
 std::optional<Overrides::Values> Overrides::get(const Key& key) const {
@@ -95,11 +150,15 @@ bool Overrides::contains(const Key& key) const { return impl_->entries.count(key
 bool Overrides::isEmpty() const { return impl_->entries.empty(); }
 
 Overrides Overrides::filter(const std::function<bool(const Key&, const Values&)>& accept) const {
+  std::vector<bool> accepted;
+  accepted.reserve(impl_->entries.size());
+  for (const auto& [key, values] : impl_->entries) accepted.push_back(accept(key, values));
+  if (std::find(accepted.begin(), accepted.end(), false) == accepted.end()) return *this;
   Map kept;
-  for (const auto& [key, values] : impl_->entries) {
-    if (accept(key, values)) kept.emplace(key, values);
+  auto keep = accepted.begin();
+  for (const auto& entry : impl_->entries) {
+    if (*keep++) kept.insert(kept.end(), entry);
   }
-  if (kept.size() == impl_->entries.size()) return *this;
   return apply(kept);
 }
 
@@ -141,6 +200,20 @@ Overrides Overrides::enforceGlobalStrictVersions() const {
         map([](const Key& key, const Values& values) { return std::pair(key, values.withGlobal(true)); }), *this);
   });
   return impl_->enforced ? *impl_->enforced : *this;
+}
+
+Overrides::Values Overrides::inherited(const Values& values) {
+  if (values.config().isEmpty() && !values.optional()) return values;
+  return Values(Configuration::empty, values.versionConstraint(), values.minimizedExclusions(), false, false);
+}
+
+Overrides Overrides::asInherited() const {
+  std::call_once(impl_->inheritedOnce, [this] {
+    Impl::keepUnlessSelf(impl_->inherited,
+                         map([](const Key& key, const Values& values) { return std::pair(key, inherited(values)); }),
+                         *this);
+  });
+  return impl_->inherited ? *impl_->inherited : *this;
 }
 
 const Overrides::Map& Overrides::entries() const { return impl_->entries; }

@@ -2,8 +2,8 @@
 // Overrides: a dependency-management map that a dependency or a project
 // carries, applied to the dependencies reached through it. Entries whose
 // values are empty are never stored, and the only value without entries is
-// the shared `empty`. Operations that would give an equal value give the
-// very same one, so cached views and interned dependencies stay shared.
+// the shared `empty`. Overrides are interned: equal values are one
+// instance, so cached views, merges and interned dependencies stay shared.
 // Copies are handles to one shared value; "the same instance" is
 // `sameInstance`.
 
@@ -56,6 +56,11 @@ class Overrides {
   Overrides global() const;
   /// The same entries, each marked global (computed once).
   Overrides enforceGlobalStrictVersions() const;
+  /// The entries as dependencies inherit them, each passed through
+  /// `inherited` (computed once).
+  Overrides asInherited() const;
+  /// The entry without configuration, not optional; a changed entry is not global.
+  static Values inherited(const Values& values);
 
   const Map& entries() const;
   /// "Impl(Map(Key(...) -> Values(...), ...))".
@@ -68,6 +73,8 @@ class Overrides {
   struct Impl;
   explicit Overrides(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   static Overrides of(Map entries);
+  // Both non-empty; the same instance for the same two instances.
+  Overrides mergedWith(const Overrides& right) const;
 
   std::shared_ptr<const Impl> impl_;
 };

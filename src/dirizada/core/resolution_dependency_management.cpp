@@ -1,5 +1,6 @@
 #include "dirizada/core/resolution_dependency_management.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -25,18 +26,26 @@ Overrides passedDown(const Overrides& ownManagement, bool force,
   const Overrides used = ownManagement.filter([&](const Key&, const Values& values) {
     return values.config().isEmpty() || configurationUsed(Variant::Configuration{values.config()});
   });
-  return used.map([&](const Key& key, const Values& values) {
+  const auto statedOtherwise = [&](const Key& key, const Values& values) {
+    const auto stated = statedVersions.find(key);
+    if (force || stated == statedVersions.end()) return false;
     const std::string& managed = values.versionConstraint().asString();
-    bool statedOtherwise = false;
-    if (const auto stated = statedVersions.find(key); !force && stated != statedVersions.end()) {
-      for (const auto& text : stated->second) statedOtherwise = statedOtherwise || text != managed;
+    return std::any_of(stated->second.begin(), stated->second.end(),
+                       [&](const std::string& text) { return text != managed; });
+  };
+  const auto& entries = used.entries();
+  // Mostly no version is stated otherwise: then every project of the same
+  // management passes down the one instance kept with it.
+  if (std::none_of(entries.begin(), entries.end(),
+                   [&](const auto& entry) { return statedOtherwise(entry.first, entry.second); })) {
+    return used.asInherited();
+  }
+  return used.map([&](const Key& key, const Values& values) {
+    if (!statedOtherwise(key, values) || values.versionConstraint().asString().empty()) {
+      return std::pair(key, Overrides::inherited(values));
     }
-    const VersionConstraint version = statedOtherwise ? VersionConstraint::empty() : values.versionConstraint();
-    // Only an entry that changes is rebuilt, and a rebuilt one is not global.
-    if (values.config().isEmpty() && version.asString() == managed && !values.optional()) {
-      return std::pair(key, values);
-    }
-    return std::pair(key, Values(Configuration::empty, version, values.minimizedExclusions(), false, false));
+    return std::pair(
+        key, Values(Configuration::empty, VersionConstraint::empty(), values.minimizedExclusions(), false, false));
   });
 }
 

@@ -84,7 +84,7 @@ TEST(Overrides, PropertiesEqualityAndText) {
   const Map map{{key("a"), values("compile", "1")}};
   const Overrides first = Overrides::apply(map);
   const Overrides second = Overrides::apply(map);
-  EXPECT_FALSE(first.sameInstance(second));
+  EXPECT_TRUE(first.sameInstance(second));
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.hash(), second.hash());
   EXPECT_EQ(first.flatten(), first.entries());
