@@ -10,10 +10,9 @@
 namespace dirizada::core {
 
 struct Resolution::Prelude {
-  PropertyList parentProperties;
   std::vector<Profile> profiles;
-  /// The project with its active profiles' properties after its own.
-  Project withProfiles;
+  /// The project's properties followed by its active profiles'.
+  PropertyList ownProperties;
   PropertyDictionary dictionary;
 };
 
@@ -49,41 +48,41 @@ std::shared_ptr<const Project> Resolution::cachedProject(const ModuleVersion& ke
 
 ProjectLookup Resolution::projectLookup() const {
   return [cache = projectCache0()](const std::shared_ptr<const Module>& module,
-                                   const version::VersionConstraint& constraint) -> std::optional<Project> {
+                                   const version::VersionConstraint& constraint) -> std::shared_ptr<const Project> {
     const CachedProject* cached = cache.find({module, constraint});
-    if (cached == nullptr) return std::nullopt;
-    return *cached->project;
+    return cached != nullptr ? cached->project : nullptr;
   };
 }
 
 Resolution::Prelude Resolution::prelude(const Project& project) const {
   // Farthest ancestor first, so that a nearer one's value of a name wins, as
   // it does in the final dependencies of a project.
-  const std::vector<Project> chain = parents(project, projectLookup())->toVector();
-  PropertyList parentProperties;
+  const std::vector<std::shared_ptr<const Project>> chain = parents(project, projectLookup())->toVector();
+  PropertyList all;
   for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) {
-    parentProperties.insert(parentProperties.end(), parent->properties().begin(), parent->properties().end());
+    all.insert(all.end(), (*parent)->properties().begin(), (*parent)->properties().end());
   }
-  PropertyDictionary approximate = propertyDictionary(parentProperties);
-  for (const auto& [name, value] : projectProperties(project)) approximate[name] = value;
-  std::vector<Profile> profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
+  // Only profile activation reads the dictionary of the project without
+  // its profiles.
+  std::vector<Profile> profiles;
+  if (!project.profiles().empty()) {
+    PropertyDictionary approximate = propertyDictionary(all);
+    for (const auto& [name, value] : projectProperties(project)) approximate[name] = value;
+    profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
+  }
 
   PropertyList own = project.properties();
   for (const Profile& profile : profiles) own.insert(own.end(), profile.properties.begin(), profile.properties.end());
-  Project withProfiles = project.withProperties(own);
-  PropertyList all = parentProperties;
   all.insert(all.end(), own.begin(), own.end());
-  PropertyDictionary dictionary =
-      propertyDictionary(withFinalProperties(withProfiles.withProperties(all)).properties());
-  return Prelude{std::move(parentProperties), std::move(profiles), std::move(withProfiles), std::move(dictionary)};
+  PropertyDictionary dictionary = propertyDictionary(projectProperties(project, std::move(all)));
+  return Prelude{std::move(profiles), std::move(own), std::move(dictionary)};
 }
 
 Project Resolution::withDependencyManagement(const Project& project) const {
   const Prelude pre = prelude(project);
-  const Project& p1 = pre.withProfiles;
 
-  std::vector<std::vector<Project::Entry>> dependencyLists{p1.dependencies0()};
-  std::vector<std::vector<Project::Entry>> managementLists{p1.dependencyManagement0()};
+  std::vector<std::vector<Project::Entry>> dependencyLists{project.dependencies0()};
+  std::vector<std::vector<Project::Entry>> managementLists{project.dependencyManagement0()};
   for (const Profile& profile : pre.profiles) {
     dependencyLists.push_back(asEntries(profile.dependencies));
     managementLists.push_back(asEntries(profile.dependencyManagement));
@@ -105,13 +104,13 @@ Project Resolution::withDependencyManagement(const Project& project) const {
 
   std::vector<Overrides> sources;
   std::vector<std::pair<Configuration, DependencyPtr>> own;
-  for (const auto& [variant, dependency] : p1.dependencyManagement0()) {
+  for (const auto& [variant, dependency] : project.dependencyManagement0()) {
     if (isImport(variant, *dependency)) continue;
     Configuration configuration = Configuration::empty;
     if (const auto asConfiguration = variant.asConfiguration()) {
       configuration = *asConfiguration;
-    } else if (const auto equivalent = p1.depMgmtEquivalentConfigurations().find(*variant.attributes());
-               equivalent != p1.depMgmtEquivalentConfigurations().end()) {
+    } else if (const auto equivalent = project.depMgmtEquivalentConfigurations().find(*variant.attributes());
+               equivalent != project.depMgmtEquivalentConfigurations().end()) {
       configuration = equivalent->second;
     }
     own.emplace_back(configuration, dependency);
@@ -137,14 +136,14 @@ Project Resolution::withDependencyManagement(const Project& project) const {
     sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
   }
   std::shared_ptr<const Project> parent;
-  if (p1.parent0()) parent = cachedProject(parentKey(*p1.parent0()));
+  if (project.parent0()) parent = cachedProject(parentKey(*project.parent0()));
   if (parent) {
     sources.push_back(parent->overrides().hasProperties()
                           ? withProperties(parent->overrides(), propertyDictionary(staticProjectProperties(*parent)))
                           : parent->overrides());
   }
 
-  Project::Fields fields = p1.fields();
+  Project::Fields fields = project.fields();
   if (fields.packagingOpt)
     fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary, false));
   fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary, false));
@@ -153,7 +152,9 @@ Project Resolution::withDependencyManagement(const Project& project) const {
     fields.dependencies0.insert(fields.dependencies0.end(), parent->dependencies0().begin(),
                                 parent->dependencies0().end());
     fields.properties = parent->properties();
-    fields.properties.insert(fields.properties.end(), p1.properties().begin(), p1.properties().end());
+    fields.properties.insert(fields.properties.end(), pre.ownProperties.begin(), pre.ownProperties.end());
+  } else {
+    fields.properties = pre.ownProperties;
   }
   fields.dependencyManagement0.clear();
   fields.overrides = Overrides::add(sources);
@@ -172,9 +173,8 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
     if (!any) return {};
   }
   const Prelude pre = prelude(project);
-  std::vector<Project::Entry> entries = pre.withProfiles.dependencies0();
-  entries.insert(entries.end(), pre.withProfiles.dependencyManagement0().begin(),
-                 pre.withProfiles.dependencyManagement0().end());
+  std::vector<Project::Entry> entries = project.dependencies0();
+  entries.insert(entries.end(), project.dependencyManagement0().begin(), project.dependencyManagement0().end());
   for (const Profile& profile : pre.profiles) {
     for (const auto* list : {&profile.dependencies, &profile.dependencyManagement}) {
       const std::vector<Project::Entry> converted = asEntries(*list);

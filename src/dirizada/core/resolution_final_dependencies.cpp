@@ -26,25 +26,27 @@ struct ConfigurationInfo {
   std::optional<ConfigurationSet> included;
 };
 
-Project withInheritedProperties(const Project& project, const ProjectLookup& lookup) {
+// The parents' properties, then the project's own, then its static ones.
+PropertyDictionary inheritedProperties(const Project& project, const ProjectLookup& lookup) {
   PropertyList properties;
-  for (const Project& parent : parents(project, lookup)->toVector()) {
-    properties.insert(properties.end(), parent.properties().begin(), parent.properties().end());
+  for (const auto& parent : parents(project, lookup)->toVector()) {
+    properties.insert(properties.end(), parent->properties().begin(), parent->properties().end());
   }
   properties.insert(properties.end(), project.properties().begin(), project.properties().end());
-  return withFinalProperties(project.withProperties(std::move(properties)));
+  return propertyDictionary(projectProperties(project, std::move(properties)));
 }
 
 // Declared dependencies asking for no attributes of their own inherit the
 // attributes the project was selected with.
-Project withInheritedAttributes(const Project& project, const VariantSelector& selector) {
+std::vector<Project::Entry> withInheritedAttributes(const std::vector<Project::Entry>& declared,
+                                                    const VariantSelector& selector) {
   std::vector<Project::Entry> entries;
-  for (const auto& [variant, dependency] : project.dependencies0()) {
+  for (const auto& [variant, dependency] : declared) {
     const auto* asked = dependency->variantSelector().attributesBased();
     const bool inherits = variant.attributes() != nullptr && asked != nullptr && asked->isEmpty();
     entries.emplace_back(variant, inherits ? dependency->withVariantSelector(selector) : dependency);
   }
-  return project.withDependencies0(std::move(entries));
+  return entries;
 }
 
 bool isMember(const Variant& variant, const SelectedPart& selected) {
@@ -60,18 +62,19 @@ bool isMember(const Variant& variant, const SelectedPart& selected) {
 
 FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from, const Project& project,
                                     const FinalDependenciesContext& context) {
-  Project working = withInheritedProperties(project, context.lookup);
   std::optional<ConfigurationSet> configurations;
-  if (working.variants().empty()) {
+  if (project.variants().empty()) {
     configurations.emplace();
-    for (const auto& [name, parents] : working.configurations()) configurations->insert(name);
+    for (const auto& [name, parents] : project.configurations()) configurations->insert(name);
   }
   const auto selector =
       finalSelector(*from, configurations, context.defaultConfiguration, context.defaultVariantAttributes);
+  std::vector<Project::Entry> withAttributes;
   if (selector.isRight() && selector.right().attributesBased() != nullptr) {
-    working = withInheritedAttributes(working, selector.right());
+    withAttributes = withInheritedAttributes(project.dependencies0(), selector.right());
   }
-  const PropertyDictionary properties = propertyDictionary(working.properties());
+  const std::vector<Project::Entry>& declared = withAttributes.empty() ? project.dependencies0() : withAttributes;
+  const PropertyDictionary properties = inheritedProperties(project, context.lookup);
 
   std::optional<util::Either<VariantError, SelectedPart>> selected;
   std::optional<ConfigurationInfo> info;
@@ -79,14 +82,14 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     selected.emplace(Left(selector.left()));
   } else if (const auto* byConfiguration = selector.right().configurationBased()) {
     const Configuration& configuration = byConfiguration->configuration;
-    selected.emplace(Right(SelectedPart(parentConfigurations(configuration, working.configurations()))));
+    selected.emplace(Right(SelectedPart(parentConfigurations(configuration, project.configurations()))));
     info.emplace(ConfigurationInfo{configuration, std::nullopt});
-    if (const auto all = working.allConfigurations().find(configuration); all != working.allConfigurations().end()) {
+    if (const auto all = project.allConfigurations().find(configuration); all != project.allConfigurations().end()) {
       info->included = all->second;
       if (context.keepProvidedDependencies) info->included->insert(Configuration::provided);
     }
   } else {
-    const auto chosen = working.variantFor(*selector.right().attributesBased());
+    const auto chosen = project.variantFor(*selector.right().attributesBased());
     if (chosen.isLeft()) {
       selected.emplace(Left(chosen.left()));
     } else {
@@ -102,7 +105,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   std::optional<Overrides> overrides;
   if (context.enableDependencyOverrides) overrides = from->overrides();
   const std::vector<Project::Entry> managed =
-      withExclusions0(depsWithDependencyManagement0(working.dependencies0(), properties, overrides, working.overrides(),
+      withExclusions0(depsWithDependencyManagement0(declared, properties, overrides, project.overrides(),
                                                     context.forceDepMgmtVersions, configurationUsed),
                       from->minimizedExclusions().toSet());
 

@@ -12,7 +12,7 @@ ParentChain::Seen::value_type keyOf(const std::shared_ptr<const Module>& module,
 
 }  // namespace
 
-ParentChain::ParentChain(BuildToken, std::optional<Project> head, ProjectLookup lookup, Seen seen)
+ParentChain::ParentChain(BuildToken, std::shared_ptr<const Project> head, ProjectLookup lookup, Seen seen)
     : head_(std::move(head)), lookup_(std::move(lookup)), seen_(std::move(seen)) {}
 
 std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, ProjectLookup lookup) {
@@ -20,7 +20,7 @@ std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, Proje
 }
 
 std::shared_ptr<const ParentChain> ParentChain::above(const Project& project, ProjectLookup lookup, Seen seen) {
-  std::optional<Project> parent;
+  std::shared_ptr<const Project> parent;
   if (const auto& reference = project.parent0();
       reference && seen.insert(keyOf(reference->first, reference->second)).second) {
     parent = lookup(reference->first, version::VersionConstraint::fromVersion(reference->second));
@@ -33,10 +33,10 @@ const std::shared_ptr<const ParentChain>& ParentChain::tail() const {
   return tail_;
 }
 
-std::vector<Project> ParentChain::toVector() const {
-  std::vector<Project> projects;
+std::vector<std::shared_ptr<const Project>> ParentChain::toVector() const {
+  std::vector<std::shared_ptr<const Project>> projects;
   for (const ParentChain* chain = this; !chain->isEmpty(); chain = chain->tail().get()) {
-    projects.push_back(chain->head());
+    projects.push_back(chain->head_);
   }
   return projects;
 }

@@ -22,9 +22,9 @@
 
 namespace dirizada::core {
 
-/// The fetched project under (module, version constraint), if any.
-using ProjectLookup =
-    std::function<std::optional<Project>(const std::shared_ptr<const Module>&, const version::VersionConstraint&)>;
+/// The fetched project under (module, version constraint), or null.
+using ProjectLookup = std::function<std::shared_ptr<const Project>(const std::shared_ptr<const Module>&,
+                                                                   const version::VersionConstraint&)>;
 
 /// The parents of a project, nearest first, looked up one at a time as they
 /// are reached and kept. The chain ends at a project without parent, at a
@@ -40,7 +40,7 @@ class ParentChain {
   static std::shared_ptr<const ParentChain> of(const Project& project, ProjectLookup lookup);
 
   using Seen = std::set<std::pair<std::shared_ptr<const Module>, std::string>>;
-  ParentChain(BuildToken, std::optional<Project> head, ProjectLookup lookup, Seen seen);
+  ParentChain(BuildToken, std::shared_ptr<const Project> head, ProjectLookup lookup, Seen seen);
 
   bool isEmpty() const { return !head_; }
   /// The nearest parent; only on a non-empty chain.
@@ -48,12 +48,12 @@ class ParentChain {
   /// The parents of the head, looked up on first use.
   const std::shared_ptr<const ParentChain>& tail() const;
   /// Every parent, nearest first.
-  std::vector<Project> toVector() const;
+  std::vector<std::shared_ptr<const Project>> toVector() const;
 
  private:
   static std::shared_ptr<const ParentChain> above(const Project& project, ProjectLookup lookup, Seen seen);
 
-  std::optional<Project> head_;
+  std::shared_ptr<const Project> head_;
   ProjectLookup lookup_;
   Seen seen_;
   mutable std::once_flag tailOnce_;

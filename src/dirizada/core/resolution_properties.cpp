@@ -32,6 +32,12 @@ PropertyDictionary propertyDictionary(const PropertyList& properties) {
   return dictionary;
 }
 
+PropertyDictionary propertyDictionary(PropertyList&& properties) {
+  PropertyDictionary dictionary;
+  for (auto& [name, value] : properties) dictionary.insert_or_assign(std::move(name), std::move(value));
+  return dictionary;
+}
+
 bool hasProps(const std::string& text) {
   for (std::size_t i = text.find('$'); i != std::string::npos; i = text.find('$', i + 1)) {
     if (i + 1 < text.size() && text[i + 1] == '{' && text.find('}', i + 2) != std::string::npos) return true;
@@ -67,7 +73,7 @@ std::string substituteProps(const std::string& text, const PropertyDictionary& p
   return out;
 }
 
-PropertyList substitute(const PropertyList& properties) {
+PropertyList substitute(PropertyList properties) {
   // Without a reference no pass changes anything: most projects' properties
   // are plain values.
   const bool anyReference =
@@ -75,7 +81,7 @@ PropertyList substitute(const PropertyList& properties) {
   if (!anyReference) return properties;
   std::size_t inputLength = 0;
   for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
-  PropertyList current = properties;
+  PropertyList current = std::move(properties);
   for (std::size_t pass = 0;; ++pass) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
@@ -129,14 +135,13 @@ PropertyList staticProjectProperties(const Project& project) {
   return properties;
 }
 
-PropertyList projectProperties(const Project& project) {
-  PropertyList properties = project.properties();
-  PropertyList statics = staticProjectProperties(project);
-  properties.insert(properties.end(), statics.begin(), statics.end());
-  return substitute(properties);
-}
+PropertyList projectProperties(const Project& project) { return projectProperties(project, project.properties()); }
 
-Project withFinalProperties(const Project& project) { return project.withProperties(projectProperties(project)); }
+PropertyList projectProperties(const Project& project, PropertyList declared) {
+  PropertyList statics = staticProjectProperties(project);
+  declared.insert(declared.end(), std::make_move_iterator(statics.begin()), std::make_move_iterator(statics.end()));
+  return substitute(std::move(declared));
+}
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {
   const auto& [variant, dependency] = entry;

@@ -35,6 +35,7 @@ inline constexpr std::size_t kMaxPropertiesGrowth = 1 << 20;
 
 /// The pairs in list order, so a later pair of a name replaces an earlier one.
 PropertyDictionary propertyDictionary(const PropertyList& properties);
+PropertyDictionary propertyDictionary(PropertyList&& properties);
 
 /// Whether the text holds a complete "${...}" reference.
 bool hasProps(const std::string& text);
@@ -44,15 +45,16 @@ bool hasProps(const std::string& text);
 std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim);
 /// The list with its values expanded against its own reference-free values,
 /// pass after pass until a pass changes nothing; names and order stay.
-PropertyList substitute(const PropertyList& properties);
+PropertyList substitute(PropertyList properties);
 
 /// The ten "pom.*", plain and "project.*" coordinate properties, and the six
 /// parent ones when the project has a parent.
 PropertyList staticProjectProperties(const Project& project);
 /// The declared properties followed by the static ones, expanded.
 PropertyList projectProperties(const Project& project);
-/// The project with `projectProperties` as its properties.
-Project withFinalProperties(const Project& project);
+/// `declared` in place of the project's own properties, followed by the
+/// static ones, expanded.
+PropertyList projectProperties(const Project& project, PropertyList declared);
 
 /// The declared dependency and its variant with references expanded (the
 /// version trimmed); the entry itself when neither holds any. The rebuilt

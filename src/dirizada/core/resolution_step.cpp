@@ -238,13 +238,18 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
   Fields fields = impl_->fields;
   fields.finalDependenciesCache = cacheWithMemo();
   for (const auto& [key, cached] : entries) {
-    std::vector<Project::Property> properties = extraProperties();
-    for (const auto& property : cached.project->properties()) {
-      if (!forceProperties().contains(property.first)) properties.push_back(property);
+    // Without extra or forced properties the project's own stay as they are.
+    std::optional<Project> withExtra;
+    if (!extraProperties().empty() || !forceProperties().empty()) {
+      std::vector<Project::Property> properties = extraProperties();
+      for (const auto& property : cached.project->properties()) {
+        if (!forceProperties().contains(property.first)) properties.push_back(property);
+      }
+      properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
+      withExtra = cached.project->withProperties(std::move(properties));
     }
-    properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
-    auto completed = std::make_shared<const Project>(
-        withDependencyManagement(cached.project->withProperties(std::move(properties))));
+    auto completed =
+        std::make_shared<const Project>(withDependencyManagement(withExtra ? *withExtra : *cached.project));
     fields.projectCache0 = fields.projectCache0.set(key, CachedProject{cached.source, std::move(completed)});
   }
   return Resolution(std::move(fields));

@@ -48,7 +48,9 @@ Project pom(std::vector<Project::Entry> dependencies, Project::ConfigurationMap 
 
 FinalDependenciesContext context() {
   return {Configuration("default(runtime)"), AttributesBased::empty0(),
-          [](const std::shared_ptr<const Module>&, const VersionConstraint&) { return std::optional<Project>(); }};
+          [](const std::shared_ptr<const Module>&, const VersionConstraint&) -> std::shared_ptr<const Project> {
+            return nullptr;
+          }};
 }
 
 // "name@selector" per followed dependency, "!" marking optional ones.
@@ -114,16 +116,16 @@ TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
   Project::Fields parentFields = pom({}).fields();
   parentFields.module = Module::apply(Organization("org"), ModuleName("parent"));
   parentFields.properties = {{"lib.version", "7"}};
-  const Project parent(parentFields);
+  const auto parent = std::make_shared<const Project>(parentFields);
 
   Project::Fields childFields =
       pom({declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "${lib.version}")),
            declared("compile", dependency("excluded"))})
           .fields();
-  childFields.parent0 = Project::Parent{parent.module(), version::Version("1")};
+  childFields.parent0 = Project::Parent{parent->module(), version::Version("1")};
   FinalDependenciesContext options = context();
   options.lookup = [&](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
-    return m == parent.module() ? std::optional(parent) : std::nullopt;
+    return m == parent->module() ? parent : nullptr;
   };
   const auto from =
       dependency("project", configuration("compile"))

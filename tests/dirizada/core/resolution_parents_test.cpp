@@ -30,17 +30,18 @@ struct Cache {
   std::vector<std::string> asked;
 
   ProjectLookup lookup() {
-    return [this](const std::shared_ptr<const Module>& m, const VersionConstraint& v) -> std::optional<Project> {
-      asked.push_back(m->name().value() + ":" + v.asString());
-      const auto found = projects.find(m->name().value());
-      return found == projects.end() ? std::nullopt : std::optional(found->second);
-    };
+    return
+        [this](const std::shared_ptr<const Module>& m, const VersionConstraint& v) -> std::shared_ptr<const Project> {
+          asked.push_back(m->name().value() + ":" + v.asString());
+          const auto found = projects.find(m->name().value());
+          return found == projects.end() ? nullptr : std::make_shared<const Project>(found->second);
+        };
   }
 };
 
-std::vector<std::string> names(const std::vector<Project>& projects) {
+std::vector<std::string> names(const std::vector<std::shared_ptr<const Project>>& projects) {
   std::vector<std::string> texts;
-  for (const auto& p : projects) texts.push_back(p.module()->name().value());
+  for (const auto& p : projects) texts.push_back(p->module()->name().value());
   return texts;
 }
 

@@ -156,7 +156,11 @@ TEST(ProjectProperties, StaticPairsComeLastAndUseTheEffectiveVersion) {
   EXPECT_EQ(properties[0], (Project::Property{"version", "1"}));
   EXPECT_EQ(properties[1], (Project::Property{"dep.version", "2.0"}));
   EXPECT_EQ(properties[7], (Project::Property{"version", "2.0"}));
-  EXPECT_EQ(withFinalProperties(declared).properties(), properties);
+  // Other declared properties in place of the project's own.
+  const PropertyList replaced = projectProperties(declared, {{"dep.version", "${version}"}});
+  ASSERT_EQ(replaced.size(), 11u);
+  EXPECT_EQ(replaced[0], (Project::Property{"dep.version", "2.0"}));
+  EXPECT_EQ(PropertyList(replaced.begin() + 1, replaced.end()), PropertyList(properties.begin() + 2, properties.end()));
 }
 
 std::shared_ptr<const Dependency> dependency(std::string organization, std::string version,
