@@ -1,34 +1,12 @@
 #include "dirizada/resolve.h"
 
 #include "dirizada/core/minimized_exclusions.h"
+#include "dirizada/dirizada_env.h"
 #include "dirizada/failures.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/platform_resolve.h"
 
 namespace dirizada {
-
-namespace {
-
-// Mirrors drop later copies of a repository; without mirrors the list is
-// still made free of them.
-bool sameRepository(const Resolve::RepositoryPtr& a, const Resolve::RepositoryPtr& b) {
-  if (a == b) return true;
-  const auto* mavenA = dynamic_cast<const maven::MavenRepository*>(a.get());
-  const auto* mavenB = dynamic_cast<const maven::MavenRepository*>(b.get());
-  return mavenA && mavenB && *mavenA == *mavenB;
-}
-
-std::vector<Resolve::RepositoryPtr> withoutRepeats(const std::vector<Resolve::RepositoryPtr>& repositories) {
-  std::vector<Resolve::RepositoryPtr> kept;
-  for (const auto& repository : repositories) {
-    bool seen = false;
-    for (const auto& earlier : kept) seen = seen || sameRepository(earlier, repository);
-    if (!seen) kept.push_back(repository);
-  }
-  return kept;
-}
-
-}  // namespace
 
 Resolve Resolve::apply() { return apply(cache::FileCache::apply()); }
 
@@ -36,6 +14,7 @@ Resolve Resolve::apply(cache::FileCache cache) {
   Fields fields;
   fields.cache = std::move(cache);
   fields.repositories = PlatformResolve::defaultRepositories();
+  fields.mirrors = PlatformResolve::defaultMirrors();
   return Resolve(std::move(fields));
 }
 
@@ -75,6 +54,17 @@ std::vector<Resolve::DependencyPtr> Resolve::finalDependencies() const {
   return kept;
 }
 
+std::vector<params::Mirror::MirrorPtr> Resolve::allMirrors0() const {
+  std::vector<params::Mirror::MirrorPtr> mirrors = fields_.mirrors;
+  for (const auto& file : fields_.mirrorConfFiles) {
+    for (auto& mirror : file.mirrors()) mirrors.push_back(std::move(mirror));
+  }
+  for (const auto& file : fields_.confFiles) {
+    for (auto& mirror : DirizadaEnv::confFileMirrors(file)) mirrors.push_back(std::move(mirror));
+  }
+  return mirrors;
+}
+
 util::Task<std::vector<Resolve::RepositoryPtr>> Resolve::finalRepositories() const {
   std::vector<RepositoryPtr> repositories = fields_.repositories;
   if (fields_.gradleModuleSupport) {
@@ -84,7 +74,9 @@ util::Task<std::vector<Resolve::RepositoryPtr>> Resolve::finalRepositories() con
       }
     }
   }
-  return util::Task<std::vector<RepositoryPtr>>::delay([repositories] { return withoutRepeats(repositories); });
+  const Resolve self = *this;
+  return util::Task<std::vector<RepositoryPtr>>::delay(
+      [self, repositories] { return params::Mirror::replace(repositories, self.allMirrors0()); });
 }
 
 util::Task<core::FetchFunction> Resolve::fetchVia() const {

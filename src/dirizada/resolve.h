@@ -1,15 +1,17 @@
 #pragma once
 // Resolve: the resolution request of the front end. Root dependencies,
-// repositories, BOMs and options (ResolutionParams) become, when the task of
-// `io` runs, a finished and validated Resolution, every file coming through
-// the request's download cache. A run builds one fetch function over the
-// final repositories, the first state from the options, drives it to its fix
-// point within the iteration budget, validates it and applies the rules.
+// repositories, mirrors, BOMs and options (ResolutionParams) become, when
+// the task of `io` runs, a finished and validated Resolution, every file
+// coming through the request's download cache. A run reads the mirror
+// sources, builds one fetch function over the repositories they rewrite
+// and the first state from the options, drives it to its fix point within
+// the iteration budget, validates it and applies the rules.
 //
 // The request is an immutable value; every run of its task starts anew.
 // Failures travel as the task's failure: resolution errors (validation,
 // rules) are `error::ResolutionError`s, which `either` answers as values.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +27,8 @@
 #include "dirizada/core/resolution_process.h"
 #include "dirizada/error/resolution_error.h"
 #include "dirizada/error/unsatisfied_rule.h"
+#include "dirizada/params/mirror.h"
+#include "dirizada/params/mirror_conf_file.h"
 #include "dirizada/params/resolution_params.h"
 #include "dirizada/util/either.h"
 #include "dirizada/util/task.h"
@@ -52,11 +56,17 @@ class Resolve {
     std::vector<DependencyPtr> dependencies;
     /// Tried in this order; `apply` puts the default repositories here.
     std::vector<RepositoryPtr> repositories;
+    /// Mirror files read on each run, their mirrors after `mirrors`.
+    std::vector<params::MirrorConfFile> mirrorConfFiles;
+    /// `apply` puts the default mirrors here.
+    std::vector<params::Mirror::MirrorPtr> mirrors;
     params::ResolutionParams resolutionParams = params::ResolutionParams::apply();
     Through throughOpt;
     TransformFetcher transformFetcherOpt;
     /// The state the first one is built from; else the engine's default.
     std::optional<core::Resolution> initialResolution;
+    /// Configuration files read on each run, their "repositories.mirrors" last.
+    std::vector<std::filesystem::path> confFiles;
     /// Carried only.
     bool preferConfFileDefaultRepositories = true;
     core::Resolution::MapDependencies mapDependenciesOpt;
@@ -81,8 +91,12 @@ class Resolve {
 
   /// The roots that pass the parameters' exclusions, each carrying them.
   std::vector<DependencyPtr> finalDependencies() const;
-  /// The repositories, Gradle module support applied now; each repeated one
-  /// dropped when the task runs.
+  /// `mirrors`, then those of the mirror files, then those of the
+  /// configuration files; a source that cannot be read raises.
+  std::vector<params::Mirror::MirrorPtr> allMirrors0() const;
+  /// The repositories, Gradle module support applied now; the mirrors
+  /// read and applied, and each repeated repository dropped, when the task
+  /// runs.
   util::Task<std::vector<RepositoryPtr>> finalRepositories() const;
   /// The fetch function over the final repositories and the cache's fetches.
   util::Task<core::FetchFunction> fetchVia() const;
