@@ -125,6 +125,7 @@ std::shared_ptr<const Dependency> Dependency::withBoms(std::vector<BomDependency
   return changed([&](Fields& f) { f.boms = std::move(boms); });
 }
 std::shared_ptr<const Dependency> Dependency::withOverrides(Overrides overrides) const {
+  if (overrides == fields_.overrides) return self();
   return changed([&](Fields& f) { f.overrides = std::move(overrides); });
 }
 std::shared_ptr<const Dependency> Dependency::withEndorseStrictVersions(bool endorseStrictVersions) const {

@@ -222,8 +222,7 @@ std::string Overrides::toString() const { return "Impl(" + platform::textOf(impl
 
 std::size_t Overrides::hash() const { return impl_->hash; }
 
-bool Overrides::operator==(const Overrides& other) const {
-  return impl_ == other.impl_ || impl_->entries == other.impl_->entries;
-}
+// Interned: equal overrides are one instance.
+bool Overrides::operator==(const Overrides& other) const { return impl_ == other.impl_; }
 
 }  // namespace dirizada::core

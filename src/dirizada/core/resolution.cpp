@@ -60,7 +60,12 @@ const std::set<Type>& Resolution::defaultTypes() {
 
 Resolution Resolution::apply() { return Resolution(Fields{}); }
 
-Resolution::Resolution(Fields fields) : impl_(std::make_shared<const Impl>(std::move(fields))) {}
+Resolution::Resolution(Fields fields)
+    : impl_(std::make_shared<const Impl>(std::move(fields), std::make_shared<ReconciledConstraints>())) {}
+
+Resolution Resolution::successor(Fields fields) const {
+  return Resolution(std::make_shared<const Impl>(std::move(fields), impl_->reconciled));
+}
 
 const Resolution::Fields& Resolution::fields() const { return impl_->fields; }
 

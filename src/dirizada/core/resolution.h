@@ -285,6 +285,9 @@ class Resolution {
   explicit Resolution(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   template <class T>
   Resolution withField(T Fields::*field, T value) const;
+  // A next state of the fix point: same strategies, so what this state
+  // remembers of its merges stays valid there.
+  Resolution successor(Fields fields) const;
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
   // `finalDependencies0` without copying a known list.

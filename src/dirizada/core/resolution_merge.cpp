@@ -1,6 +1,7 @@
 #include "dirizada/core/resolution_merge.h"
 
 #include <optional>
+#include <span>
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
@@ -43,13 +44,6 @@ std::optional<VersionConstraint> forcedVersion(const std::shared_ptr<const Modul
   return std::nullopt;
 }
 
-Dependencies withVersion(const Dependencies& group, const VersionConstraint& version) {
-  Dependencies rewritten;
-  rewritten.reserve(group.size());
-  for (const auto& dependency : group) rewritten.push_back(dependency->withVersionConstraint(version));
-  return rewritten;
-}
-
 }  // namespace
 
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
@@ -57,44 +51,87 @@ version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Mo
   return reconciliation ? (*reconciliation)(module) : version::ConstraintReconciliation::Default;
 }
 
+std::optional<std::optional<VersionConstraint>> ReconciledConstraints::find(
+    const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
+    const std::vector<VersionConstraint>& constraints) const {
+  std::lock_guard lock(mutex_);
+  const auto found = entries_.find(module.get());
+  if (found == entries_.end() || !(found->second.strategy == strategy) || found->second.constraints != constraints) {
+    return std::nullopt;
+  }
+  return found->second.outcome;
+}
+
+void ReconciledConstraints::remember(const std::shared_ptr<const Module>& module,
+                                     version::ConstraintReconciliation strategy,
+                                     std::vector<VersionConstraint> constraints,
+                                     std::optional<VersionConstraint> outcome) {
+  std::lock_guard lock(mutex_);
+  entries_.insert_or_assign(module.get(), Entry{module, strategy, std::move(constraints), std::move(outcome)});
+}
+
 MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& forceVersions,
-                   const ReconciliationByModule& reconciliation) {
+                   const ReconciliationByModule& reconciliation, ReconciledConstraints* remembered) {
   const auto overrides = overrideConstraints(dependencies);
 
-  std::vector<std::shared_ptr<const Module>> modules;
-  std::unordered_map<std::shared_ptr<const Module>, Dependencies> groups;
-  for (const auto& dependency : dependencies) {
-    auto [group, isNew] = groups.try_emplace(dependency->module());
-    if (isNew) modules.push_back(dependency->module());
-    group->second.push_back(dependency);
+  // The dependencies grouped by module in one flat list, modules in the
+  // order they first appear: a merge runs at every step over every
+  // dependency, so it builds no container per module.
+  std::unordered_map<const Module*, std::size_t> groupOf;
+  groupOf.reserve(dependencies.size());
+  std::vector<std::size_t> group(dependencies.size());
+  std::vector<std::size_t> sizes;
+  for (std::size_t index = 0; index < dependencies.size(); ++index) {
+    const auto [at, isNew] = groupOf.try_emplace(dependencies[index]->module().get(), sizes.size());
+    if (isNew) sizes.push_back(0);
+    group[index] = at->second;
+    ++sizes[at->second];
   }
+  std::vector<std::size_t> starts(sizes.size() + 1, 0);
+  for (std::size_t g = 0; g < sizes.size(); ++g) starts[g + 1] = starts[g] + sizes[g];
+  Dependencies grouped(dependencies.size());
+  std::vector<std::size_t> filled(starts.begin(), starts.end() - 1);
+  for (std::size_t index = 0; index < dependencies.size(); ++index)
+    grouped[filled[group[index]]++] = dependencies[index];
 
   MergeResult result;
-  const auto keep = [&](const std::shared_ptr<const Module>& module, const Dependencies& group,
-                        const VersionConstraint& version) {
-    result.merged.insert(result.merged.end(), group.begin(), group.end());
-    result.versions.insert_or_assign(module, version);
-  };
-  for (const auto& module : modules) {
-    const Dependencies& group = groups.at(module);
+  result.merged.reserve(dependencies.size());
+  result.versions.reserve(sizes.size());
+  for (std::size_t g = 0; g < sizes.size(); ++g) {
+    const std::span<const std::shared_ptr<const Dependency>> members(grouped.data() + starts[g], sizes[g]);
+    const std::shared_ptr<const Module>& module = members.front()->module();
+    const auto keep = [&](const VersionConstraint& version, bool rewrite) {
+      for (const auto& dependency : members) {
+        result.merged.push_back(rewrite ? dependency->withVersionConstraint(version) : dependency);
+      }
+      result.versions.insert_or_assign(module, version);
+    };
     if (const auto forced = forcedVersion(module, forceVersions)) {
-      keep(module, withVersion(group, *forced), *forced);
+      keep(*forced, true);
       continue;
     }
     const auto moduleOverrides = overrides.find(module);
-    if (group.size() == 1 && moduleOverrides == overrides.end()) {
-      keep(module, group, group.front()->versionConstraint());
+    if (members.size() == 1 && moduleOverrides == overrides.end()) {
+      keep(members.front()->versionConstraint(), false);
       continue;
     }
     std::vector<VersionConstraint> constraints;
-    for (const auto& dependency : group) constraints.push_back(dependency->versionConstraint());
+    constraints.reserve(members.size());
+    for (const auto& dependency : members) constraints.push_back(dependency->versionConstraint());
     if (moduleOverrides != overrides.end()) {
       constraints.insert(constraints.end(), moduleOverrides->second.begin(), moduleOverrides->second.end());
     }
-    if (const auto reconciled = reconcilerByMod(module, reconciliation).reconcile(constraints)) {
-      keep(module, withVersion(group, *reconciled), *reconciled);
+    const version::ConstraintReconciliation strategy = reconcilerByMod(module, reconciliation);
+    std::optional<std::optional<VersionConstraint>> known;
+    if (remembered != nullptr) known = remembered->find(module, strategy, constraints);
+    if (!known) {
+      known = strategy.reconcile(constraints);
+      if (remembered != nullptr) remembered->remember(module, strategy, std::move(constraints), *known);
+    }
+    if (*known) {
+      keep(**known, true);
     } else {
-      result.conflicts.insert(result.conflicts.end(), group.begin(), group.end());
+      result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
     }
   }
   return result;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,11 +42,40 @@ struct MergeResult {
   ModuleVersions versions;
 };
 
+/// The constraints last reconciled for each module, and the outcome. The
+/// states of one resolution merge mostly the same constraints again, step
+/// after step; sharing one of these among them reconciles each list once.
+/// Safe to share between threads.
+class ReconciledConstraints {
+ public:
+  /// The outcome for these constraints under this strategy, or none when
+  /// they are not the ones remembered; a failed reconciliation is a null
+  /// constraint inside.
+  std::optional<std::optional<version::VersionConstraint>> find(
+      const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
+      const std::vector<version::VersionConstraint>& constraints) const;
+  void remember(const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
+                std::vector<version::VersionConstraint> constraints, std::optional<version::VersionConstraint> outcome);
+
+ private:
+  struct Entry {
+    // Held so that the key's address is not taken by another module.
+    std::shared_ptr<const Module> module;
+    version::ConstraintReconciliation strategy;
+    std::vector<version::VersionConstraint> constraints;
+    std::optional<version::VersionConstraint> outcome;
+  };
+  mutable std::mutex mutex_;
+  std::unordered_map<const Module*, Entry> entries_;
+};
+
 /// One version per module. Modules come in the order of their first
 /// appearance (callers that do not need an order do not rely on it), each
-/// module's dependencies in input order.
+/// module's dependencies in input order. `remembered`, when given, answers
+/// reconciliations it has seen and keeps the new ones.
 MergeResult merge0(const std::vector<std::shared_ptr<const Dependency>>& dependencies,
-                   const ModuleVersions& forceVersions, const ReconciliationByModule& reconciliation);
+                   const ModuleVersions& forceVersions, const ReconciliationByModule& reconciliation,
+                   ReconciledConstraints* remembered = nullptr);
 /// The module's strategy, or the default one when none is given.
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
                                                   const ReconciliationByModule& reconciliation);

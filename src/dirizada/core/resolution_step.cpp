@@ -81,7 +81,7 @@ const MergeResult& Resolution::nextDependenciesAndConflicts() const {
     DependencyList all = processedRootDependencies();
     const DependencyList& transitive = transitiveDependencies();
     all.insert(all.end(), transitive.begin(), transitive.end());
-    return merge0(all, forceVersions0(), reconciliation0());
+    return merge0(all, forceVersions0(), reconciliation0(), impl_->reconciled.get());
   });
 }
 
@@ -216,7 +216,7 @@ Resolution Resolution::copyWithCache(DependencyList rootDependencies, Dependency
   fields.conflicts = std::move(conflicts);
   fields.errorCache = std::move(errorCache);
   fields.finalDependenciesCache = cacheWithMemo();
-  return Resolution(std::move(fields));
+  return successor(std::move(fields));
 }
 
 Resolution Resolution::addToErrorCache0(const std::vector<ErrorEntry>& entries) const {
@@ -252,7 +252,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
         std::make_shared<const Project>(withDependencyManagement(withExtra ? *withExtra : *cached.project));
     fields.projectCache0 = fields.projectCache0.set(key, CachedProject{cached.source, std::move(completed)});
   }
-  return Resolution(std::move(fields));
+  return successor(std::move(fields));
 }
 
 }  // namespace dirizada::core

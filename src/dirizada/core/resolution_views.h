@@ -47,9 +47,12 @@ struct Resolution::Views {
 };
 
 struct Resolution::Impl {
-  explicit Impl(Fields fields) : fields(std::move(fields)) {}
+  Impl(Fields fields, std::shared_ptr<ReconciledConstraints> reconciled)
+      : fields(std::move(fields)), reconciled(std::move(reconciled)) {}
   Fields fields;
   mutable Views views;
+  // Shared with the states this one steps to, which keep its strategies.
+  std::shared_ptr<ReconciledConstraints> reconciled;
 };
 
 }  // namespace dirizada::core

@@ -138,6 +138,31 @@ TEST(Merge0, AsksTheStrategyOnceForEachModuleToReconcileAndNoOther) {
   EXPECT_EQ(reconcilerByMod(many, nullptr), ConstraintReconciliation::Default);
 }
 
+// Steps of one resolution share what they reconciled: the same constraints
+// give the remembered outcome itself, other constraints a fresh one.
+TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
+  const auto lib = module("org", "lib");
+  ReconciledConstraints remembered;
+  const auto versionOf = [&](std::vector<std::string> texts) -> std::optional<VersionConstraint> {
+    std::vector<std::shared_ptr<const Dependency>> dependencies;
+    for (auto& text : texts) dependencies.push_back(dependency(lib, std::move(text)));
+    const MergeResult result = merge0(dependencies, {}, nullptr, &remembered);
+    if (!result.conflicts.empty()) return std::nullopt;
+    return result.versions.at(lib);
+  };
+  const auto first = versionOf({"[1.0,2.0)", "1.5"});
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, *VersionConstraint::merge(std::vector{constraint("[1.0,2.0)"), constraint("1.5")}));
+  EXPECT_TRUE(versionOf({"[1.0,2.0)", "1.5"})->sameInstance(*first));
+
+  const auto narrower = versionOf({"[1.0,2.0)", "[1.2,1.8]"});
+  ASSERT_TRUE(narrower.has_value());
+  EXPECT_EQ(*narrower, *VersionConstraint::merge(std::vector{constraint("[1.0,2.0)"), constraint("[1.2,1.8]")}));
+  EXPECT_FALSE(versionOf({"[1,2)", "[3,4)"}).has_value());
+  EXPECT_FALSE(versionOf({"[1,2)", "[3,4)"}).has_value());
+  EXPECT_EQ(*versionOf({"[1.0,2.0)", "1.5"}), *first);
+}
+
 TEST(StatedVersions, PerKeySkippingSettledKeysAndUnusedConfigurations) {
   const auto entry = [](std::string config, std::string name, std::string version) {
     return Project::Entry{Variant::Configuration{Configuration(std::move(config))},
