@@ -1,5 +1,7 @@
 #include "dirizada/core/project.h"
 
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "dirizada/core/orders.h"
@@ -26,6 +28,29 @@ std::vector<VariantError::VariantEntry> entriesOf(const Project::VariantMap& var
     if (only == nullptr || only->contains(variant)) entries.emplace_back(variant, attributes);
   }
   return entries;
+}
+
+using Closures = std::map<Configuration, std::set<Configuration>>;
+
+// Most projects declare one of a few standard configuration maps, and a
+// resolution asks for the closure of every project it follows: equal maps
+// share one closure, the last few maps met are kept.
+std::shared_ptr<const Closures> sharedClosures(const Project::ConfigurationMap& configurations) {
+  constexpr std::size_t kKept = 8;
+  static std::mutex mutex;
+  // Never destroyed: projects held by other statics may ask during exit.
+  static auto* recent = new std::deque<std::pair<Project::ConfigurationMap, std::shared_ptr<const Closures>>>();
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& [map, closures] : *recent) {
+      if (map == configurations) return closures;
+    }
+  }
+  auto closures = std::make_shared<const Closures>(Orders::allConfigurations0(configurations));
+  std::lock_guard lock(mutex);
+  recent->emplace_front(configurations, closures);
+  if (recent->size() > kKept) recent->pop_back();
+  return closures;
 }
 
 }  // namespace
@@ -101,8 +126,8 @@ const Version& Project::actualVersion0() const {
 
 const std::map<Configuration, std::set<Configuration>>& Project::allConfigurations() const {
   std::call_once(derived_->allConfigurationsOnce,
-                 [this] { derived_->allConfigurations = Orders::allConfigurations0(fields_.configurations); });
-  return derived_->allConfigurations;
+                 [this] { derived_->allConfigurations = sharedClosures(fields_.configurations); });
+  return *derived_->allConfigurations;
 }
 
 // A platform variant is read as a library variant of the same usage, so it

@@ -137,7 +137,7 @@ class Project {
   // empty, so every instance computes its own.
   struct Derived {
     std::once_flag allConfigurationsOnce, equivalentOnce, hashOnce;
-    std::map<Configuration, std::set<Configuration>> allConfigurations;
+    std::shared_ptr<const std::map<Configuration, std::set<Configuration>>> allConfigurations;
     std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;
   };

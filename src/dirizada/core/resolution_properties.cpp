@@ -155,16 +155,21 @@ Project::Entry withProperties(const Project::Entry& entry, const PropertyDiction
   if (containsDollar(versionText)) {
     fields.versionConstraint = VersionConstraint::apply(substituteProps(versionText, properties, true));
   }
-  fields.module =
-      Module::apply(Organization(sub(dependency->module()->organization().value())),
-                    ModuleName(sub(dependency->module()->name().value())), dependency->module()->attributes());
+  // What holds no reference is rebuilt only where rebuilding changes it.
+  if (dependency->module()->hasProperties()) {
+    fields.module =
+        Module::apply(Organization(sub(dependency->module()->organization().value())),
+                      ModuleName(sub(dependency->module()->name().value())), dependency->module()->attributes());
+  }
   if (const auto* selector = dependency->variantSelector().configurationBased()) {
     fields.variantSelector = VariantSelector::ConfigurationBased{Configuration(sub(selector->configuration.value()))};
   }
   fields.minimizedExclusions = dependency->minimizedExclusions().map(sub);
   const Publication& publication = *dependency->publication();
-  fields.publication = Publication::apply("", Type(sub(publication.type().value())), Extension::empty,
-                                          Classifier(sub(publication.classifier().value())));
+  if (publication.attributesHaveProperties() || !publication.name().empty() || publication.ext().nonEmpty()) {
+    fields.publication = Publication::apply("", Type(sub(publication.type().value())), Extension::empty,
+                                            Classifier(sub(publication.classifier().value())));
+  }
   fields.overridesMap = {};
   std::shared_ptr<const Dependency> substituted = Dependency::apply(std::move(fields));
 

@@ -53,9 +53,9 @@ TEST(Project, AllConfigurationsIsTheInheritanceClosure) {
   // A copy made by a setter computes its own.
   const Project copy = project.withConfigurations({{Configuration::compile, {}}});
   EXPECT_EQ(copy.allConfigurations().size(), 1u);
+  // Equal configuration maps share one closure.
   const Project plainCopy = project;  // NOLINT: the copy is the point
-  EXPECT_NE(&plainCopy.allConfigurations(), &closure);
-  EXPECT_EQ(plainCopy.allConfigurations(), closure);
+  EXPECT_EQ(&plainCopy.allConfigurations(), &closure);
   Project moved = Project(project);
   EXPECT_EQ(moved, project);
   EXPECT_EQ(moved.hash(), project.hash());
