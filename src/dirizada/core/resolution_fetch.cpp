@@ -2,6 +2,8 @@
 // order, with the further cache fetch functions as fallback passes, and
 // "latest.integration" chosen over all repositories at once.
 
+#include <iterator>
+
 #include "dirizada/core/resolution_process.h"
 #include "dirizada/version/latest.h"
 
@@ -17,21 +19,37 @@ using Lookup = util::EitherT<std::vector<std::string>, CachedProject>;
 using Repositories = std::vector<std::shared_ptr<const Repository>>;
 using ListingResult = Repository::Listing::Result;
 
+// The repository's answer, its failure message after those of the
+// repositories asked before.
+Lookup ask(const std::shared_ptr<const Repository>& repository, const std::shared_ptr<const Module>& module,
+           const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch,
+           std::vector<std::string> before) {
+  return Lookup(repository->findFromVersionConstraint(module, constraint, fetch)
+                    .leftMap([before = std::move(before)](const std::string& message) {
+                      std::vector<std::string> all = before;
+                      all.push_back(message);
+                      return all;
+                    })
+                    .computation());
+}
+
 // One pass over the repositories: the first that answers wins; a failure
-// carries one message per repository asked, in repository order.
+// carries one message per repository asked, in repository order. The first
+// repository is asked when the pass runs, on the running thread: a
+// resolution runs one pass per project, and a hand-off to the pool would
+// cost more than many a lookup.
 Lookup repositoryPass(const Repositories& repositories, const std::shared_ptr<const Module>& module,
                       const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch) {
-  Lookup result = Lookup::fromEither(Left(std::vector<std::string>{}));
-  for (const auto& repository : repositories) {
-    result = result.leftFlatMap([repository, module, constraint, fetch](const std::vector<std::string>& messages) {
-      return Lookup(repository->findFromVersionConstraint(module, constraint, fetch)
-                        .leftMap([messages](const std::string& message) {
-                          std::vector<std::string> all = messages;
-                          all.push_back(message);
-                          return all;
-                        })
-                        .computation());
-    });
+  if (repositories.empty()) return Lookup::fromEither(Left(std::vector<std::string>{}));
+  auto result = Lookup(Task<Lookup::Result>(
+      [first = repositories.front(), module, constraint, fetch](const platform::ExecutionContext& context) {
+        return ask(first, module, constraint, fetch, {}).computation().future(context);
+      }));
+  for (auto repository = std::next(repositories.begin()); repository != repositories.end(); ++repository) {
+    result = result.leftFlatMap(
+        [repository = *repository, module, constraint, fetch](const std::vector<std::string>& messages) {
+          return ask(repository, module, constraint, fetch, messages);
+        });
   }
   return result;
 }
@@ -131,14 +149,18 @@ FetchFunction ResolutionProcess::fetch0(std::vector<std::shared_ptr<const Reposi
                                         Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further) {
   return [repositories = std::move(repositories), primary = std::move(primary),
           further = std::move(further)](const std::vector<ModuleVersion>& pairs) {
-    std::vector<Task<FetchEntry>> lookups;
+    std::vector<Task<Lookup::Result>> lookups;
     lookups.reserve(pairs.size());
     for (const ModuleVersion& pair : pairs) {
-      lookups.push_back(fetchOne(repositories, pair.first, pair.second, primary, further)
-                            .computation()
-                            .map([pair](const Lookup::Result& outcome) { return FetchEntry(pair, outcome); }));
+      lookups.push_back(fetchOne(repositories, pair.first, pair.second, primary, further).computation());
     }
-    return util::gather(std::move(lookups));
+    // One step pairs every outcome with its key, not one per lookup.
+    return util::gather(std::move(lookups)).map([pairs](const std::vector<Lookup::Result>& outcomes) {
+      std::vector<FetchEntry> entries;
+      entries.reserve(pairs.size());
+      for (std::size_t index = 0; index < pairs.size(); ++index) entries.emplace_back(pairs[index], outcomes[index]);
+      return entries;
+    });
   };
 }
 
