@@ -105,10 +105,10 @@ bool LockFile::tryLock() {
 }
 
 bool LockFile::isStillAtPath() const {
+  // The open handle keeps the inode alive, so its number cannot be reused:
+  // the same number at the path means the path still links this file.
   struct stat atPath {};
-  struct stat held {};
-  if (::lstat(path_.c_str(), &atPath) != 0 || ::fstat(fd_, &held) != 0) return false;
-  return held.st_nlink > 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
+  return ::lstat(path_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
 }
 
 void LockFile::unlock() {

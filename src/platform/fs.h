@@ -56,6 +56,13 @@ std::string fileIdentity(const std::filesystem::path& path);
 std::int64_t modifiedMillis(const std::filesystem::path& path);
 /// Sets the modification time, in ms since the epoch; raises an IoFailure.
 void setModifiedMillis(const std::filesystem::path& path, std::int64_t millis);
+/// Creates the file empty when it is absent, keeps its content otherwise, and
+/// sets its modification time, in ms since the epoch; raises an IoFailure.
+void touchFile(const std::filesystem::path& path, std::int64_t millis);
+/// Deletes every entry of the directory whose name begins with `prefix`,
+/// reading the directory once; a missing directory, and each entry that will
+/// not go, are passed over.
+void removeEntriesWithPrefix(const std::filesystem::path& directory, std::string_view prefix);
 
 /// The whole content of a regular file, without following a symbolic link in
 /// its last component. A missing file throws a Failure of kNoSuchFileException,

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -180,6 +181,30 @@ std::int64_t modifiedMillis(const std::filesystem::path& path) {
 void setModifiedMillis(const std::filesystem::path& path, std::int64_t millis) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {millis / 1000, (millis % 1000) * 1000000}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw ioFailure(path.string() + ": " + std::strerror(errno));
+}
+
+void touchFile(const std::filesystem::path& path, std::int64_t millis) {
+  // Through the open descriptor: one path walk, and no window in which
+  // another process could replace the file between creating and dating it.
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (file.get() < 0) throw systemFailure(path, errno);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {millis / 1000, (millis % 1000) * 1000000}};
+  if (::futimens(file.get(), times) != 0) throw systemFailure(path, errno);
+  if (int error = file.close()) throw systemFailure(path, error);
+}
+
+void removeEntriesWithPrefix(const std::filesystem::path& directory, std::string_view prefix) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  // Names are collected first: deleting while the listing runs may make the
+  // system skip entries.
+  std::vector<std::string> matches;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.starts_with(prefix) && name != "." && name != "..") matches.emplace_back(name);
+  }
+  for (const std::string& name : matches) ::unlinkat(::dirfd(listing), name.c_str(), 0);
+  ::closedir(listing);
 }
 
 bool exists(const std::filesystem::path& path) {

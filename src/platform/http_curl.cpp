@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/http.h"
@@ -32,10 +33,43 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) { return equalsIgn
 class CurlProcess {
  public:
   static CurlProcess& get() {
-    static CurlProcess instance;
-    return instance;
+    // Never destroyed: pool threads may still transfer while the process exits.
+    static CurlProcess* instance = new CurlProcess();
+    return *instance;
   }
   CURLSH* share() const { return share_; }
+
+  // The handles of one transfer. New ones cost a socket pair with its set-up
+  // and a fresh receive buffer on every request, so the pairs of ended
+  // transfers are kept for the next ones.
+  struct Handles {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+  };
+  Handles acquire() {
+    {
+      std::lock_guard lock(idleGuard_);
+      if (!idle_.empty()) {
+        const Handles handles = idle_.back();
+        idle_.pop_back();
+        return handles;
+      }
+    }
+    return {curl_easy_init(), curl_multi_init()};
+  }
+  /// Takes back handles whose transfer has been removed from the multi handle.
+  void recycle(Handles handles) {
+    curl_easy_reset(handles.easy);
+    {
+      std::lock_guard lock(idleGuard_);
+      if (idle_.size() < kIdleHandles) {
+        idle_.push_back(handles);
+        return;
+      }
+    }
+    curl_easy_cleanup(handles.easy);
+    curl_multi_cleanup(handles.multi);
+  }
 
  private:
   CurlProcess() {
@@ -55,8 +89,11 @@ class CurlProcess {
   }
 
   static constexpr std::size_t kLocks = 16;
+  static constexpr std::size_t kIdleHandles = 8;
   CURLSH* share_;
   std::array<std::mutex, kLocks> locks_;
+  std::mutex idleGuard_;
+  std::vector<Handles> idle_;
 };
 
 struct ProxyAuthentication {
@@ -185,8 +222,9 @@ class HttpConnection : public UrlConnection {
     try {
       if (released_) throw ioFailure("connection to " + withoutUserInfo(url_) + " already closed");
       CurlProcess& process = CurlProcess::get();
-      easy_ = curl_easy_init();
-      multi_ = curl_multi_init();
+      const CurlProcess::Handles handles = process.acquire();
+      easy_ = handles.easy;
+      multi_ = handles.multi;
       if (!easy_ || !multi_) throw ioFailure("cannot create an HTTP connection");
       configure(process);
       curl_multi_add_handle(multi_, easy_);
@@ -344,9 +382,13 @@ class HttpConnection : public UrlConnection {
   void release() {
     if (released_) return;
     released_ = true;
-    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_ && easy_) {
+      curl_multi_remove_handle(multi_, easy_);
+      CurlProcess::get().recycle({easy_, multi_});
+    } else {
+      if (easy_) curl_easy_cleanup(easy_);
+      if (multi_) curl_multi_cleanup(multi_);
+    }
     curl_slist_free_all(headerList_);
     easy_ = nullptr;
     multi_ = nullptr;

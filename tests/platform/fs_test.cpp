@@ -133,6 +133,28 @@ TEST(Files, CreateDirectoriesMakesParentsAndAcceptsExistingOnes) {
   ioFailureMessage([&] { createDirectories(dir / "file" / "sub"); });
 }
 
+TEST(Files, TouchCreatesAnEmptyFileOrKeepsTheContentAndSetsTheTime) {
+  TempDir dir;
+  touchFile(dir / "new", 1'500'000'000'123);
+  EXPECT_EQ(readFile(dir / "new"), "");
+  EXPECT_EQ(modifiedMillis(dir / "new"), 1'500'000'000'123);
+  dir.write("kept", "content");
+  touchFile(dir / "kept", 1'600'000'000'000);
+  EXPECT_EQ(readFile(dir / "kept"), "content");
+  EXPECT_EQ(modifiedMillis(dir / "kept"), 1'600'000'000'000);
+  EXPECT_THAT(ioFailureMessage([&] { touchFile(dir / "missing" / "f", 1); }), HasSubstr("missing"));
+}
+
+TEST(Files, RemoveEntriesWithPrefixLeavesTheOthers) {
+  TempDir dir;
+  for (const char* name : {".a.jar__sha1", ".a.jar__links", ".a.jar.checked", "a.jar", ".a.jarx__sha1", ".b"}) {
+    dir.write(name, "x");
+  }
+  removeEntriesWithPrefix(dir.path(), ".a.jar__");
+  EXPECT_THAT(entriesOf(dir.path()), testing::ElementsAre(".a.jar.checked", ".a.jarx__sha1", ".b", "a.jar"));
+  removeEntriesWithPrefix(dir / "missing", ".a");
+}
+
 TEST(Files, ExistsAndIsDirectoryFollowLinks) {
   TempDir dir;
   writeFile(dir / "file", "");

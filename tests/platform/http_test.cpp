@@ -100,6 +100,33 @@ TEST(HttpConnection, HeadSendsHeadAndReadsNoBody) {
   EXPECT_EQ(server.requests().at(0).method, "HEAD");
 }
 
+TEST(HttpConnection, EachRequestStartsCleanAfterAHeadOrAnAbandonedBody) {
+  // Connections take over the library handles of ended ones: nothing of a
+  // HEAD, a paused body left unread or a request header may carry over.
+  const std::string large(3 << 20, 'l');
+  HttpTestServer server([&](const testing_support::HttpRequest& request) {
+    return HttpReply::ok(request.target == "/large" ? large : "small " + request.target);
+  });
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto head = openHttpConnection(server.url("/head"));
+    head->setRequestMethod("HEAD");
+    head->setRequestProperty("X-Once", "1");
+    EXPECT_EQ(head->contentLengthLong(), 11);
+    head->disconnect();
+    auto abandoned = openHttpConnection(server.url("/large"));
+    char some[100];
+    EXPECT_EQ(abandoned->inputStream().read(some, sizeof some), 100);
+    abandoned.reset();
+    auto next = openHttpConnection(server.url("/next"));
+    EXPECT_EQ(readAll(next->inputStream()), "small /next");
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 9u);
+  EXPECT_EQ(requests[2].method, "GET");
+  EXPECT_FALSE(requests[2].header("X-Once"));
+}
+
 TEST(HttpConnection, LargeBodyIsPulledInPieces) {
   std::string body;
   for (int i = 0; body.size() < (6u << 20); ++i) body += std::to_string(i) + ",";

@@ -1,7 +1,5 @@
 #include "dirizada/cache/auxiliary_files.h"
 
-#include <system_error>
-
 #include "dirizada/paths/cache_path.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
@@ -36,15 +34,7 @@ std::filesystem::path auxiliaryFile(const std::filesystem::path& file, std::stri
 }
 
 void clearAuxiliaryFiles(const std::filesystem::path& file) {
-  const std::string prefix = auxiliaryFilePrefix(file);
-  std::error_code error;
-  std::filesystem::directory_iterator entries(file.parent_path(), error);
-  if (error) return;
-  for (const auto& entry : entries) {
-    if (!entry.path().filename().string().starts_with(prefix)) continue;
-    std::error_code ignored;
-    std::filesystem::remove(entry.path(), ignored);
-  }
+  platform::removeEntriesWithPrefix(file.parent_path(), auxiliaryFilePrefix(file));
 }
 
 std::string computeDigest(std::string_view sumType, const std::filesystem::path& file) {

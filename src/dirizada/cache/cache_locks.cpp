@@ -5,6 +5,7 @@
 #include <set>
 
 #include "dirizada/paths/cache_path.h"
+#include "dirizada/paths/util.h"
 #include "platform/file_lock.h"
 #include "platform/fs.h"
 
@@ -36,8 +37,8 @@ void CacheLocks::withLockOrErased(const std::filesystem::path& cache, const std:
   const auto open = [&] {
     return paths::CachePath::withStructureLock(cache, [&] {
       return retry.retry([&] {
-        platform::createDirectories(lockPath.parent_path());
-        return std::make_unique<platform::LockFile>(lockPath.string());
+        return paths::Util::inDirectory(lockPath.parent_path(),
+                                        [&] { return std::make_unique<platform::LockFile>(lockPath.string()); });
       });
     });
   };

@@ -100,31 +100,37 @@ std::vector<std::string> FileCache::actualChecksums() const {
 FileCache::FileResult FileCache::file(const util::Artifact& artifact, std::int32_t budget) const {
   if (cachePolicies.empty()) throw platform::Failure(platform::kIllegalArgumentException, "no cache policy");
   const FileCache self = *this;
-  FileResult result(util::Task<FileResult::Result>::delay([self]() -> FileResult::Result {
+  // One deferred step readies the logger and settles the authentication,
+  // which is the same for every policy: each step is a hand-off between
+  // threads, and a download of a small file costs little more than a few.
+  const auto settled = util::Task<util::Artifact>::delay([self, artifact] {
     self.logger->checkInitialized();
-    return util::Right(std::filesystem::path());
-  }));
-  result = result.flatMap([self, artifact, budget](const std::filesystem::path&) {
-    return self.filePerPolicy(artifact, self.cachePolicies.front(), budget);
+    return self.withSettledAuthentication(artifact);
   });
-  for (std::size_t i = 1; i < cachePolicies.size(); ++i) {
-    const CachePolicy* policy = cachePolicies[i];
-    result = result.orElse([self, artifact, policy, budget] { return self.filePerPolicy(artifact, policy, budget); });
+  return FileResult(settled.flatMap([self, budget](const util::Artifact& settledArtifact) {
+    FileResult result = self.filePerPolicy0(settledArtifact, self.cachePolicies.front(), budget);
+    for (std::size_t i = 1; i < self.cachePolicies.size(); ++i) {
+      const CachePolicy* policy = self.cachePolicies[i];
+      result = result.orElse(
+          [self, settledArtifact, policy, budget] { return self.filePerPolicy0(settledArtifact, policy, budget); });
+    }
+    return result.computation();
+  }));
+}
+
+util::Artifact FileCache::withSettledAuthentication(const util::Artifact& artifact) const {
+  if (artifact.authentication) return artifact;
+  for (const auto& entry : allCredentials0()) {
+    if (entry.autoMatches(artifact.url, std::nullopt)) return artifact.withAuthentication(entry.authentication());
   }
-  return result;
+  return artifact;
 }
 
 FileCache::FileResult FileCache::filePerPolicy(const util::Artifact& artifact, const CachePolicy* policy,
                                                std::int32_t budget) const {
   const FileCache self = *this;
   return FileResult(util::Task<util::Artifact>::delay([self, artifact] {
-                      if (artifact.authentication) return artifact;
-                      for (const auto& entry : self.allCredentials0()) {
-                        if (entry.autoMatches(artifact.url, std::nullopt)) {
-                          return artifact.withAuthentication(entry.authentication());
-                        }
-                      }
-                      return artifact;
+                      return self.withSettledAuthentication(artifact);
                     }).flatMap([self, policy, budget](const util::Artifact& settled) {
     return self.filePerPolicy0(settled, policy, budget).computation();
   }));
@@ -159,47 +165,66 @@ util::Task<std::vector<DownloadResult>> FileCache::download(const util::Artifact
 
 FileCache::FileResult FileCache::filePerPolicy0(const util::Artifact& artifact, const CachePolicy* policy,
                                                 std::int32_t budget) const {
+  using Result = FileResult::Result;
   const FileCache self = *this;
-  const CacheLocation cache{location, localArtifactsShouldBeCached};
-  util::Task<FileResult::Result> checked =
-      download(artifact, policy).flatMap([self, artifact, cache](const std::vector<DownloadResult>& results) {
-        using Result = FileResult::Result;
+  // The combination of the results and the corrupt-file handling run as one
+  // step after the download, and a checksum check as one more.
+  return FileResult(
+      download(artifact, policy).flatMap([self, artifact, policy, budget](const std::vector<DownloadResult>& results) {
+        const auto failed = [&](ArtifactErrorPtr error) {
+          return self.afterError(artifact, policy, budget, std::move(error));
+        };
         const DownloadResult& main = results.front();
-        if (main.errorOpt) return util::Task<Result>::point(util::Left(main.errorOpt));
+        if (main.errorOpt) return failed(main.errorOpt);
         std::map<std::string, ArtifactErrorPtr> downloads;
         for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
         const auto candidates = checksumCandidates(artifact, self.checksums, downloads);
         const auto chosen = chooseChecksum(candidates);
-        if (!chosen) return util::Task<Result>::point(util::Left(ArtifactErrorPtr(checksumErrors(candidates))));
+        if (!chosen) return failed(checksumErrors(candidates));
         if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
         const std::string sumType = *chosen->sumType;
         const std::filesystem::path file = main.file;
-        return util::Task<Result>::schedule(self.pool, [cache, artifact, sumType, file]() -> Result {
-          if (ArtifactErrorPtr error = validateChecksum(cache, artifact, sumType)) return util::Left(error);
-          return util::Right(file);
-        });
-      });
-  return FileResult(checked).leftFlatMap([self, artifact, policy, budget, cache](const ArtifactErrorPtr& error) {
-    if (const auto wrong = asKind<WrongChecksum>(error)) {
-      const std::filesystem::path file = cache.fileOf(artifact.url, artifact);
-      const std::filesystem::path sumFile = wrong->sumFile();
-      if (budget >= 1 && liesInside(self.location, file) && liesInside(self.location, sumFile)) {
-        return FileResult(util::Task<std::monostate>::schedule(self.pool, [self, artifact, file, sumFile, error] {
-                            std::error_code ignored;
-                            std::filesystem::remove(file, ignored);
-                            std::filesystem::remove(sumFile, ignored);
-                            clearAuxiliaryFiles(file);
-                            self.logger->removedCorruptFile(artifact.url, error->description());
-                            return std::monostate{};
-                          }).flatMap([self, artifact, policy, budget](std::monostate) {
-          return self.filePerPolicy0(artifact, policy, budget - 1).computation();
-        }));
-      }
-    } else if (error->kind() == ArtifactError::Kind::ChecksumNotFound && budget >= 1) {
-      return self.filePerPolicy0(artifact, policy, budget - 1);
+        const CacheLocation cache{self.location, self.localArtifactsShouldBeCached};
+        return util::Task<Result>::schedule(self.pool,
+                                            [cache, artifact, sumType, file]() -> Result {
+                                              if (ArtifactErrorPtr error = validateChecksum(cache, artifact, sumType))
+                                                return util::Left(error);
+                                              return util::Right(file);
+                                            })
+            .flatMap([self, artifact, policy, budget](const Result& checked) {
+              if (checked.isRight()) return util::Task<Result>::point(checked);
+              return self.afterError(artifact, policy, budget, checked.left());
+            });
+      }));
+}
+
+util::Task<FileCache::FileResult::Result> FileCache::afterError(const util::Artifact& artifact,
+                                                                const CachePolicy* policy, std::int32_t budget,
+                                                                ArtifactErrorPtr error) const {
+  using Result = FileResult::Result;
+  const FileCache self = *this;
+  if (const auto wrong = asKind<WrongChecksum>(error)) {
+    const CacheLocation cache{location, localArtifactsShouldBeCached};
+    const std::filesystem::path file = cache.fileOf(artifact.url, artifact);
+    const std::filesystem::path sumFile = wrong->sumFile();
+    if (budget >= 1 && liesInside(location, file) && liesInside(location, sumFile)) {
+      return util::Task<std::monostate>::schedule(pool,
+                                                  [self, artifact, file, sumFile, error] {
+                                                    std::error_code ignored;
+                                                    std::filesystem::remove(file, ignored);
+                                                    std::filesystem::remove(sumFile, ignored);
+                                                    clearAuxiliaryFiles(file);
+                                                    self.logger->removedCorruptFile(artifact.url, error->description());
+                                                    return std::monostate{};
+                                                  })
+          .flatMap([self, artifact, policy, budget](std::monostate) {
+            return self.filePerPolicy0(artifact, policy, budget - 1).computation();
+          });
     }
-    return FileResult::fromEither(util::Left(error));
-  });
+  } else if (error->kind() == ArtifactError::Kind::ChecksumNotFound && budget >= 1) {
+    return filePerPolicy0(artifact, policy, budget - 1).computation();
+  }
+  return util::Task<Result>::point(util::Left(std::move(error)));
 }
 
 }  // namespace dirizada::cache

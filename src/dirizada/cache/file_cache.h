@@ -88,6 +88,13 @@ class FileCache {
   std::vector<std::string> actualChecksums() const;
 
  private:
+  /// The artifact with the authentication of its first matching credentials
+  /// entry, unless it carries one already.
+  util::Artifact withSettledAuthentication(const util::Artifact& artifact) const;
+  /// The corrupt-file handling of an error of filePerPolicy0.
+  util::Task<FileResult::Result> afterError(const util::Artifact& artifact, const CachePolicy* policy,
+                                            std::int32_t budget, ArtifactErrorPtr error) const;
+
   struct Shared;
   std::shared_ptr<Shared> shared_;
 };

@@ -1,11 +1,13 @@
 #include "dirizada/paths/cache_path.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "dirizada/paths/util.h"
 #include "dirizada/util/secret_mask.h"
@@ -90,6 +92,41 @@ LockRegistry& lockRegistry() {
 // The cache directories whose structure lock this thread holds: taking one
 // again would wait on itself, so such an attempt fails instead.
 thread_local std::set<std::string> heldStructureLocks;
+
+// The structure lock files of the cache directories used last, kept open
+// between acquisitions: every download takes the lock several times, and
+// opening and closing the file each time cost a path walk and three system
+// calls while all other downloads wait. A file is taken out while in use, so
+// one closed to make room is never one that somebody holds.
+class OpenStructureLocks {
+ public:
+  static OpenStructureLocks& get() {
+    static auto* locks = new OpenStructureLocks();
+    return *locks;
+  }
+  std::unique_ptr<platform::LockFile> take(const std::string& path) {
+    std::lock_guard lock(guard_);
+    const auto it = std::find_if(files_.begin(), files_.end(), [&](const auto& file) { return file->path() == path; });
+    if (it == files_.end()) return nullptr;
+    std::unique_ptr<platform::LockFile> file = std::move(*it);
+    files_.erase(it);
+    return file;
+  }
+  void give(std::unique_ptr<platform::LockFile> file) {
+    std::unique_ptr<platform::LockFile> oldest;
+    std::lock_guard lock(guard_);
+    if (files_.size() == kKept) {
+      oldest = std::move(files_.front());
+      files_.erase(files_.begin());
+    }
+    files_.push_back(std::move(file));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  std::mutex guard_;
+  std::vector<std::unique_ptr<platform::LockFile>> files_;
+};
 
 }  // namespace
 
@@ -201,26 +238,34 @@ void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const 
                                                      cache.string() + " is already locked by this thread")));
   }
   std::lock_guard inProcess(lockFor(cache));
-  const auto lockPath = cache / ".structure.lock";
-  Util::createDirectories(lockPath.parent_path());
-  std::optional<platform::LockFile> file;
-  try {
-    file.emplace(lockPath.string());
-  } catch (const platform::IoFailure&) {
-    refuse(std::current_exception());
+  const std::string lockPath = (cache / ".structure.lock").string();
+  std::unique_ptr<platform::LockFile> file = OpenStructureLocks::get().take(lockPath);
+  for (;;) {
+    if (!file) {
+      Util::createDirectories(cache);
+      try {
+        file = std::make_unique<platform::LockFile>(lockPath);
+      } catch (const platform::IoFailure&) {
+        refuse(std::current_exception());
+      }
+    }
+    file->lock();
+    // The file stays in place: removing it would let a waiter on the old file
+    // and a creator of a new one hold the lock at the same time. Should
+    // another program delete it all the same, a lock on it excludes nobody.
+    if (file->isStillAtPath()) break;
+    file.reset();
   }
-  file->lock();
-  // The file stays in place: removing it would let a waiter on the old file
-  // and a creator of a new one hold the lock at the same time.
   heldStructureLocks.insert(heldKey);
   struct Release {
-    platform::LockFile& file;
+    std::unique_ptr<platform::LockFile> file;
     const std::string key;
     ~Release() {
       heldStructureLocks.erase(key);
-      file.unlock();
+      file->unlock();
+      OpenStructureLocks::get().give(std::move(file));
     }
-  } release{*file, heldKey};
+  } release{std::move(file), heldKey};
   action();
 }
 

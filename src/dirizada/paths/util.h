@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace dirizada::paths {
 
 class Util {
@@ -16,6 +18,19 @@ class Util {
   /// thread or process created it at the same moment; otherwise the file
   /// system's failure is raised.
   static void createDirectories(const std::filesystem::path& path);
+  /// Runs `step`, which makes an entry in `directory`; when it fails with an
+  /// input/output failure, creates the directory and its parents and runs it
+  /// once more. The directory is nearly always there already, so it is not
+  /// looked at first: that would cost a path walk on every download.
+  template <class Step>
+  static auto inDirectory(const std::filesystem::path& directory, Step&& step) {
+    try {
+      return step();
+    } catch (const platform::IoFailure&) {
+      createDirectories(directory);
+    }
+    return step();
+  }
 
   /// Whether progress output may use ANSI escapes; decided once per process.
   static bool useAnsiOutput();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/file_lock.h"
 #include "platform/properties.h"
 #include "support/failure_text.h"
 #include "support/temp_dir.h"
@@ -194,6 +195,23 @@ TEST(CachePathTest, StructureLockIsNotReentrant) {
         single);
   });
   EXPECT_NE(text.find("StructureLockException"), std::string::npos) << text;
+}
+
+TEST(CachePathTest, StructureLockFollowsALockFileDeletedBetweenUses) {
+  // The lock file stays open between uses; one deleted meanwhile must not be
+  // what the next use locks, or it would exclude nobody.
+  testing_support::TempDir dir;
+  const auto cache = dir / "cache";
+  CachePath::withStructureLock(cache, [] {});
+  for (const bool wholeDirectory : {false, true}) {
+    SCOPED_TRACE(wholeDirectory);
+    std::filesystem::remove_all(wholeDirectory ? cache : cache / ".structure.lock");
+    const bool excludesOthers = CachePath::withStructureLock(cache, [&] {
+      platform::LockFile other((cache / ".structure.lock").string());
+      return !other.tryLock();
+    });
+    EXPECT_TRUE(excludesOthers);
+  }
 }
 
 TEST(CachePathTest, StructureLockExcludesOtherThreads) {

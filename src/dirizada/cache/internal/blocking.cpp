@@ -10,6 +10,7 @@
 #include "dirizada/cache/internal/download_companion.h"
 #include "dirizada/cache/response_status.h"
 #include "dirizada/paths/cache_path.h"
+#include "dirizada/paths/util.h"
 #include "dirizada/util/secret_mask.h"
 #include "dirizada/util/web_page.h"
 #include "platform/failure.h"
@@ -39,7 +40,7 @@ void moveInto(const std::filesystem::path& from, const std::filesystem::path& to
 
 class OpenFile {
  public:
-  OpenFile(const std::filesystem::path& path, bool append) : file_(std::fopen(path.c_str(), append ? "ab" : "wb")) {
+  OpenFile(const std::filesystem::path& path, bool append) : file_(std::fopen(path.c_str(), append ? "abe" : "wbe")) {
     if (!file_) throw platform::ioFailure("cannot open " + path.string());
   }
   ~OpenFile() { close(); }
@@ -134,10 +135,8 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
   platform::InputStream& body = decoded ? *decoded : raw;
 
   std::optional<OpenFile> out;
-  paths::CachePath::withStructureLock(downloader_.location, [&] {
-    platform::createDirectories(part.parent_path());
-    out.emplace(part, partial);
-  });
+  paths::CachePath::withStructureLock(
+      downloader_.location, [&] { paths::Util::inDirectory(part.parent_path(), [&] { out.emplace(part, partial); }); });
   DownloadCompanion::readFullyTo(body, out->get(), logger, url, start, downloader_.bufferSize);
   out->close();
 
@@ -150,10 +149,8 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
     if (modified > 0) platform::setModifiedMillis(sidePart, modified);
     moveInto(sidePart, side);
   }
-  paths::CachePath::withStructureLock(downloader_.location, [&] {
-    platform::createDirectories(file.parent_path());
-    moveInto(part, file);
-  });
+  paths::CachePath::withStructureLock(
+      downloader_.location, [&] { paths::Util::inDirectory(file.parent_path(), [&] { moveInto(part, file); }); });
   if (modified > 0) platform::setModifiedMillis(file, modified);
   doTouchCheckFile(file, url, true);
   return nullptr;
@@ -192,9 +189,7 @@ std::optional<ArtifactErrorPtr> Blocking::checkDownload(const std::filesystem::p
 }
 
 void Blocking::doTouchCheckFile(const std::filesystem::path& file, const std::string& url, bool updateLinks) const {
-  const std::filesystem::path checked = Downloader::ttlFile(file);
-  if (!platform::exists(checked)) platform::writeFile(checked, "");
-  platform::setModifiedMillis(checked, downloader_.clock());
+  platform::touchFile(Downloader::ttlFile(file), downloader_.clock());
   if (!updateLinks || file.filename() != ".directory") return;
   const std::filesystem::path links = auxiliaryFile(file, "links");
   try {

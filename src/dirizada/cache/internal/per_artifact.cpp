@@ -148,8 +148,12 @@ class Steps {
         failed && isIoFailure(failed->cause()) && referenceExists() && isFile(errors)) {
       return std::make_shared<NotFound>(url_, true, std::make_exception_ptr(DownloadError(*failed)));
     }
-    std::error_code ignored;
-    std::filesystem::remove(errors, ignored);
+    // Looked at first: deleting a missing file still locks its directory
+    // against every other download into it.
+    if (isFile(errors)) {
+      std::error_code ignored;
+      std::filesystem::remove(errors, ignored);
+    }
     return outcome;
   }
 
@@ -171,62 +175,86 @@ class Steps {
   bool isArtifactUrl_;
 };
 
+// The checked-out cache file of the artifact's own URL, and what it says of
+// each checksum type: a result read from a side file the server's headers
+// left, or none when the checksum file itself must be fetched.
+struct MainStep {
+  DownloadResult main;
+  std::vector<std::optional<DownloadResult>> fromHeaders;
+};
+
+std::filesystem::path cacheFileOf(const Downloader& downloader, const std::string& url) {
+  return localFile0(url, downloader.location, userOf(downloader.artifact), downloader.localArtifactsShouldBeCached);
+}
+
+std::optional<DownloadResult> forbiddenChanging(const Downloader& downloader, const std::string& url,
+                                                const std::filesystem::path& file) {
+  if (!downloader.artifact.changing || downloader.cachePolicy->acceptsChangingArtifacts()) return std::nullopt;
+  return DownloadResult{url, file, std::make_shared<ForbiddenChangingArtifact>(url)};
+}
+
+// The checksum side file of a fresh download, looked at in the same pool job
+// as the download: a job of its own cost a hand-off between threads per type.
+std::optional<DownloadResult> fromHeader(const Downloader& downloader, const DownloadResult& main,
+                                         const std::string& sumType) {
+  if (main.errorOpt || !isFile(auxiliaryFile(main.file, sumType))) return std::nullopt;
+  const auto it = downloader.artifact.checksumUrls.find(sumType);
+  return DownloadResult{it != downloader.artifact.checksumUrls.end() ? it->second : downloader.fallbackUrl(sumType),
+                        auxiliaryFile(main.file, sumType), nullptr};
+}
+
 }  // namespace
 
 util::Task<DownloadResult> PerArtifact::downloadUrl(std::shared_ptr<const Downloader> downloader, std::string url,
                                                     bool isArtifactUrl) {
   downloader->logger->checkingArtifact(url, downloader->artifact);
-  std::filesystem::path file =
-      localFile0(url, downloader->location, userOf(downloader->artifact), downloader->localArtifactsShouldBeCached);
-  if (downloader->artifact.changing && !downloader->cachePolicy->acceptsChangingArtifacts()) {
-    return util::Task<DownloadResult>::point(
-        DownloadResult{url, file, std::make_shared<ForbiddenChangingArtifact>(url)});
-  }
+  std::filesystem::path file = cacheFileOf(*downloader, url);
+  if (auto forbidden = forbiddenChanging(*downloader, url, file)) return util::Task<DownloadResult>::point(*forbidden);
   return util::Task<DownloadResult>::schedule(downloader->pool, [downloader, url, file, isArtifactUrl] {
     return DownloadResult{url, file, Steps(*downloader, url, file, isArtifactUrl).run()};
   });
 }
 
 util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<const Downloader> downloader) {
-  const auto checksum = [downloader](const std::string& sumType) -> std::optional<util::Task<DownloadResult>> {
-    const auto it = downloader->artifact.checksumUrls.find(sumType);
-    if (it == downloader->artifact.checksumUrls.end()) return std::nullopt;
-    return downloadUrl(downloader, it->second, false);
+  const std::string& url = downloader->artifact.url;
+  downloader->logger->checkingArtifact(url, downloader->artifact);
+  const std::filesystem::path file = cacheFileOf(*downloader, url);
+  const auto checked = [downloader](DownloadResult main) {
+    MainStep step{std::move(main), {}};
+    for (const std::string& sumType : downloader->actualChecksums) {
+      step.fromHeaders.push_back(fromHeader(*downloader, step.main, sumType));
+    }
+    return step;
   };
-  return downloadUrl(downloader, downloader->artifact.url, true)
-      .flatMap([downloader, checksum](const DownloadResult& main) {
-        std::vector<util::Task<std::optional<DownloadResult>>> checksums;
-        for (const std::string& sumType : downloader->actualChecksums) {
-          const std::filesystem::path header = auxiliaryFile(main.file, sumType);
-          if (!main.errorOpt) {
-            checksums.push_back(
-                util::Task<std::optional<DownloadResult>>::schedule(
-                    downloader->pool,
-                    [downloader, header, sumType]() -> std::optional<DownloadResult> {
-                      if (!isFile(header)) return std::nullopt;
-                      const auto it = downloader->artifact.checksumUrls.find(sumType);
-                      return DownloadResult{
-                          it != downloader->artifact.checksumUrls.end() ? it->second : downloader->fallbackUrl(sumType),
-                          header, nullptr};
-                    })
-                    .flatMap([checksum, sumType](const std::optional<DownloadResult>& fromHeader) {
-                      if (fromHeader) return util::Task<std::optional<DownloadResult>>::point(fromHeader);
-                      const auto fetch = checksum(sumType);
-                      if (!fetch) return util::Task<std::optional<DownloadResult>>::point(std::nullopt);
-                      return fetch->map([](const DownloadResult& result) { return std::optional(result); });
-                    }));
-          } else if (const auto fetch = checksum(sumType)) {
-            checksums.push_back(fetch->map([](const DownloadResult& result) { return std::optional(result); }));
-          }
-        }
-        return util::gather(std::move(checksums)).map([main](const std::vector<std::optional<DownloadResult>>& found) {
-          std::vector<DownloadResult> results = {main};
-          for (const auto& result : found) {
-            if (result) results.push_back(*result);
-          }
-          return results;
-        });
-      });
+  const auto forbidden = forbiddenChanging(*downloader, url, file);
+  const util::Task<MainStep> mainStep =
+      forbidden ? util::Task<MainStep>::point(checked(*forbidden))
+                : util::Task<MainStep>::schedule(downloader->pool, [downloader, url, file, checked] {
+                    return checked(DownloadResult{url, file, Steps(*downloader, url, file, true).run()});
+                  });
+  return mainStep.flatMap([downloader](const MainStep& step) {
+    // Results in the order of the checksum types; the missing ones fetched side by side.
+    std::vector<std::size_t> fetched;
+    std::vector<util::Task<DownloadResult>> fetches;
+    for (std::size_t i = 0; i < downloader->actualChecksums.size(); ++i) {
+      if (step.fromHeaders[i]) continue;
+      const auto it = downloader->artifact.checksumUrls.find(downloader->actualChecksums[i]);
+      if (it == downloader->artifact.checksumUrls.end()) continue;
+      fetched.push_back(i);
+      fetches.push_back(downloadUrl(downloader, it->second, false));
+    }
+    const auto ordered = [step, fetched](const std::vector<DownloadResult>& results) {
+      std::vector<std::optional<DownloadResult>> slots = step.fromHeaders;
+      for (std::size_t k = 0; k < fetched.size(); ++k) slots[fetched[k]] = results[k];
+      std::vector<DownloadResult> all = {step.main};
+      for (const auto& slot : slots) {
+        if (slot) all.push_back(*slot);
+      }
+      return all;
+    };
+    if (fetches.empty()) return util::Task<std::vector<DownloadResult>>::point(ordered({}));
+    return util::gather(std::move(fetches)).map(ordered);
+  });
 }
 
 }  // namespace dirizada::cache::internal
