@@ -109,24 +109,54 @@ const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
   return views().remainingDependencies.get([this] {
     DependencyHashSet roots;
     for (const DependencyPtr& root : processedRootDependencies()) roots.insert(root->clearVersion());
-    ReverseDependencies reverse = reverseDependencies();
-    // Drop what nothing brings in any more, until nothing more drops: a
-    // dependency only an unreachable one brought in goes in a later pass.
-    while (true) {
-      std::vector<DependencyPtr> removable;
-      for (const auto& [dependency, dependents] : reverse) {
-        if (dependents.empty() && !roots.contains(dependency)) removable.push_back(dependency);
+    // What nothing still brought in drops, until nothing more drops: a
+    // dependency only dropped ones brought in drops too, while dependencies
+    // that only bring in each other stay. Each dependency counts the
+    // bringers that may still keep it; dropping one lowers its children's
+    // counts.
+    const ReverseDependencies& reverse = reverseDependencies();
+    std::unordered_map<const Dependency*, std::size_t> indexOf;
+    indexOf.reserve(reverse.size());
+    std::vector<const DependencyPtr*> keys;
+    keys.reserve(reverse.size());
+    for (const auto& [dependency, dependents] : reverse) {
+      indexOf.emplace(dependency.get(), keys.size());
+      keys.push_back(&dependency);
+    }
+    std::vector<std::size_t> keepers(keys.size(), 0);
+    std::vector<std::vector<std::size_t>> children(keys.size());
+    std::vector<bool> isRoot(keys.size());
+    std::size_t index = 0;
+    for (const auto& [dependency, dependents] : reverse) {
+      isRoot[index] = roots.contains(dependency);
+      for (const DependencyPtr& parent : dependents) {
+        const auto parentIndex = indexOf.find(parent.get());
+        if (parentIndex != indexOf.end()) {
+          ++keepers[index];
+          children[parentIndex->second].push_back(index);
+        } else if (roots.contains(parent)) {
+          ++keepers[index];
+        }
       }
-      if (removable.empty()) break;
-      for (const DependencyPtr& dependency : removable) reverse.erase(dependency);
-      for (auto& [dependency, dependents] : reverse) {
-        std::erase_if(dependents, [&](const DependencyPtr& parent) {
-          return !reverse.contains(parent) && !roots.contains(parent);
-        });
+      ++index;
+    }
+    std::vector<bool> dropped(keys.size(), false);
+    std::vector<std::size_t> toDrop;
+    for (std::size_t key = 0; key < keys.size(); ++key) {
+      if (keepers[key] == 0 && !isRoot[key]) toDrop.push_back(key);
+    }
+    while (!toDrop.empty()) {
+      const std::size_t key = toDrop.back();
+      toDrop.pop_back();
+      dropped[key] = true;
+      for (const std::size_t child : children[key]) {
+        if (!dropped[child] && --keepers[child] == 0 && !isRoot[child]) toDrop.push_back(child);
       }
     }
     DependencyHashSet remaining = std::move(roots);
-    for (const auto& [dependency, dependents] : reverse) remaining.insert(dependency);
+    for (std::size_t key = 0; key < keys.size(); ++key) {
+      if (!dropped[key]) remaining.insert(*keys[key]);
+    }
     return remaining;
   });
 }
