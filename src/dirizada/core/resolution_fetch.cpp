@@ -20,17 +20,35 @@ using Repositories = std::vector<std::shared_ptr<const Repository>>;
 using ListingResult = Repository::Listing::Result;
 
 // The repository's answer, its failure message after those of the
-// repositories asked before.
+// repositories asked before. An answer there at once is taken at once:
+// a resolution asks once per project, and a hand-off to the pool would
+// cost more than many a lookup.
 Lookup ask(const std::shared_ptr<const Repository>& repository, const std::shared_ptr<const Module>& module,
            const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch,
            std::vector<std::string> before) {
-  return Lookup(repository->findFromVersionConstraint(module, constraint, fetch)
-                    .leftMap([before = std::move(before)](const std::string& message) {
-                      std::vector<std::string> all = before;
-                      all.push_back(message);
-                      return all;
-                    })
-                    .computation());
+  const Repository::Found found = repository->findFromVersionConstraint(module, constraint, fetch);
+  return Lookup(Task<Lookup::Result>([found, before = std::move(before)](const platform::ExecutionContext& context) {
+    const auto withBefore = [before](const Repository::Found::Result& answer) {
+      return answer.leftMap([&](const std::string& message) {
+        std::vector<std::string> all = before;
+        all.push_back(message);
+        return all;
+      });
+    };
+    const platform::Future<Repository::Found::Result> answer = found.computation().future(context);
+    if (answer.isCompleted() && answer.await().isSuccess()) {
+      return platform::Future<Lookup::Result>::successful(withBefore(answer.get()));
+    }
+    platform::Promise<Lookup::Result> promise;
+    answer.onComplete(context, [promise, withBefore](const platform::Outcome<Repository::Found::Result>& outcome) {
+      if (outcome.isSuccess()) {
+        promise.trySuccess(withBefore(outcome.get()));
+      } else {
+        promise.tryFailure(outcome.failure());
+      }
+    });
+    return promise.future();
+  }));
 }
 
 // One pass over the repositories: the first that answers wins; a failure

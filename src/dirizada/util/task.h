@@ -219,7 +219,7 @@ Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
     started.reserve(tasks.size());
     for (const Task<T>& task : tasks) started.push_back(task.future(context));
     for (std::size_t index = 0; index < started.size(); ++index) {
-      started[index].onComplete(context, [gathered, promise, index](const platform::Outcome<T>& outcome) {
+      const auto record = [gathered, promise, index](const platform::Outcome<T>& outcome) {
         if (!outcome.isSuccess()) {
           promise.tryFailure(outcome.failure());
           return;
@@ -231,7 +231,15 @@ Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
         values.reserve(gathered->values.size());
         for (std::optional<T>& value : gathered->values) values.push_back(std::move(*value));
         promise.trySuccess(std::move(values));
-      });
+      };
+      // A task that is done already is recorded at once: recording runs no
+      // code of the caller's, and a job per task would cost more than many
+      // a task.
+      if (started[index].isCompleted()) {
+        record(started[index].await());
+      } else {
+        started[index].onComplete(context, record);
+      }
     }
     return promise.future();
   });
