@@ -64,7 +64,16 @@ Resolution::Resolution(Fields fields)
     : impl_(std::make_shared<const Impl>(std::move(fields), std::make_shared<ReconciledConstraints>())) {}
 
 Resolution Resolution::successor(Fields fields) const {
-  return Resolution(std::make_shared<const Impl>(std::move(fields), impl_->reconciled));
+  auto next = std::make_shared<const Impl>(std::move(fields), impl_->reconciled);
+  // Without BOMs the processed roots depend on the roots and the default
+  // configuration alone, which a next state mostly keeps.
+  const Fields& kept = next->fields;
+  if (allBomModuleVersions().empty() && kept.rootDependencies == rootDependencies() &&
+      kept.defaultConfiguration == defaultConfiguration() && kept.boms.empty() && kept.bomDependencies.empty() &&
+      kept.bomModuleVersions.empty()) {
+    next->views.processedRootDependencies.get([this] { return processedRootDependencies(); });
+  }
+  return Resolution(std::move(next));
 }
 
 const Resolution::Fields& Resolution::fields() const { return impl_->fields; }
