@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "dirizada/fetch.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/platform_resolve.h"
 #include "dirizada/resolve.h"
@@ -91,6 +92,22 @@ TEST_F(ResolveMirrorsTest, EachSourceSendsTheRequestsToTheMirror) {
     EXPECT_GT(mirror_.requests().size(), before);
     EXPECT_TRUE(origin_.requests().empty());
   }
+}
+
+// The artifacts of a mirrored resolution come from the mirror as well.
+TEST_F(ResolveMirrorsTest, FetchDownloadsTheArtifactsFromTheMirror) {
+  const Resolve resolve = request({mirrorOf(toMirror())});
+  const auto result = Fetch::apply(resolve.fields().cache)
+                          .withResolve(resolve)
+                          .ioResult()
+                          .unsafeRun(platform::ExecutionContext::global());
+  const auto artifacts = result.artifacts();
+  ASSERT_EQ(artifacts.size(), 2u);
+  for (const auto& [artifact, file] : artifacts) {
+    EXPECT_TRUE(artifact.url.starts_with(mirror_.url(""))) << artifact.url;
+    EXPECT_EQ(testing_support::readWhole(file), "jar");
+  }
+  EXPECT_TRUE(origin_.requests().empty());
 }
 
 // Direct mirrors come first, then mirror files, then configuration files;
