@@ -1,5 +1,6 @@
 #include "dirizada/resolve.h"
 
+#include "dirizada/cache/cache.h"
 #include "dirizada/core/minimized_exclusions.h"
 #include "dirizada/dirizada_env.h"
 #include "dirizada/failures.h"
@@ -8,7 +9,7 @@
 
 namespace dirizada {
 
-Resolve Resolve::apply() { return apply(cache::FileCache::apply()); }
+Resolve Resolve::apply() { return apply(cache::Cache::defaultCache()); }
 
 Resolve Resolve::apply(cache::FileCache cache) {
   Fields fields;

@@ -37,6 +37,8 @@ class CacheLogger {
   virtual void pickedModuleVersion(const std::string& /*module*/, const std::string& /*version*/) {}
   virtual void removedCorruptFile(const std::string& /*url*/, std::optional<std::string> /*reason*/) {}
   virtual void stop() {}
+  /// The logger's kind, for the text forms of the records that hold one.
+  virtual std::string toString() const { return "CacheLogger"; }
 
   /// Runs the block between init and stop; stop also runs when it fails.
   void use(const std::function<void()>& block);
@@ -69,6 +71,9 @@ class CacheLogger {
 };
 
 /// The logger of a file cache that nobody watches.
-class NopCacheLogger final : public CacheLogger {};
+class NopCacheLogger final : public CacheLogger {
+ public:
+  std::string toString() const override { return "NopCacheLogger"; }
+};
 
 }  // namespace dirizada::cache

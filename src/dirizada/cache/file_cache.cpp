@@ -6,8 +6,9 @@
 #include "dirizada/cache/cache_defaults.h"
 #include "dirizada/cache/checksum_validation.h"
 #include "dirizada/cache/internal/per_artifact.h"
-#include "platform/clock.h"
+#include "dirizada/cache/record_fields.h"
 #include "platform/fs.h"
+#include "platform/record_text.h"
 
 namespace dirizada::cache {
 
@@ -34,7 +35,7 @@ bool liesInside(const std::filesystem::path& location, const std::filesystem::pa
 
 }  // namespace
 
-FileCache::FileCache() : shared_(std::make_shared<Shared>()) {}
+FileCache::FileCache() : shared_{std::make_shared<Shared>()} {}
 
 FileCache FileCache::apply() { return apply(CacheDefaults::location()); }
 
@@ -51,7 +52,6 @@ FileCache FileCache::apply(std::filesystem::path location) {
   cache.sslRetry = CacheDefaults::retryCount();
   cache.retry = CacheDefaults::retryCount();
   cache.bufferSize = CacheDefaults::bufferSize();
-  cache.clock = [] { return platform::Clock::system().currentTimeMillis(); };
   cache.retryBackoffInitialDelay = CacheDefaults::retryBackoffInitialDelay();
   cache.retryBackoffMultiplier = CacheDefaults::retryBackoffMultiplier();
   return cache;
@@ -60,33 +60,48 @@ FileCache FileCache::apply(std::filesystem::path location) {
 FileCache FileCache::withLogger(std::shared_ptr<CacheLogger> value) const {
   FileCache copy = *this;
   copy.logger = std::move(value);
-  copy.shared_ = std::make_shared<Shared>();
+  copy.shared_ = {std::make_shared<Shared>()};
   return copy;
 }
 
 FileCache FileCache::withCredentials(std::vector<credentials::Credentials> value) const {
   FileCache copy = *this;
   copy.credentials = std::move(value);
-  copy.shared_ = std::make_shared<Shared>();
+  copy.shared_ = {std::make_shared<Shared>()};
   return copy;
 }
 
 const platform::ExecutionContext& FileCache::ec() const {
-  std::lock_guard lock(shared_->guard);
-  if (!shared_->ec) shared_->ec.emplace(pool);
-  return *shared_->ec;
+  std::lock_guard lock(shared_.values->guard);
+  if (!shared_.values->ec) shared_.values->ec.emplace(pool);
+  return *shared_.values->ec;
 }
 
 const std::vector<credentials::DirectCredentials>& FileCache::allCredentials0() const {
-  std::lock_guard lock(shared_->guard);
-  if (!shared_->allCredentials) {
+  std::lock_guard lock(shared_.values->guard);
+  if (!shared_.values->allCredentials) {
     std::vector<credentials::DirectCredentials> all;
     for (const auto& source : credentials) {
       for (auto& entry : credentials::get(source)) all.push_back(std::move(entry));
     }
-    shared_->allCredentials = std::move(all);
+    shared_.values->allCredentials = std::move(all);
   }
-  return *shared_->allCredentials;
+  return *shared_.values->allCredentials;
+}
+
+std::string FileCache::toString() const {
+  std::string credentialsText = "List(";
+  for (std::size_t i = 0; i < credentials.size(); ++i) {
+    credentialsText += (i ? ", " : "") + credentials::toString(credentials[i]);
+  }
+  credentialsText += ")";
+  return "FileCache(" + location.string() + ", " + textOf(cachePolicies) + ", " + platform::textOf(checksums) + ", " +
+         credentialsText + ", " + logger->toString() + ", " + poolText(pool) + ", " + platform::textOf(ttl) + ", " +
+         platform::textOf(localArtifactsShouldBeCached) + ", " + platform::textOf(followHttpToHttpsRedirections) +
+         ", " + platform::textOf(followHttpsToHttpRedirections) + ", " + platform::textOf(maxRedirections) + ", " +
+         std::to_string(sslRetry) + ", None, None, " + std::to_string(retry) + ", " + std::to_string(bufferSize) +
+         ", " + handlerScopesText(classLoaders) + ", " + clock.toString() + ", " + retryBackoffInitialDelay.toString() +
+         ", " + doubleText(retryBackoffMultiplier) + ", Task)";
 }
 
 std::vector<std::string> FileCache::actualChecksums() const {
@@ -144,7 +159,8 @@ util::Task<std::vector<DownloadResult>> FileCache::download(const util::Artifact
   downloader->location = location;
   downloader->actualChecksums = actualChecksums();
   const FileCache self = *this;
-  downloader->allCredentials = [self] { return self.allCredentials0(); };
+  downloader->allCredentials =
+      std::make_shared<const internal::Downloader::CredentialsTask>([self] { return self.allCredentials0(); });
   downloader->logger = logger;
   downloader->pool = pool;
   downloader->ttl = ttl;

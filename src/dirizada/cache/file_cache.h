@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dirizada/cache/artifact_error.h"
+#include "dirizada/cache/cache_clock.h"
 #include "dirizada/cache/cache_logger.h"
 #include "dirizada/cache/cache_policy.h"
 #include "dirizada/cache/duration.h"
@@ -48,8 +49,7 @@ class FileCache {
   std::int32_t retry = 5;
   std::int32_t bufferSize = 1048576;
   HandlerScopes classLoaders;
-  /// Now, in ms since the epoch.
-  std::function<std::int64_t()> clock;
+  CacheClock clock = CacheClock::system();
   Duration retryBackoffInitialDelay = Duration::ofMillis(10);
   double retryBackoffMultiplier = 2.0;
 
@@ -87,6 +87,12 @@ class FileCache {
   /// The checksum types whose files are fetched: checksums without none, once each.
   std::vector<std::string> actualChecksums() const;
 
+  /// Field by field; the values computed once take no part.
+  bool operator==(const FileCache&) const = default;
+  /// "FileCache(" and the fields in order, the TLS settings no cache of
+  /// this program has and the task operations included; passwords masked.
+  std::string toString() const;
+
  private:
   /// The artifact with the authentication of its first matching credentials
   /// entry, unless it carries one already.
@@ -95,8 +101,13 @@ class FileCache {
   util::Task<FileResult::Result> afterError(const util::Artifact& artifact, const CachePolicy* policy,
                                             std::int32_t budget, ArtifactErrorPtr error) const;
 
+  // What copies share: the values computed once.
   struct Shared;
-  std::shared_ptr<Shared> shared_;
+  struct SharedValues {
+    std::shared_ptr<Shared> values;
+    bool operator==(const SharedValues&) const { return true; }
+  };
+  SharedValues shared_;
 };
 
 }  // namespace dirizada::cache

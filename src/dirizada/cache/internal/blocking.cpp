@@ -189,7 +189,7 @@ std::optional<ArtifactErrorPtr> Blocking::checkDownload(const std::filesystem::p
 }
 
 void Blocking::doTouchCheckFile(const std::filesystem::path& file, const std::string& url, bool updateLinks) const {
-  platform::touchFile(Downloader::ttlFile(file), downloader_.clock());
+  platform::touchFile(Downloader::ttlFile(file), downloader_.clock.now());
   if (!updateLinks || file.filename() != ".directory") return;
   const std::filesystem::path links = auxiliaryFile(file, "links");
   try {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dirizada/cache/cache_clock.h"
 #include "dirizada/cache/cache_logger.h"
 #include "dirizada/cache/cache_policy.h"
 #include "dirizada/cache/duration.h"
@@ -27,8 +28,9 @@ struct Downloader {
   const CachePolicy* cachePolicy = CachePolicy::FetchMissing;
   std::filesystem::path location;
   std::vector<std::string> actualChecksums;
-  /// Run before each remote step; the cache computes the list once.
-  std::function<std::vector<credentials::DirectCredentials>()> allCredentials;
+  using CredentialsTask = std::function<std::vector<credentials::DirectCredentials>()>;
+  /// Run before each remote step; the cache computes the list once. None gives no credentials.
+  std::shared_ptr<const CredentialsTask> allCredentials;
   std::shared_ptr<CacheLogger> logger = std::make_shared<NopCacheLogger>();
   std::shared_ptr<platform::FixedThreadPool> pool;
   std::optional<Duration> ttl;
@@ -39,8 +41,7 @@ struct Downloader {
   std::int32_t sslRetry = 5;
   std::int32_t bufferSize = 1048576;
   HandlerScopes classLoaders;
-  /// Now, in ms since the epoch.
-  std::function<std::int64_t()> clock;
+  CacheClock clock = CacheClock::system();
   std::int32_t retry = 5;
   Duration retryBackoffInitialDelay = Duration::ofMillis(10);
   double retryBackoffMultiplier = 2.0;
@@ -52,6 +53,13 @@ struct Downloader {
   Retry retryPolicy() const { return Retry{retry, retryBackoffInitialDelay, retryBackoffMultiplier}; }
   /// The artifact URL, "." and the checksum type lower-cased without "-".
   std::string fallbackUrl(const std::string& sumType) const;
+  /// The credentials list of allCredentials, run now.
+  std::vector<credentials::DirectCredentials> credentialsNow() const;
+
+  bool operator==(const Downloader&) const = default;
+  /// "Downloader(" and the fields in order, the TLS settings no cache of
+  /// this program has and the task operations included.
+  std::string toString() const;
 
   /// D/.N.checked: its time is when N was last confirmed up to date.
   static std::filesystem::path ttlFile(const std::filesystem::path& file);

@@ -59,7 +59,7 @@ class Steps {
   }
 
  private:
-  std::int64_t now() const { return d_.clock(); }
+  std::int64_t now() const { return d_.clock.now(); }
 
   Outcome checkFileExists() {
     if (!isFile(file_)) return std::make_shared<NotFound>(file_.string());
@@ -97,8 +97,7 @@ class Steps {
 
   util::Either<ArtifactErrorPtr, bool> remoteIsNewer() {
     const std::optional<std::int64_t> local = blocking_.fileLastModified(file_);
-    const auto remote =
-        blocking_.urlLastModified(url_, local, d_.allCredentials ? d_.allCredentials() : Blocking::Credentials{});
+    const auto remote = blocking_.urlLastModified(url_, local, d_.credentialsNow());
     if (remote.isLeft()) return util::Left(remote.left());
     return util::Right(!local || !remote.right() || *remote.right() > *local);
   }
@@ -135,7 +134,7 @@ class Steps {
 
   Outcome remoteKeepErrors(const std::function<bool()>& recheck) {
     const std::filesystem::path errors = Downloader::errFile(file_);
-    const Blocking::Credentials credentials = d_.allCredentials ? d_.allCredentials() : Blocking::Credentials{};
+    const Blocking::Credentials credentials = d_.credentialsNow();
     Outcome outcome = blocking_.remote(file_, url_, isArtifactUrl_, credentials, recheck);
     if (const auto notFound = asKind<NotFound>(outcome); notFound && notFound->permanent() == true) {
       if (d_.cacheErrors() || referenceExists()) {

@@ -53,7 +53,7 @@ class BlockingTransfer : public ::testing::Test {
   BlockingTransfer() {
     downloader_.location = dir_ / "cache";
     downloader_.logger = logger_;
-    downloader_.clock = [] { return std::int64_t{1700000000000}; };
+    downloader_.clock = CacheClock([] { return std::int64_t{1700000000000}; });
     downloader_.retryBackoffInitialDelay = Duration::ofMillis(1);
   }
   std::filesystem::path fileOf(const std::string& url) {

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   Downloader downloader;
   downloader.location = argv[1];
   downloader.artifact = dirizada::util::Artifact::apply(argv[2]);
-  downloader.clock = [] { return std::int64_t{0}; };
+  downloader.clock = dirizada::cache::CacheClock([] { return std::int64_t{0}; });
   downloader.retryBackoffInitialDelay = dirizada::cache::Duration::ofMillis(5);
   const std::filesystem::path file =
       dirizada::paths::CachePath::localFile(argv[2], downloader.location, std::nullopt, true);

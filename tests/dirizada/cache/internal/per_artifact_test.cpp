@@ -40,7 +40,7 @@ class PerArtifactDownload : public ::testing::Test {
     downloader->actualChecksums = {"SHA-1"};
     downloader->pool = pool_;
     downloader->ttl = ttl;
-    downloader->clock = [this] { return now_.load(); };
+    downloader->clock = CacheClock([this] { return now_.load(); });
     downloader->retryBackoffInitialDelay = Duration::ofMillis(1);
     return PerArtifact::download(downloader).unsafeRun(platform::ExecutionContext::global());
   }

@@ -129,7 +129,7 @@ TEST(SharedCache, AJvmHoldingTheLockIsWaitedForAndNeverWrittenUnder) {
   Downloader downloader;
   downloader.location = dir / "cache";
   downloader.artifact = util::Artifact::apply(url);
-  downloader.clock = [] { return std::int64_t{0}; };
+  downloader.clock = CacheClock([] { return std::int64_t{0}; });
   downloader.retryBackoffInitialDelay = Duration::ofMillis(5);
   std::atomic<bool> done = false;
   ArtifactErrorPtr outcome;
