@@ -96,15 +96,70 @@ const ExecutionContext& ExecutionContext::global() {
   return *context;
 }
 
-void ExecutionContext::execute(Job job) const {
-  executor_->submit([job = std::move(job), reporter = reporter_] {
+namespace {
+
+// The continuations that a job running on a pool thread gave to that pool:
+// they run on this thread once the job is done, in order, instead of each
+// waking another thread only for this one to go idle.
+struct Batch {
+  std::shared_ptr<ExecutorService> executor;
+  std::deque<Job> jobs;
+};
+thread_local Batch* currentBatch = nullptr;
+
+Job reportingTo(std::shared_ptr<const FailureReporter> reporter, Job job) {
+  return [job = std::move(job), reporter = std::move(reporter)] {
     try {
       job();
     } catch (...) {
       (*reporter)(std::current_exception());
     }
-  });
+  };
 }
+
+// Runs `first` with a batch of its own, then the batch's jobs in order. The
+// batch keeps its executor alive for the jobs to be handed off to.
+Job batching(std::shared_ptr<ExecutorService> executor, Job first) {
+  return [executor = std::move(executor), first = std::move(first)] {
+    Batch batch{executor, {}};
+    Batch* outer = currentBatch;
+    currentBatch = &batch;
+    first();
+    while (!batch.jobs.empty()) {
+      Job next = std::move(batch.jobs.front());
+      batch.jobs.pop_front();
+      // Continuations that fan out (one per member of a gather, say) are
+      // work to share: only a chain stays on this thread.
+      detail::handOffBatch();
+      next();
+    }
+    currentBatch = outer;
+  };
+}
+
+}  // namespace
+
+void ExecutionContext::execute(Job job) const {
+  executor_->submit(batching(executor_, reportingTo(reporter_, std::move(job))));
+}
+
+void ExecutionContext::executeContinuation(Job job) const {
+  if (currentBatch == nullptr || currentBatch->executor != executor_) return execute(std::move(job));
+  currentBatch->jobs.push_back(reportingTo(reporter_, std::move(job)));
+}
+
+namespace detail {
+
+void handOffBatch() {
+  if (currentBatch == nullptr) return;
+  while (!currentBatch->jobs.empty()) {
+    Job job = std::move(currentBatch->jobs.front());
+    currentBatch->jobs.pop_front();
+    currentBatch->executor->submit(batching(currentBatch->executor, std::move(job)));
+  }
+}
+
+}  // namespace detail
 
 void ExecutionContext::reportFailure(std::exception_ptr failure) const { (*reporter_)(failure); }
 
@@ -293,11 +348,13 @@ std::size_t CountDownLatch::getCount() const {
 }
 
 void CountDownLatch::await() const {
+  detail::handOffBatch();
   std::unique_lock lock(mutex_);
   opened_.wait(lock, [&] { return count_ == 0; });
 }
 
 bool CountDownLatch::await(std::chrono::milliseconds timeout) const {
+  detail::handOffBatch();
   std::unique_lock lock(mutex_);
   return opened_.wait_for(lock, timeout, [&] { return count_ == 0; });
 }

@@ -56,6 +56,12 @@ class ExecutionContext {
 
   /// Submits a job; a failure it throws goes to the reporter.
   void execute(Job job) const;
+  /// Submits a continuation (a future's callback). Given by a job that runs
+  /// on this context's pool, it runs on the same thread right after that job,
+  /// as JVM futures batch their callbacks: a chain stays on the thread, the
+  /// siblings of the first go back to the pool, and so does everything
+  /// pending when the thread is about to block (detail::handOffBatch).
+  void executeContinuation(Job job) const;
   void reportFailure(std::exception_ptr failure) const;
 
  private:
@@ -166,11 +172,15 @@ struct FutureState {
   std::vector<std::pair<ExecutionContext, Callback>> callbacks;
 };
 
+/// Gives the continuations batched on this thread to their pool, so that
+/// none waits behind a thread that blocks.
+void handOffBatch();
+
 template <class T>
 void submitCallback(const std::shared_ptr<FutureState<T>>& state, const ExecutionContext& context,
                     typename FutureState<T>::Callback callback) {
   try {
-    context.execute([state, callback = std::move(callback)] { callback(*state->outcome); });
+    context.executeContinuation([state, callback = std::move(callback)] { callback(*state->outcome); });
   } catch (...) {
     context.reportFailure(std::current_exception());
   }
@@ -203,6 +213,7 @@ class Future {
   }
   /// Blocks without a time limit until the cell is complete.
   const Outcome<T>& await() const {
+    if (!isCompleted()) detail::handOffBatch();
     std::unique_lock lock(state_->mutex);
     state_->completed.wait(lock, [&] { return state_->outcome.has_value(); });
     return *state_->outcome;

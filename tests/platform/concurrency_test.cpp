@@ -131,6 +131,71 @@ TEST(ExecutionContext, GlobalRunsJobsOnItsPool) {
   EXPECT_EQ(name.get_future().get().rfind("default-context-thread-", 0), 0u);
 }
 
+// A pool job's continuations wait for it on its thread instead of waking
+// another one, while the jobs it submits run beside it at once.
+TEST(ExecutionContext, AContinuationOfAPoolJobRunsRightAfterItOnItsThread) {
+  ExecutionContext context(FixedThreadPool::create(4, numberedThreadNames("batch")));
+  std::promise<std::vector<std::string>> seen;
+  context.execute([&] {
+    auto log = std::make_shared<std::vector<std::string>>();
+    const std::thread::id job = std::this_thread::get_id();
+    Future<int>::successful(1).onComplete(context, [log, job, &seen](const Outcome<int>&) {
+      log->push_back(std::this_thread::get_id() == job ? "on the job's thread" : "on another thread");
+      seen.set_value(*log);
+    });
+    log->push_back("job done");
+  });
+  EXPECT_EQ(seen.get_future().get(), (std::vector<std::string>{"job done", "on the job's thread"}));
+}
+
+TEST(ExecutionContext, ContinuationsThatFanOutRunSideBySide) {
+  ExecutionContext context(FixedThreadPool::create(4, numberedThreadNames("fan-out")));
+  std::promise<bool> ranBeside;
+  context.execute([&] {
+    auto second = std::make_shared<std::promise<void>>();
+    Future<int>::successful(1).onComplete(context, [&ranBeside, second](const Outcome<int>&) {
+      ranBeside.set_value(second->get_future().wait_for(10s) == std::future_status::ready);
+    });
+    Future<int>::successful(2).onComplete(context, [second](const Outcome<int>&) { second->set_value(); });
+  });
+  EXPECT_TRUE(ranBeside.get_future().get());
+}
+
+TEST(ExecutionContext, AJobSubmittedByAPoolJobRunsBesideIt) {
+  ExecutionContext context(FixedThreadPool::create(2, numberedThreadNames("beside")));
+  std::promise<bool> ranBeside;
+  context.execute([&] {
+    auto inner = std::make_shared<std::promise<void>>();
+    context.execute([inner] { inner->set_value(); });
+    ranBeside.set_value(inner->get_future().wait_for(10s) == std::future_status::ready);
+  });
+  EXPECT_TRUE(ranBeside.get_future().get());
+}
+
+// A job that blocks until one of its own continuations has run would wait
+// for ever behind itself: blocking hands the continuations to the pool.
+TEST(ExecutionContext, AJobThatBlocksOnItsOwnContinuationDoesNotWaitForEver) {
+  const std::function<void(const Future<int>&, CountDownLatch&)> blockingForms[] = {
+      [](const Future<int>& future, CountDownLatch&) { future.await(); },
+      [](const Future<int>&, CountDownLatch& latch) { latch.await(); },
+  };
+  for (const auto& block : blockingForms) {
+    ExecutionContext context(FixedThreadPool::create(2, numberedThreadNames("blocking")));
+    auto done = std::make_shared<std::promise<void>>();
+    context.execute([&context, &block, done] {
+      Promise<int> promise;
+      auto latch = std::make_shared<CountDownLatch>(1);
+      Future<int>::successful(5).onComplete(context, [promise, latch](const Outcome<int>& outcome) {
+        promise.trySuccess(outcome.get());
+        latch->countDown();
+      });
+      block(promise.future(), *latch);
+      done->set_value();
+    });
+    EXPECT_EQ(done->get_future().wait_for(10s), std::future_status::ready);
+  }
+}
+
 TEST(Future, CallbacksAreSubmittedEvenWhenAlreadyComplete) {
   auto executor = std::make_shared<ManualExecutor>();
   ExecutionContext context(executor);

@@ -82,8 +82,9 @@ TEST_F(TaskTest, DelayAndContinuationsRunOnTheRunsContext) {
   platform::Future<int> future = task.future(manual);
   EXPECT_FALSE(future.isCompleted());
   EXPECT_TRUE(threads.empty());
-  // delay, map, flatMap and the stage that relays the inner Task: four jobs.
-  EXPECT_EQ(executor->runAll(), 4u);
+  // The delay is one job; map, flatMap and the stage that relays the inner
+  // Task are continuations it gave, batched behind it.
+  EXPECT_EQ(executor->runAll(), 1u);
   EXPECT_EQ(future.get(), 3);
   EXPECT_EQ(threads, std::vector<std::thread::id>(3, self));
 }
