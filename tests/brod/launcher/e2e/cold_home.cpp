@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "brod/constants/build_info.h"
+#include "dirizada/jvm/jvm_channel.h"
+#include "dirizada/jvm/jvm_id.h"
 #include "platform/fs_path.h"
 #include "support/jdk_archive.h"
 #include "support/maven_layout.h"
@@ -46,6 +48,13 @@ const std::optional<fs::path>& testRuntimeArchive() {
     return work / "jdk.tar.gz";
   }();
   return archive;
+}
+
+void publishTestJvmIndex(const fs::path& repository, const std::string& indexVersion, const std::string& id) {
+  auto [name, version] = *dirizada::jvm::idToNameVersion(id, std::string("temurin"), std::string("[1,)"));
+  testing_support::publishJvmIndex(
+      repository, dirizada::jvm::JvmChannel::defaultOs(), dirizada::jvm::JvmChannel::defaultArchitecture(),
+      indexVersion, R"({")" + name + R"(": {")" + version + R"(": "tgz+)" + fileUrl(*testRuntimeArchive()) + R"("}})");
 }
 
 std::string fileUrl(const fs::path& path) { return platform::FsPath::parse(path.string()).toUri(); }

@@ -35,6 +35,10 @@ inline constexpr const char* kTestRuntimeName = "test-runtime";
 /// A tar.gz of a runtime of this machine's JDK (java.base alone, enough for
 /// the test daemon), made once per test process; none without a JDK.
 const std::optional<std::filesystem::path>& testRuntimeArchive();
+/// Publishes this platform's JVM index module at `indexVersion` into
+/// `repository`, listing the JVM the id names with testRuntimeArchive().
+void publishTestJvmIndex(const std::filesystem::path& repository, const std::string& indexVersion,
+                         const std::string& id);
 /// The "file:" URL of a path.
 std::string fileUrl(const std::filesystem::path& path);
 

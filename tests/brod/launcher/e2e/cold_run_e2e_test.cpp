@@ -9,11 +9,8 @@
 #include "brod/client/versions.h"
 #include "brod/launcher/escaping.h"
 #include "cold_home.h"
-#include "dirizada/jvm/jvm_channel.h"
-#include "dirizada/jvm/jvm_id.h"
 #include "launcher_project.h"
 #include "support/http_test_server.h"
-#include "support/maven_layout.h"
 #include "support/maven_tree_server.h"
 
 namespace brod::e2e {
@@ -44,16 +41,6 @@ class ColdRun : public ::testing::Test {
   static std::string cacheFile(const std::string& key, const std::string& home) {
     return launcher::Escaping::literalize(key, true) + "\n" + launcher::Escaping::literalize(home, true);
   }
-  /// Publishes this platform's JVM index module at `indexVersion` into
-  /// `repository`, listing the JVM the id names with the runtime's archive.
-  static void publishIndex(const fs::path& repository, const std::string& indexVersion, const std::string& id) {
-    auto [name, version] = *dirizada::jvm::idToNameVersion(id, std::string("temurin"), std::string("[1,)"));
-    testing_support::publishJvmIndex(
-        repository, dirizada::jvm::JvmChannel::defaultOs(), dirizada::jvm::JvmChannel::defaultArchitecture(),
-        indexVersion,
-        R"({")" + name + R"(": {")" + version + R"(": "tgz+)" + fileUrl(*testRuntimeArchive()) + R"("}})");
-  }
-
   TempDir caches_;
   LauncherProject project_;
 };
@@ -98,8 +85,8 @@ TEST_F(ColdRun, AJvmOfTheIndexIsProvisionedFromTheDefaultRepositories) {
       {"the project's id and index, over HTTP", "temurin:17", "0.9", server.url("")},
   };
   // Only the versions asked for are there, so each case shows which one it read.
-  publishIndex(repository.path(), defaultIndex, defaultId);
-  publishIndex(repository.path(), "0.9", "temurin:17");
+  publishTestJvmIndex(repository.path(), defaultIndex, defaultId);
+  publishTestJvmIndex(repository.path(), "0.9", "temurin:17");
   for (const Case& c : cases) {
     LauncherProject project;
     TempDir caches;
@@ -127,7 +114,7 @@ TEST_F(ColdRun, AJvmOfTheIndexIsProvisionedFromTheDefaultRepositories) {
 TEST_F(ColdRun, AJvmTheIndexCannotGiveLeavesNoCacheEntry) {
   if (!testRuntimeArchive()) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
   TempDir repository;
-  publishIndex(repository.path(), "0.9", "temurin:17");
+  publishTestJvmIndex(repository.path(), "0.9", "temurin:17");
   struct Case {
     std::string name;
     std::string indexVersion;

@@ -1,9 +1,10 @@
 // The first run of a user who has nothing but `brod`: the daemon is resolved
-// from Maven repositories and downloaded with progress bars, a JVM is
-// provisioned from an archive, the daemon starts and its output is relayed;
+// from Maven repositories and downloaded with progress bars, the default JVM
+// is found in the JVM index and provisioned from the archive it names, the
+// daemon starts and its output is relayed;
 // every later run is warm and never maps the resolver module. The daemon's
-// dependencies are real artifacts of Debian's Maven repository, served as the
-// default repository over loopback HTTP.
+// dependencies are real artifacts of Debian's Maven repository, served as a
+// default repository over loopback HTTP; the index comes from another one.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <sstream>
 
+#include "brod/client/build_info.h"
+#include "brod/client/versions.h"
 #include "brod/constants/build_info.h"
 #include "brod/launcher/escaping.h"
 #include "cold_home.h"
@@ -83,8 +86,13 @@ class FirstRun : public ::testing::Test {
 
 TEST_F(FirstRun, ResolvesDownloadsAndProvisionsOnceThenRunsWarm) {
   if (!testRuntimeArchive()) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
+  ASSERT_TRUE(client::BuildInfo::defaultJvmId && client::Versions::dirizadaJvmIndexVersion);
+  const std::string defaultId(*client::BuildInfo::defaultJvmId);
   publishTestDaemon(localRepository_.path(), realDaemonDependencies());
-  project_.write(".brod-jvm-version", fileUrl(*testRuntimeArchive()) + "\n");
+  TempDir indexRepository;
+  publishTestJvmIndex(indexRepository.path(), std::string(*client::Versions::dirizadaJvmIndexVersion), defaultId);
+  HttpTestServer indexServer(mavenTreeHandler(indexRepository.path()));
+  project_.env()["DIRIZADA_REPOSITORIES"] = repository_.url("") + "|" + indexServer.url("");
   const std::string junitUrl = repository_.url("/junit/junit/4.13.2/junit-4.13.2.jar");
 
   runOnATerminal([&](const std::string& maps, const std::string& shown) {
@@ -109,16 +117,18 @@ TEST_F(FirstRun, ResolvesDownloadsAndProvisionsOnceThenRunsWarm) {
   EXPECT_THAT(downloaded, UnorderedElementsAre("junit-4.13.2.jar", "hamcrest-debian.jar", "commons-io-2.11.0.jar"));
   std::vector<std::string> javaHome = cacheLines(project_.path() / "out/brod-launcher/java-home");
   ASSERT_EQ(javaHome.size(), 2u);
+  EXPECT_EQ(javaHome[0], defaultId);
   EXPECT_THAT(javaHome[1], StartsWith(caches.string() + "/"));
   EXPECT_EQ(fs::path(javaHome[1]).filename(), kTestRuntimeName);
-  const std::size_t coldRequests = repository_.requests().size();
+  const std::size_t coldRequests = repository_.requests().size() + indexServer.requests().size();
+  EXPECT_THAT(indexServer.requests(), Not(IsEmpty()));
 
   runOnATerminal([&](const std::string& maps, const std::string& shown) {
     EXPECT_THAT(maps, Not(HasSubstr("libbrod-resolver")));
     EXPECT_THAT(maps, Not(HasSubstr("libcurl")));
     EXPECT_THAT(shown, Not(HasSubstr("\x1b[10000D")));
   });
-  EXPECT_EQ(repository_.requests().size(), coldRequests);
+  EXPECT_EQ(repository_.requests().size() + indexServer.requests().size(), coldRequests);
   EXPECT_THAT(entriesEndingWith(home_.path(), ".part"), IsEmpty());
 }
 
