@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -79,14 +80,46 @@ std::optional<double> parseDouble(const std::string& text) {
   return value;
 }
 
+// How this process holds the structure lock of one cache directory. The
+// file lock excludes other processes; the threads of this process share it.
+// What they do under it (create lock files, download files and their
+// directories, move finished files in) never conflicts between them, and
+// queueing them one at a time made every download wait for all the others.
+// A hold lasts while any thread is inside. No thread joins a hold older than
+// kLongestSharedHold, so another process waiting for the file gets its turn.
+struct SharedHold {
+  std::condition_variable changed;
+  int inside = 0;
+  bool taking = false;
+  std::chrono::steady_clock::time_point since;
+  std::unique_ptr<platform::LockFile> file;
+};
+
+constexpr std::chrono::milliseconds kLongestSharedHold{20};
+
+struct RegistryEntry {
+  std::mutex lock;
+  // Guarded by `lock`.
+  SharedHold hold;
+};
+
 struct LockRegistry {
   std::mutex guard;
-  std::map<std::string, std::unique_ptr<std::mutex>, std::less<>> locks;
+  std::map<std::string, std::unique_ptr<RegistryEntry>, std::less<>> entries;
 };
 
 LockRegistry& lockRegistry() {
   static LockRegistry registry;
   return registry;
+}
+
+RegistryEntry& registryEntry(const std::filesystem::path& path) {
+  auto& registry = lockRegistry();
+  const std::string key = "dirizada-jvm-lock-" + path.string();
+  std::lock_guard guard(registry.guard);
+  auto& slot = registry.entries[key];
+  if (!slot) slot = std::make_unique<RegistryEntry>();
+  return *slot;
 }
 
 // The cache directories whose structure lock this thread holds: taking one
@@ -127,6 +160,30 @@ class OpenStructureLocks {
   std::mutex guard_;
   std::vector<std::unique_ptr<platform::LockFile>> files_;
 };
+
+// The structure lock file of `cache`, locked, and still the file at its
+// path: a lock on a file deleted meanwhile would exclude nobody. `refuse`
+// reports a file that cannot be opened.
+template <class Refuse>
+std::unique_ptr<platform::LockFile> lockedStructureFile(const std::filesystem::path& cache, const Refuse& refuse) {
+  const std::string lockPath = (cache / ".structure.lock").string();
+  std::unique_ptr<platform::LockFile> file = OpenStructureLocks::get().take(lockPath);
+  for (;;) {
+    if (!file) {
+      Util::createDirectories(cache);
+      try {
+        file = std::make_unique<platform::LockFile>(lockPath);
+      } catch (const platform::IoFailure&) {
+        refuse(std::current_exception());
+      }
+    }
+    file->lock();
+    // The file stays in place: removing it would let a waiter on the old file
+    // and a creator of a new one hold the lock at the same time.
+    if (file->isStillAtPath()) return file;
+    file.reset();
+  }
+}
 
 }  // namespace
 
@@ -215,14 +272,7 @@ std::filesystem::path CachePath::temporaryFile(const std::filesystem::path& file
   return file.parent_path() / name;
 }
 
-std::mutex& CachePath::lockFor(const std::filesystem::path& path) {
-  auto& registry = lockRegistry();
-  const std::string key = "dirizada-jvm-lock-" + path.string();
-  std::lock_guard guard(registry.guard);
-  auto& slot = registry.locks[key];
-  if (!slot) slot = std::make_unique<std::mutex>();
-  return *slot;
-}
+std::mutex& CachePath::lockFor(const std::filesystem::path& path) { return registryEntry(path).lock; }
 
 void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const std::function<void()>& action,
                                       const Settings& settings) {
@@ -237,35 +287,45 @@ void CachePath::withStructureLockOnce(const std::filesystem::path& cache, const 
     refuse(std::make_exception_ptr(platform::Failure("java.nio.channels.OverlappingFileLockException",
                                                      cache.string() + " is already locked by this thread")));
   }
-  std::lock_guard inProcess(lockFor(cache));
-  const std::string lockPath = (cache / ".structure.lock").string();
-  std::unique_ptr<platform::LockFile> file = OpenStructureLocks::get().take(lockPath);
-  for (;;) {
-    if (!file) {
-      Util::createDirectories(cache);
-      try {
-        file = std::make_unique<platform::LockFile>(lockPath);
-      } catch (const platform::IoFailure&) {
-        refuse(std::current_exception());
-      }
+  RegistryEntry& entry = registryEntry(cache);
+  SharedHold& hold = entry.hold;
+  std::unique_lock inProcess(entry.lock);
+  hold.changed.wait(inProcess, [&] {
+    return !hold.taking && (hold.inside == 0 || std::chrono::steady_clock::now() - hold.since < kLongestSharedHold);
+  });
+  if (hold.inside == 0) {
+    hold.taking = true;
+    inProcess.unlock();
+    std::unique_ptr<platform::LockFile> file;
+    try {
+      file = lockedStructureFile(cache, refuse);
+    } catch (...) {
+      inProcess.lock();
+      hold.taking = false;
+      hold.changed.notify_all();
+      throw;
     }
-    file->lock();
-    // The file stays in place: removing it would let a waiter on the old file
-    // and a creator of a new one hold the lock at the same time. Should
-    // another program delete it all the same, a lock on it excludes nobody.
-    if (file->isStillAtPath()) break;
-    file.reset();
+    inProcess.lock();
+    hold.taking = false;
+    hold.file = std::move(file);
+    hold.since = std::chrono::steady_clock::now();
+    hold.changed.notify_all();
   }
+  ++hold.inside;
+  inProcess.unlock();
   heldStructureLocks.insert(heldKey);
   struct Release {
-    std::unique_ptr<platform::LockFile> file;
+    RegistryEntry& entry;
     const std::string key;
     ~Release() {
       heldStructureLocks.erase(key);
-      file->unlock();
-      OpenStructureLocks::get().give(std::move(file));
+      std::lock_guard inProcess(entry.lock);
+      if (--entry.hold.inside > 0) return;
+      entry.hold.file->unlock();
+      OpenStructureLocks::get().give(std::move(entry.hold.file));
+      entry.hold.changed.notify_all();
     }
-  } release{std::move(file), heldKey};
+  } release{entry, heldKey};
   action();
 }
 

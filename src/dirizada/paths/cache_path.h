@@ -2,7 +2,7 @@
 // The on-disk layout of the download cache: where a URL's file goes, the
 // lock and download files beside it, one in-process lock per path, and the
 // cache-wide structure lock that orders file creation and moves across
-// threads and processes.
+// processes.
 
 #include <cstdint>
 #include <filesystem>
@@ -64,7 +64,9 @@ class CachePath {
   static std::mutex& lockFor(const std::filesystem::path& path);
 
   /// Runs the action under the structure lock of `cache`, retrying failed
-  /// acquisitions with a growing pause. The action's own failures pass as they are.
+  /// acquisitions with a growing pause. The action's own failures pass as
+  /// they are. The lock excludes other processes; threads of this process
+  /// may hold it at the same time.
   template <class Action>
   static auto withStructureLock(const std::filesystem::path& cache, Action&& action,
                                 const Settings& settings = CachePath::settings()) {

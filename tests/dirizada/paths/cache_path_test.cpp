@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/concurrency.h"
 #include "platform/file_lock.h"
 #include "platform/properties.h"
 #include "support/failure_text.h"
@@ -214,23 +216,56 @@ TEST(CachePathTest, StructureLockFollowsALockFileDeletedBetweenUses) {
   }
 }
 
-TEST(CachePathTest, StructureLockExcludesOtherThreads) {
+TEST(CachePathTest, StructureLockIsSharedByThreadsAndExcludesOtherHolders) {
+  // Another handle on the lock file stands for another process.
   testing_support::TempDir dir;
-  int inside = 0, maxInside = 0;
+  const std::string lockPath = (dir / ".structure.lock").string();
+  platform::CountDownLatch bothInside(2);
+  std::atomic<bool> otherLocked{true};
+  const auto holdTogether = [&] {
+    CachePath::withStructureLock(dir.path(), [&] {
+      bothInside.countDown();
+      // Waits for the other thread inside, which a lock that queued the
+      // threads would never let in.
+      EXPECT_TRUE(bothInside.await(std::chrono::seconds(30)));
+      platform::LockFile other(lockPath);
+      if (!other.tryLock()) otherLocked = false;
+    });
+  };
+  std::thread first(holdTogether);
+  std::thread second(holdTogether);
+  first.join();
+  second.join();
+  EXPECT_FALSE(otherLocked);
+  platform::LockFile other(lockPath);
+  EXPECT_TRUE(other.tryLock());
+}
+
+TEST(CachePathTest, AnotherHolderGetsTheStructureLockWhileThreadsKeepTakingIt) {
+  testing_support::TempDir dir;
+  CachePath::withStructureLock(dir.path(), [] {});
+  std::atomic<bool> done{false};
+  std::atomic<int> entries{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
-      for (int j = 0; j < 20; ++j) {
+      while (!done) {
         CachePath::withStructureLock(dir.path(), [&] {
-          maxInside = std::max(maxInside, ++inside);
+          ++entries;
           std::this_thread::yield();
-          --inside;
         });
       }
     });
   }
+  platform::LockFile other((dir / ".structure.lock").string());
+  other.lock();
+  // Nobody of this process comes in while the other holder has it.
+  const int seen = entries;
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  EXPECT_EQ(entries, seen);
+  other.unlock();
+  done = true;
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(maxInside, 1);
 }
 
 }  // namespace
