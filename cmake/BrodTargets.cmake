@@ -11,6 +11,9 @@ function(brod_library name)
   if(NOT ARG_LAYER)
     set(ARG_LAYER cold)
   endif()
+  if(ARG_LAYER STREQUAL "cold" AND DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)
+    return()
+  endif()
   if(NOT ARG_SOURCES)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -88,23 +91,45 @@ function(brod_resolver_module name)
 endfunction()
 
 # brod_test(<name> SOURCES <files...> DEPS <targets...>)
-# One GoogleTest executable per tested folder, registered with CTest test by test.
+# One GoogleTest executable per tested folder, registered with CTest test by
+# test. A cross-built one is a single CTest test run through the emulator:
+# starting Wine costs more than most whole test executables.
 function(brod_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BROD_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  set(environment "BROD_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # Adds every direct or nested sub-folder of `dir` that has a CMakeLists.txt, so a
-# new package folder needs no edit outside itself.
+# new package folder needs no edit outside itself. Without the resolver, a
+# source folder comes in only when it declares a warm or shared library, and
+# a test folder only when its source folder came in (or it is the shared
+# test support).
 function(brod_add_package_folders dir)
   file(GLOB_RECURSE lists RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
   list(SORT lists)
   foreach(list_file IN LISTS lists)
     get_filename_component(folder ${list_file} DIRECTORY)
+    if(DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)
+      get_property(warm_folders GLOBAL PROPERTY BROD_WARM_FOLDERS)
+      if(dir STREQUAL "${PROJECT_SOURCE_DIR}/src")
+        file(READ ${dir}/${list_file} text)
+        if(NOT text MATCHES "LAYER (warm|shared)")
+          continue()
+        endif()
+        set_property(GLOBAL APPEND PROPERTY BROD_WARM_FOLDERS ${folder})
+      elseif(NOT folder IN_LIST warm_folders AND NOT folder STREQUAL "support")
+        continue()
+      endif()
+    endif()
     add_subdirectory(${folder})
   endforeach()
 endfunction()

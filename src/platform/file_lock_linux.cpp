@@ -3,32 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/interrupted_posix.h"
+#include "platform/lock_holders.h"
 
 namespace platform {
 namespace {
-
-using FileKey = std::pair<std::uint64_t, std::uint64_t>;
-
-// Which handle of this process holds the lock of each file.
-struct HolderTable {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::map<FileKey, const LockFile*> holders;
-};
-
-HolderTable& holderTable() {
-  static HolderTable* table = new HolderTable();
-  return *table;
-}
 
 [[noreturn]] void throwErrno(const std::string& what, const std::string& path) {
   throw ioFailure(what + " " + path + ": " + std::strerror(errno));
@@ -67,21 +51,11 @@ LockFile::~LockFile() {
 
 void LockFile::lock() {
   if (held_) return;
-  HolderTable& table = holderTable();
-  FileKey key{device_, inode_};
-  {
-    std::unique_lock guard(table.mutex);
-    table.released.wait(guard, [&] { return table.holders.count(key) == 0; });
-    table.holders[key] = this;
-  }
+  lock_holders::acquire({device_, inode_}, this);
   struct flock range = wholeFile(F_WRLCK);
   if (posix::retryInterrupted([&] { return ::fcntl(fd_, F_OFD_SETLKW, &range); }) != 0) {
     int saved = errno;
-    {
-      std::lock_guard guard(table.mutex);
-      table.holders.erase(key);
-    }
-    table.released.notify_all();
+    lock_holders::release({device_, inode_});
     errno = saved;
     throwErrno("Cannot lock", path_);
   }
@@ -90,16 +64,15 @@ void LockFile::lock() {
 
 bool LockFile::tryLock() {
   if (held_) return true;
-  HolderTable& table = holderTable();
-  FileKey key{device_, inode_};
-  std::lock_guard guard(table.mutex);
-  if (table.holders.count(key) != 0) return false;
+  if (!lock_holders::tryAcquire({device_, inode_}, this)) return false;
   struct flock range = wholeFile(F_WRLCK);
   if (::fcntl(fd_, F_OFD_SETLK, &range) != 0) {
-    if (errno == EAGAIN || errno == EACCES) return false;
+    const int error = errno;
+    lock_holders::release({device_, inode_});
+    if (error == EAGAIN || error == EACCES) return false;
+    errno = error;
     throwErrno("Cannot lock", path_);
   }
-  table.holders[key] = this;
   held_ = true;
   return true;
 }
@@ -116,12 +89,7 @@ void LockFile::unlock() {
   struct flock range = wholeFile(F_UNLCK);
   ::fcntl(fd_, F_OFD_SETLK, &range);
   held_ = false;
-  HolderTable& table = holderTable();
-  {
-    std::lock_guard guard(table.mutex);
-    table.holders.erase({device_, inode_});
-  }
-  table.released.notify_all();
+  lock_holders::release({device_, inode_});
 }
 
 }  // namespace platform

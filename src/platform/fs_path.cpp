@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/fs.h"
+#include "platform/fs_path_syntax.h"
 #include "platform/properties.h"
 
 namespace platform {
@@ -30,32 +31,28 @@ bool isUriPathByte(unsigned char c) {
 
 }  // namespace
 
-FsPath::FsPath(std::string text) : text_(std::move(text)) {
-  // The empty path has one empty name, the root none.
+FsPath::FsPath(std::string text)
+    : text_(std::move(text)),
+      rootLength_(path_syntax::rootLength(text_)),
+      absolute_(rootLength_ > 0 && path_syntax::isAbsoluteRoot(std::string_view(text_).substr(0, rootLength_))) {
+  // The empty path has one empty name, a root none.
   if (text_.empty()) nameStarts_.push_back(0);
-  for (std::size_t start = isAbsolute() ? 1 : 0; start < text_.size();) {
+  for (std::size_t start = rootLength_; start < text_.size();) {
     nameStarts_.push_back(start);
-    const std::size_t slash = text_.find('/', start);
-    if (slash == std::string::npos) break;
-    start = slash + 1;
+    const std::size_t separator = text_.find(path_syntax::separator(), start);
+    if (separator == std::string::npos) break;
+    start = separator + 1;
   }
 }
 
 FsPath FsPath::parse(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) refuseNul(text);
-  std::string parsed;
-  parsed.reserve(text.size());
-  for (char c : text) {
-    if (c == '/' && !parsed.empty() && parsed.back() == '/') continue;
-    parsed += c;
-  }
-  if (parsed.size() > 1 && parsed.back() == '/') parsed.pop_back();
-  return FsPath(std::move(parsed));
+  return FsPath(path_syntax::parse(text));
 }
 
 std::optional<FsPath> FsPath::root() const {
-  if (!isAbsolute()) return std::nullopt;
-  return FsPath("/");
+  if (rootLength_ == 0) return std::nullopt;
+  return FsPath(text_.substr(0, rootLength_));
 }
 
 std::vector<std::string> FsPath::names() const {
@@ -83,13 +80,13 @@ FsPath FsPath::normalize() const {
         kept.pop_back();
         continue;
       }
-      if (isAbsolute()) continue;
+      if (rootLength_ > 0) continue;
     }
     kept.push_back(std::move(element));
   }
-  std::string text = isAbsolute() ? "/" : "";
+  std::string text = text_.substr(0, rootLength_);
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i > 0) text += '/';
+    if (i > 0) text += path_syntax::separator();
     text += kept[i];
   }
   return FsPath(std::move(text));
@@ -99,7 +96,12 @@ FsPath FsPath::resolve(std::string_view other) const {
   FsPath parsed = parse(other);
   if (parsed.text_.empty()) return *this;
   if (parsed.isAbsolute() || text_.empty()) return parsed;
-  return parse(text_ + "/" + parsed.text_);
+  if (parsed.rootLength_ > 0) {
+    // "\x" goes on this path's drive; a drive-relative "D:x" stands alone.
+    const bool onOurDrive = parsed.rootLength_ == 1 && rootLength_ >= 2 && text_[1] == ':';
+    return onOurDrive ? parse(text_.substr(0, 2) + parsed.text_) : parsed;
+  }
+  return parse(text_ + path_syntax::separator() + parsed.text_);
 }
 
 FsPath FsPath::toAbsolute() const {
@@ -111,7 +113,7 @@ std::string FsPath::toUri() const {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const FsPath absolute = toAbsolute();
   std::string uri = "file://";
-  for (char c : absolute.text_) {
+  for (char c : path_syntax::uriPath(absolute.text_)) {
     const auto byte = static_cast<unsigned char>(c);
     if (isUriPathByte(byte)) {
       uri += c;

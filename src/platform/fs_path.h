@@ -1,8 +1,9 @@
 #pragma once
-// The platform's file-system path: a parsed POSIX path text with the
-// behaviours the path library builds on (name elements, normalizing,
-// resolving, making absolute, file URIs). It is a plain value; only the
-// directory test inside toUri() asks the file system.
+// The platform's file-system path: a parsed path text in the running
+// system's syntax (POSIX, or Windows with its drive and network roots and
+// "\" separators) with the behaviours the path library builds on (name
+// elements, normalizing, resolving, making absolute, file URIs). It is a
+// plain value; only the directory test inside toUri() asks the file system.
 
 #include <optional>
 #include <string>
@@ -15,14 +16,16 @@ inline constexpr std::string_view kInvalidPathException = "java.nio.file.Invalid
 
 class FsPath {
  public:
-  /// Collapses each run of "/" into one and drops a trailing "/" (the text "/"
-  /// stays the root). A NUL character raises an InvalidPathException.
+  /// Collapses each run of separators into one and drops a trailing one (the
+  /// root keeps its own: "/" stays "/", "C:\" stays "C:\"); on Windows "/"
+  /// is read as "\". A NUL character raises an InvalidPathException.
   static FsPath parse(std::string_view text);
 
   /// The parsed form.
   const std::string& text() const { return text_; }
-  bool isAbsolute() const { return !text_.empty() && text_.front() == '/'; }
-  /// "/" for an absolute path, none for a relative one.
+  bool isAbsolute() const { return absolute_; }
+  /// The root: "/" for an absolute POSIX path; on Windows "C:\", "C:",
+  /// "\" or "\\server\share\". None for a path without one.
   std::optional<FsPath> root() const;
 
   /// The count of components between separators, the root not counted: 0 for
@@ -34,16 +37,18 @@ class FsPath {
   std::vector<std::string> names() const;
 
   /// Drops "." elements, removes each element with a ".." directly after it,
-  /// drops ".." right under the root and keeps the leading ".." of a relative
-  /// path. "." and "a/.." give the empty path.
+  /// drops ".." right under a root and keeps the leading ".." of a path
+  /// without one. "." and "a/.." give the empty path.
   FsPath normalize() const;
-  /// The empty text gives this path, an absolute text its own path, any other
-  /// text is appended after a "/".
+  /// The empty text gives this path, an absolute text its own path, a
+  /// Windows root-relative one ("\x") this path's drive and it; any other
+  /// text is appended after a separator.
   FsPath resolve(std::string_view other) const;
   /// This path resolved against the process's working directory ("user.dir").
   FsPath toAbsolute() const;
-  /// "file://" and the absolute form with every byte outside the URI path
-  /// characters written as "%XX", then "/" when it names an existing directory.
+  /// "file://" and the absolute form ("/C:/..." on Windows) with every byte
+  /// outside the URI path characters written as "%XX", then "/" when it names
+  /// an existing directory.
   std::string toUri() const;
   bool operator==(const FsPath& other) const { return text_ == other.text_; }
   std::size_t hashCode() const;
@@ -52,6 +57,8 @@ class FsPath {
   explicit FsPath(std::string text);
 
   std::string text_;
+  std::size_t rootLength_ = 0;
+  bool absolute_ = false;
   // Where each name element starts in text_, found once: name(i) and
   // nameCount() are asked in loops over long paths.
   std::vector<std::size_t> nameStarts_;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -13,13 +12,11 @@
 #include <cstring>
 #include <optional>
 #include <random>
-#include <vector>
 
-#include "platform/adopted.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
 #include "platform/interrupted_posix.h"
-#include "platform/text.h"
+#include "platform/system_facts.h"
 
 namespace platform {
 namespace {
@@ -117,12 +114,6 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   return readAll(file.get(), path);
 }
 
-std::string readUtf8File(const std::filesystem::path& path) {
-  std::optional<std::string> text = decodeUtf8Strict(readFile(path));
-  if (!text) throw ioFailure(path.string() + ": Input is not valid UTF-8");
-  return *text;
-}
-
 void writeFile(const std::filesystem::path& path, std::string_view content) {
   Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) throw systemFailure(path, errno);
@@ -152,12 +143,6 @@ void replaceFileAtomically(const std::filesystem::path& path, std::string_view c
 
 void replacePrivateFileAtomically(const std::filesystem::path& path, std::string_view content) {
   replaceWithMode(path, content, 0600);
-}
-
-void createDirectories(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) throw ioFailure(path.string() + ": " + error.message());
 }
 
 std::string fileIdentity(const std::filesystem::path& path) {
@@ -217,29 +202,6 @@ bool isDirectory(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void deleteRecursively(const std::filesystem::path& path) {
-  // remove_all looks at each entry without following links, so a link inside
-  // the tree is removed as a link and its target is left alone.
-  std::error_code error;
-  std::filesystem::remove_all(path, error);
-  if (error) throw ioFailure(path.string() + ": " + error.message());
-}
-
-void deleteTreeSkippingFailures(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return;
-  std::vector<std::string> entries;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
-    std::filesystem::recursive_directory_iterator walk(path, error), end;
-    for (; !error && walk != end; walk.increment(error)) entries.push_back(walk->path().string());
-    if (error) throw ioFailure(path.string() + ": " + error.message());
-  }
-  // In descending order an entry comes before the folder holding it.
-  std::sort(entries.begin(), entries.end(), std::greater<>());
-  for (const std::string& entry : entries) std::filesystem::remove(entry, error);
-  std::filesystem::remove(path, error);
-}
-
 std::string readFileNoFollow(const std::string& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) {
@@ -293,23 +255,13 @@ void createPrivateDirectories(const std::string& path) {
   }
 }
 
-namespace {
-Adopted<std::string> adoptedWorkingDirectory;
-}  // namespace
-
-const std::string& workingDirectory() {
-  static const std::string directory = [] {
-    if (const std::string* adopted = adoptedWorkingDirectory.get()) return *adopted;
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) {
-      throw ioFailure(std::string("Cannot read the working directory: ") + std::strerror(errno));
-    }
-    return std::string(buffer);
-  }();
-  return directory;
+std::string system::workingDirectory() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) {
+    throw ioFailure(std::string("Cannot read the working directory: ") + std::strerror(errno));
+  }
+  return std::string(buffer);
 }
-
-void adoptWorkingDirectory(std::string path) { adoptedWorkingDirectory.adopt(std::move(path)); }
 
 std::string absolutePath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;

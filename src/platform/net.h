@@ -64,9 +64,11 @@ std::vector<SocketTableRow> parseSocketTable(std::string_view text);
 std::optional<std::uint32_t> loopbackPeerOwner(const std::vector<SocketTableRow>& rows, int localPort, int remotePort);
 /// The rows of the running system's TCP tables (IPv4 and IPv6).
 std::vector<SocketTableRow> systemSocketTable();
-/// loopbackPeerOwner for a connection of this process to a 127.0.0.1 port:
-/// asked from the kernel for the one socket (Linux socket diagnostics), and
-/// from the whole tables only when the kernel cannot answer that way.
-std::optional<std::uint32_t> loopbackPeerOwnerOf(int localPort, int remotePort);
+/// The owner of the other end of a connection of this process to a
+/// 127.0.0.1 port, as currentUserId() names users. On Linux, loopbackPeerOwner
+/// asked from the kernel for the one socket (socket diagnostics), and from the
+/// whole tables only when the kernel cannot answer that way; on Windows, the
+/// user of the process that the TCP table names as the socket's owner.
+std::optional<std::string> loopbackPeerOwnerOf(int localPort, int remotePort);
 
 }  // namespace platform

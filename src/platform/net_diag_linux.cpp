@@ -67,9 +67,11 @@ std::optional<std::uint32_t> askKernel(int localPort, int remotePort) {
 
 }  // namespace
 
-std::optional<std::uint32_t> loopbackPeerOwnerOf(int localPort, int remotePort) {
-  if (std::optional<std::uint32_t> owner = askKernel(localPort, remotePort)) return owner;
-  return loopbackPeerOwner(systemSocketTable(), localPort, remotePort);
+std::optional<std::string> loopbackPeerOwnerOf(int localPort, int remotePort) {
+  std::optional<std::uint32_t> owner = askKernel(localPort, remotePort);
+  if (!owner) owner = loopbackPeerOwner(systemSocketTable(), localPort, remotePort);
+  if (!owner) return std::nullopt;
+  return std::to_string(*owner);
 }
 
 }  // namespace platform

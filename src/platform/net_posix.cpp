@@ -24,11 +24,6 @@ int portOf(int fd, bool peer) {
 
 }  // namespace
 
-TcpConnection::TcpConnection(int fd, int localPort, int remotePort)
-    : fd_(fd), localPort_(localPort), remotePort_(remotePort) {}
-
-TcpConnection::~TcpConnection() { close(); }
-
 std::shared_ptr<TcpConnection> TcpConnection::connectLoopback(int port) {
   if (port < 0 || port > 65535) {
     throw Failure(kIllegalArgumentException, "port out of range:" + std::to_string(port));
@@ -63,10 +58,6 @@ void TcpConnection::write(const char* data, std::size_t size) {
       posix::writeAll([this](const char* at, std::size_t n) { return ::send(fd_, at, n, MSG_NOSIGNAL); }, data, size);
   if (error != 0) throw ioFailure(std::string("Socket write failed: ") + std::strerror(error));
 }
-
-std::string TcpConnection::localAddress() const { return "/127.0.0.1:" + std::to_string(localPort_); }
-
-std::string TcpConnection::remoteAddress() const { return "localhost/127.0.0.1:" + std::to_string(remotePort_); }
 
 void TcpConnection::shutdown() {
   if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);

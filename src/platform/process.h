@@ -63,6 +63,9 @@ class Process {
   bool child_;
   int stdinPipe_;
   std::optional<int> exitStatus_;
+  // Where the system names a process by a handle (Windows), that handle:
+  // it keeps the id from being reused while we hold it.
+  std::intptr_t handle_ = 0;
 };
 
 struct CapturedRun {
@@ -79,12 +82,17 @@ CapturedRun runAndCapture(const ProcessSpec& spec);
 /// walking every thread of the process (dozens in a JVM), and a zombie holds
 /// no locks, so lock holders never need the distinction.
 bool isProcessAlive(std::int64_t pid);
+/// The program's arguments (without its name) as UTF-8: `argv` itself on
+/// POSIX systems; on Windows the wide command line, since `argv` is in the
+/// ANSI code page there and loses what that cannot show.
+std::vector<std::string> programArguments(int argc, char** argv);
 /// The absolute path of the running executable. Throws a Failure when unknown.
 std::string executablePath();
 /// Makes executablePath() answer `path` from now on, unless adopted before:
 /// a module that carries its own copy of this layer takes its host's.
 void adoptExecutablePath(std::string path);
-/// The real user id of this process.
-std::uint32_t currentUserId();
+/// The real user of this process as text: the uid on POSIX systems, the
+/// security identifier ("S-1-5-21-...") on Windows.
+std::string currentUserId();
 
 }  // namespace platform

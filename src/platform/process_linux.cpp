@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/adopted.h"
 #include "platform/failure.h"
 #include "platform/process.h"
+#include "platform/system_facts.h"
 
 namespace platform {
 
@@ -22,14 +22,7 @@ bool isProcessAlive(std::int64_t pid) {
   return true;
 }
 
-namespace {
-Adopted<std::string> adoptedExecutablePath;
-}  // namespace
-
-void adoptExecutablePath(std::string path) { adoptedExecutablePath.adopt(std::move(path)); }
-
-std::string executablePath() {
-  if (const std::string* adopted = adoptedExecutablePath.get()) return *adopted;
+std::string system::executablePath() {
   std::string buffer(PATH_MAX, '\0');
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (length <= 0) {

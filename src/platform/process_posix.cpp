@@ -153,6 +153,10 @@ void Process::destroyForcibly() {
   if (!exitStatus_) ::kill(static_cast<pid_t>(pid_), SIGKILL);
 }
 
-std::uint32_t currentUserId() { return static_cast<std::uint32_t>(::getuid()); }
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string currentUserId() { return std::to_string(::getuid()); }
 
 }  // namespace platform

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/environment_variables.h"
 
 namespace platform {
 namespace {
 
 TEST(Environment, UnsetEmptyAndValuesWithEquals) {
-  unsetenv("BROD_ENV_TEST_UNSET");
-  setenv("BROD_ENV_TEST_EMPTY", "", 1);
-  setenv("BROD_ENV_TEST_VALUE", "a=b=c", 1);
+  using testing_support::setVariable;
+  using testing_support::unsetVariable;
+  unsetVariable("BROD_ENV_TEST_UNSET");
+  setVariable("BROD_ENV_TEST_EMPTY", "");
+  setVariable("BROD_ENV_TEST_VALUE", "a=b=c");
 
   EXPECT_EQ(getEnv("BROD_ENV_TEST_UNSET"), std::nullopt);
   EXPECT_EQ(getEnv("BROD_ENV_TEST_EMPTY"), "");  // empty counts as set
@@ -21,8 +23,8 @@ TEST(Environment, UnsetEmptyAndValuesWithEquals) {
   EXPECT_EQ(all.at("BROD_ENV_TEST_EMPTY"), "");
   EXPECT_EQ(all.at("BROD_ENV_TEST_VALUE"), "a=b=c");
 
-  unsetenv("BROD_ENV_TEST_EMPTY");
-  unsetenv("BROD_ENV_TEST_VALUE");
+  unsetVariable("BROD_ENV_TEST_EMPTY");
+  unsetVariable("BROD_ENV_TEST_VALUE");
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ TEST(TcpConnection, RefusedConnectionsAndBadPortsFail) {
 TEST(LoopbackPeerOwner, OurOwnListenerIsOurs) {
   LoopbackServer server([](int fd) { LoopbackServer::receive(fd, 1); });
   auto connection = TcpConnection::connectLoopback(server.port());
-  EXPECT_EQ(loopbackPeerOwner(systemSocketTable(), connection->localPort(), connection->remotePort()), currentUserId());
+  auto owner = loopbackPeerOwner(systemSocketTable(), connection->localPort(), connection->remotePort());
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(std::to_string(*owner), currentUserId());
   connection->write("x");
 }
 

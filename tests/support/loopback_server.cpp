@@ -1,17 +1,14 @@
 #include "support/loopback_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "support/sockets.h"
 
 namespace testing_support {
 
 LoopbackServer::LoopbackServer(Script script, Clients clients) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_ = sockets::open();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -27,16 +24,16 @@ LoopbackServer::LoopbackServer(Script script, Clients clients) {
     return;
   }
   thread_ = std::thread([this, script = std::move(script)] {
-    int fd = ::accept(listener_, nullptr, nullptr);
+    int fd = sockets::accept(listener_);
     if (fd < 0) return;
     script(fd);
-    ::close(fd);
+    sockets::close(fd);
   });
 }
 
 void LoopbackServer::acceptMany() {
   for (;;) {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = sockets::accept(listener_);
     if (fd < 0) return;
     std::lock_guard lock(guard_);
     openFds_.push_back(fd);
@@ -44,21 +41,21 @@ void LoopbackServer::acceptMany() {
       script_(fd);
       std::lock_guard inner(guard_);
       std::erase(openFds_, fd);
-      ::close(fd);
+      sockets::close(fd);
     });
   }
 }
 
 LoopbackServer::~LoopbackServer() {
-  ::shutdown(listener_, SHUT_RDWR);
+  sockets::stopListening(listener_);
   join();
   {
     // Wakes scripts still waiting on a client that never closed.
     std::lock_guard lock(guard_);
-    for (const int fd : openFds_) ::shutdown(fd, SHUT_RDWR);
+    for (const int fd : openFds_) sockets::shutdown(fd);
   }
   for (std::thread& client : clients_) client.join();
-  ::close(listener_);
+  sockets::closeListener(listener_);
 }
 
 void LoopbackServer::join() {
@@ -68,7 +65,7 @@ void LoopbackServer::join() {
 void LoopbackServer::sendAll(int fd, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const auto count = sockets::send(fd, bytes.data() + sent, bytes.size() - sent);
     if (count <= 0) return;
     sent += static_cast<std::size_t>(count);
   }
@@ -78,7 +75,7 @@ std::string LoopbackServer::receive(int fd, std::size_t size) {
   std::string bytes(size, '\0');
   std::size_t got = 0;
   while (got < size) {
-    ssize_t count = ::recv(fd, bytes.data() + got, size - got, 0);
+    const auto count = ::recv(fd, bytes.data() + got, static_cast<int>(size - got), 0);
     if (count <= 0) break;
     got += static_cast<std::size_t>(count);
   }
@@ -87,13 +84,13 @@ std::string LoopbackServer::receive(int fd, std::size_t size) {
 }
 
 int LoopbackServer::connectTo(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = sockets::open();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
+    sockets::close(fd);
     return -1;
   }
   return fd;

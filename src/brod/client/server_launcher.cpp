@@ -36,15 +36,14 @@ std::int32_t readSocketPort(const std::string& path) { return readNumberFile(pat
 // init data carries the whole environment, so it goes only to our own user.
 void requireOwnListener(const platform::TcpConnection& socket) {
   auto owner = platform::loopbackPeerOwnerOf(socket.localPort(), socket.remotePort());
-  std::uint32_t self = platform::currentUserId();
+  const std::string self = platform::currentUserId();
   if (!owner) {
     throw platform::ioFailure("Refusing to talk to port " + std::to_string(socket.remotePort()) +
                               ": cannot tell which user listens on it");
   }
   if (*owner != self) {
     throw platform::ioFailure("Refusing to talk to port " + std::to_string(socket.remotePort()) +
-                              ": it belongs to user " + std::to_string(*owner) + ", not to user " +
-                              std::to_string(self));
+                              ": it belongs to user " + *owner + ", not to user " + self);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "brod/launcher/project_settings.h"
 #include "platform/byte_stream.h"
 #include "platform/failure.h"
+#include "platform/process.h"
 #include "platform/properties.h"
 #include "platform/startup.h"
 #include "platform/thread.h"
@@ -47,9 +48,9 @@ int main(int argc, char** argv) {
   // A run starts one short-lived helper thread per connection; a heap of its
   // own would cost that thread more than its whole job.
   platform::useSingleAllocatorArena();
-  int status = run(std::vector<std::string>(argv + 1, argv + argc));
+  int status = run(platform::programArguments(argc, argv));
   std::fflush(nullptr);
   // Relay and terminal threads may still be running; ending without static
   // destructors keeps them from touching torn-down state.
-  std::quick_exit(status);
+  std::_Exit(status);
 }

@@ -12,6 +12,8 @@
 namespace brod::launcher {
 namespace {
 
+constexpr std::string_view kUnsupportedOperationException = "java.lang.UnsupportedOperationException";
+
 using resolver_interface::FailureValue;
 using resolver_interface::kResolverModuleEntry;
 using resolver_interface::kResolverModuleFile;
@@ -22,8 +24,15 @@ using resolver_interface::ResolverModule;
 using resolver_interface::ResolverModuleEntry;
 
 // Loaded on the first call (thread-safe) and kept for the process; a load
-// that failed is tried again by the next call.
-const ResolverModule& loadedModule() {
+// that failed is tried again by the next call. `step` names the cold step
+// for a build that has no module (the Windows one: the resolver's libraries
+// have no builds for it yet).
+const ResolverModule& loadedModule(std::string_view step) {
+  if (!BROD_HAS_RESOLVER_MODULE) {
+    throw platform::Failure(
+        kUnsupportedOperationException,
+        std::string(step) + " is a cold step of the resolver module, which this build of brod " + "does not have");
+  }
   static const ResolverModule* module = [] {
     std::filesystem::path file = std::filesystem::path(platform::executablePath()).parent_path() / kResolverModuleFile;
     platform::DynamicLibrary library = platform::DynamicLibrary::open(file.string());
@@ -67,22 +76,22 @@ T resultOf(Outcome<T> outcome) {
 }  // namespace
 
 resolver_interface::YamlReadResult readYamlInModule(std::string_view text) {
-  const ResolverModule& module = loadedModule();
+  const ResolverModule& module = loadedModule("Reading the project settings");
   return resultOf(module.readYaml(processState(), text));
 }
 
 std::vector<std::string> resolveBrodDaemonInModule() {
-  const ResolverModule& module = loadedModule();
+  const ResolverModule& module = loadedModule("Resolving the daemon's class path");
   return resultOf(module.resolveBrodDaemon(processState()));
 }
 
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion) {
-  const ResolverModule& module = loadedModule();
+  const ResolverModule& module = loadedModule("Finding the JVM " + jvmId);
   return resultOf(module.resolveJavaHome(processState(), jvmId, indexVersion));
 }
 
 std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule() {
-  const ResolverModule& module = loadedModule();
+  const ResolverModule& module = loadedModule("The proxy set-up");
   Outcome<std::vector<resolver_interface::FileIdentity>> outcome = module.proxySetup(processState());
   bool changed = !outcome.changes.set.empty() || !outcome.changes.removed.empty();
   std::vector<resolver_interface::FileIdentity> inputs = resultOf(std::move(outcome));

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/environment_variables.h"
 #include "vado/dirs.h"
 #include "vado/path_error.h"
 #include "vado/sub_path.h"
@@ -30,13 +31,13 @@ TEST(BuildCtx, WorkspaceRootIsTheVariableReadAgainstTheWorkingDirectory) {
 // One sequence, because the root is computed once per process and this is the
 // only test that asks for it.
 TEST(BuildCtx, WorkspaceRootIsComputedOnceFromTheEnvironment) {
-  ASSERT_EQ(::setenv("BROD_WORKSPACE_ROOT", "sub", 1), 0);
+  ASSERT_TRUE(testing_support::setVariable("BROD_WORKSPACE_ROOT", "sub"));
   const vado::Path expected = vado::pwd() / vado::SubPath({"sub"});
   EXPECT_EQ(BuildCtx::workspaceRoot(), expected);
 
-  ASSERT_EQ(::setenv("BROD_WORKSPACE_ROOT", "/elsewhere", 1), 0);
+  ASSERT_TRUE(testing_support::setVariable("BROD_WORKSPACE_ROOT", "/elsewhere"));
   EXPECT_EQ(BuildCtx::workspaceRoot(), expected);
-  ::unsetenv("BROD_WORKSPACE_ROOT");
+  testing_support::unsetVariable("BROD_WORKSPACE_ROOT");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "platform/fs.h"
 #include "platform/net.h"
 #include "platform/process.h"
+#include "support/current_process.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -158,13 +158,14 @@ TEST_F(LaunchOrConnect, ConnectsToTheServingDaemonWithoutStartingOne) {
   LoopbackServer server([](int fd) { LoopbackServer::receive(fd, 1); });
   auto req = request();
   holdDaemonLock();
-  writeEntry("processId", std::to_string(::getpid()));
+  writeEntry("processId", std::to_string(testing_support::currentProcessId()));
   writeEntry("socketPort", std::to_string(server.port()));
 
   ServerLauncher::Launched launched = ServerLauncher::launchOrConnectToServer(req);
   ASSERT_NE(launched.socket, nullptr);
   EXPECT_EQ(launched.socket->remotePort(), server.port());
-  EXPECT_EQ(launched.server->toString(), "LaunchedServer.OsProcess{process=" + std::to_string(::getpid()) + "}");
+  EXPECT_EQ(launched.server->toString(),
+            "LaunchedServer.OsProcess{process=" + std::to_string(testing_support::currentProcessId()) + "}");
   launched.socket->write("x");
   launched.close();
   EXPECT_EQ(starts_, 0);
@@ -199,7 +200,9 @@ TEST_F(LaunchOrConnect, NegativeProcessIdIsTakenAsRunningWithoutLookup) {
 
 TEST_F(LaunchOrConnect, StaleProcessIdTimesOutWithItsCauseAndACollapsedLog) {
   platform::ProcessSpec spec;
-  spec.command = {"true"};
+  // This test program itself, told to run no test: a child that ends at once on every system.
+  spec.command = {platform::executablePath(), "--gtest_filter=-*"};
+  spec.stdOut = platform::Redirect::null();
   auto ended = platform::Process::start(spec);
   ended->waitFor();
   auto req = request(300);
@@ -240,7 +243,11 @@ TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilT
   for (const auto& c : cases) {
     std::filesystem::remove(daemonDir() + "/socketPort");
     if (c.port) writeEntry("socketPort", *c.port);
-    if (c.linked) std::filesystem::create_symlink(dir_.file("elsewhere"), daemonDir() + "/socketPort");
+    if (c.linked) {
+      std::error_code unsupported;  // Wine makes no symbolic links
+      std::filesystem::create_symlink(dir_.file("elsewhere"), daemonDir() + "/socketPort", unsupported);
+      if (unsupported) continue;
+    }
     std::string report = failureReport(req);
     EXPECT_THAT(report, StartsWith("java.lang.Exception: server launch failed (timeout was 150ms)"));
     EXPECT_THAT(report, HasSubstr(c.cause));

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/failure.h"
+#include "support/environment_variables.h"
 
 namespace brod::constants {
 namespace {
@@ -65,10 +66,10 @@ TEST(OutFiles, DirectoriesFollowTheEnvironment) {
 
 TEST(OutFiles, SharedInstanceIsFixedAtFirstUse) {
   const std::string first = OutFiles::out();
-  setenv("BROD_OUTPUT_DIR", "changed-after-first-use", 1);
+  testing_support::setVariable("BROD_OUTPUT_DIR", "changed-after-first-use");
   EXPECT_EQ(OutFiles::out(), first);
   EXPECT_EQ(&OutFiles::shared(), &OutFiles::shared());
-  unsetenv("BROD_OUTPUT_DIR");
+  testing_support::unsetVariable("BROD_OUTPUT_DIR");
 }
 
 TEST(OutFiles, UnknownModeIsAnInvalidArgument) {

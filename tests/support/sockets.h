@@ -1,0 +1,54 @@
+#pragma once
+// The few calls on which BSD sockets and Winsock differ, for the test
+// servers. A socket is an int on both: Windows keeps the significant bits of
+// its handles within 32.
+
+#include <cstddef>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+using socklen_t = int;
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace testing_support::sockets {
+
+#ifdef _WIN32
+/// A TCP socket that no child process inherits.
+inline int open() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  if (!started) return -1;
+  return static_cast<int>(WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
+}
+inline int accept(int listener) { return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr)); }
+inline void shutdown(int fd) { ::shutdown(static_cast<SOCKET>(fd), SD_BOTH); }
+inline void close(int fd) { ::closesocket(static_cast<SOCKET>(fd)); }
+/// Wakes a thread blocked in accept: on Windows only closing the listener does.
+inline void stopListening(int listener) { close(listener); }
+/// Closes a listener once its accepting thread has ended (stopListening did already).
+inline void closeListener(int) {}
+inline int send(int fd, const char* data, std::size_t size) {
+  return ::send(static_cast<SOCKET>(fd), data, static_cast<int>(size), 0);
+}
+#else
+inline int open() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+inline int accept(int listener) { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
+inline void shutdown(int fd) { ::shutdown(fd, SHUT_RDWR); }
+inline void close(int fd) { ::close(fd); }
+/// Wakes a thread blocked in accept, leaving the listener open.
+inline void stopListening(int listener) { shutdown(listener); }
+/// Closes a listener once its accepting thread has ended.
+inline void closeListener(int listener) { close(listener); }
+/// Without SIGPIPE when the peer has gone.
+inline ssize_t send(int fd, const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); }
+#endif
+
+}  // namespace testing_support::sockets
