@@ -90,18 +90,29 @@ function(brod_resolver_module name)
   brod_layer(${name} cold)
 endfunction()
 
-# brod_test(<name> SOURCES <files...> DEPS <targets...>)
+# brod_test(<name> SOURCES <files...> DEPS <targets...> [ALONE <tests...>])
 # One GoogleTest executable per tested folder, registered with CTest test by
-# test. A cross-built one is a single CTest test run through the emulator:
-# starting Wine costs more than most whole test executables.
+# test. A cross-built one is a single CTest test run through the emulator
+# (starting Wine costs more than most whole test executables), but for the
+# ALONE tests, which read a value computed once per process and so each get
+# a run of their own.
 function(brod_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ALONE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   set(environment "BROD_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name} COMMAND ${name})
+    set(filter "*")
+    foreach(test IN LISTS ARG_ALONE)
+      add_test(NAME ${name}.${test} COMMAND ${name} --gtest_filter=${test})
+      set_tests_properties(${name}.${test} PROPERTIES ENVIRONMENT "${environment}")
+    endforeach()
+    if(ARG_ALONE)
+      list(JOIN ARG_ALONE ":" alone)
+      set(filter "*-${alone}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")

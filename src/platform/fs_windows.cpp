@@ -97,6 +97,20 @@ class PrivateSecurity {
   SECURITY_ATTRIBUTES attributes_{};
 };
 
+// Renames over an existing file. While another program reads the file
+// without sharing its deletion (the C runtime's and the JVM's readers do not
+// share it) the rename is refused; such reads are short, so the rename is
+// tried again for a while. 0 or the error.
+DWORD renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  constexpr int kAttempts = 40;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kAttempts) return error;
+    Sleep(attempt < 10 ? 1 : 25);
+  }
+}
+
 void replaceWith(const std::filesystem::path& path, std::string_view content, SECURITY_ATTRIBUTES* security) {
   std::filesystem::path temporary;
   OwnedHandle file;
@@ -106,9 +120,7 @@ void replaceWith(const std::filesystem::path& path, std::string_view content, SE
   } while (!file.valid() && GetLastError() == ERROR_FILE_EXISTS);
   if (!file.valid()) throw systemFailure(temporary, GetLastError());
   DWORD error = writeAllAndClose(file, content);
-  if (error == 0 && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = GetLastError();
-  }
+  if (error == 0) error = renameOver(temporary, path);
   if (error != 0) {
     DeleteFileW(temporary.c_str());
     throw systemFailure(path, error);

@@ -5,13 +5,14 @@
 #include <filesystem>
 
 #include "platform/properties.h"
+#include "support/native_path.h"
 #include "vado/path_error_of.h"
 
 namespace vado {
 namespace {
 
 TEST(Dirs, RootIsTheRootDirectory) {
-  EXPECT_EQ(root().toString(), "/");
+  EXPECT_EQ(root().toString(), testing_support::nativePath("/"));
   EXPECT_EQ(root().segmentCount(), 0);
 }
 
@@ -35,13 +36,14 @@ TEST(Dirs, HomeIsReadFromTheProperty) {
 
   // A failure stores nothing, so the next use computes the value again.
   properties.set("user.home", "rel/home");
-  EXPECT_EQ(pathErrorOf([] { home(); }), "requirement failed: rel/home is not an absolute path");
+  EXPECT_EQ(pathErrorOf([] { home(); }),
+            "requirement failed: " + testing_support::nativeSeparators("rel/home") + " is not an absolute path");
 
   properties.set("user.home", "/home/u/../v");
-  EXPECT_EQ(home().toString(), "/home/v");
+  EXPECT_EQ(home().toString(), testing_support::nativePath("/home/v"));
 
   properties.set("user.home", "/elsewhere");
-  EXPECT_EQ(home().toString(), "/home/v");
+  EXPECT_EQ(home().toString(), testing_support::nativePath("/home/v"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <concepts>
 
+#include "support/native_path.h"
 #include "vado/path_error_of.h"
 
 namespace vado {
@@ -20,9 +21,11 @@ TEST(FilePath, ReadsTheKindFromTheText) {
       {"../x", 1, "../x"}, {"x/../..", 1, ".."}, {"/x", 0, "/x"},   {"//x/./y/..", 0, "/x"},
   };
   for (const Case& c : cases) {
+    if (testing_support::posixOnlyText(c.text)) continue;
     const FilePath path = FilePath::apply(c.text);
     EXPECT_EQ(path.value().index(), c.kind) << c.text;
-    EXPECT_EQ(path.toString(), c.shown) << c.text;
+    // Absolute paths show as the system writes them; relative ones with "/".
+    EXPECT_EQ(path.toString(), c.kind == 0 ? testing_support::nativePath(c.shown) : std::string(c.shown)) << c.text;
   }
   EXPECT_EQ(std::get<RelPath>(FilePath::apply("../x").value()).ups(), 1);
   EXPECT_EQ(pathErrorOf([] { FilePath::apply("/.."); }), kOutsideRoot);
@@ -55,7 +58,8 @@ TEST(PathJoin, ReadsTextAgainstABase) {
       {"x/./y/../z", "/", "/x/z"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Path::apply(c.text, Path::apply(c.base)).toString(), c.expected) << c.text << " against " << c.base;
+    EXPECT_EQ(Path::apply(c.text, Path::apply(c.base)).toString(), testing_support::nativePath(c.expected))
+        << c.text << " against " << c.base;
   }
   EXPECT_EQ(Path::apply("", Path::apply("/a/b")), Path::apply("/a/b"));
 }
@@ -73,14 +77,15 @@ TEST(PathJoin, RefusesClimbingAboveTheRoot) {
 }
 
 TEST(PathJoin, JoinsChunksSegmentBySegment) {
+  using testing_support::nativePath;
   const Path base = Path::apply("/a/b");
-  EXPECT_EQ((base / RelPath({"x", "y"}, 2)).toString(), "/x/y");
-  EXPECT_EQ((base / RelPath({"x"}, 1)).toString(), "/a/x");
-  EXPECT_EQ((base / up()).toString(), "/a");
+  EXPECT_EQ((base / RelPath({"x", "y"}, 2)).toString(), nativePath("/x/y"));
+  EXPECT_EQ((base / RelPath({"x"}, 1)).toString(), nativePath("/a/x"));
+  EXPECT_EQ((base / up()).toString(), nativePath("/a"));
   EXPECT_EQ((base / rel()), base);
   EXPECT_EQ((base / sub()), base);
-  EXPECT_EQ((base / SubPath({"c", "d"})).toString(), "/a/b/c/d");
-  EXPECT_EQ((base / SubPath({"~", "x y"})).toString(), "/a/b/~/x y");
+  EXPECT_EQ((base / SubPath({"c", "d"})).toString(), nativePath("/a/b/c/d"));
+  EXPECT_EQ((base / SubPath({"~", "x y"})).toString(), nativePath("/a/b/~/x y"));
   EXPECT_EQ(pathErrorOf([&] { base / RelPath({}, 3); }), kOutsideRoot);
 }
 

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "support/linear_time.h"
+#include "support/native_path.h"
 #include "vado/path_error.h"
 #include "vado/path_error_of.h"
 
 namespace vado {
 namespace {
+
+using testing_support::nativePath;
+using testing_support::posixOnlyText;
 
 TEST(Path, ParsesAndNormalizesAbsoluteText) {
   struct Case {
@@ -23,10 +28,11 @@ TEST(Path, ParsesAndNormalizesAbsoluteText) {
       {"/a/..", "/", 0}, {"/../a", "/a", 1},     {"/a/../../b", "/b", 1}, {"/~/x y/\\z", "/~/x y/\\z", 3},
   };
   for (const Case& c : cases) {
+    if (posixOnlyText(c.text)) continue;
     const Path path = Path::apply(c.text);
-    EXPECT_EQ(path.toString(), c.expected) << c.text;
+    EXPECT_EQ(path.toString(), nativePath(c.expected)) << c.text;
     EXPECT_EQ(path.segmentCount(), c.segmentCount) << c.text;
-    EXPECT_EQ(path.toNIO().text(), c.expected) << c.text;
+    EXPECT_EQ(path.toNIO().text(), nativePath(c.expected)) << c.text;
   }
   EXPECT_EQ(Path::apply("/a/b").getSegment(0), "a");
   EXPECT_EQ(Path::apply("/a/b").getSegment(1), "b");
@@ -52,7 +58,7 @@ TEST(Path, RefusesRelativeTextAndTooManyUps) {
       {"/a/b/../../..", kOutsideRoot},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pathErrorOf([&] { Path::apply(c.text); }), c.message) << c.text;
+    EXPECT_EQ(pathErrorOf([&] { Path::apply(c.text); }), testing_support::nativeSeparators(c.message)) << c.text;
   }
 }
 
@@ -81,7 +87,7 @@ TEST(Path, ErrorKinds) {
 }
 
 TEST(Path, FromPlatformPathAppliesTheSameChecks) {
-  EXPECT_EQ(Path::apply(platform::FsPath::parse("/a/./b/..")).toString(), "/a");
+  EXPECT_EQ(Path::apply(platform::FsPath::parse("/a/./b/..")).toString(), nativePath("/a"));
   EXPECT_EQ(pathErrorOf([] { Path::apply(platform::FsPath::parse("/..")); }), kOutsideRoot);
   EXPECT_EQ(pathErrorOf([] { Path::apply(platform::FsPath::parse("r")); }),
             "requirement failed: r is not an absolute path");
@@ -133,15 +139,18 @@ TEST(Path, JoiningALongRelativePathTakesLinearTime) {
   EXPECT_EQ(joined->getSegment(kSegments), "a");
 }
 
-TEST(Path, DriveRootIsEmptyOnPosix) {
-  EXPECT_EQ(Path::driveRoot(), "");
-  EXPECT_FALSE(Path::driveRelative("/a"));
-  EXPECT_FALSE(Path::driveRelative("\\a"));
+// Empty on POSIX systems; on Windows "/a" and "\a" are on the working directory's drive.
+TEST(Path, DriveRootIsThatOfTheWorkingDirectory) {
+  const std::string drive = testing_support::kWindowsPaths ? std::filesystem::current_path().root_name().string() : "";
+  EXPECT_EQ(Path::driveRoot(), drive);
+  EXPECT_EQ(Path::driveRelative("/a"), testing_support::kWindowsPaths);
+  EXPECT_EQ(Path::driveRelative("\\a"), testing_support::kWindowsPaths);
 }
 
 TEST(Path, ToUriEscapesTheText) {
-  EXPECT_EQ(Path::apply("/nonexistent-brod-dir/x y").toURI(), "file:///nonexistent-brod-dir/x%20y");
-  EXPECT_EQ(Path::apply("/").toURI(), "file:///");
+  const std::string root = testing_support::kWindowsPaths ? "/" + Path::driveRoot() + "/" : "/";
+  EXPECT_EQ(Path::apply("/nonexistent-brod-dir/x y").toURI(), "file://" + root + "nonexistent-brod-dir/x%20y");
+  EXPECT_EQ(Path::apply("/").toURI(), "file://" + root);
 }
 
 }  // namespace

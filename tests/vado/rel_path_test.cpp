@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/native_path.h"
 #include "vado/path_error_of.h"
 #include "vado/sub_path.h"
 
@@ -32,6 +33,7 @@ TEST(RelPath, ReadsText) {
       {"~/x y\\z", {"~", "x y\\z"}, 0, "~/x y\\z"},
   };
   for (const Case& c : cases) {
+    if (testing_support::posixOnlyText(c.text)) continue;
     const RelPath path = RelPath::apply(c.text);
     EXPECT_EQ(path.segments(), c.segments) << c.text;
     EXPECT_EQ(path.ups(), c.ups) << c.text;
@@ -46,7 +48,8 @@ TEST(RelPath, Errors) {
     std::string message;
   };
   const Case cases[] = {
-      {"absolute", [] { RelPath::apply("/a"); }, "requirement failed: /a is not a relative path"},
+      {"absolute", [] { RelPath::apply("/a"); },
+       "requirement failed: " + testing_support::nativeSeparators("/a") + " is not a relative path"},
       // Collapsed, not normalized.
       {"collapsed", [] { RelPath::apply("//a/./"); }, "requirement failed: /a/. is not a relative path"},
       {"negative ups",
@@ -57,7 +60,11 @@ TEST(RelPath, Errors) {
       {"asSubPath", [] { RelPath::apply("../../x").asSubPath(); },
        "requirement failed: ups must be zero, but it is 2 in ../../x"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pathErrorOf(c.call), c.message) << c.what;
+  for (const Case& c : cases) {
+    // "//a" names a network share on Windows.
+    if (testing_support::kWindowsPaths && std::string_view(c.what) == "collapsed") continue;
+    EXPECT_EQ(pathErrorOf(c.call), c.message) << c.what;
+  }
 }
 
 // Built directly (not read from text), a segment could otherwise climb out of

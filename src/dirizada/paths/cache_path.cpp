@@ -65,6 +65,23 @@ bool isSyntacticUri(std::string_view url) {
   return true;
 }
 
+// Where a backslash separates paths (Windows) it stays a character of its
+// segment, as "%5C", as it is on POSIX systems: no URL gains path elements
+// there, or climbs out of the cache through "..". ("%" itself is escaped, so
+// no two URLs meet.)
+std::string escapeBackslashWhereItSeparates(std::string path) {
+  if (platform::Properties::process().getOr("file.separator", "/") != "\\") return path;
+  std::string escaped;
+  for (const char c : path) {
+    if (c == '\\') {
+      escaped += "%5C";
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 std::filesystem::path localFileOfFileUrl(std::string_view url) {
   if (isSyntacticUri(url)) return platform::fsPathFromFileUri(url).text();
   return std::string(url.substr(url.starts_with("file:///") ? 7 : 5));
@@ -256,7 +273,7 @@ std::filesystem::path CachePath::localFile(std::string_view url, const std::file
   if (user) remainder = *user + "@" + remainder;
 
   const auto base = platform::FsPath::parse(cache.string()).normalize();
-  const auto resolved = base.resolve(escape(protocol + "/" + remainder));
+  const auto resolved = base.resolve(escapeBackslashWhereItSeparates(escape(protocol + "/" + remainder)));
   if (resolved.normalize() != resolved) invalid(shown + " contains at least one redundant path element");
   return resolved.text();
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "support/environment_variables.h"
+#include "support/native_path.h"
 #include "vado/dirs.h"
 #include "vado/path_error.h"
 #include "vado/sub_path.h"
@@ -23,7 +24,8 @@ TEST(BuildCtx, WorkspaceRootIsTheVariableReadAgainstTheWorkingDirectory) {
   };
   const vado::Path pwd = vado::Path::apply("/w");
   for (const Case& c : cases) {
-    EXPECT_EQ(BuildCtx::workspaceRootFor(c.variable, pwd).toString(), c.expected) << c.variable.value_or("(unset)");
+    EXPECT_EQ(BuildCtx::workspaceRootFor(c.variable, pwd).toString(), testing_support::nativePath(c.expected))
+        << c.variable.value_or("(unset)");
   }
   EXPECT_THROW(BuildCtx::workspaceRootFor("../..", pwd), vado::AbsolutePathOutsideRoot);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "brod/api/build_ctx.h"
+#include "support/native_path.h"
 #include "vado/dirs.h"
 #include "vado/rel_path.h"
 
@@ -126,8 +127,8 @@ TEST(BrodCliConfig, TextFormListsTheFieldsInOrder) {
   EXPECT_EQ(config.toString(), "BrodCliConfig(Flag(true)," + unset + unset + "None," + unset + unset +
                                    "Map(k -> v),Some(3),List(a)," + unset + unset + unset + unset +
                                    "true,Leftover(List(t1, t2)),None,Some(2)," + unset + unset + unset + "true," +
-                                   unset + unset + unset + unset + unset + "/h," + unset + unset + unset + unset +
-                                   unset + "None," + unset + "Flag(false))");
+                                   unset + unset + unset + unset + unset + testing_support::nativePath("/h") + "," +
+                                   unset + unset + unset + unset + unset + "None," + unset + "Flag(false))");
 }
 
 TEST(BrodCliConfig, NoDaemonEnabledCountsTheSixNoDaemonFlags) {

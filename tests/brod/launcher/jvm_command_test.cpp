@@ -5,7 +5,9 @@
 
 #include <set>
 
+#include "brod/launcher/brod_process_launcher.h"
 #include "support/case_name.h"
+#include "support/native_path.h"
 
 namespace brod::launcher {
 namespace {
@@ -14,10 +16,21 @@ using ::testing::ElementsAre;
 
 TEST(JavaExe, IsJavaWithoutHomeAndAbsoluteOtherwise) {
   EXPECT_EQ(javaExeFor(std::nullopt, false, "/w"), "java");
+  EXPECT_EQ(javaExeFor(std::nullopt, true, "C:\\w"), "java");
+  if (testing_support::kWindowsPaths) {
+    EXPECT_EQ(javaExeFor("C:\\jdk", true, "C:\\w"), "C:\\jdk/bin/java.exe");
+    EXPECT_EQ(javaExeFor("jdk", true, "C:\\w"), "C:\\w\\jdk/bin/java.exe");
+    EXPECT_EQ(javaExeFor("..\\jdk", true, "C:\\w"), "C:\\w\\..\\jdk/bin/java.exe");
+    return;
+  }
   EXPECT_EQ(javaExeFor("/opt/jdk", false, "/w"), "/opt/jdk/bin/java");
   EXPECT_EQ(javaExeFor("jdk", false, "/w"), "/w/jdk/bin/java");
   EXPECT_EQ(javaExeFor("../jdk", false, "/w"), "/w/../jdk/bin/java");
   EXPECT_EQ(javaExeFor("/opt/jdk", true, "/w"), "/opt/jdk/bin/java.exe");
+}
+
+TEST(JavaExe, TheExeSuffixFollowsTheRunningSystem) {
+  EXPECT_EQ(BrodProcessLauncher::isWin(), testing_support::kWindowsPaths);
 }
 
 TEST(JavaHomeCacheKey, AddsTheIndexVersionWhenGiven) {

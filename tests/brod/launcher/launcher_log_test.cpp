@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/clock.h"
 
 namespace brod::launcher {
@@ -34,8 +36,10 @@ TEST(LauncherLog, DefaultsToTheSystemClock) {
   LauncherLog log;
   log.log("hello");
   ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_THAT(log.lines()[0],
-              testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z hello"));
+  // std::regex: GoogleTest's own matcher knows no bracket classes on Windows.
+  EXPECT_TRUE(std::regex_match(log.lines()[0],
+                               std::regex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z hello")))
+      << log.lines()[0];
 }
 
 }  // namespace

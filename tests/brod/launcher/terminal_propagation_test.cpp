@@ -189,7 +189,8 @@ TEST(TerminalPropagation, PrepareLeavesRegularFileOfTheSameTextAndReplacesAnythi
       {"link to the same text",
        [](TempDir& dir) {
          dir.write("elsewhere", "0 0");
-         std::filesystem::create_symlink(dir / "elsewhere", dir / "terminfo");
+         std::error_code unsupported;  // Wine makes no links: the row is then the missing file's
+         std::filesystem::create_symlink(dir / "elsewhere", dir / "terminfo", unsupported);
        },
        false},
   };
@@ -197,7 +198,9 @@ TEST(TerminalPropagation, PrepareLeavesRegularFileOfTheSameTextAndReplacesAnythi
     TempDir folder;
     c.make(folder);
     // An old stamp on whatever is there tells a kept file from a new one.
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    // Whole seconds: some file systems (and Wine) keep no finer stamps.
+    const auto old = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
+                                                              std::chrono::hours(24 * 365));
     std::error_code none;
     std::filesystem::last_write_time(folder / "terminfo", old, none);
     auto probe = std::make_shared<FakeProbe>();

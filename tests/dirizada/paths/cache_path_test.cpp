@@ -49,6 +49,29 @@ TEST(CachePathTest, MapsUrlsToCacheFiles) {
   }
 }
 
+// On Windows a backslash separates paths: there it is escaped, so that it
+// can neither add path elements nor climb out of the cache.
+TEST(CachePathTest, ABackslashIsACharacterOfItsSegmentWhereItWouldSeparate) {
+  const struct {
+    std::string separator;
+    std::string url;
+    std::string expected;
+  } cases[] = {
+      {"/", "https://h/a\\b", "/c/https/h/a\\b"},
+      {"\\", "https://h/a\\b", "/c/https/h/a%5Cb"},
+      {"\\", "https://h/a\\..\\..\\..\\x", "/c/https/h/a%5C..%5C..%5C..%5Cx"},
+      {"\\", "https://h\\..\\..\\x", "/c/https/h%5C..%5C..%5Cx"},
+      {"\\", "https://h/a%5Cb", "/c/https/h/a%255Cb"},
+  };
+  platform::Properties& properties = platform::Properties::process();
+  const std::string separator = properties.getOr("file.separator", "/");
+  for (const auto& c : cases) {
+    properties.set("file.separator", c.separator);
+    EXPECT_EQ(CachePath::localFile(c.url, "/c", std::nullopt, false).string(), c.expected) << c.url;
+  }
+  properties.set("file.separator", separator);
+}
+
 TEST(CachePathTest, RefusesUrlsThatAreNoCachePaths) {
   const std::string kWithNul("https://h/a\0b", 13);
   const std::pair<std::string, std::string> cases[] = {
