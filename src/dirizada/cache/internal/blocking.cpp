@@ -140,7 +140,11 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
   DownloadCompanion::readFullyTo(body, out->get(), logger, url, start, downloader_.bufferSize);
   out->close();
 
-  clearAuxiliaryFiles(file);
+  // Side files describe an earlier copy: one in place, or one fetched here
+  // before (its ".checked" stays) and deleted since. A file never fetched
+  // here has none but what this very download wrote before a failed move, so
+  // its directory, which may hold thousands of entries, is not read.
+  if (isFile(file) || isFile(Downloader::ttlFile(file))) clearAuxiliaryFiles(file);
   for (const auto& [name, value] : headerChecksums) {
     const std::filesystem::path side = auxiliaryFile(file, name);
     const std::filesystem::path sidePart = paths::CachePath::temporaryFile(side);

@@ -89,6 +89,29 @@ TEST_F(BlockingTransfer, CompleteDownloadMovesIntoPlace) {
   EXPECT_EQ(logger_->finished, std::vector<bool>{true});
 }
 
+TEST_F(BlockingTransfer, SideFilesOfAnEarlierCopyGoWithTheNewOne) {
+  HttpTestServer server([](const HttpRequest&) { return HttpReply::ok("new"); });
+  const std::string url = server.url("/lib/a.jar");
+  const auto file = fileOf(url);
+  const auto computed = auxiliaryFile(file, "SHA-1.computed");
+  struct Case {
+    const char* name;
+    bool inPlace;
+    bool fetchedBefore;
+  };
+  for (const Case& c : {Case{"replaced", true, false}, Case{"fetched before, deleted since", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(downloader_.location);
+    std::filesystem::create_directories(file.parent_path());
+    platform::writeFile(computed, "digest of the old copy");
+    if (c.inPlace) platform::writeFile(file, "old");
+    if (c.fetchedBefore) platform::writeFile(Downloader::ttlFile(file), "");
+    ASSERT_EQ(fetch(url), nullptr);
+    EXPECT_EQ(testing_support::readWhole(file), "new");
+    EXPECT_FALSE(std::filesystem::exists(computed));
+  }
+}
+
 TEST_F(BlockingTransfer, EarlyCloseKeepsThePartForResumption) {
   const std::string body = content(5000);
   HttpTestServer server([&](const HttpRequest& request) {
