@@ -1,6 +1,7 @@
 #include "dirizada/cache/internal/per_artifact.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "dirizada/cache/auxiliary_files.h"
@@ -23,8 +24,19 @@ bool isFile(const std::filesystem::path& path) {
   return std::filesystem::exists(path, error);
 }
 
-// The decisions for one URL of one downloader, each a blocking step run on
-// the download pool.
+// What the cached copy and its side files decide for one URL, looked at on
+// the calling thread: the outcome, or the remote work still to do, which
+// runs on the download pool. A file already in the cache costs no hand-off
+// between threads.
+struct Decision {
+  Outcome outcome;
+  std::function<Outcome()> remote;
+};
+
+Decision decided(Outcome outcome) { return Decision{std::move(outcome), {}}; }
+
+// The decisions for one URL of one downloader. The remote work a decision
+// leaves refers to these steps and their downloader, which must outlive it.
 class Steps {
  public:
   Steps(const Downloader& downloader, std::string url, std::filesystem::path file, bool isArtifactUrl)
@@ -34,31 +46,37 @@ class Steps {
         file_(std::move(file)),
         isArtifactUrl_(isArtifactUrl) {}
 
-  Outcome run() {
-    if (url_.starts_with("file:/") && !d_.localArtifactsShouldBeCached) return checkFileExists();
+  Decision decide() {
+    if (url_.starts_with("file:/") && !d_.localArtifactsShouldBeCached) return decided(checkFileExists());
     const CachePolicy* policy = d_.effectivePolicy();
-    if (policy == CachePolicy::LocalOnly) return checkFileExists();
+    if (policy == CachePolicy::LocalOnly) return decided(checkFileExists());
     if (policy == CachePolicy::LocalOnlyIfValid) {
-      if (Outcome error = checkFileExists()) return error;
-      const auto fetch = shouldDownload(false);
-      if (fetch.isLeft()) return fetch.left();
-      return fetch.right() ? Outcome(std::make_shared<FileTooOldOrNotFound>(file_.string())) : nullptr;
+      if (Outcome error = checkFileExists()) return decided(error);
+      const auto freshness = localFreshness();
+      if (freshness.isLeft()) return decided(freshness.left());
+      return decided(freshness.right() == Freshness::Fresh ? nullptr
+                                                           : std::make_shared<FileTooOldOrNotFound>(file_.string()));
     }
     if (policy == CachePolicy::LocalUpdateChanging || policy == CachePolicy::LocalUpdate) {
-      if (Outcome error = checkFileExists()) return error;
+      if (Outcome error = checkFileExists()) return decided(error);
       return maybeUpdate();
     }
     if (policy == CachePolicy::UpdateChanging || policy == CachePolicy::Update) return maybeUpdate();
     if (policy == CachePolicy::FetchMissing) {
-      if (Outcome error = checkSideArtifact()) return error;
+      if (Outcome error = checkSideArtifact()) return decided(error);
       Outcome missing = checkFileExists();
-      if (!missing || missing->kind() != ArtifactError::Kind::NotFound) return missing;
-      return remoteKeepErrors([this] { return !isFile(file_); });
+      if (!missing || missing->kind() != ArtifactError::Kind::NotFound) return decided(missing);
+      return remotely([this] { return remoteKeepErrors([this] { return !isFile(file_); }); });
     }
-    return remoteKeepErrors([] { return true; });
+    return remotely([this] { return remoteKeepErrors([] { return true; }); });
   }
 
  private:
+  // What the cache says of its copy before the server is asked, if it must be.
+  enum class Freshness { Missing, Fresh, Stale };
+
+  static Decision remotely(std::function<Outcome()> remote) { return Decision{nullptr, std::move(remote)}; }
+
   std::int64_t now() const { return d_.clock.now(); }
 
   Outcome checkFileExists() {
@@ -67,24 +85,32 @@ class Steps {
     return nullptr;
   }
 
-  Outcome maybeUpdate() {
-    const auto fetch = shouldDownload(true);
-    if (fetch.isLeft()) return fetch.left();
-    if (!fetch.right()) return nullptr;
-    return remoteKeepErrors([this] { return !isFile(file_) || checkNeeded(); });
+  Decision maybeUpdate() {
+    const auto freshness = localFreshness();
+    if (freshness.isLeft()) return decided(freshness.left());
+    const auto fetch = [this] { return remoteKeepErrors([this] { return !isFile(file_) || checkNeeded(); }); };
+    switch (freshness.right()) {
+      case Freshness::Fresh:
+        return decided(nullptr);
+      case Freshness::Missing:
+        return remotely(fetch);
+      case Freshness::Stale:
+        break;
+    }
+    return remotely([this, fetch]() -> Outcome {
+      const auto newer = remoteIsNewer();
+      if (newer.isLeft()) return newer.left();
+      if (newer.right()) return fetch();
+      blocking_.doTouchCheckFile(file_, url_, false);
+      return nullptr;
+    });
   }
 
-  util::Either<ArtifactErrorPtr, bool> shouldDownload(bool askRemote) {
+  util::Either<ArtifactErrorPtr, Freshness> localFreshness() const {
     if (Outcome error = checkErrFile()) return util::Left(error);
     if (Outcome error = checkSideArtifact()) return util::Left(error);
-    if (!isFile(file_)) return util::Right(true);
-    if (!checkNeeded()) return util::Right(false);
-    if (!askRemote) return util::Right(true);
-    const auto newer = remoteIsNewer();
-    if (newer.isLeft()) return util::Left(newer.left());
-    if (newer.right()) return util::Right(true);
-    blocking_.doTouchCheckFile(file_, url_, false);
-    return util::Right(false);
+    if (!isFile(file_)) return util::Right(Freshness::Missing);
+    return util::Right(checkNeeded() ? Freshness::Stale : Freshness::Fresh);
   }
 
   // Whether the cached file needs confirming, by the time-to-live.
@@ -192,14 +218,34 @@ std::optional<DownloadResult> forbiddenChanging(const Downloader& downloader, co
   return DownloadResult{url, file, std::make_shared<ForbiddenChangingArtifact>(url)};
 }
 
-// The checksum side file of a fresh download, looked at in the same pool job
-// as the download: a job of its own cost a hand-off between threads per type.
+// The checksum side file a fresh download's headers may have left.
 std::optional<DownloadResult> fromHeader(const Downloader& downloader, const DownloadResult& main,
                                          const std::string& sumType) {
   if (main.errorOpt || !isFile(auxiliaryFile(main.file, sumType))) return std::nullopt;
   const auto it = downloader.artifact.checksumUrls.find(sumType);
   return DownloadResult{it != downloader.artifact.checksumUrls.end() ? it->second : downloader.fallbackUrl(sumType),
                         auxiliaryFile(main.file, sumType), nullptr};
+}
+
+// Each run decides on its own thread and leaves only remote work to the pool.
+util::Task<DownloadResult> resultOf(std::shared_ptr<const Downloader> downloader, std::string url,
+                                    std::filesystem::path file, bool isArtifactUrl) {
+  return util::Task<DownloadResult>([downloader, url, file, isArtifactUrl](const platform::ExecutionContext& context) {
+    try {
+      auto steps = std::make_shared<Steps>(*downloader, url, file, isArtifactUrl);
+      Decision decision = steps->decide();
+      if (!decision.remote) {
+        return platform::Future<DownloadResult>::successful(DownloadResult{url, file, std::move(decision.outcome)});
+      }
+      return util::Task<DownloadResult>::schedule(downloader->pool,
+                                                  [downloader, steps, remote = std::move(decision.remote), url, file] {
+                                                    return DownloadResult{url, file, remote()};
+                                                  })
+          .future(context);
+    } catch (...) {
+      return platform::Future<DownloadResult>::failed(std::current_exception());
+    }
+  });
 }
 
 }  // namespace
@@ -209,29 +255,21 @@ util::Task<DownloadResult> PerArtifact::downloadUrl(std::shared_ptr<const Downlo
   downloader->logger->checkingArtifact(url, downloader->artifact);
   std::filesystem::path file = cacheFileOf(*downloader, url);
   if (auto forbidden = forbiddenChanging(*downloader, url, file)) return util::Task<DownloadResult>::point(*forbidden);
-  return util::Task<DownloadResult>::schedule(downloader->pool, [downloader, url, file, isArtifactUrl] {
-    return DownloadResult{url, file, Steps(*downloader, url, file, isArtifactUrl).run()};
-  });
+  return resultOf(downloader, std::move(url), std::move(file), isArtifactUrl);
 }
 
 util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<const Downloader> downloader) {
   const std::string& url = downloader->artifact.url;
   downloader->logger->checkingArtifact(url, downloader->artifact);
   const std::filesystem::path file = cacheFileOf(*downloader, url);
-  const auto checked = [downloader](DownloadResult main) {
-    MainStep step{std::move(main), {}};
+  const auto forbidden = forbiddenChanging(*downloader, url, file);
+  const util::Task<DownloadResult> main =
+      forbidden ? util::Task<DownloadResult>::point(*forbidden) : resultOf(downloader, url, file, true);
+  return main.flatMap([downloader](const DownloadResult& result) {
+    MainStep step{result, {}};
     for (const std::string& sumType : downloader->actualChecksums) {
       step.fromHeaders.push_back(fromHeader(*downloader, step.main, sumType));
     }
-    return step;
-  };
-  const auto forbidden = forbiddenChanging(*downloader, url, file);
-  const util::Task<MainStep> mainStep =
-      forbidden ? util::Task<MainStep>::point(checked(*forbidden))
-                : util::Task<MainStep>::schedule(downloader->pool, [downloader, url, file, checked] {
-                    return checked(DownloadResult{url, file, Steps(*downloader, url, file, true).run()});
-                  });
-  return mainStep.flatMap([downloader](const MainStep& step) {
     // Results in the order of the checksum types; the missing ones fetched side by side.
     std::vector<std::size_t> fetched;
     std::vector<util::Task<DownloadResult>> fetches;

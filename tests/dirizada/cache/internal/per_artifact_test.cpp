@@ -69,6 +69,8 @@ TEST_F(PerArtifactDownload, FetchMissingFetchesOnceThenUsesTheCopy) {
   EXPECT_EQ(results[0].errorOpt, nullptr);
   EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
   version_ = 2;
+  // The copy is taken on the calling thread: no job goes to the download pool.
+  pool_->shutdown();
   results = download(artifact, CachePolicy::UpdateChanging);  // a fixed artifact: as FetchMissing
   EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
   EXPECT_EQ(gets(), 1u);
