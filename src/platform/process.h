@@ -2,11 +2,14 @@
 // Child processes and process ids. A child is started by fork and exec: only
 // descriptors 0 to 2 reach it, and SIGPIPE is back at its default there.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -75,6 +78,11 @@ struct CapturedRun {
 /// Runs a child to its end with its standard output captured (the ProcessSpec's
 /// stdOut is ignored); throws an input/output Failure when it cannot start.
 CapturedRun runAndCapture(const ProcessSpec& spec);
+/// As runAndCapture, but only until `enough` holds for the output so far or
+/// `timeout` passes: a child still running then is ended (destroyForcibly),
+/// and its exit status is -1.
+CapturedRun runAndCaptureUntil(const ProcessSpec& spec, const std::function<bool(std::string_view)>& enough,
+                               std::chrono::milliseconds timeout);
 
 /// Whether a process with this id runs. A child of ours that has ended counts
 /// as ended before it is reaped. Another parent's zombie counts as running:

@@ -140,6 +140,17 @@ TEST(WindowsProcess, DestroyForciblyEndsTheChild) {
   EXPECT_FALSE(Process::find(started->pid()));
 }
 
+TEST(WindowsProcess, ACaptureEndsTheChildOnceItsOutputIsEnough) {
+  TempDir dir;
+  ProcessSpec spec = child({"hold", dir.file("lock")});
+  spec.stdIn = Redirect::pipe();  // it would wait for its end for ever
+  const auto held = [](std::string_view output) { return output == "held\n"; };
+  const CapturedRun run = runAndCaptureUntil(spec, held, std::chrono::hours(1));
+  EXPECT_EQ(run.output, "held\n");
+  EXPECT_EQ(run.exitStatus, -1);
+  EXPECT_EQ(runAndCaptureUntil(child({"args", "x"}), held, std::chrono::hours(1)).output, "x\n");
+}
+
 TEST(WindowsProcess, TheExecutableIsAnExeAndTheUserASecurityIdentifier) {
   EXPECT_TRUE(executablePath().ends_with("platform_test.exe")) << executablePath();
   EXPECT_TRUE(std::filesystem::path(executablePath()).is_absolute());

@@ -1,5 +1,6 @@
 #include "dirizada/paths/shaded/dirs/impl/windows_power_shell.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -52,7 +53,9 @@ PowerShellContext PowerShellContext::process() {
   context.getProperty = [](const std::string& name) { return platform::Properties::process().get(name); };
   const std::string separator = platform::Properties::process().getOr("path.separator", ":");
   context.pathListSeparator = separator.empty() ? ':' : separator.front();
-  context.run = runCommands;
+  context.run = [](std::size_t expectedLines, const std::vector<std::string>& command) {
+    return runCommands(expectedLines, command);
+  };
   return context;
 }
 
@@ -138,14 +141,16 @@ std::vector<std::optional<std::string>> WindowsPowerShell::winDirs(const std::ve
   }
 }
 
-Lines runCommands(std::size_t expectedLines, const std::vector<std::string>& command) {
+Lines runCommands(std::size_t expectedLines, const std::vector<std::string>& command,
+                  std::chrono::milliseconds timeout) {
   platform::ProcessSpec spec;
   spec.command = command;
   spec.stdIn = platform::Redirect::null();
   spec.stdErr = platform::Redirect::null();
-  // The script ends by itself once it has printed its lines, so its whole
-  // output is read and the first lines kept.
-  const auto run = platform::runAndCapture(spec);
+  const auto complete = [expectedLines](std::string_view output) {
+    return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) >= expectedLines;
+  };
+  const auto run = platform::runAndCaptureUntil(spec, complete, timeout);
   const auto lines = platform::readLines(platform::decodeUtf8Replacing(run.output));
   Lines answers(expectedLines);
   for (std::size_t i = 0; i < expectedLines && i < lines.size(); ++i) answers[i] = lines[i];

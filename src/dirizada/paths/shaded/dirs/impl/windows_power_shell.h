@@ -2,6 +2,7 @@
 // The Windows known folders through PowerShell: a short script calls the
 // shell's known-folder function and prints one folder per line.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,8 +53,15 @@ class WindowsPowerShell : public Windows {
   PowerShellContext context_;
 };
 
+/// How long a PowerShell run may take: it compiles the script's class first,
+/// which takes seconds, but one that hangs must not hold the caller for ever.
+inline constexpr std::chrono::milliseconds kPowerShellTimeout{30000};
+
 /// The lines a command writes to standard output, up to `expectedLines`;
-/// missing lines are none and a leading byte-order mark is dropped.
-Lines runCommands(std::size_t expectedLines, const std::vector<std::string>& command);
+/// missing lines are none and a leading byte-order mark is dropped. The
+/// command is ended as soon as those lines are written, or when `timeout`
+/// passes first.
+Lines runCommands(std::size_t expectedLines, const std::vector<std::string>& command,
+                  std::chrono::milliseconds timeout = kPowerShellTimeout);
 
 }  // namespace dirizada::paths::shaded::dirs::impl

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/base64.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "support/failure_text.h"
 #include "support/temp_dir.h"
@@ -127,6 +128,24 @@ TEST(WindowsPowerShellTest, RunsACommandAndKeepsItsFirstLines) {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   EXPECT_EQ(runCommands(2, {script.string()}), (Lines{"C:\\R", "C:\\L"}));
   EXPECT_EQ(runCommands(4, {script.string()}), (Lines{"C:\\R", "C:\\L", "more", std::nullopt}));
+}
+
+// A PowerShell that goes on after its lines, or hangs before them, is ended:
+// the caller holds the directories lock meanwhile.
+TEST(WindowsPowerShellTest, EndsTheCommandOnceItsLinesAreReadOrItsTimeIsUp) {
+  testing_support::TempDir dir;
+  const auto lingering =
+      dir.write("lingering", "#!/bin/sh\necho $$ > \"$0.pid\"\nprintf 'C:\\\\R\\nC:\\\\L\\n'\nexec sleep 3600\n");
+  const auto silent = dir.write("silent", "#!/bin/sh\nexec sleep 3600\n");
+  for (const auto& script : {lingering, silent}) {
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  // No time limit that the test could reach: the lines end the run, and the
+  // command with them.
+  EXPECT_EQ(runCommands(2, {lingering.string()}, std::chrono::hours(1)), (Lines{"C:\\R", "C:\\L"}));
+  EXPECT_FALSE(platform::isProcessAlive(std::stoll(testing_support::readWhole(lingering.string() + ".pid"))));
+  // Waiting for a command that is not ended would hang the test.
+  EXPECT_EQ(runCommands(2, {silent.string()}, std::chrono::milliseconds(200)), (Lines{std::nullopt, std::nullopt}));
 }
 
 }  // namespace

@@ -2,17 +2,15 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/capture_file.h"
 #include "platform/failure.h"
-#include "platform/fs.h"
-#include "platform/process.h"
 #include "platform/wide_windows.h"
 
 namespace platform {
 
-// The output goes through a private temporary file rather than a pipe, so a
-// child that writes more than a pipe holds can never block on us.
-CapturedRun runAndCapture(const ProcessSpec& spec) {
+CaptureFile::CaptureFile() {
   wchar_t directory[MAX_PATH + 1];
   if (GetTempPathW(MAX_PATH + 1, directory) == 0) {
     throw ioFailure("Cannot create a capture file: " + windows::lastErrorText());
@@ -28,18 +26,9 @@ CapturedRun runAndCapture(const ProcessSpec& spec) {
     file.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   } while (!file.valid() && GetLastError() == ERROR_FILE_EXISTS);
   if (!file.valid()) throw ioFailure("Cannot create a capture file: " + windows::lastErrorText());
-  file.reset();
-  struct Remove {
-    std::filesystem::path path;
-    ~Remove() { DeleteFileW(path.c_str()); }
-  } remove{path};
-
-  ProcessSpec capturing = spec;
-  capturing.stdOut = Redirect::file(path.string());
-  CapturedRun run;
-  run.exitStatus = Process::start(capturing)->waitFor();
-  run.output = readFile(path);
-  return run;
+  path_ = path.string();
 }
+
+CaptureFile::~CaptureFile() { DeleteFileW(std::filesystem::path(path_).c_str()); }
 
 }  // namespace platform
