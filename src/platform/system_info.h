@@ -1,8 +1,9 @@
 #pragma once
-// The platform facts the property store is seeded with.
+// The platform facts the property store is seeded with, and the C library.
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -15,5 +16,9 @@ std::map<std::string, std::string, std::less<>> standardProperties();
 /// "user.home" (from the password database, not HOME) and "user.name": the
 /// seeds that cost a look-up in the name service.
 std::map<std::string, std::string, std::less<>> userAccountProperties();
+
+/// The GNU C library's version text, as `getconf GNU_LIBC_VERSION` prints it
+/// ("glibc 2.36"); none under another C library.
+std::optional<std::string> gnuLibcVersion();
 
 }  // namespace platform

@@ -56,4 +56,17 @@ std::map<std::string, std::string, std::less<>> userAccountProperties() {
   return {{"user.home", userHome(user)}, {"user.name", userName(user)}};
 }
 
+std::optional<std::string> gnuLibcVersion() {
+#ifdef _CS_GNU_LIBC_VERSION
+  std::size_t size = confstr(_CS_GNU_LIBC_VERSION, nullptr, 0);
+  if (size <= 1) return std::nullopt;
+  std::string text(size, '\0');
+  confstr(_CS_GNU_LIBC_VERSION, text.data(), size);
+  text.resize(size - 1);
+  return text;
+#else
+  return std::nullopt;
+#endif
+}
+
 }  // namespace platform

@@ -103,4 +103,7 @@ std::map<std::string, std::string, std::less<>> userAccountProperties() {
   return {{"user.home", userHome()}, {"user.name", userName()}};
 }
 
+// Windows has no GNU C library.
+std::optional<std::string> gnuLibcVersion() { return std::nullopt; }
+
 }  // namespace platform

@@ -7,7 +7,9 @@
 #include "dirizada/core/module.h"
 #include "dirizada/util/record_hash.h"
 #include "platform/failure.h"
+#include "platform/process.h"
 #include "platform/properties.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
 #include "platform/unicode.h"
 
@@ -23,6 +25,17 @@ bool anyNameContains(const std::vector<std::string>& names, std::string_view par
     if (name.find(part) != std::string::npos) return true;
   }
   return false;
+}
+
+// What `getconf GNU_LIBC_VERSION` prints comes from the C library, which
+// this process shares with the system's programs: asked here, it costs no
+// process. Under another C library getconf is run as the probe says.
+std::optional<platform::CapturedRun> runProbe(const std::vector<std::string>& command) {
+  if (command == std::vector<std::string>{"getconf", "GNU_LIBC_VERSION"}) {
+    if (std::optional<std::string> version = platform::gnuLibcVersion())
+      return platform::CapturedRun{0, *version + "\n"};
+  }
+  return JvmChannel::tryRun(command);
 }
 
 std::optional<std::vector<std::string>> directoryNames(const std::string& path) {
@@ -146,7 +159,7 @@ std::optional<platform::CapturedRun> JvmChannel::tryRun(const std::vector<std::s
 
 std::optional<bool> JvmChannel::isMusl() {
   static Detected<std::optional<bool>> musl;
-  return musl.get([] { return muslFrom({&JvmChannel::tryRun, &directoryNames}); });
+  return musl.get([] { return muslFrom({&runProbe, &directoryNames}); });
 }
 
 const PlatformName& JvmChannel::currentOs() {
