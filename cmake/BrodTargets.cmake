@@ -1,17 +1,20 @@
 # Helpers that keep every package folder's CMakeLists.txt to a few lines.
 
-# brod_library(<name> [LAYER <warm|cold|shared>] [SOURCES <files...>] [DEPS <targets...>]
-#              [PRIVATE_DEPS <targets...>])
+# brod_library(<name> [LAYER <warm|cold|shared>] [PORTABLE] [SOURCES <files...>]
+#              [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # One static library per package folder; sources are relative to the folder.
 # A folder of headers alone gives an interface library. LAYER says where its
 # code runs (see brod_layer); without one a library is cold, so that nothing
-# reaches `brod` unless someone said it belongs there.
+# reaches `brod` unless someone said it belongs there. A build without the
+# resolver (the Windows one) has the warm and shared libraries, and the cold
+# ones marked PORTABLE: they link nothing but our own code, so their tests
+# run there too.
 function(brod_library name)
-  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PORTABLE" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_LAYER)
     set(ARG_LAYER cold)
   endif()
-  if(ARG_LAYER STREQUAL "cold" AND DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)
+  if(ARG_LAYER STREQUAL "cold" AND NOT ARG_PORTABLE AND DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)
     return()
   endif()
   if(NOT ARG_SOURCES)
@@ -121,9 +124,9 @@ endfunction()
 
 # Adds every direct or nested sub-folder of `dir` that has a CMakeLists.txt, so a
 # new package folder needs no edit outside itself. Without the resolver, a
-# source folder comes in only when it declares a warm or shared library, and
-# a test folder only when its source folder came in (or it is the shared
-# test support).
+# source folder comes in only when it declares a warm, shared or portable
+# library, and a test folder only when its source folder came in (or it is
+# the shared test support).
 function(brod_add_package_folders dir)
   file(GLOB_RECURSE lists RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
   list(SORT lists)
@@ -133,7 +136,7 @@ function(brod_add_package_folders dir)
       get_property(warm_folders GLOBAL PROPERTY BROD_WARM_FOLDERS)
       if(dir STREQUAL "${PROJECT_SOURCE_DIR}/src")
         file(READ ${dir}/${list_file} text)
-        if(NOT text MATCHES "LAYER (warm|shared)")
+        if(NOT text MATCHES "LAYER (warm|shared)|PORTABLE")
           continue()
         endif()
         set_property(GLOBAL APPEND PROPERTY BROD_WARM_FOLDERS ${folder})

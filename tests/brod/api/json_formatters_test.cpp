@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/failure_text.h"
+#include "support/native_path.h"
 #include "vexon/string_renderer.h"
 #include "vexon/value.h"
 #include "vexon/value_builder.h"
@@ -36,9 +37,17 @@ ValuePtr asValue(const ReadWriterPtr<T>& format, const T& value) {
 }
 
 using testing_support::failureText;
+using testing_support::nativePath;
+
+// A JSON string of the text (only a backslash needs escaping in these).
+std::string jsonString(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return json + "\"";
+}
 
 TEST(JsonFormatters, PathsAreStrings) {
-  EXPECT_EQ(written(formats().pathReadWrite, vado::Path::apply("/opt/x")), R"("/opt/x")");
+  EXPECT_EQ(written(formats().pathReadWrite, vado::Path::apply("/opt/x")), jsonString(nativePath("/opt/x")));
   EXPECT_EQ(readFrom(formats().pathReadWrite, Str::apply("/opt/./x")), vado::Path::apply("/opt/x"));
   EXPECT_TRUE(
       failureText([] { readFrom(formats().pathReadWrite, Str::apply("x/y")); }).ends_with(" is not an absolute path"));
@@ -52,11 +61,15 @@ TEST(JsonFormatters, PathsAreStrings) {
 }
 
 TEST(JsonFormatters, PlatformPathsAreFileUrisOfTheAbsolutePath) {
-  EXPECT_EQ(written(formats().nioPathRW, platform::FsPath::parse("/no/such/a b")), R"("file:///no/such/a%20b")");
+  // "file:///C:/no/such/a%20b" on Windows.
+  const std::string drive = testing_support::kWindowsPaths ? "/" + nativePath("/").substr(0, 2) : "";
+  EXPECT_EQ(written(formats().nioPathRW, platform::FsPath::parse("/no/such/a b")),
+            "\"file://" + drive + "/no/such/a%20b\"");
   const std::string workingDirectory = platform::FsPath::parse("rel").toAbsolute().text();
   EXPECT_EQ(written(formats().nioPathRW, platform::FsPath::parse("rel")),
             "\"" + platform::FsPath::parse(workingDirectory).toUri() + "\"");
-  EXPECT_EQ(readFrom(formats().nioPathRW, Str::apply("file:///a%20b/c")).text(), "/a b/c");
+  EXPECT_EQ(readFrom(formats().nioPathRW, Str::apply("file:///a%20b/c")).text(),
+            testing_support::nativeSeparators("/a b/c"));
   EXPECT_EQ(failureText([] { readFrom(formats().nioPathRW, Str::apply("http://host/x")); }),
             "java.lang.IllegalArgumentException: URI scheme is not \"file\"");
 }
