@@ -61,10 +61,11 @@ const std::set<Type>& Resolution::defaultTypes() {
 Resolution Resolution::apply() { return Resolution(Fields{}); }
 
 Resolution::Resolution(Fields fields)
-    : impl_(std::make_shared<const Impl>(std::move(fields), std::make_shared<ReconciledConstraints>())) {}
+    : impl_(std::make_shared<const Impl>(std::move(fields), std::make_shared<ReconciledConstraints>(),
+                                         std::make_shared<InheritedProperties>())) {}
 
 Resolution Resolution::successor(Fields fields) const {
-  auto next = std::make_shared<const Impl>(std::move(fields), impl_->reconciled);
+  auto next = std::make_shared<const Impl>(std::move(fields), impl_->reconciled, impl_->inheritedProperties);
   // Without BOMs the processed roots depend on the roots and the default
   // configuration alone, which a next state mostly keeps.
   const Fields& kept = next->fields;

@@ -26,16 +26,6 @@ struct ConfigurationInfo {
   std::optional<ConfigurationSet> included;
 };
 
-// The parents' properties, then the project's own, then its static ones.
-PropertyDictionary inheritedProperties(const Project& project, const ProjectLookup& lookup) {
-  PropertyList properties;
-  for (const auto& parent : parents(project, lookup)->toVector()) {
-    properties.insert(properties.end(), parent->properties().begin(), parent->properties().end());
-  }
-  properties.insert(properties.end(), project.properties().begin(), project.properties().end());
-  return propertyDictionary(projectProperties(project, std::move(properties)));
-}
-
 // Declared dependencies asking for no attributes of their own inherit the
 // attributes the project was selected with.
 std::vector<Project::Entry> withInheritedAttributes(const std::vector<Project::Entry>& declared,
@@ -60,8 +50,29 @@ bool isMember(const Variant& variant, const SelectedPart& selected) {
 
 }  // namespace
 
-FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from, const Project& project,
+std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
+                                                                  const ProjectLookup& lookup) {
+  std::vector<std::shared_ptr<const Project>> key = parents(*project, lookup)->toVector();
+  key.insert(key.begin(), project);
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto known = known_.find(key); known != known_.end()) return known->second;
+  }
+  PropertyList properties;
+  for (auto parent = key.begin() + 1; parent != key.end(); ++parent) {
+    properties.insert(properties.end(), (*parent)->properties().begin(), (*parent)->properties().end());
+  }
+  properties.insert(properties.end(), project->properties().begin(), project->properties().end());
+  auto dictionary = std::make_shared<const PropertyDictionary>(
+      propertyDictionary(projectProperties(*project, std::move(properties))));
+  std::lock_guard lock(mutex_);
+  return known_.emplace(std::move(key), std::move(dictionary)).first->second;
+}
+
+FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from,
+                                    const std::shared_ptr<const Project>& shared,
                                     const FinalDependenciesContext& context) {
+  const Project& project = *shared;
   std::optional<ConfigurationSet> configurations;
   if (project.variants().empty()) {
     configurations.emplace();
@@ -74,7 +85,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     withAttributes = withInheritedAttributes(project.dependencies0(), selector.right());
   }
   const std::vector<Project::Entry>& declared = withAttributes.empty() ? project.dependencies0() : withAttributes;
-  const PropertyDictionary properties = inheritedProperties(project, context.lookup);
+  const std::shared_ptr<const PropertyDictionary> properties = context.inheritedProperties->of(shared, context.lookup);
 
   std::optional<util::Either<VariantError, SelectedPart>> selected;
   std::optional<ConfigurationInfo> info;
@@ -105,7 +116,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   std::optional<Overrides> overrides;
   if (context.enableDependencyOverrides) overrides = from->overrides();
   const std::vector<Project::Entry> managed =
-      withExclusions0(depsWithDependencyManagement0(declared, properties, overrides, project.overrides(),
+      withExclusions0(depsWithDependencyManagement0(declared, *properties, overrides, project.overrides(),
                                                     context.forceDepMgmtVersions, configurationUsed),
                       from->minimizedExclusions().toSet());
 

@@ -6,12 +6,15 @@
 // exclusions passed down, and for each declared dependency whether it is
 // followed and with which selector.
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dirizada/core/coordinates.h"
 #include "dirizada/core/project.h"
 #include "dirizada/core/resolution_parents.h"
+#include "dirizada/core/resolution_properties.h"
 #include "dirizada/core/variant_error.h"
 #include "dirizada/core/variant_selector.h"
 #include "dirizada/util/either.h"
@@ -19,6 +22,22 @@
 namespace dirizada::core {
 
 class Dependency;
+
+/// Projects' properties completed by their parents' ones, kept for every
+/// dependency that selects a part of the same project: a project and the
+/// parents its lookup finds give the same dictionary each time. Several
+/// threads may use it.
+class InheritedProperties {
+ public:
+  /// The parents' properties, then the project's own, then its static ones.
+  std::shared_ptr<const PropertyDictionary> of(const std::shared_ptr<const Project>& project,
+                                               const ProjectLookup& lookup);
+
+ private:
+  std::mutex mutex_;
+  // Keyed by the project, then its parents nearest first.
+  std::map<std::vector<std::shared_ptr<const Project>>, std::shared_ptr<const PropertyDictionary>> known_;
+};
 
 /// What the resolution state contributes to `finalDependencies`.
 struct FinalDependenciesContext {
@@ -29,13 +48,16 @@ struct FinalDependenciesContext {
   bool keepProvidedDependencies = false;
   bool forceDepMgmtVersions = false;
   bool enableDependencyOverrides = true;
+  /// Shared by the states a resolution steps through.
+  std::shared_ptr<InheritedProperties> inheritedProperties = std::make_shared<InheritedProperties>();
 };
 
 using FinalDependencies = util::Either<VariantError, std::vector<std::shared_ptr<const Dependency>>>;
 
 /// The followed dependencies of `project`, in declaration order after
 /// management, or the variant error of selecting the part `from` asks for.
-FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from, const Project& project,
+FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from,
+                                    const std::shared_ptr<const Project>& project,
                                     const FinalDependenciesContext& context);
 
 }  // namespace dirizada::core

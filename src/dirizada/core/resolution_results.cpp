@@ -25,10 +25,10 @@ Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const De
   }
   const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
   if (cached == nullptr) return Right(kNone);
-  const FinalDependenciesContext context{defaultConfiguration(), defaultVariantAttributes(),
-                                         projectLookup(),        keepProvidedDependencies(),
-                                         forceDepMgmtVersions(), enableDependencyOverrides()};
-  FinalDependencies computed = finalDependencies(dependency, *cached->project, context);
+  const FinalDependenciesContext context{
+      defaultConfiguration(), defaultVariantAttributes(),  projectLookup(),           keepProvidedDependencies(),
+      forceDepMgmtVersions(), enableDependencyOverrides(), impl_->inheritedProperties};
+  FinalDependencies computed = finalDependencies(dependency, cached->project, context);
   if (computed.isLeft()) return Left(computed.left());
   DependencyList followed;
   for (const DependencyPtr& next : computed.right()) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dirizada/core/resolution.h"
+#include "dirizada/core/resolution_final_dependencies.h"
 
 namespace dirizada::core {
 
@@ -47,12 +48,16 @@ struct Resolution::Views {
 };
 
 struct Resolution::Impl {
-  Impl(Fields fields, std::shared_ptr<ReconciledConstraints> reconciled)
-      : fields(std::move(fields)), reconciled(std::move(reconciled)) {}
+  Impl(Fields fields, std::shared_ptr<ReconciledConstraints> reconciled,
+       std::shared_ptr<InheritedProperties> inheritedProperties)
+      : fields(std::move(fields)),
+        reconciled(std::move(reconciled)),
+        inheritedProperties(std::move(inheritedProperties)) {}
   Fields fields;
   mutable Views views;
   // Shared with the states this one steps to, which keep its strategies.
   std::shared_ptr<ReconciledConstraints> reconciled;
+  std::shared_ptr<InheritedProperties> inheritedProperties;
 };
 
 }  // namespace dirizada::core

@@ -87,7 +87,8 @@ TEST(FinalDependencies, PomScopesFollowedPerSelectedConfiguration) {
   for (const auto& c : cases) {
     FinalDependenciesContext options = context();
     options.keepProvidedDependencies = c.keepProvided;
-    const auto result = finalDependencies(dependency("project", configuration(c.asked)), pom(kScopes), options);
+    const auto result = finalDependencies(dependency("project", configuration(c.asked)),
+                                          std::make_shared<const Project>(pom(kScopes)), options);
     ASSERT_TRUE(result.isRight()) << c.name;
     EXPECT_EQ(describe(result), c.expected) << c.name;
   }
@@ -95,34 +96,46 @@ TEST(FinalDependencies, PomScopesFollowedPerSelectedConfiguration) {
 
 TEST(FinalDependencies, OptionalFromMarksEveryKeptDependencyOptional) {
   const auto alreadyOptional = dependency("o")->withOptional(true);
-  const auto result =
-      finalDependencies(dependency("project", configuration("compile"))->withOptional(true),
-                        pom({declared("compile", dependency("c")), declared("compile", alreadyOptional)}), context());
+  const auto result = finalDependencies(dependency("project", configuration("compile"))->withOptional(true),
+                                        std::make_shared<const Project>(pom({declared("compile", dependency("c")),
+                                                                             declared("compile", alreadyOptional)})),
+                                        context());
   EXPECT_EQ(describe(result), (std::vector<std::string>{"c@default(runtime)!", "o@default(runtime)!"}));
 }
 
 TEST(FinalDependencies, AnIvyMappingKeepsItsSelectorWithinTheClosure) {
   const Project::ConfigurationMap ivy = {{Configuration("master"), {}},
                                          {Configuration("runtime"), {Configuration("master")}}};
-  const auto result = finalDependencies(dependency("project", configuration("runtime")),
-                                        pom({declared("master", dependency("m", configuration("compile(*)"))),
-                                             declared("other", dependency("x", configuration("a")))},
-                                            ivy),
-                                        context());
+  const auto result = finalDependencies(
+      dependency("project", configuration("runtime")),
+      std::make_shared<const Project>(pom({declared("master", dependency("m", configuration("compile(*)"))),
+                                           declared("other", dependency("x", configuration("a")))},
+                                          ivy)),
+      context());
   EXPECT_EQ(describe(result), (std::vector<std::string>{"m@compile(*)"}));
 }
 
-TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
+// A parent setting "lib.version", and a child whose first dependency, "lib",
+// takes its version from it.
+struct ParentAndChild {
+  std::shared_ptr<const Project> parent;
+  std::shared_ptr<const Project> child;
+};
+ParentAndChild parentAndChild(std::vector<Project::Entry> more = {}) {
   Project::Fields parentFields = pom({}).fields();
   parentFields.module = Module::apply(Organization("org"), ModuleName("parent"));
   parentFields.properties = {{"lib.version", "7"}};
-  const auto parent = std::make_shared<const Project>(parentFields);
-
-  Project::Fields childFields =
-      pom({declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "${lib.version}")),
-           declared("compile", dependency("excluded"))})
-          .fields();
+  auto parent = std::make_shared<const Project>(parentFields);
+  std::vector<Project::Entry> declarations = {
+      declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "${lib.version}"))};
+  declarations.insert(declarations.end(), more.begin(), more.end());
+  Project::Fields childFields = pom(std::move(declarations)).fields();
   childFields.parent0 = Project::Parent{parent->module(), version::Version("1")};
+  return {std::move(parent), std::make_shared<const Project>(std::move(childFields))};
+}
+
+TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
+  const auto [parent, child] = parentAndChild({declared("compile", dependency("excluded"))});
   FinalDependenciesContext options = context();
   options.lookup = [&](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
     return m == parent->module() ? parent : nullptr;
@@ -130,10 +143,29 @@ TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
   const auto from =
       dependency("project", configuration("compile"))
           ->withMinimizedExclusions(MinimizedExclusions::apply({{Organization("org"), ModuleName("excluded")}}));
-  const auto result = finalDependencies(from, Project(childFields), options);
+  const auto result = finalDependencies(from, child, options);
   ASSERT_EQ(result.right().size(), 1u);
   EXPECT_EQ(result.right()[0]->versionConstraint().asString(), "7");
   EXPECT_FALSE(result.right()[0]->minimizedExclusions().apply(Organization("org"), ModuleName("excluded")));
+}
+
+// The properties are kept per project and the parents found: a parent that
+// a later state has fetched brings its properties in.
+TEST(FinalDependencies, KeptPropertiesFollowTheParentsFound) {
+  const auto [parent, child] = parentAndChild();
+  FinalDependenciesContext before = context();
+  FinalDependenciesContext after = context();
+  after.inheritedProperties = before.inheritedProperties;
+  after.lookup = [&](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
+    return m == parent->module() ? parent : nullptr;
+  };
+  const auto from = dependency("project", configuration("compile"));
+  const auto versionOf = [&](const FinalDependenciesContext& options) {
+    return finalDependencies(from, child, options).right().at(0)->versionConstraint().asString();
+  };
+  EXPECT_EQ(versionOf(before), "${lib.version}");
+  EXPECT_EQ(versionOf(after), "7");
+  EXPECT_EQ(versionOf(before), "${lib.version}");
 }
 
 Project gradle() {
@@ -151,14 +183,16 @@ Project gradle() {
 }
 
 TEST(FinalDependencies, GradleVariantProjects) {
-  const auto compile = finalDependencies(dependency("project", configuration("compile")), gradle(), context());
+  const auto compile = finalDependencies(dependency("project", configuration("compile")),
+                                         std::make_shared<const Project>(gradle()), context());
   ASSERT_TRUE(compile.isRight()) << compile.left().message();
   ASSERT_EQ(compile.right().size(), 1u);
   EXPECT_EQ(compile.right()[0]->module()->name().value(), "api-dep");
   EXPECT_EQ(compile.right()[0]->variantSelector().attributesBased()->equivalentConfiguration(),
             Configuration("compile"));
 
-  const auto test = finalDependencies(dependency("project", configuration("test")), gradle(), context());
+  const auto test = finalDependencies(dependency("project", configuration("test")),
+                                      std::make_shared<const Project>(gradle()), context());
   ASSERT_TRUE(test.isLeft());
   EXPECT_EQ(test.left().message(), "Cannot find equivalent variants for configuration test of org:project:1");
 }
