@@ -140,23 +140,40 @@ Resolution::DependencyList Resolution::minimizedDependencies(bool withRetainedVe
 }
 
 Resolution::DependencyList Resolution::orderedDependencies0(bool keepOverrides, bool reconciledVersions) const {
-  std::deque<DependencyPtr> queue;
+  // Each dependency as the resolution held it, with the reconciled version,
+  // and as listed, its configuration fallen back to one the project has.
+  struct Queued {
+    DependencyPtr held;
+    DependencyPtr listed;
+  };
+  const auto queued = [this](const DependencyPtr& dependency) {
+    DependencyPtr held = updated(dependency, false, true, false, false);
+    DependencyPtr listed = updated(held, false, false, true, false);
+    return Queued{std::move(held), std::move(listed)};
+  };
+  std::deque<Queued> queue;
   for (const DependencyPtr& root : merge0(processedRootDependencies(), forceVersions0(), reconciliation0()).merged) {
-    queue.push_back(updated(withDefaultConfig(root, defaultConfiguration()), false, true, true, false));
+    queue.push_back(queued(withDefaultConfig(root, defaultConfiguration())));
   }
   DependencySet seen = DependencySet::empty();
   DependencyList emitted;
   while (!queue.empty()) {
-    const DependencyPtr head = std::move(queue.front());
+    const Queued next = std::move(queue.front());
     queue.pop_front();
-    const DependencyPtr key = keepOverrides ? head : head->clearOverrides();
+    const DependencyPtr key = keepOverrides ? next.listed : next.listed->clearOverrides();
     if (seen.covers(key)) continue;
     emitted.push_back(key);
     seen = seen.add({key});
-    const FinalDependencies children = dependenciesOf0(head, false, true, true);
+    // Final dependencies depend on the part of the project a selector
+    // selects, not on how it names that part: when the fallen-back name
+    // selects the same part, the list the resolution computed for the held
+    // dependency serves.
+    const bool sameSelection = updated(next.listed, false, false, true, false) == next.listed;
+    const SharedFinalDependencies children = sharedFinalDependencies(sameSelection ? next.held : next.listed);
     if (children.isLeft()) continue;
-    for (const DependencyPtr& child : children.right()) {
-      if (!seen.covers(child)) queue.push_back(child);
+    for (const DependencyPtr& child : *children.right()) {
+      Queued followed = queued(child);
+      if (!seen.covers(followed.listed)) queue.push_back(std::move(followed));
     }
   }
   DependencyList result;
