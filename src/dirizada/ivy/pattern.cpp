@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dirizada/ivy/names_message.h"
+#include "dirizada/util/percent_decoding.h"
 #include "dirizada/util/record_hash.h"
 #include "dirizada/util/secret_mask.h"
 #include "platform/record_text.h"
@@ -21,33 +22,6 @@ std::string stringOf(const Chunks& chunks) {
   std::string text;
   for (const Chunk& chunk : chunks) text += chunk.string();
   return text;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The text as a URL reader sees it: a server and the file: URL handler both
-// decode "%XX", so "%2e%2e" must count as "..". Malformed escapes stay.
-std::string percentDecoded(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    decoded += text[i];
-  }
-  return decoded;
 }
 
 bool isControl(std::string_view text) {
@@ -72,7 +46,8 @@ std::optional<std::string> segmentRefusal(std::string_view segment) {
 }
 
 std::optional<std::string> valueRefusal(std::string_view name, std::string_view value) {
-  const std::string decoded = percentDecoded(value);
+  // A server and the file: URL handler both decode "%XX" escapes.
+  const std::string decoded = util::percentDecoded(value);
   std::optional<std::string> reason;
   if (name == kPathVariable) {
     std::string_view rest = decoded;

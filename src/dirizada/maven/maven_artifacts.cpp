@@ -14,6 +14,7 @@
 #include "dirizada/maven/maven_names.h"
 #include "dirizada/maven/maven_repository_internal.h"
 #include "dirizada/maven/variant_selection_failure.h"
+#include "dirizada/util/percent_decoding.h"
 #include "platform/failure.h"
 #include "platform/uri.h"
 
@@ -74,20 +75,10 @@ Candidates merged(const Candidates& candidates) {
   return result;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 // Whether a URL path, once "%XX" escapes are decoded as a file: read or a
 // server would decode them, holds a dot segment or a backslash.
 bool hidesDotSegments(std::string_view path) {
-  std::string decoded;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && isHexDigit(path[i + 1]) && isHexDigit(path[i + 2])) {
-      decoded += static_cast<char>(std::stoi(std::string(path.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      decoded += path[i];
-    }
-  }
+  const std::string decoded = util::percentDecoded(path);
   if (decoded.find('\\') != std::string::npos) return true;
   std::string_view rest = decoded;
   while (true) {
