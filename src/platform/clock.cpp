@@ -1,6 +1,9 @@
 #include "platform/clock.h"
 
 #include <chrono>
+#include <cstdio>
+
+#include "platform/local_calendar.h"
 
 namespace platform {
 namespace {
@@ -46,6 +49,17 @@ std::string formatUtcSeconds(std::int64_t epochMillis) {
   text += ':';
   text += zeroPadded(time.seconds().count(), 2);
   text += 'Z';
+  return text;
+}
+
+std::string formatLocalSeconds(std::int64_t epochMillis) {
+  // Whole seconds rounded down, also before 1970.
+  const std::int64_t seconds = epochMillis >= 0 ? epochMillis / 1000 : (epochMillis - 999) / 1000;
+  std::tm local{};
+  if (!localCalendar(seconds, local)) return formatUtcSeconds(epochMillis);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 

@@ -1,20 +1,12 @@
 #include <time.h>
 
-#include <cstdio>
-
-#include "platform/clock.h"
+#include "platform/local_calendar.h"
 
 namespace platform {
 
-std::string formatLocalSeconds(std::int64_t epochMillis) {
-  // Whole seconds rounded down, also before 1970.
-  const time_t seconds = static_cast<time_t>(epochMillis >= 0 ? epochMillis / 1000 : (epochMillis - 999) / 1000);
-  struct tm local {};
-  if (localtime_r(&seconds, &local) == nullptr) return formatUtcSeconds(epochMillis);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
+bool localCalendar(std::int64_t epochSeconds, std::tm& local) {
+  const time_t seconds = static_cast<time_t>(epochSeconds);
+  return localtime_r(&seconds, &local) != nullptr;
 }
 
 }  // namespace platform

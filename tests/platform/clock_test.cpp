@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 namespace platform {
 namespace {
@@ -23,6 +24,27 @@ TEST(Clock, UtcStampHasWholeSecondsAndLiteralTAndZ) {
       {-62198755200000, "-001-01-01T00:00:00Z"},  // and its sign counts as one of them
   };
   for (const Case& c : cases) EXPECT_EQ(formatUtcSeconds(c.millis), c.stamp) << c.millis;
+}
+
+TEST(Clock, LocalStampDropsMillisecondsTowardsThePast) {
+  // Whatever the zone, instants within one second share a stamp and the
+  // seconds on either side of the epoch do not.
+  struct Case {
+    std::int64_t earlier;
+    std::int64_t later;
+    bool sameSecond;
+  };
+  const Case cases[] = {
+      {1765005235000, 1765005235999, true},
+      {-1000, -1, true},  // before 1970 the fraction still rounds down
+      {-1, 0, false},
+      {0, 999, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatLocalSeconds(c.earlier) == formatLocalSeconds(c.later), c.sameSecond)
+        << c.earlier << " " << c.later;
+  }
+  EXPECT_EQ(formatLocalSeconds(1765005235000).size(), std::string("yyyy-MM-dd HH:mm:ss").size());
 }
 
 TEST(Clock, SystemClockReadsTheWallClock) {
