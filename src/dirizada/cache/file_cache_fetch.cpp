@@ -121,16 +121,20 @@ util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const util::Ar
         const auto notFound = [](const std::filesystem::path& missing) {
           return util::EitherT<std::string, std::string>::fromEither(util::Left(canonicalText(missing) + " not found"));
         };
-        if (!std::filesystem::exists(file)) return notFound(file);
-        if (!std::filesystem::is_directory(file)) {
+        // One look at each path: a warm lookup otherwise asks the same
+        // questions of the file system several times over.
+        const std::filesystem::file_status status = std::filesystem::status(file);
+        if (!std::filesystem::exists(status)) return notFound(file);
+        if (!std::filesystem::is_directory(status)) {
           return util::EitherT<std::string, std::string>::fromEither(read(file, listing, artifact));
         }
         if (artifact.url.starts_with("file:")) {
           return util::EitherT<std::string, std::string>::fromEither(localDirectory(file, listing));
         }
         const std::filesystem::path page = file / ".directory";
-        if (!std::filesystem::exists(page)) return notFound(page);
-        if (std::filesystem::is_directory(page)) {
+        const std::filesystem::file_status pageStatus = std::filesystem::status(page);
+        if (!std::filesystem::exists(pageStatus)) return notFound(page);
+        if (std::filesystem::is_directory(pageStatus)) {
           return util::EitherT<std::string, std::string>::fromEither(
               util::Left("Woops: " + canonicalText(file) + " is a directory"));
         }
