@@ -140,9 +140,11 @@ class Steps {
 
   Outcome checkErrFile() const {
     const std::filesystem::path errors = Downloader::errFile(file_);
-    if (referenceExists() && isFile(errors)) return std::make_shared<NotFound>(url_, true);
-    const std::int64_t recorded = platform::modifiedMillis(errors);
-    if (d_.cacheErrors() && isFile(errors) && recorded >= 1) {
+    // The error file is looked at once, and usually is not there.
+    if (!isFile(errors)) return nullptr;
+    if (referenceExists()) return std::make_shared<NotFound>(url_, true);
+    if (!d_.cacheErrors()) return nullptr;
+    if (const std::int64_t recorded = platform::modifiedMillis(errors); recorded >= 1) {
       if (d_.ttl && !d_.ttl->isFinite()) return std::make_shared<NotFound>(url_);
       const std::int64_t ttlMillis = d_.ttl ? d_.ttl->nanos / 1'000'000 : 0;
       if (recorded + ttlMillis > now()) return std::make_shared<NotFound>(url_);
