@@ -9,6 +9,7 @@
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/properties.h"
+#include "platform/text.h"
 
 namespace brod::launcher {
 namespace {
@@ -23,12 +24,7 @@ class StateDigest {
     mix(std::to_string(text.size()) + ":");
     mix(text);
   }
-  std::string hex() const {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int at = 15, shift = 0; at >= 0; --at, shift += 4) text[at] = kDigits[(hash_ >> shift) & 0xf];
-    return text;
-  }
+  std::string hex() const { return platform::toHexString(hash_); }
 
  private:
   void mix(std::string_view text) {

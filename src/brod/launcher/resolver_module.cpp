@@ -31,7 +31,7 @@ const ResolverModule& loadedModule(std::string_view step) {
   if (!BROD_HAS_RESOLVER_MODULE) {
     throw platform::Failure(
         kUnsupportedOperationException,
-        std::string(step) + " is a cold step of the resolver module, which this build of brod " + "does not have");
+        std::string(step) + " is a cold step of the resolver module, which this build of brod does not have");
   }
   static const ResolverModule* module = [] {
     std::filesystem::path file = std::filesystem::path(platform::executablePath()).parent_path() / kResolverModuleFile;

@@ -15,19 +15,14 @@
 #include "dirizada/platform_resolve.h"
 
 namespace brod::launcher::resolver {
-namespace {
 
 using namespace dirizada;
-
-std::shared_ptr<cache::CacheLogger> progressLogger() { return cache::loggers::RefreshLogger::create(); }
-
-}  // namespace
 
 std::filesystem::path DirizadaClient::resolveJavaHome(const std::string& jvmId,
                                                       const std::optional<std::string>& indexVersion) {
   std::optional<std::string> version = indexVersion;
   if (!version && client::Versions::dirizadaJvmIndexVersion) version = *client::Versions::dirizadaJvmIndexVersion;
-  std::shared_ptr<cache::CacheLogger> logger = progressLogger();
+  std::shared_ptr<cache::CacheLogger> logger = cache::loggers::RefreshLogger::create();
   cache::FileCache downloads = cache::FileCache::apply().withLogger(logger);
   cache::ArchiveCache archives = cache::ArchiveCache::apply(std::make_shared<cache::FileCacheProvider>(downloads));
   jvm::JvmCache jvms = jvm::JvmCache::apply(archives);
