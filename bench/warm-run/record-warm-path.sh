@@ -9,6 +9,10 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-build/release}" && pwd)"
 . "$root/bench/warm-run/project.sh"
 
+# Under valgrind the environment differs (it adds its own variables), and the
+# proxy set-up keys on the environment: a first run there makes the recorded
+# run a warm one.
+valgrind --tool=callgrind --callgrind-out-file=/dev/null "$brod" out=hello >/dev/null 2>&1
 valgrind --tool=callgrind --demangle=no --callgrind-out-file="$project/profile" "$brod" out=hello >/dev/null 2>&1
 callgrind_annotate --threshold=100 "$project/profile" | python3 -c '
 import re, subprocess, sys
