@@ -81,6 +81,12 @@ std::string Module::nameWithAttributes() const {
 
 std::string Module::repr() const { return organization_.value() + ":" + nameWithAttributes(); }
 
+bool Module::listedBefore(const Module& other) const {
+  if (const int order = platform::compareUtf16(organization_.value(), other.organization_.value())) return order < 0;
+  if (const int order = platform::compareUtf16(name_.value(), other.name_.value())) return order < 0;
+  return platform::compareUtf16(nameWithAttributes(), other.nameWithAttributes()) < 0;
+}
+
 std::shared_ptr<const Module> Module::trim() const {
   return apply(Organization(std::string(platform::trim(organization_.value()))),
                ModuleName(std::string(platform::trim(name_.value()))), attributes_);

@@ -46,6 +46,9 @@ class Module {
   std::string toString() const { return repr(); }
   /// The module with organization and name trimmed of characters up to U+0020.
   std::shared_ptr<const Module> trim() const;
+  /// Whether this module is listed before the other one in reports: by
+  /// organization, then name, then nameWithAttributes, each in UTF-16 order.
+  bool listedBefore(const Module& other) const;
 
   std::size_t hash() const { return hash_; }
   bool operator==(const Module& other) const;

@@ -8,7 +8,6 @@
 #include "dirizada/error/resolution_error.h"
 #include "dirizada/graph/reverse_module_tree.h"
 #include "dirizada/util/tree.h"
-#include "platform/text.h"
 
 namespace dirizada::error {
 
@@ -19,12 +18,6 @@ namespace {
 
 using Node = ReverseModuleTree::Node;
 using Render = ResolutionError::ConflictingDependencies::RenderModuleVersion;
-
-bool moduleOrder(const std::shared_ptr<const core::Module>& a, const std::shared_ptr<const core::Module>& b) {
-  if (const int order = platform::compareUtf16(a->organization().value(), b->organization().value())) return order < 0;
-  if (const int order = platform::compareUtf16(a->name().value(), b->name().value())) return order < 0;
-  return platform::compareUtf16(a->nameWithAttributes(), b->nameWithAttributes()) < 0;
-}
 
 // Plain versions first, then intervals, each by their key version.
 std::string wantedVersions(const Node& top) {
@@ -82,7 +75,7 @@ std::string ResolutionError::conflictingDependenciesErrorMessage(
       modules.push_back(dependency->module());
     }
   });
-  std::sort(modules.begin(), modules.end(), moduleOrder);
+  std::sort(modules.begin(), modules.end(), [](const auto& a, const auto& b) { return a->listedBefore(*b); });
   std::string message = "Conflicting dependencies:\n";
   bool first = true;
   for (const Node& top : ReverseModuleTree::apply(resolution, modules, false)) {

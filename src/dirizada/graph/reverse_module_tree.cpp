@@ -4,8 +4,6 @@
 #include <deque>
 #include <unordered_set>
 
-#include "platform/text.h"
-
 namespace dirizada::graph {
 
 using version::Version;
@@ -91,13 +89,8 @@ std::vector<ReverseModuleTree::Node> ReverseModuleTree::fromDependencyTree(
     }
   }
   for (auto& [module, entries] : dependees) {
-    std::stable_sort(entries.begin(), entries.end(), [](const Dependee& a, const Dependee& b) {
-      if (const int order = platform::compareUtf16(a.module->organization().value(), b.module->organization().value()))
-        return order < 0;
-      if (const int order = platform::compareUtf16(a.module->name().value(), b.module->name().value()))
-        return order < 0;
-      return platform::compareUtf16(a.module->nameWithAttributes(), b.module->nameWithAttributes()) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Dependee& a, const Dependee& b) { return a.module->listedBefore(*b.module); });
   }
   const auto sharedDependees = std::make_shared<const Dependees>(std::move(dependees));
   const auto sharedVersions = std::make_shared<const Versions>(std::move(versions));

@@ -72,6 +72,23 @@ TEST(Module, DisplayFormSortsAttributesByKey) {
   EXPECT_EQ(module("o", "n", {{"a", "1"}})->nameWithAttributes(), "n;a=1");
 }
 
+TEST(Module, ListedByOrganizationThenNameThenAttributesInUtf16Order) {
+  // Each pair: the first module is listed before the second.
+  const std::vector<std::pair<std::shared_ptr<const Module>, std::shared_ptr<const Module>>> cases{
+      {module("a", "z"), module("b", "a")},
+      {module("o", "a"), module("o", "b")},
+      {module("o", "n"), module("o", "n", {{"a", "1"}})},
+      {module("o", "n", {{"a", "1"}}), module("o", "n", {{"a", "2"}})},
+      {module("\U0001F600", "n"), module("\uff5e", "n")},
+      {module("o", "\U0001F600"), module("o", "\uff5e")},
+  };
+  for (const auto& [first, second] : cases) {
+    EXPECT_TRUE(first->listedBefore(*second)) << first->repr() << " before " << second->repr();
+    EXPECT_FALSE(second->listedBefore(*first)) << second->repr() << " after " << first->repr();
+  }
+  EXPECT_FALSE(module("o", "n")->listedBefore(*module("o", "n")));
+}
+
 TEST(Module, HasPropertiesLooksForDollarInEveryText) {
   EXPECT_TRUE(module("${project.groupId}", "lib")->hasProperties());
   EXPECT_TRUE(module("org", "lib-${v}")->hasProperties());
