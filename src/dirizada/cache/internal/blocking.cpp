@@ -233,11 +233,7 @@ util::Either<ArtifactErrorPtr, std::optional<std::int64_t>> Blocking::urlLastMod
                                    .withClassLoaders(downloader_.classLoaders)
                                    .connection();
     const ConnectionRelease release(*connection);
-    const std::string shown = util::maskUrlUserInfo(url);
-    if (!connection->isHttp()) {
-      return util::Left(ArtifactErrorPtr(std::make_shared<DownloadError>(
-          "Cannot do HEAD request with connection file connection to " + shown + " (" + shown + ")")));
-    }
+    if (!connection->isHttp()) return util::Left(DownloadCompanion::headNotPossible(url));
     CacheLogger& logger = *downloader_.logger;
     logger.checkingUpdates(url, localTime);
     const std::int64_t remote = connection->lastModified();

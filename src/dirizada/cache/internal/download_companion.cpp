@@ -37,6 +37,12 @@ const std::vector<std::string>& DownloadCompanion::checksumHeader() {
   return names;
 }
 
+ArtifactErrorPtr DownloadCompanion::headNotPossible(const std::string& url) {
+  const std::string shown = util::maskUrlUserInfo(url);
+  return std::make_shared<DownloadError>("Cannot do HEAD request with connection file connection to " + shown + " (" +
+                                         shown + ")");
+}
+
 ArtifactErrorPtr DownloadCompanion::errorOf(std::exception_ptr failure, const std::string& url) {
   const auto [type, message] = nameAndMessage(failure);
   const std::string shownUrl = util::maskUrlUserInfo(url);
@@ -95,9 +101,7 @@ util::Either<ArtifactErrorPtr, std::optional<std::int64_t>> DownloadCompanion::c
                                  .connection();
   const ConnectionRelease release(*connection);
   if (!connection->isHttp()) {
-    return util::Left(ArtifactErrorPtr(
-        std::make_shared<DownloadError>("Cannot do HEAD request with connection " + std::string("file connection to ") +
-                                        util::maskUrlUserInfo(url) + " (" + util::maskUrlUserInfo(url) + ")")));
+    return util::Left(headNotPossible(url));
   }
   logger.gettingLength(url);
   std::optional<std::int64_t> length;

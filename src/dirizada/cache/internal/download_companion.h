@@ -56,6 +56,9 @@ struct DownloadCompanion {
   static void readFullyTo(platform::InputStream& input, std::FILE* output, CacheLogger& logger, const std::string& url,
                           std::int64_t already, std::int32_t bufferSize);
 
+  /// The error of a HEAD request asked of `url`, which is not an HTTP URL.
+  static ArtifactErrorPtr headNotPossible(const std::string& url);
+
   /// The error value of a failure caught while downloading `url`.
   static ArtifactErrorPtr errorOf(std::exception_ptr failure, const std::string& url);
 };
