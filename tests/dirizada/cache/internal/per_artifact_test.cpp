@@ -53,6 +53,12 @@ class PerArtifactDownload : public ::testing::Test {
     return count;
   }
   std::size_t heads() const { return server_.requests().size() - gets(); }
+  // Every request the server saw, for a count that comes out wrong.
+  std::string requestLog() const {
+    std::string log = "requests:";
+    for (const auto& request : server_.requests()) log += " " + request.method + " " + request.target;
+    return log;
+  }
 
   testing_support::TempDir dir_;
   std::atomic<int> version_ = 1;
@@ -66,15 +72,15 @@ TEST_F(PerArtifactDownload, FetchMissingFetchesOnceThenUsesTheCopy) {
   const auto artifact = util::Artifact::apply(server_.url("/a.jar"));
   auto results = download(artifact, CachePolicy::FetchMissing);
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].errorOpt, nullptr);
+  ASSERT_EQ(results[0].errorOpt, nullptr) << results[0].errorOpt->description() << "; " << requestLog();
   EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
   version_ = 2;
   // The copy is taken on the calling thread: no job goes to the download pool.
   pool_->shutdown();
   results = download(artifact, CachePolicy::UpdateChanging);  // a fixed artifact: as FetchMissing
   EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
-  EXPECT_EQ(gets(), 1u);
-  EXPECT_EQ(heads(), 0u);
+  EXPECT_EQ(gets(), 1u) << requestLog();
+  EXPECT_EQ(heads(), 0u) << requestLog();
 }
 
 TEST_F(PerArtifactDownload, LocalOnlyNeverGoesToTheNetwork) {
@@ -88,24 +94,24 @@ TEST_F(PerArtifactDownload, LocalOnlyNeverGoesToTheNetwork) {
 TEST_F(PerArtifactDownload, UpdateConfirmsOnlyPastTheTimeToLive) {
   const auto artifact = util::Artifact::apply(server_.url("/a.jar")).withChanging(true);
   download(artifact, CachePolicy::Update);
-  ASSERT_EQ(gets(), 1u);
+  ASSERT_EQ(gets(), 1u) << requestLog();
   version_ = 2;
   now_ += kHour / 2;
   EXPECT_EQ(testing_support::readWhole(download(artifact, CachePolicy::Update)[0].file), "version 1");
-  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests().size(), 1u) << requestLog();
 
   // Stale: a HEAD finds the same time, so the copy stays and is confirmed.
   now_ += kHour;
   download(artifact, CachePolicy::Update);
-  EXPECT_EQ(heads(), 1u);
-  EXPECT_EQ(gets(), 1u);
+  EXPECT_EQ(heads(), 1u) << requestLog();
+  EXPECT_EQ(gets(), 1u) << requestLog();
   EXPECT_EQ(platform::modifiedMillis(Downloader::ttlFile(fileOf(artifact.url))), now_.load());
 
   // Stale again and newer on the server: fetched again.
   now_ += 2 * kHour;
   lastModified_ = "Wed, 15 Nov 2023 22:13:20 GMT";
   EXPECT_EQ(testing_support::readWhole(download(artifact, CachePolicy::Update)[0].file), "version 2");
-  EXPECT_EQ(gets(), 2u);
+  EXPECT_EQ(gets(), 2u) << requestLog();
 }
 
 TEST_F(PerArtifactDownload, NotFoundIsRememberedUntilItExpires) {
@@ -120,11 +126,11 @@ TEST_F(PerArtifactDownload, NotFoundIsRememberedUntilItExpires) {
   results = download(artifact, CachePolicy::Update);
   ASSERT_TRUE(results[0].errorOpt);
   EXPECT_EQ(results[0].errorOpt->description(), "not found: " + artifact.url);
-  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests().size(), 1u) << requestLog();
 
   now_ += 2 * kHour;
   download(artifact, CachePolicy::Update);
-  EXPECT_EQ(server_.requests().size(), 2u);
+  EXPECT_EQ(server_.requests().size(), 2u) << requestLog();
 }
 
 TEST_F(PerArtifactDownload, ChangingArtifactRefusedByANoChangingPolicy) {
@@ -156,7 +162,7 @@ TEST_F(PerArtifactDownload, ChecksumsFromHeadersOrTheirFiles) {
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[1].url, undeclared.url + ".sha1");
   EXPECT_EQ(results[1].file, auxiliaryFile(fileOf(undeclared.url), "SHA-1"));
-  EXPECT_EQ(gets(), 3u);
+  EXPECT_EQ(gets(), 3u) << requestLog();
 }
 
 }  // namespace
