@@ -6,6 +6,7 @@
 
 #include "brod/constants/build_info.h"
 #include "brod/launcher/escaping.h"
+#include "platform/process.h"
 #include "support/jvm_daemon.h"
 
 namespace brod::e2e {
@@ -32,6 +33,20 @@ std::string literal(const std::string& text) { return launcher::Escaping::litera
 LauncherProject::LauncherProject() {
   // Test daemons end by themselves soon after the test is over.
   env_["BROD_TEST_DAEMON_IDLE_MILLIS"] = "15000";
+}
+
+LauncherProject::~LauncherProject() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path(), error)) {
+    const std::filesystem::path processIdFile = entry.path() / "brod-daemon" / "processId";
+    if (!std::filesystem::is_regular_file(processIdFile, error)) continue;
+    const std::string processId = readWhole(processIdFile);
+    if (processId.empty() || processId.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Only a daemon started in this project: the id may have been reused since.
+    const std::string commandLine = readWhole(std::filesystem::path("/proc") / processId / "cmdline");
+    if (commandLine.find(path().string()) == std::string::npos) continue;
+    if (auto daemon = platform::Process::find(std::stoll(processId))) daemon->destroyForcibly();
+  }
 }
 
 std::filesystem::path LauncherProject::brodExecutable() {

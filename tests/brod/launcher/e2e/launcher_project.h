@@ -25,6 +25,11 @@ struct RunResult {
 class LauncherProject {
  public:
   LauncherProject();
+  /// Ends the daemons runs in this project started and left serving: one
+  /// that a test left in a long step would otherwise outlive it by minutes.
+  ~LauncherProject();
+  LauncherProject(const LauncherProject&) = delete;
+  LauncherProject& operator=(const LauncherProject&) = delete;
 
   const std::filesystem::path& path() const { return dir_.path(); }
   std::filesystem::path write(std::string_view name, std::string_view content) const {
