@@ -177,12 +177,8 @@ TEST(HttpConnection, HeaderInjectionIsRefusedWithoutShowingTheValue) {
 }
 
 TEST(HttpConnection, RefusedConnectionFailsOnFirstRead) {
-  int port = 0;
-  {
-    testing_support::LoopbackServer closed([](int) {});
-    port = closed.port();
-  }
-  auto connection = openHttpConnection("http://127.0.0.1:" + std::to_string(port) + "/x");
+  const testing_support::RefusingPort refusing;
+  auto connection = openHttpConnection("http://127.0.0.1:" + std::to_string(refusing.port()) + "/x");
   try {
     connection->responseCode();
     FAIL() << "connected";

@@ -42,13 +42,9 @@ TEST(TcpConnection, WritingToAClosedPeerFailsWithoutSigpipe) {
 }
 
 TEST(TcpConnection, RefusedConnectionsAndBadPortsFail) {
-  int port;
-  {
-    LoopbackServer closed([](int) {});
-    port = closed.port();
-  }
+  const testing_support::RefusingPort refusing;
   try {
-    TcpConnection::connectLoopback(port);
+    TcpConnection::connectLoopback(refusing.port());
     FAIL();
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.toString(), "java.net.ConnectException: Connection refused");

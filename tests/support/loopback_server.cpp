@@ -2,22 +2,38 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "support/sockets.h"
 
 namespace testing_support {
 
-LoopbackServer::LoopbackServer(Script script, Clients clients) {
-  listener_ = sockets::open();
+namespace {
+
+// A socket bound to a port of 127.0.0.1 the system picks, and that port.
+std::pair<int, int> boundToLoopback() {
+  const int fd = sockets::open();
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("cannot listen on loopback");
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("cannot bind on loopback");
   }
-  port_ = ntohs(address.sin_port);
+  return {fd, ntohs(address.sin_port)};
+}
+
+}  // namespace
+
+RefusingPort::RefusingPort() { std::tie(socket_, port_) = boundToLoopback(); }
+
+RefusingPort::~RefusingPort() { sockets::close(socket_); }
+
+LoopbackServer::LoopbackServer(Script script, Clients clients) {
+  std::tie(listener_, port_) = boundToLoopback();
+  if (::listen(listener_, 64) != 0) throw std::runtime_error("cannot listen on loopback");
   if (clients == Clients::Many) {
     script_ = std::move(script);
     thread_ = std::thread([this] { acceptMany(); });

@@ -44,4 +44,21 @@ class LoopbackServer {
   std::vector<int> openFds_;
 };
 
+/// A loopback port that refuses every connection while this lives: bound,
+/// never listening. Unlike the port of a server that has closed, no other
+/// process's server can take it in the meantime and answer instead.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int socket_;
+  int port_;
+};
+
 }  // namespace testing_support

@@ -218,11 +218,7 @@ TEST_F(LaunchOrConnect, StaleProcessIdTimesOutWithItsCauseAndACollapsedLog) {
 }
 
 TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilTheTimeOut) {
-  int closedPort;
-  {
-    LoopbackServer closed([](int) {});
-    closedPort = closed.port();
-  }
+  const testing_support::RefusingPort refusing;
   struct Case {
     std::optional<std::string> port;
     std::string cause;
@@ -235,7 +231,7 @@ TEST_F(LaunchOrConnect, UnreadablePortFilesAndRefusedConnectionsAreRetriedUntilT
       {"4242\n", "java.lang.NumberFormatException: For input string: \"4242\\n\" in " + daemonDir() + "/socketPort"},
       {"\x1b]0;owned\x07\x1b[2J\xff", "For input string: \"\\u001B]0;owned\\u0007\\u001B[2J\\xFF\" in "},
       {"70000", "port out of range:70000"},
-      {std::to_string(closedPort), "java.net.ConnectException: Connection refused"},
+      {std::to_string(refusing.port()), "java.net.ConnectException: Connection refused"},
   };
   auto req = request(150);
   holdDaemonLock();
