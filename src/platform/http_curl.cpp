@@ -1,10 +1,9 @@
-// HTTP connections over libcurl. Each connection drives its own multi handle,
+// HTTP connections over libcurl, loaded when the first request is sent
+// (platform/curl_library.h). Each connection drives its own multi handle,
 // so the body can be pulled by the caller: the write callback fills a bounded
 // buffer and pauses the transfer when it is full, and reading drains the
 // buffer and lets the transfer continue. Connections and DNS answers are
 // shared process-wide through one share handle.
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/curl_library.h"
 #include "platform/failure.h"
 #include "platform/http.h"
 #include "platform/properties.h"
@@ -37,6 +37,7 @@ class CurlProcess {
     static CurlProcess* instance = new CurlProcess();
     return *instance;
   }
+  const CurlLibrary& library() const { return curl_; }
   CURLSH* share() const { return share_; }
 
   // The handles of one transfer. New ones cost a socket pair with its set-up
@@ -55,11 +56,11 @@ class CurlProcess {
         return handles;
       }
     }
-    return {curl_easy_init(), curl_multi_init()};
+    return {curl_.easyInit(), curl_.multiInit()};
   }
   /// Takes back handles whose transfer has been removed from the multi handle.
   void recycle(Handles handles) {
-    curl_easy_reset(handles.easy);
+    curl_.easyReset(handles.easy);
     {
       std::lock_guard lock(idleGuard_);
       if (idle_.size() < kIdleHandles) {
@@ -67,19 +68,19 @@ class CurlProcess {
         return;
       }
     }
-    curl_easy_cleanup(handles.easy);
-    curl_multi_cleanup(handles.multi);
+    curl_.easyCleanup(handles.easy);
+    curl_.multiCleanup(handles.multi);
   }
 
  private:
-  CurlProcess() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlProcess::lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlProcess::unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  CurlProcess() : curl_(CurlLibrary::get()) {
+    curl_.globalInit(CURL_GLOBAL_DEFAULT);
+    share_ = curl_.shareInit();
+    curl_.shareSetopt(share_, CURLSHOPT_LOCKFUNC, &CurlProcess::lock);
+    curl_.shareSetopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlProcess::unlock);
+    curl_.shareSetopt(share_, CURLSHOPT_USERDATA, this);
+    curl_.shareSetopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_.shareSetopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
   }
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<CurlProcess*>(self)->locks_[static_cast<std::size_t>(data) % kLocks].lock();
@@ -90,6 +91,7 @@ class CurlProcess {
 
   static constexpr std::size_t kLocks = 16;
   static constexpr std::size_t kIdleHandles = 8;
+  const CurlLibrary& curl_;
   CURLSH* share_;
   std::array<std::mutex, kLocks> locks_;
   std::mutex idleGuard_;
@@ -185,7 +187,7 @@ class HttpConnection : public UrlConnection {
   std::int64_t lastModified() override {
     const std::optional<std::string> date = headerField("Last-Modified");
     if (!date) return 0;
-    const time_t seconds = curl_getdate(date->c_str(), nullptr);
+    const time_t seconds = curl_->getdate(date->c_str(), nullptr);
     return seconds > 0 ? static_cast<std::int64_t>(seconds) * 1000 : 0;
   }
 
@@ -204,7 +206,7 @@ class HttpConnection : public UrlConnection {
         position_ = 0;
         if (paused_) {
           paused_ = false;
-          curl_easy_pause(easy_, CURLPAUSE_CONT);
+          curl_->easyPause(easy_, CURLPAUSE_CONT);
         }
       }
       return static_cast<std::ptrdiff_t>(count);
@@ -222,12 +224,13 @@ class HttpConnection : public UrlConnection {
     try {
       if (released_) throw ioFailure("connection to " + withoutUserInfo(url_) + " already closed");
       CurlProcess& process = CurlProcess::get();
+      curl_ = &process.library();
       const CurlProcess::Handles handles = process.acquire();
       easy_ = handles.easy;
       multi_ = handles.multi;
       if (!easy_ || !multi_) throw ioFailure("cannot create an HTTP connection");
       configure(process);
-      curl_multi_add_handle(multi_, easy_);
+      curl_->multiAddHandle(multi_, easy_);
     } catch (...) {
       // A connection that could not start keeps failing the same way.
       startFailure_ = std::current_exception();
@@ -239,37 +242,37 @@ class HttpConnection : public UrlConnection {
   void configure(CurlProcess& process) {
     const Properties& properties = Properties::process();
     requestUrl_ = withoutUserInfo(url_);
-    curl_easy_setopt(easy_, CURLOPT_URL, requestUrl_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(easy_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_->easySetopt(easy_, CURLOPT_URL, requestUrl_.c_str());
+    curl_->easySetopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easySetopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easySetopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_->easySetopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_->easySetopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_->easySetopt(easy_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    curl_->easySetopt(easy_, CURLOPT_NOSIGNAL, 1L);
     // Fewer, larger deliveries: a large body costs fewer callbacks and copies.
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferSize));
-    curl_easy_setopt(easy_, CURLOPT_SHARE, process.share());
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_->easySetopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBufferSize));
+    curl_->easySetopt(easy_, CURLOPT_SHARE, process.share());
+    curl_->easySetopt(easy_, CURLOPT_ERRORBUFFER, error_);
+    curl_->easySetopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easySetopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easySetopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_->easySetopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::onHeader);
+    curl_->easySetopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_->easySetopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody);
+    curl_->easySetopt(easy_, CURLOPT_WRITEDATA, this);
     if (method_ == "HEAD") {
-      curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+      curl_->easySetopt(easy_, CURLOPT_NOBODY, 1L);
     } else if (method_ != "GET") {
-      curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+      curl_->easySetopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
     }
     configureProxy(properties);
     configureTrust(properties);
     // Without these curl adds an "Accept" of its own and nothing else.
     for (const auto& [name, value] : requestHeaders_) {
-      headerList_ = curl_slist_append(headerList_, (name + ": " + value).c_str());
+      headerList_ = curl_->slistAppend(headerList_, (name + ": " + value).c_str());
     }
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+    curl_->easySetopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   }
 
   // The proxy comes from the property store alone: always set, "" for none,
@@ -277,22 +280,22 @@ class HttpConnection : public UrlConnection {
   void configureProxy(const Properties& properties) {
     const std::string host = uri_.host ? *uri_.host : "";
     const std::optional<ProxyAddress> proxy = proxyFor(properties, *uri_.scheme, host);
-    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+    curl_->easySetopt(easy_, CURLOPT_NOPROXY, "");
     if (!proxy) {
-      curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+      curl_->easySetopt(easy_, CURLOPT_PROXY, "");
       return;
     }
     const bool literal = proxy->host.find(':') != std::string::npos && !proxy->host.starts_with('[');
     proxyUrl_ = "http://" + (literal ? "[" + proxy->host + "]" : proxy->host) + ":" + std::to_string(proxy->port);
-    curl_easy_setopt(easy_, CURLOPT_PROXY, proxyUrl_.c_str());
+    curl_->easySetopt(easy_, CURLOPT_PROXY, proxyUrl_.c_str());
     if (const auto authenticator = currentProxyAuthenticator()) {
       if (const auto credentials = (*authenticator)("http", proxy->host, proxy->port)) {
         proxyUser_ = credentials->first;
         proxyPassword_ = credentials->second;
-        curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
-        curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
+        curl_->easySetopt(easy_, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
+        curl_->easySetopt(easy_, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
         // Asks first without credentials, and sends them only after a 407.
-        curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
+        curl_->easySetopt(easy_, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
       }
     }
   }
@@ -302,8 +305,8 @@ class HttpConnection : public UrlConnection {
     if (!pem) return;
     trustPem_ = *pem;
     curl_blob blob{trustPem_.data(), trustPem_.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob);
-    curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+    curl_->easySetopt(easy_, CURLOPT_CAINFO_BLOB, &blob);
+    curl_->easySetopt(easy_, CURLOPT_CAPATH, nullptr);
   }
 
   static std::size_t onHeader(char* data, std::size_t, std::size_t size, void* self) {
@@ -340,9 +343,9 @@ class HttpConnection : public UrlConnection {
   // (while paused) nothing more can be done.
   void pump() {
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_->multiPerform(multi_, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curl_->multiInfoRead(multi_, &queued)) {
       if (message->msg == CURLMSG_DONE) {
         done_ = true;
         headersReady_ = true;
@@ -350,7 +353,7 @@ class HttpConnection : public UrlConnection {
       }
     }
     if (done_ || paused_ || !pending_.empty()) return;
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    curl_->multiPoll(multi_, nullptr, 0, 1000, nullptr);
   }
 
   void awaitHeaders() {
@@ -361,7 +364,7 @@ class HttpConnection : public UrlConnection {
 
   void failIfBroken() {
     if (result_ == CURLE_OK) return;
-    const std::string reason = std::string(*error_ ? error_ : curl_easy_strerror(result_)) + " (" + requestUrl_ + ")";
+    const std::string reason = std::string(*error_ ? error_ : curl_->easyStrerror(result_)) + " (" + requestUrl_ + ")";
     switch (result_) {
       case CURLE_COULDNT_CONNECT:
         throw IoFailure(kConnectException, reason);
@@ -382,14 +385,17 @@ class HttpConnection : public UrlConnection {
   void release() {
     if (released_) return;
     released_ = true;
-    if (multi_ && easy_) {
-      curl_multi_remove_handle(multi_, easy_);
-      CurlProcess::get().recycle({easy_, multi_});
-    } else {
-      if (easy_) curl_easy_cleanup(easy_);
-      if (multi_) curl_multi_cleanup(multi_);
+    // Without the library (a connection never started) there is nothing to free.
+    if (curl_) {
+      if (multi_ && easy_) {
+        curl_->multiRemoveHandle(multi_, easy_);
+        CurlProcess::get().recycle({easy_, multi_});
+      } else {
+        if (easy_) curl_->easyCleanup(easy_);
+        if (multi_) curl_->multiCleanup(multi_);
+      }
+      curl_->slistFreeAll(headerList_);
     }
-    curl_slist_free_all(headerList_);
     easy_ = nullptr;
     multi_ = nullptr;
     headerList_ = nullptr;
@@ -407,6 +413,7 @@ class HttpConnection : public UrlConnection {
   std::string proxyPassword_;
   std::string trustPem_;
 
+  const CurlLibrary* curl_ = nullptr;
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
   curl_slist* headerList_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/http.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -41,6 +42,17 @@ std::string gzipped(std::string_view text) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
+}
+
+// A process that never sends a request never maps libcurl and what it needs.
+// Each test runs in a process of its own, so this one starts without it.
+TEST(HttpConnection, LibcurlIsLoadedWhenTheFirstRequestIsSent) {
+  const auto loaded = [] { return dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr; };
+  HttpTestServer server([](const auto&) { return HttpReply::ok("hello"); });
+  auto connection = openHttpConnection(server.url("/a"));
+  EXPECT_FALSE(loaded());
+  EXPECT_EQ(connection->responseCode(), 200);
+  EXPECT_TRUE(loaded());
 }
 
 TEST(HttpConnection, SendsNothingUntilRead) {
