@@ -11,6 +11,7 @@
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
+#include "dirizada/util/pointer_index.h"
 #include "platform/hash.h"
 
 namespace dirizada::core {
@@ -107,9 +108,14 @@ std::size_t DependencySet::size() const { return impl_->members.size(); }
 bool DependencySet::contains(const Member& dependency) const { return impl_->members.contains(dependency); }
 
 std::vector<DependencySet::Member> DependencySet::members() const {
+  return members([](const Member&) { return true; });
+}
+
+std::vector<DependencySet::Member> DependencySet::members(const std::function<bool(const Member&)>& keep) const {
   std::vector<std::pair<std::uint64_t, Member>> ordered;
-  ordered.reserve(impl_->members.size());
-  impl_->members.forEach([&](const Member& member, const Order& order) { ordered.emplace_back(order.value, member); });
+  impl_->members.forEach([&](const Member& member, const Order& order) {
+    if (keep(member)) ordered.emplace_back(order.value, member);
+  });
   std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Member> result;
   result.reserve(ordered.size());
@@ -180,15 +186,14 @@ DependencySet DependencySet::removeNoCheck(const std::vector<Member>& dependenci
 }
 
 DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
-  std::unordered_set<Member, PointerHash> wanted(dependencies.begin(), dependencies.end());
+  util::PointerIndex wanted(dependencies.size());
   std::vector<Member> added;
-  std::unordered_set<Member, PointerHash> seen;
   for (const Member& dependency : dependencies) {
-    if (!contains(dependency) && seen.insert(dependency).second) added.push_back(dependency);
+    if (wanted.add(dependency.get()).second && !contains(dependency)) added.push_back(dependency);
   }
   std::vector<Member> removed;
   impl_->members.forEach([&](const Member& member, const Order&) {
-    if (!wanted.contains(member)) removed.push_back(member);
+    if (!wanted.contains(member.get())) removed.push_back(member);
   });
   return addNoCheck(added).removeNoCheck(removed);
 }

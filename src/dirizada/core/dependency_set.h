@@ -36,6 +36,8 @@ class DependencySet {
   bool contains(const Member& dependency) const;
   /// The members in the order they were first added.
   std::vector<Member> members() const;
+  /// Those for which `keep` holds, in the same order; only they are sorted.
+  std::vector<Member> members(const std::function<bool(const Member&)>& keep) const;
   /// The roots of every group, in the order they were first added (computed once).
   const std::vector<Member>& minimizedSet() const;
   /// The number of groups.

@@ -290,6 +290,9 @@ class Resolution {
   Resolution successor(Fields fields) const;
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
+  // Which merged dependencies are still reachable from a root.
+  struct Reachability;
+  const Reachability& reachability() const;
   // `finalDependencies0` without copying a known list.
   using SharedFinalDependencies = util::Either<VariantError, std::shared_ptr<const DependencyList>>;
   SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;

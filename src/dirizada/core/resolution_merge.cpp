@@ -1,10 +1,13 @@
 #include "dirizada/core/resolution_merge.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
+#include "dirizada/util/pointer_index.h"
 
 namespace dirizada::core {
 
@@ -53,10 +56,16 @@ version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Mo
 
 std::optional<std::optional<VersionConstraint>> ReconciledConstraints::find(
     const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
-    const std::vector<VersionConstraint>& constraints) const {
+    std::span<const std::shared_ptr<const Dependency>> members, std::span<const VersionConstraint> extra) const {
   std::lock_guard lock(mutex_);
   const auto found = entries_.find(module.get());
-  if (found == entries_.end() || !(found->second.strategy == strategy) || found->second.constraints != constraints) {
+  if (found == entries_.end() || !(found->second.strategy == strategy)) return std::nullopt;
+  const std::vector<VersionConstraint>& known = found->second.constraints;
+  if (known.size() != members.size() + extra.size()) return std::nullopt;
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    if (!(known[index] == members[index]->versionConstraint())) return std::nullopt;
+  }
+  if (!std::equal(extra.begin(), extra.end(), known.begin() + static_cast<std::ptrdiff_t>(members.size()))) {
     return std::nullopt;
   }
   return found->second.outcome;
@@ -77,32 +86,35 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
   // The dependencies grouped by module in one flat list, modules in the
   // order they first appear: a merge runs at every step over every
   // dependency, so it builds no container per module.
-  std::unordered_map<const Module*, std::size_t> groupOf;
-  groupOf.reserve(dependencies.size());
-  std::vector<std::size_t> group(dependencies.size());
-  std::vector<std::size_t> sizes;
+  util::PointerIndex groupOf(dependencies.size());
+  std::vector<std::uint32_t> group(dependencies.size());
+  std::vector<std::uint32_t> sizes;
   for (std::size_t index = 0; index < dependencies.size(); ++index) {
-    const auto [at, isNew] = groupOf.try_emplace(dependencies[index]->module().get(), sizes.size());
+    const auto [at, isNew] = groupOf.add(dependencies[index]->module().get());
     if (isNew) sizes.push_back(0);
-    group[index] = at->second;
-    ++sizes[at->second];
+    group[index] = static_cast<std::uint32_t>(at);
+    ++sizes[at];
   }
-  std::vector<std::size_t> starts(sizes.size() + 1, 0);
+  std::vector<std::uint32_t> starts(sizes.size() + 1, 0);
   for (std::size_t g = 0; g < sizes.size(); ++g) starts[g + 1] = starts[g] + sizes[g];
-  Dependencies grouped(dependencies.size());
-  std::vector<std::size_t> filled(starts.begin(), starts.end() - 1);
+  std::vector<const std::shared_ptr<const Dependency>*> grouped(dependencies.size());
+  std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
   for (std::size_t index = 0; index < dependencies.size(); ++index)
-    grouped[filled[group[index]]++] = dependencies[index];
+    grouped[filled[group[index]]++] = &dependencies[index];
 
   MergeResult result;
   result.merged.reserve(dependencies.size());
   result.versions.reserve(sizes.size());
+  Dependencies members;
+  const std::vector<VersionConstraint> none;
   for (std::size_t g = 0; g < sizes.size(); ++g) {
-    const std::span<const std::shared_ptr<const Dependency>> members(grouped.data() + starts[g], sizes[g]);
+    members.clear();
+    for (std::size_t at = starts[g]; at < starts[g + 1]; ++at) members.push_back(*grouped[at]);
     const std::shared_ptr<const Module>& module = members.front()->module();
     const auto keep = [&](const VersionConstraint& version, bool rewrite) {
       for (const auto& dependency : members) {
-        result.merged.push_back(rewrite ? dependency->withVersionConstraint(version) : dependency);
+        const bool same = !rewrite || dependency->versionConstraint() == version;
+        result.merged.push_back(same ? dependency : dependency->withVersionConstraint(version));
       }
       result.versions.insert_or_assign(module, version);
     };
@@ -115,16 +127,15 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
       keep(members.front()->versionConstraint(), false);
       continue;
     }
-    std::vector<VersionConstraint> constraints;
-    constraints.reserve(members.size());
-    for (const auto& dependency : members) constraints.push_back(dependency->versionConstraint());
-    if (moduleOverrides != overrides.end()) {
-      constraints.insert(constraints.end(), moduleOverrides->second.begin(), moduleOverrides->second.end());
-    }
+    const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
     const version::ConstraintReconciliation strategy = reconcilerByMod(module, reconciliation);
     std::optional<std::optional<VersionConstraint>> known;
-    if (remembered != nullptr) known = remembered->find(module, strategy, constraints);
+    if (remembered != nullptr) known = remembered->find(module, strategy, members, extra);
     if (!known) {
+      std::vector<VersionConstraint> constraints;
+      constraints.reserve(members.size() + extra.size());
+      for (const auto& dependency : members) constraints.push_back(dependency->versionConstraint());
+      constraints.insert(constraints.end(), extra.begin(), extra.end());
       known = strategy.reconcile(constraints);
       if (remembered != nullptr) remembered->remember(module, strategy, std::move(constraints), *known);
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -48,12 +49,13 @@ struct MergeResult {
 /// Safe to share between threads.
 class ReconciledConstraints {
  public:
-  /// The outcome for these constraints under this strategy, or none when
-  /// they are not the ones remembered; a failed reconciliation is a null
-  /// constraint inside.
+  /// The outcome for the members' constraints followed by `extra` under
+  /// this strategy, or none when they are not the ones remembered; a failed
+  /// reconciliation is a null constraint inside.
   std::optional<std::optional<version::VersionConstraint>> find(
       const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
-      const std::vector<version::VersionConstraint>& constraints) const;
+      std::span<const std::shared_ptr<const Dependency>> members,
+      std::span<const version::VersionConstraint> extra) const;
   void remember(const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
                 std::vector<version::VersionConstraint> constraints, std::optional<version::VersionConstraint> outcome);
 

@@ -7,6 +7,7 @@
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
+#include "dirizada/util/pointer_index.h"
 #include "platform/failure.h"
 
 namespace dirizada::core {
@@ -105,57 +106,86 @@ const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
   });
 }
 
-const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
-  return views().remainingDependencies.get([this] {
-    DependencyHashSet roots;
-    for (const DependencyPtr& root : processedRootDependencies()) roots.insert(root->clearVersion());
+const Resolution::Reachability& Resolution::reachability() const {
+  return views().reachability.get([this] {
     // What nothing still brought in drops, until nothing more drops: a
     // dependency only dropped ones brought in drops too, while dependencies
     // that only bring in each other stay. Each dependency counts the
     // bringers that may still keep it; dropping one lowers its children's
-    // counts.
-    const ReverseDependencies& reverse = reverseDependencies();
-    std::unordered_map<const Dependency*, std::size_t> indexOf;
-    indexOf.reserve(reverse.size());
-    std::vector<const DependencyPtr*> keys;
-    keys.reserve(reverse.size());
-    for (const auto& [dependency, dependents] : reverse) {
-      indexOf.emplace(dependency.get(), keys.size());
-      keys.push_back(&dependency);
+    // counts. This runs at every step over the whole graph, so nodes are
+    // numbers and edges flat lists.
+    const MergeResult& next = nextDependenciesAndConflicts();
+    Reachability graph;
+    util::PointerIndex nodes(next.merged.size() + next.conflicts.size());
+    const auto node = [&](const DependencyPtr& dependency) {
+      const DependencyPtr bare = dependency->clearVersion();
+      const auto [number, isNew] = nodes.add(bare.get());
+      if (isNew) graph.source.push_back(dependency.get());
+      return static_cast<std::uint32_t>(number);
+    };
+    graph.nodeOfMerged.reserve(next.merged.size());
+    for (const DependencyPtr& dependency : next.merged) graph.nodeOfMerged.push_back(node(dependency));
+    for (const DependencyPtr& dependency : next.conflicts) node(dependency);
+    const std::size_t count = graph.source.size();
+
+    graph.isRoot.assign(count, false);
+    for (const DependencyPtr& root : processedRootDependencies()) {
+      const std::size_t number = nodes.find(root->clearVersion().get());
+      if (number != util::PointerIndex::npos) graph.isRoot[number] = true;
     }
-    std::vector<std::size_t> keepers(keys.size(), 0);
-    std::vector<std::vector<std::size_t>> children(keys.size());
-    std::vector<bool> isRoot(keys.size());
-    std::size_t index = 0;
-    for (const auto& [dependency, dependents] : reverse) {
-      isRoot[index] = roots.contains(dependency);
-      for (const DependencyPtr& parent : dependents) {
-        const auto parentIndex = indexOf.find(parent.get());
-        if (parentIndex != indexOf.end()) {
-          ++keepers[index];
-          children[parentIndex->second].push_back(index);
-        } else if (roots.contains(parent)) {
-          ++keepers[index];
-        }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+    std::vector<bool> isChild(count, false);
+    for (std::size_t index = 0; index < next.merged.size(); ++index) {
+      const SharedFinalDependencies children = sharedFinalDependencies(next.merged[index]);
+      if (children.isLeft()) continue;
+      for (const DependencyPtr& child : *children.right()) {
+        const std::size_t number = nodes.find(child->clearVersion().get());
+        if (number == util::PointerIndex::npos) continue;
+        edges.emplace_back(graph.nodeOfMerged[index], static_cast<std::uint32_t>(number));
+        isChild[number] = true;
       }
-      ++index;
     }
-    std::vector<bool> dropped(keys.size(), false);
-    std::vector<std::size_t> toDrop;
-    for (std::size_t key = 0; key < keys.size(); ++key) {
-      if (keepers[key] == 0 && !isRoot[key]) toDrop.push_back(key);
+    // Only children can be dropped, so only their edges lower counts.
+    std::vector<std::uint32_t> keepers(count, 0);
+    std::vector<std::uint32_t> starts(count + 1, 0);
+    for (const auto& [parent, child] : edges) {
+      if (isChild[parent] || graph.isRoot[parent]) ++keepers[child];
+      if (isChild[parent]) ++starts[parent + 1];
+    }
+    for (std::size_t number = 0; number < count; ++number) starts[number + 1] += starts[number];
+    std::vector<std::uint32_t> childrenOf(starts[count]);
+    std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
+    for (const auto& [parent, child] : edges) {
+      if (isChild[parent]) childrenOf[filled[parent]++] = child;
+    }
+    std::vector<bool> dropped(count, false);
+    std::vector<std::uint32_t> toDrop;
+    for (std::uint32_t number = 0; number < count; ++number) {
+      if (isChild[number] && keepers[number] == 0 && !graph.isRoot[number]) toDrop.push_back(number);
     }
     while (!toDrop.empty()) {
-      const std::size_t key = toDrop.back();
+      const std::uint32_t number = toDrop.back();
       toDrop.pop_back();
-      dropped[key] = true;
-      for (const std::size_t child : children[key]) {
-        if (!dropped[child] && --keepers[child] == 0 && !isRoot[child]) toDrop.push_back(child);
+      dropped[number] = true;
+      for (std::uint32_t at = starts[number]; at < starts[number + 1]; ++at) {
+        const std::uint32_t child = childrenOf[at];
+        if (!dropped[child] && --keepers[child] == 0 && !graph.isRoot[child]) toDrop.push_back(child);
       }
     }
-    DependencyHashSet remaining = std::move(roots);
-    for (std::size_t key = 0; key < keys.size(); ++key) {
-      if (!dropped[key]) remaining.insert(*keys[key]);
+    graph.keptChild.assign(count, false);
+    for (std::size_t number = 0; number < count; ++number)
+      graph.keptChild[number] = isChild[number] && !dropped[number];
+    return graph;
+  });
+}
+
+const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
+  return views().remainingDependencies.get([this] {
+    DependencyHashSet remaining;
+    for (const DependencyPtr& root : processedRootDependencies()) remaining.insert(root->clearVersion());
+    const Reachability& graph = reachability();
+    for (std::size_t node = 0; node < graph.source.size(); ++node) {
+      if (graph.keptChild[node]) remaining.insert(graph.source[node]->clearVersion());
     }
     return remaining;
   });
@@ -163,11 +193,14 @@ const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
 
 const Resolution::DependencyList& Resolution::newDependencies() const {
   return views().newDependencies.get([this] {
-    const DependencyHashSet& remaining = remainingDependencies();
+    const Reachability& graph = reachability();
+    const DependencyList& merged = nextDependenciesAndConflicts().merged;
     DependencyList kept;
-    DependencyHashSet seen;
-    for (const DependencyPtr& dependency : nextDependenciesAndConflicts().merged) {
-      if (remaining.contains(dependency->clearVersion()) && seen.insert(dependency).second) kept.push_back(dependency);
+    util::PointerIndex seen(merged.size());
+    for (std::size_t index = 0; index < merged.size(); ++index) {
+      if (graph.kept(graph.nodeOfMerged[index]) && seen.add(merged[index].get()).second) {
+        kept.push_back(merged[index]);
+      }
     }
     return kept;
   });
@@ -175,16 +208,25 @@ const Resolution::DependencyList& Resolution::newDependencies() const {
 
 const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
   return views().missingFromCache.get([this] {
-    OrderedKeys missing;
-    const auto consider = [&](const ModuleVersion& key) {
-      if (!projectCache0().contains(key) && !errorCache().contains(key)) missing.add(key);
+    // Most dependencies are merged ones held already, and most are cached:
+    // each is looked up once, and only the members missing are put in order.
+    const auto notCached = [this](const ModuleVersion& key) {
+      return !projectCache0().contains(key) && !errorCache().contains(key);
     };
-    for (const BomDependency& bom : allBomModuleVersions()) consider(bom.moduleVersionConstraint());
-    for (const DependencyPtr& dependency : dependencies()) {
-      consider({dependency->module(), dependency->versionConstraint()});
+    util::PointerIndex looked;
+    const auto isMissing = [&](const DependencyPtr& dependency) {
+      return looked.add(dependency.get()).second && notCached({dependency->module(), dependency->versionConstraint()});
+    };
+    OrderedKeys missing;
+    for (const BomDependency& bom : allBomModuleVersions()) {
+      const ModuleVersion key = bom.moduleVersionConstraint();
+      if (notCached(key)) missing.add(key);
+    }
+    for (const DependencyPtr& dependency : dependencySet().members(isMissing)) {
+      missing.add({dependency->module(), dependency->versionConstraint()});
     }
     for (const DependencyPtr& dependency : nextDependenciesAndConflicts().merged) {
-      consider({dependency->module(), dependency->versionConstraint()});
+      if (isMissing(dependency)) missing.add({dependency->module(), dependency->versionConstraint()});
     }
     return std::move(missing).take();
   });
@@ -193,19 +235,20 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
 bool Resolution::isDone() const {
   return views().isDone.get([this] {
     if (!missingFromCache().empty()) return false;
+    // The next dependencies and conflicts, each once, must be exactly the
+    // members and the conflicts held.
+    const auto holdsExactly = [](const auto& held, std::initializer_list<const DependencyList*> lists) {
+      util::PointerIndex distinct;
+      for (const DependencyList* list : lists) {
+        for (const DependencyPtr& dependency : *list) {
+          if (distinct.add(dependency.get()).second && !held.contains(dependency)) return false;
+        }
+      }
+      return distinct.size() == held.size();
+    };
     const DependencyList& conflicting = nextDependenciesAndConflicts().conflicts;
-    DependencyHashSet next(newDependencies().begin(), newDependencies().end());
-    next.insert(conflicting.begin(), conflicting.end());
-    if (next.size() != dependencySet().size()) return false;
-    for (const DependencyPtr& dependency : next) {
-      if (!dependencySet().contains(dependency)) return false;
-    }
-    const DependencyHashSet conflictSet(conflicting.begin(), conflicting.end());
-    if (conflictSet.size() != conflicts().size()) return false;
-    for (const DependencyPtr& dependency : conflictSet) {
-      if (!conflicts().contains(dependency)) return false;
-    }
-    return true;
+    return holdsExactly(dependencySet(), {&newDependencies(), &conflicting}) &&
+           holdsExactly(conflicts(), {&conflicting});
   });
 }
 

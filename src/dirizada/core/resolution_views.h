@@ -2,14 +2,30 @@
 // The inside of a resolution state: its fields and the views it computes
 // once. Private to the files that implement Resolution.
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
 
 namespace dirizada::core {
+
+struct Resolution::Reachability {
+  /// Each dependency of the merge and of its conflicts, version cleared, is
+  /// a node, numbered in the order met; `source` holds one dependency per
+  /// node whose cleared version it is.
+  std::vector<const Dependency*> source;
+  std::vector<bool> isRoot;
+  /// Brought in by a node and not dropped.
+  std::vector<bool> keptChild;
+  /// The node of each merged dependency.
+  std::vector<std::uint32_t> nodeOfMerged;
+
+  bool kept(std::size_t node) const { return isRoot[node] || keptChild[node]; }
+};
 
 struct Resolution::Views {
   template <class T>
@@ -28,6 +44,7 @@ struct Resolution::Views {
   Lazy<DependencyList> processedRootDependencies;
   Lazy<TransitiveDependenciesAndErrors> transitiveDependenciesAndErrors;
   Lazy<MergeResult> nextDependenciesAndConflicts;
+  Lazy<Reachability> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
   Lazy<DependencyList> newDependencies;
   Lazy<std::vector<ModuleVersion>> missingFromCache;
