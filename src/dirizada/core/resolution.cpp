@@ -60,12 +60,13 @@ const std::set<Type>& Resolution::defaultTypes() {
 
 Resolution Resolution::apply() { return Resolution(Fields{}); }
 
-Resolution::Resolution(Fields fields)
-    : impl_(std::make_shared<const Impl>(std::move(fields), std::make_shared<ReconciledConstraints>(),
-                                         std::make_shared<InheritedProperties>())) {}
+Resolution::Resolution(Fields fields) {
+  auto merging = std::make_shared<IncrementalMerge>(fields.forceVersions0, fields.reconciliation0);
+  impl_ = std::make_shared<const Impl>(std::move(fields), std::move(merging), std::make_shared<InheritedProperties>());
+}
 
 Resolution Resolution::successor(Fields fields) const {
-  auto next = std::make_shared<const Impl>(std::move(fields), impl_->reconciled, impl_->inheritedProperties);
+  auto next = std::make_shared<const Impl>(std::move(fields), impl_->merging, impl_->inheritedProperties);
   // Without BOMs the processed roots depend on the roots and the default
   // configuration alone, which a next state mostly keeps.
   const Fields& kept = next->fields;

@@ -47,6 +47,37 @@ std::optional<VersionConstraint> forcedVersion(const std::shared_ptr<const Modul
   return std::nullopt;
 }
 
+// The version the module's dependencies merge to, none for a conflict.
+std::optional<VersionConstraint> outcomeOf(const std::shared_ptr<const Module>& module,
+                                           std::span<const std::shared_ptr<const Dependency>> members,
+                                           const std::vector<VersionConstraint>& extra,
+                                           const ModuleVersions& forceVersions,
+                                           const ReconciliationByModule& reconciliation,
+                                           ReconciledConstraints* remembered) {
+  if (auto forced = forcedVersion(module, forceVersions)) return forced;
+  if (members.size() == 1 && extra.empty()) return members.front()->versionConstraint();
+  const version::ConstraintReconciliation strategy = reconcilerByMod(module, reconciliation);
+  if (remembered != nullptr) {
+    if (auto known = remembered->find(module, strategy, members, extra)) return *known;
+  }
+  std::vector<VersionConstraint> constraints;
+  constraints.reserve(members.size() + extra.size());
+  for (const auto& dependency : members) constraints.push_back(dependency->versionConstraint());
+  constraints.insert(constraints.end(), extra.begin(), extra.end());
+  std::optional<VersionConstraint> outcome = strategy.reconcile(constraints);
+  if (remembered != nullptr) remembered->remember(module, strategy, std::move(constraints), outcome);
+  return outcome;
+}
+
+// The members, each carrying `version`.
+void keepWithVersion(std::span<const std::shared_ptr<const Dependency>> members, const VersionConstraint& version,
+                     Dependencies& kept) {
+  for (const auto& dependency : members) {
+    kept.push_back(dependency->versionConstraint() == version ? dependency
+                                                              : dependency->withVersionConstraint(version));
+  }
+}
+
 }  // namespace
 
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
@@ -111,41 +142,82 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
     members.clear();
     for (std::size_t at = starts[g]; at < starts[g + 1]; ++at) members.push_back(*grouped[at]);
     const std::shared_ptr<const Module>& module = members.front()->module();
-    const auto keep = [&](const VersionConstraint& version, bool rewrite) {
-      for (const auto& dependency : members) {
-        const bool same = !rewrite || dependency->versionConstraint() == version;
-        result.merged.push_back(same ? dependency : dependency->withVersionConstraint(version));
-      }
-      result.versions.insert_or_assign(module, version);
-    };
-    if (const auto forced = forcedVersion(module, forceVersions)) {
-      keep(*forced, true);
-      continue;
-    }
     const auto moduleOverrides = overrides.find(module);
-    if (members.size() == 1 && moduleOverrides == overrides.end()) {
-      keep(members.front()->versionConstraint(), false);
-      continue;
-    }
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
-    const version::ConstraintReconciliation strategy = reconcilerByMod(module, reconciliation);
-    std::optional<std::optional<VersionConstraint>> known;
-    if (remembered != nullptr) known = remembered->find(module, strategy, members, extra);
-    if (!known) {
-      std::vector<VersionConstraint> constraints;
-      constraints.reserve(members.size() + extra.size());
-      for (const auto& dependency : members) constraints.push_back(dependency->versionConstraint());
-      constraints.insert(constraints.end(), extra.begin(), extra.end());
-      known = strategy.reconcile(constraints);
-      if (remembered != nullptr) remembered->remember(module, strategy, std::move(constraints), *known);
-    }
-    if (*known) {
-      keep(**known, true);
+    if (const auto version = outcomeOf(module, members, extra, forceVersions, reconciliation, remembered)) {
+      keepWithVersion(members, *version, result.merged);
+      result.versions.insert_or_assign(module, *version);
     } else {
       result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
     }
   }
   return result;
+}
+
+IncrementalMerge::IncrementalMerge(ModuleVersions forceVersions, ReconciliationByModule reconciliation)
+    : forceVersions_(std::move(forceVersions)), reconciliation_(std::move(reconciliation)) {}
+
+std::shared_ptr<const MergeResult> IncrementalMerge::merge(Dependencies dependencies) {
+  std::lock_guard lock(mutex_);
+  std::size_t common = 0;
+  const std::size_t shorter = std::min(merged_.size(), dependencies.size());
+  while (common < shorter && merged_[common] == dependencies[common]) ++common;
+  if (last_ && common == merged_.size() && common == dependencies.size()) return last_;
+  std::size_t from = merged_.size();
+  if (common < merged_.size()) {
+    groups_.clear();
+    groupOf_ = util::PointerIndex(dependencies.size());
+    overrides_.clear();
+    from = 0;
+  }
+  merged_ = std::move(dependencies);
+  extend(from);
+  return last_;
+}
+
+void IncrementalMerge::extend(std::size_t from) {
+  std::vector<std::size_t> touched;
+  const auto touch = [&](std::size_t group) {
+    if (!groups_[group].touched) touched.push_back(group);
+    groups_[group].touched = true;
+  };
+  for (std::size_t index = from; index < merged_.size(); ++index) {
+    const std::shared_ptr<const Dependency>& dependency = merged_[index];
+    const auto [group, isNew] = groupOf_.add(dependency->module().get());
+    if (isNew) groups_.push_back(Group{dependency->module()});
+    groups_[group].members.push_back(dependency);
+    touch(group);
+    if (dependency->overrides().isEmpty()) continue;
+    for (const auto& [key, values] : dependency->overrides().global().entries()) {
+      const auto fake = values.fakeDependency(key);
+      overrides_[fake->module()].push_back(fake->versionConstraint());
+      if (const std::size_t carried = groupOf_.find(fake->module().get()); carried != util::PointerIndex::npos) {
+        touch(carried);
+      }
+    }
+  }
+  const std::vector<VersionConstraint> none;
+  for (const std::size_t index : touched) {
+    Group& group = groups_[index];
+    group.touched = false;
+    const auto moduleOverrides = overrides_.find(group.module);
+    const std::vector<VersionConstraint>& extra = moduleOverrides != overrides_.end() ? moduleOverrides->second : none;
+    group.version = outcomeOf(group.module, group.members, extra, forceVersions_, reconciliation_, &remembered_);
+    group.kept.clear();
+    if (group.version) keepWithVersion(group.members, *group.version, group.kept);
+  }
+  auto result = std::make_shared<MergeResult>();
+  result->merged.reserve(merged_.size());
+  result->versions.reserve(groups_.size());
+  for (const Group& group : groups_) {
+    if (group.version) {
+      result->merged.insert(result->merged.end(), group.kept.begin(), group.kept.end());
+      result->versions.emplace(group.module, *group.version);
+    } else {
+      result->conflicts.insert(result->conflicts.end(), group.members.begin(), group.members.end());
+    }
+  }
+  last_ = std::move(result);
 }
 
 std::map<DependencyManagement::Key, std::vector<std::string>> versions(

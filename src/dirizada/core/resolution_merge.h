@@ -20,6 +20,7 @@
 #include "dirizada/core/dependency_management.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
+#include "dirizada/util/pointer_index.h"
 #include "dirizada/version/constraint_reconciliation.h"
 #include "dirizada/version/version_constraint.h"
 
@@ -78,6 +79,45 @@ class ReconciledConstraints {
 MergeResult merge0(const std::vector<std::shared_ptr<const Dependency>>& dependencies,
                    const ModuleVersions& forceVersions, const ReconciliationByModule& reconciliation,
                    ReconciledConstraints* remembered = nullptr);
+
+/// `merge0` under fixed forced versions and strategies, keeping the last
+/// list merged: the states of one resolution mostly merge the list of the
+/// state before, or that list with the final dependencies of newly held
+/// dependencies after it, and then only the modules those touch are merged
+/// again. Safe to share between threads.
+class IncrementalMerge {
+ public:
+  IncrementalMerge(ModuleVersions forceVersions, ReconciliationByModule reconciliation);
+  IncrementalMerge(const IncrementalMerge&) = delete;
+  IncrementalMerge& operator=(const IncrementalMerge&) = delete;
+
+  /// What `merge0` gives for `dependencies` under these strategies.
+  std::shared_ptr<const MergeResult> merge(std::vector<std::shared_ptr<const Dependency>> dependencies);
+
+ private:
+  // One module's dependencies in list order, and what the merge keeps of them.
+  struct Group {
+    std::shared_ptr<const Module> module;
+    std::vector<std::shared_ptr<const Dependency>> members;
+    bool touched = false;
+    /// None for a conflict.
+    std::optional<version::VersionConstraint> version;
+    std::vector<std::shared_ptr<const Dependency>> kept;
+  };
+  // Merges the dependencies from `from` on into the groups.
+  void extend(std::size_t from);
+
+  const ModuleVersions forceVersions_;
+  const ReconciliationByModule reconciliation_;
+  std::mutex mutex_;
+  ReconciledConstraints remembered_;
+  std::vector<std::shared_ptr<const Dependency>> merged_;
+  std::vector<Group> groups_;
+  util::PointerIndex groupOf_;
+  // The global strict versions carried for each module, in carrying order.
+  std::unordered_map<std::shared_ptr<const Module>, std::vector<version::VersionConstraint>> overrides_;
+  std::shared_ptr<const MergeResult> last_;
+};
 /// The module's strategy, or the default one when none is given.
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
                                                   const ReconciliationByModule& reconciliation);

@@ -78,11 +78,11 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
 }
 
 const MergeResult& Resolution::nextDependenciesAndConflicts() const {
-  return views().nextDependenciesAndConflicts.get([this] {
+  return *views().nextDependenciesAndConflicts.get([this] {
     DependencyList all = processedRootDependencies();
     const DependencyList& transitive = transitiveDependencies();
     all.insert(all.end(), transitive.begin(), transitive.end());
-    return merge0(all, forceVersions0(), reconciliation0(), impl_->reconciled.get());
+    return impl_->merging->merge(std::move(all));
   });
 }
 

@@ -43,7 +43,7 @@ struct Resolution::Views {
 
   Lazy<DependencyList> processedRootDependencies;
   Lazy<TransitiveDependenciesAndErrors> transitiveDependenciesAndErrors;
-  Lazy<MergeResult> nextDependenciesAndConflicts;
+  Lazy<std::shared_ptr<const MergeResult>> nextDependenciesAndConflicts;
   Lazy<Reachability> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
   Lazy<DependencyList> newDependencies;
@@ -65,15 +65,13 @@ struct Resolution::Views {
 };
 
 struct Resolution::Impl {
-  Impl(Fields fields, std::shared_ptr<ReconciledConstraints> reconciled,
+  Impl(Fields fields, std::shared_ptr<IncrementalMerge> merging,
        std::shared_ptr<InheritedProperties> inheritedProperties)
-      : fields(std::move(fields)),
-        reconciled(std::move(reconciled)),
-        inheritedProperties(std::move(inheritedProperties)) {}
+      : fields(std::move(fields)), merging(std::move(merging)), inheritedProperties(std::move(inheritedProperties)) {}
   Fields fields;
   mutable Views views;
   // Shared with the states this one steps to, which keep its strategies.
-  std::shared_ptr<ReconciledConstraints> reconciled;
+  std::shared_ptr<IncrementalMerge> merging;
   std::shared_ptr<InheritedProperties> inheritedProperties;
 };
 

@@ -163,6 +163,51 @@ TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
   EXPECT_EQ(*versionOf({"[1.0,2.0)", "1.5"}), *first);
 }
 
+// One merge fed the lists of successive steps, in turns that extend the
+// last list, repeat it or change it inside, gives what a fresh merge of each
+// list gives: a module touched again is merged again, including by a
+// strict version arriving after the module's own dependencies.
+TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
+  const auto a = module("org", "a");
+  const auto b = module("org", "b");
+  const auto lib = module("org", "lib");
+  const auto forced = module("org", "forced");
+  const auto carrier = dependency(module("org", "app"), "1")->withOverrides(libOverride("[2.0,3.0)", true));
+  const auto a1 = dependency(a, "1.0");
+  const auto aRange = dependency(a, "[1.0,2.0)");
+  const auto aFar = dependency(a, "[3.0,4.0)");
+  const auto b1 = dependency(b, "1.0");
+  const auto lib25 = dependency(lib, "2.5");
+  const auto lib15 = dependency(lib, "1.5");
+  const auto forced1 = dependency(forced, "1");
+  using List = std::vector<std::shared_ptr<const Dependency>>;
+  struct Step {
+    const char* name;
+    List dependencies;
+  };
+  const Step steps[] = {
+      {"first list", {a1, b1, forced1}},
+      {"extended by a new module and a known one", {a1, b1, forced1, lib25, aRange}},
+      {"the same list again", {a1, b1, forced1, lib25, aRange}},
+      {"extended by a strict version for a merged module", {a1, b1, forced1, lib25, aRange, carrier}},
+      {"extended into a conflict", {a1, b1, forced1, lib25, aRange, carrier, aFar}},
+      {"changed inside", {b1, lib15, carrier, a1}},
+      {"shortened", {b1, lib15}},
+      {"emptied", {}},
+      {"started again", {forced1, a1, aRange}},
+  };
+  const ModuleVersions forcing{{forced, constraint("5")}};
+  IncrementalMerge incremental(forcing, nullptr);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const MergeResult fresh = merge0(step.dependencies, forcing, nullptr);
+    const auto merged = incremental.merge(step.dependencies);
+    EXPECT_EQ(merged->merged, fresh.merged);
+    EXPECT_EQ(merged->conflicts, fresh.conflicts);
+    EXPECT_EQ(merged->versions, fresh.versions);
+  }
+}
+
 TEST(StatedVersions, PerKeySkippingSettledKeysAndUnusedConfigurations) {
   const auto entry = [](std::string config, std::string name, std::string version) {
     return Project::Entry{Variant::Configuration{Configuration(std::move(config))},
