@@ -114,20 +114,20 @@ std::vector<std::string> FileCache::actualChecksums() const {
 
 FileCache::FileResult FileCache::file(const util::Artifact& artifact, std::int32_t budget) const {
   if (cachePolicies.empty()) throw platform::Failure(platform::kIllegalArgumentException, "no cache policy");
-  const FileCache self = *this;
+  const Snapshot self = std::make_shared<const FileCache>(*this);
   // One deferred step readies the logger and settles the authentication,
   // which is the same for every policy: each step is a hand-off between
   // threads, and a download of a small file costs little more than a few.
   const auto settled = util::Task<util::Artifact>::delay([self, artifact] {
-    self.logger->checkInitialized();
-    return self.withSettledAuthentication(artifact);
+    self->logger->checkInitialized();
+    return self->withSettledAuthentication(artifact);
   });
   return FileResult(settled.flatMap([self, budget](const util::Artifact& settledArtifact) {
-    FileResult result = self.filePerPolicy0(settledArtifact, self.cachePolicies.front(), budget);
-    for (std::size_t i = 1; i < self.cachePolicies.size(); ++i) {
-      const CachePolicy* policy = self.cachePolicies[i];
+    FileResult result = filePerPolicy0(self, settledArtifact, self->cachePolicies.front(), budget);
+    for (std::size_t i = 1; i < self->cachePolicies.size(); ++i) {
+      const CachePolicy* policy = self->cachePolicies[i];
       result = result.orElse(
-          [self, settledArtifact, policy, budget] { return self.filePerPolicy0(settledArtifact, policy, budget); });
+          [self, settledArtifact, policy, budget] { return filePerPolicy0(self, settledArtifact, policy, budget); });
     }
     return result.computation();
   }));
@@ -141,37 +141,35 @@ util::Artifact FileCache::withSettledAuthentication(const util::Artifact& artifa
   return artifact;
 }
 
-FileCache::FileResult FileCache::filePerPolicy(const util::Artifact& artifact, const CachePolicy* policy,
-                                               std::int32_t budget) const {
-  const FileCache self = *this;
+FileCache::FileResult FileCache::filePerPolicy(const Snapshot& self, const util::Artifact& artifact,
+                                               const CachePolicy* policy, std::int32_t budget) {
   return FileResult(util::Task<util::Artifact>::delay([self, artifact] {
-                      return self.withSettledAuthentication(artifact);
+                      return self->withSettledAuthentication(artifact);
                     }).flatMap([self, policy, budget](const util::Artifact& settled) {
-    return self.filePerPolicy0(settled, policy, budget).computation();
+    return filePerPolicy0(self, settled, policy, budget).computation();
   }));
 }
 
-util::Task<std::vector<DownloadResult>> FileCache::download(const util::Artifact& artifact,
-                                                            const CachePolicy* policy) const {
+util::Task<std::vector<DownloadResult>> FileCache::download(const Snapshot& self, const util::Artifact& artifact,
+                                                            const CachePolicy* policy) {
   auto downloader = std::make_shared<internal::Downloader>();
   downloader->artifact = artifact;
   downloader->cachePolicy = policy;
-  downloader->location = location;
-  downloader->actualChecksums = actualChecksums();
-  const FileCache self = *this;
+  downloader->location = self->location;
+  downloader->actualChecksums = self->actualChecksums();
   downloader->allCredentials =
-      std::make_shared<const internal::Downloader::CredentialsTask>([self] { return self.allCredentials0(); });
-  downloader->logger = logger;
-  downloader->pool = pool;
-  downloader->ttl = ttl;
-  downloader->localArtifactsShouldBeCached = localArtifactsShouldBeCached;
-  downloader->followHttpToHttpsRedirections = followHttpToHttpsRedirections;
-  downloader->followHttpsToHttpRedirections = followHttpsToHttpRedirections;
-  downloader->maxRedirections = maxRedirections;
-  downloader->sslRetry = retry;
-  downloader->bufferSize = bufferSize;
-  downloader->classLoaders = classLoaders;
-  downloader->clock = clock;
+      std::make_shared<const internal::Downloader::CredentialsTask>([self] { return self->allCredentials0(); });
+  downloader->logger = self->logger;
+  downloader->pool = self->pool;
+  downloader->ttl = self->ttl;
+  downloader->localArtifactsShouldBeCached = self->localArtifactsShouldBeCached;
+  downloader->followHttpToHttpsRedirections = self->followHttpToHttpsRedirections;
+  downloader->followHttpsToHttpRedirections = self->followHttpsToHttpRedirections;
+  downloader->maxRedirections = self->maxRedirections;
+  downloader->sslRetry = self->retry;
+  downloader->bufferSize = self->bufferSize;
+  downloader->classLoaders = self->classLoaders;
+  downloader->clock = self->clock;
   // The engine's own retries follow the process defaults.
   downloader->retry = CacheDefaults::retryCount();
   downloader->retryBackoffInitialDelay = CacheDefaults::retryBackoffInitialDelay();
@@ -179,66 +177,66 @@ util::Task<std::vector<DownloadResult>> FileCache::download(const util::Artifact
   return internal::PerArtifact::download(downloader);
 }
 
-FileCache::FileResult FileCache::filePerPolicy0(const util::Artifact& artifact, const CachePolicy* policy,
-                                                std::int32_t budget) const {
+FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const util::Artifact& artifact,
+                                                const CachePolicy* policy, std::int32_t budget) {
   using Result = FileResult::Result;
-  const FileCache self = *this;
   // The combination of the results and the corrupt-file handling run as one
   // step after the download, and a checksum check as one more.
-  return FileResult(
-      download(artifact, policy).flatMap([self, artifact, policy, budget](const std::vector<DownloadResult>& results) {
-        const auto failed = [&](ArtifactErrorPtr error) {
-          return self.afterError(artifact, policy, budget, std::move(error));
-        };
-        const DownloadResult& main = results.front();
-        if (main.errorOpt) return failed(main.errorOpt);
-        std::map<std::string, ArtifactErrorPtr> downloads;
-        for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
-        const auto candidates = checksumCandidates(artifact, self.checksums, downloads);
-        const auto chosen = chooseChecksum(candidates);
-        if (!chosen) return failed(checksumErrors(candidates));
-        if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
-        const std::string sumType = *chosen->sumType;
-        const std::filesystem::path file = main.file;
-        const CacheLocation cache{self.location, self.localArtifactsShouldBeCached};
-        return util::Task<Result>::schedule(self.pool,
-                                            [cache, artifact, sumType, file]() -> Result {
-                                              if (ArtifactErrorPtr error = validateChecksum(cache, artifact, sumType))
-                                                return util::Left(error);
-                                              return util::Right(file);
-                                            })
-            .flatMap([self, artifact, policy, budget](const Result& checked) {
-              if (checked.isRight()) return util::Task<Result>::point(checked);
-              return self.afterError(artifact, policy, budget, checked.left());
-            });
-      }));
+  return FileResult(download(self, artifact, policy)
+                        .flatMap([self, artifact, policy, budget](const std::vector<DownloadResult>& results) {
+                          const auto failed = [&](ArtifactErrorPtr error) {
+                            return afterError(self, artifact, policy, budget, std::move(error));
+                          };
+                          const DownloadResult& main = results.front();
+                          if (main.errorOpt) return failed(main.errorOpt);
+                          std::map<std::string, ArtifactErrorPtr> downloads;
+                          for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
+                          const auto candidates = checksumCandidates(artifact, self->checksums, downloads);
+                          const auto chosen = chooseChecksum(candidates);
+                          if (!chosen) return failed(checksumErrors(candidates));
+                          if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
+                          const std::string sumType = *chosen->sumType;
+                          const std::filesystem::path file = main.file;
+                          const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
+                          return util::Task<Result>::schedule(
+                                     self->pool,
+                                     [cache, artifact, sumType, file]() -> Result {
+                                       if (ArtifactErrorPtr error = validateChecksum(cache, artifact, sumType))
+                                         return util::Left(error);
+                                       return util::Right(file);
+                                     })
+                              .flatMap([self, artifact, policy, budget](const Result& checked) {
+                                if (checked.isRight()) return util::Task<Result>::point(checked);
+                                return afterError(self, artifact, policy, budget, checked.left());
+                              });
+                        }));
 }
 
-util::Task<FileCache::FileResult::Result> FileCache::afterError(const util::Artifact& artifact,
+util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& self, const util::Artifact& artifact,
                                                                 const CachePolicy* policy, std::int32_t budget,
-                                                                ArtifactErrorPtr error) const {
+                                                                ArtifactErrorPtr error) {
   using Result = FileResult::Result;
-  const FileCache self = *this;
   if (const auto wrong = asKind<WrongChecksum>(error)) {
-    const CacheLocation cache{location, localArtifactsShouldBeCached};
+    const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
     const std::filesystem::path file = cache.fileOf(artifact.url, artifact);
     const std::filesystem::path sumFile = wrong->sumFile();
-    if (budget >= 1 && liesInside(location, file) && liesInside(location, sumFile)) {
-      return util::Task<std::monostate>::schedule(pool,
+    if (budget >= 1 && liesInside(self->location, file) && liesInside(self->location, sumFile)) {
+      return util::Task<std::monostate>::schedule(self->pool,
                                                   [self, artifact, file, sumFile, error] {
                                                     std::error_code ignored;
                                                     std::filesystem::remove(file, ignored);
                                                     std::filesystem::remove(sumFile, ignored);
                                                     clearAuxiliaryFiles(file);
-                                                    self.logger->removedCorruptFile(artifact.url, error->description());
+                                                    self->logger->removedCorruptFile(artifact.url,
+                                                                                     error->description());
                                                     return std::monostate{};
                                                   })
           .flatMap([self, artifact, policy, budget](std::monostate) {
-            return self.filePerPolicy0(artifact, policy, budget - 1).computation();
+            return filePerPolicy0(self, artifact, policy, budget - 1).computation();
           });
     }
   } else if (error->kind() == ArtifactError::Kind::ChecksumNotFound && budget >= 1) {
-    return filePerPolicy0(artifact, policy, budget - 1).computation();
+    return filePerPolicy0(self, artifact, policy, budget - 1).computation();
   }
   return util::Task<Result>::point(util::Left(std::move(error)));
 }

@@ -67,11 +67,6 @@ class FileCache {
   /// last policy's error is reported.
   FileResult file(const util::Artifact& artifact) const { return file(artifact, retry); }
   FileResult file(const util::Artifact& artifact, std::int32_t budget) const;
-  FileResult filePerPolicy(const util::Artifact& artifact, const CachePolicy* policy, std::int32_t budget) const;
-  FileResult filePerPolicy0(const util::Artifact& artifact, const CachePolicy* policy, std::int32_t budget) const;
-  /// The results of the artifact's URL and its checksum files under one policy.
-  util::Task<std::vector<internal::DownloadResult>> download(const util::Artifact& artifact,
-                                                             const CachePolicy* policy) const;
   /// A fetch of texts: the file's text, or for a URL ending in "/.links" the
   /// names of the directory's entries, one per line; or the error's text.
   using Fetch = std::function<util::EitherT<std::string, std::string>(const util::Artifact&)>;
@@ -79,8 +74,6 @@ class FileCache {
   static constexpr std::size_t kMaxTextBytes = 16 << 20;
   /// One fetch per cache policy, in order.
   std::vector<Fetch> fetchs() const;
-  util::EitherT<std::string, std::string> fetchPerPolicy(const util::Artifact& artifact,
-                                                         const CachePolicy* policy) const;
 
   /// The entries of every credentials source, read once.
   const std::vector<credentials::DirectCredentials>& allCredentials0() const;
@@ -94,12 +87,27 @@ class FileCache {
   std::string toString() const;
 
  private:
+  // The steps of a lookup share one copy of the settings, made where the
+  // lookup starts: a copy at each step cost a warm lookup dozens of
+  // allocations.
+  using Snapshot = std::shared_ptr<const FileCache>;
+  static FileResult filePerPolicy(const Snapshot& self, const util::Artifact& artifact, const CachePolicy* policy,
+                                  std::int32_t budget);
+  static FileResult filePerPolicy0(const Snapshot& self, const util::Artifact& artifact, const CachePolicy* policy,
+                                   std::int32_t budget);
+  /// The results of the artifact's URL and its checksum files under one policy.
+  static util::Task<std::vector<internal::DownloadResult>> download(const Snapshot& self,
+                                                                    const util::Artifact& artifact,
+                                                                    const CachePolicy* policy);
+  static util::EitherT<std::string, std::string> fetchPerPolicy(const Snapshot& self, const util::Artifact& artifact,
+                                                                const CachePolicy* policy);
   /// The artifact with the authentication of its first matching credentials
   /// entry, unless it carries one already.
   util::Artifact withSettledAuthentication(const util::Artifact& artifact) const;
   /// The corrupt-file handling of an error of filePerPolicy0.
-  util::Task<FileResult::Result> afterError(const util::Artifact& artifact, const CachePolicy* policy,
-                                            std::int32_t budget, ArtifactErrorPtr error) const;
+  static util::Task<FileResult::Result> afterError(const Snapshot& self, const util::Artifact& artifact,
+                                                   const CachePolicy* policy, std::int32_t budget,
+                                                   ArtifactErrorPtr error);
 
   // What copies share: the values computed once.
   struct Shared;

@@ -101,21 +101,22 @@ Text localDirectory(const std::filesystem::path& directory, bool listing) {
 }  // namespace
 
 std::vector<FileCache::Fetch> FileCache::fetchs() const {
+  const Snapshot self = std::make_shared<const FileCache>(*this);
   std::vector<Fetch> fetches;
   for (const CachePolicy* policy : cachePolicies) {
-    const FileCache self = *this;
-    fetches.push_back([self, policy](const util::Artifact& artifact) { return self.fetchPerPolicy(artifact, policy); });
+    fetches.push_back(
+        [self, policy](const util::Artifact& artifact) { return fetchPerPolicy(self, artifact, policy); });
   }
   return fetches;
 }
 
-util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const util::Artifact& requested,
-                                                                  const CachePolicy* policy) const {
+util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const Snapshot& self, const util::Artifact& requested,
+                                                                  const CachePolicy* policy) {
   const bool listing = requested.url.ends_with(kListingSuffix);
   const util::Artifact artifact =
       listing ? requested.withUrl(requested.url.substr(0, requested.url.size() - std::string_view(".links").size()))
               : requested;
-  return filePerPolicy(artifact, policy, retry)
+  return filePerPolicy(self, artifact, policy, self->retry)
       .leftMap([](const ArtifactErrorPtr& error) { return error->description(); })
       .flatMap([artifact, listing](const std::filesystem::path& file) {
         const auto notFound = [](const std::filesystem::path& missing) {
