@@ -118,11 +118,12 @@ FileCache::FileResult FileCache::file(const util::Artifact& artifact, std::int32
   // One deferred step readies the logger and settles the authentication,
   // which is the same for every policy: each step is a hand-off between
   // threads, and a download of a small file costs little more than a few.
-  const auto settled = util::Task<util::Artifact>::delay([self, artifact] {
-    self->logger->checkInitialized();
-    return self->withSettledAuthentication(artifact);
-  });
-  return FileResult(settled.flatMap([self, budget](const util::Artifact& settledArtifact) {
+  const auto settled =
+      util::Task<ArtifactPtr>::delay([self, artifact = std::make_shared<const util::Artifact>(artifact)] {
+        self->logger->checkInitialized();
+        return self->withSettledAuthentication(artifact);
+      });
+  return FileResult(settled.flatMap([self, budget](const ArtifactPtr& settledArtifact) {
     FileResult result = filePerPolicy0(self, settledArtifact, self->cachePolicies.front(), budget);
     for (std::size_t i = 1; i < self->cachePolicies.size(); ++i) {
       const CachePolicy* policy = self->cachePolicies[i];
@@ -133,19 +134,21 @@ FileCache::FileResult FileCache::file(const util::Artifact& artifact, std::int32
   }));
 }
 
-util::Artifact FileCache::withSettledAuthentication(const util::Artifact& artifact) const {
-  if (artifact.authentication) return artifact;
+FileCache::ArtifactPtr FileCache::withSettledAuthentication(const ArtifactPtr& artifact) const {
+  if (artifact->authentication) return artifact;
   for (const auto& entry : allCredentials0()) {
-    if (entry.autoMatches(artifact.url, std::nullopt)) return artifact.withAuthentication(entry.authentication());
+    if (entry.autoMatches(artifact->url, std::nullopt)) {
+      return std::make_shared<const util::Artifact>(artifact->withAuthentication(entry.authentication()));
+    }
   }
   return artifact;
 }
 
-FileCache::FileResult FileCache::filePerPolicy(const Snapshot& self, const util::Artifact& artifact,
+FileCache::FileResult FileCache::filePerPolicy(const Snapshot& self, const ArtifactPtr& artifact,
                                                const CachePolicy* policy, std::int32_t budget) {
-  return FileResult(util::Task<util::Artifact>::delay([self, artifact] {
+  return FileResult(util::Task<ArtifactPtr>::delay([self, artifact] {
                       return self->withSettledAuthentication(artifact);
-                    }).flatMap([self, policy, budget](const util::Artifact& settled) {
+                    }).flatMap([self, policy, budget](const ArtifactPtr& settled) {
     return filePerPolicy0(self, settled, policy, budget).computation();
   }));
 }
@@ -177,12 +180,12 @@ util::Task<std::vector<DownloadResult>> FileCache::download(const Snapshot& self
   return internal::PerArtifact::download(downloader);
 }
 
-FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const util::Artifact& artifact,
+FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const ArtifactPtr& artifact,
                                                 const CachePolicy* policy, std::int32_t budget) {
   using Result = FileResult::Result;
   // The combination of the results and the corrupt-file handling run as one
   // step after the download, and a checksum check as one more.
-  return FileResult(download(self, artifact, policy)
+  return FileResult(download(self, *artifact, policy)
                         .flatMap([self, artifact, policy, budget](const std::vector<DownloadResult>& results) {
                           const auto failed = [&](ArtifactErrorPtr error) {
                             return afterError(self, artifact, policy, budget, std::move(error));
@@ -191,7 +194,7 @@ FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const util
                           if (main.errorOpt) return failed(main.errorOpt);
                           std::map<std::string, ArtifactErrorPtr> downloads;
                           for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
-                          const auto candidates = checksumCandidates(artifact, self->checksums, downloads);
+                          const auto candidates = checksumCandidates(*artifact, self->checksums, downloads);
                           const auto chosen = chooseChecksum(candidates);
                           if (!chosen) return failed(checksumErrors(candidates));
                           if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
@@ -201,7 +204,7 @@ FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const util
                           return util::Task<Result>::schedule(
                                      self->pool,
                                      [cache, artifact, sumType, file]() -> Result {
-                                       if (ArtifactErrorPtr error = validateChecksum(cache, artifact, sumType))
+                                       if (ArtifactErrorPtr error = validateChecksum(cache, *artifact, sumType))
                                          return util::Left(error);
                                        return util::Right(file);
                                      })
@@ -212,13 +215,13 @@ FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const util
                         }));
 }
 
-util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& self, const util::Artifact& artifact,
+util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& self, const ArtifactPtr& artifact,
                                                                 const CachePolicy* policy, std::int32_t budget,
                                                                 ArtifactErrorPtr error) {
   using Result = FileResult::Result;
   if (const auto wrong = asKind<WrongChecksum>(error)) {
     const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
-    const std::filesystem::path file = cache.fileOf(artifact.url, artifact);
+    const std::filesystem::path file = cache.fileOf(artifact->url, *artifact);
     const std::filesystem::path sumFile = wrong->sumFile();
     if (budget >= 1 && liesInside(self->location, file) && liesInside(self->location, sumFile)) {
       return util::Task<std::monostate>::schedule(self->pool,
@@ -227,7 +230,7 @@ util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& 
                                                     std::filesystem::remove(file, ignored);
                                                     std::filesystem::remove(sumFile, ignored);
                                                     clearAuxiliaryFiles(file);
-                                                    self->logger->removedCorruptFile(artifact.url,
+                                                    self->logger->removedCorruptFile(artifact->url,
                                                                                      error->description());
                                                     return std::monostate{};
                                                   })

@@ -87,13 +87,14 @@ class FileCache {
   std::string toString() const;
 
  private:
-  // The steps of a lookup share one copy of the settings, made where the
-  // lookup starts: a copy at each step cost a warm lookup dozens of
-  // allocations.
+  // The steps of a lookup share one copy of the settings and one of the
+  // artifact, made where the lookup starts: a copy at each step cost a warm
+  // lookup dozens of allocations.
   using Snapshot = std::shared_ptr<const FileCache>;
-  static FileResult filePerPolicy(const Snapshot& self, const util::Artifact& artifact, const CachePolicy* policy,
+  using ArtifactPtr = std::shared_ptr<const util::Artifact>;
+  static FileResult filePerPolicy(const Snapshot& self, const ArtifactPtr& artifact, const CachePolicy* policy,
                                   std::int32_t budget);
-  static FileResult filePerPolicy0(const Snapshot& self, const util::Artifact& artifact, const CachePolicy* policy,
+  static FileResult filePerPolicy0(const Snapshot& self, const ArtifactPtr& artifact, const CachePolicy* policy,
                                    std::int32_t budget);
   /// The results of the artifact's URL and its checksum files under one policy.
   static util::Task<std::vector<internal::DownloadResult>> download(const Snapshot& self,
@@ -102,10 +103,10 @@ class FileCache {
   static util::EitherT<std::string, std::string> fetchPerPolicy(const Snapshot& self, const util::Artifact& artifact,
                                                                 const CachePolicy* policy);
   /// The artifact with the authentication of its first matching credentials
-  /// entry, unless it carries one already.
-  util::Artifact withSettledAuthentication(const util::Artifact& artifact) const;
+  /// entry, unless it carries one already (then the same artifact).
+  ArtifactPtr withSettledAuthentication(const ArtifactPtr& artifact) const;
   /// The corrupt-file handling of an error of filePerPolicy0.
-  static util::Task<FileResult::Result> afterError(const Snapshot& self, const util::Artifact& artifact,
+  static util::Task<FileResult::Result> afterError(const Snapshot& self, const ArtifactPtr& artifact,
                                                    const CachePolicy* policy, std::int32_t budget,
                                                    ArtifactErrorPtr error);
 

@@ -113,9 +113,9 @@ std::vector<FileCache::Fetch> FileCache::fetchs() const {
 util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const Snapshot& self, const util::Artifact& requested,
                                                                   const CachePolicy* policy) {
   const bool listing = requested.url.ends_with(kListingSuffix);
-  const util::Artifact artifact =
+  const ArtifactPtr artifact = std::make_shared<const util::Artifact>(
       listing ? requested.withUrl(requested.url.substr(0, requested.url.size() - std::string_view(".links").size()))
-              : requested;
+              : requested);
   return filePerPolicy(self, artifact, policy, self->retry)
       .leftMap([](const ArtifactErrorPtr& error) { return error->description(); })
       .flatMap([artifact, listing](const std::filesystem::path& file) {
@@ -127,9 +127,9 @@ util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const Snapshot
         const std::filesystem::file_status status = std::filesystem::status(file);
         if (!std::filesystem::exists(status)) return notFound(file);
         if (!std::filesystem::is_directory(status)) {
-          return util::EitherT<std::string, std::string>::fromEither(read(file, listing, artifact));
+          return util::EitherT<std::string, std::string>::fromEither(read(file, listing, *artifact));
         }
-        if (artifact.url.starts_with("file:")) {
+        if (artifact->url.starts_with("file:")) {
           return util::EitherT<std::string, std::string>::fromEither(localDirectory(file, listing));
         }
         const std::filesystem::path page = file / ".directory";
@@ -139,7 +139,7 @@ util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const Snapshot
           return util::EitherT<std::string, std::string>::fromEither(
               util::Left("Woops: " + canonicalText(file) + " is a directory"));
         }
-        return util::EitherT<std::string, std::string>::fromEither(read(page, listing, artifact));
+        return util::EitherT<std::string, std::string>::fromEither(read(page, listing, *artifact));
       });
 }
 
