@@ -66,7 +66,7 @@ Resolution::Resolution(Fields fields) {
 }
 
 Resolution Resolution::successor(Fields fields) const {
-  auto next = std::make_shared<const Impl>(std::move(fields), impl_->merging, impl_->inheritedProperties);
+  auto next = std::make_shared<Impl>(std::move(fields), impl_->merging, impl_->inheritedProperties);
   // Without BOMs the processed roots depend on the roots and the default
   // configuration alone, which a next state mostly keeps.
   const Fields& kept = next->fields;
@@ -75,6 +75,9 @@ Resolution Resolution::successor(Fields fields) const {
       kept.bomModuleVersions.empty()) {
     next->views.processedRootDependencies.get([this] { return processedRootDependencies(); });
   }
+  // A state that gathered nothing passes on what its own state before did.
+  const auto* gathered = views().transitiveDependenciesAndErrors.peek();
+  next->gatheredBefore = gathered != nullptr ? *gathered : impl_->gatheredBefore;
   return Resolution(std::move(next));
 }
 

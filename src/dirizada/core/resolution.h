@@ -290,6 +290,7 @@ class Resolution {
   Resolution successor(Fields fields) const;
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
+  struct Gathered;
   // Which merged dependencies are still reachable from a root.
   struct Reachability;
   const Reachability& reachability() const;

@@ -62,19 +62,51 @@ const Resolution::DependencyList& Resolution::processedRootDependencies() const 
 }
 
 const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDependenciesAndErrors() const {
-  return views().transitiveDependenciesAndErrors.get([this] {
-    TransitiveDependenciesAndErrors result;
-    for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
-      if (conflicts().contains(dependency)) continue;
-      const SharedFinalDependencies followed = sharedFinalDependencies(dependency);
-      if (followed.isLeft()) {
-        result.errors.emplace_back(dependency, followed.left());
-      } else {
-        result.dependencies.insert(result.dependencies.end(), followed.right()->begin(), followed.right()->end());
-      }
-    }
-    return result;
-  });
+  return views()
+      .transitiveDependenciesAndErrors
+      .get([this] {
+        auto gathered = std::make_shared<Gathered>();
+        for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+          if (!conflicts().contains(dependency)) gathered->members.push_back(dependency);
+        }
+        const DependencyList& members = gathered->members;
+        DependencyList& dependencies = gathered->result.dependencies;
+        // Members held before keep their final dependencies unless they had
+        // none or failed; from the first of those that now has some, and for
+        // the members after the ones held before, they are looked up.
+        const Gathered* before = impl_->gatheredBefore.get();
+        std::size_t reused = 0;
+        if (before != nullptr) {
+          const std::size_t common = std::min(members.size(), before->members.size());
+          while (reused < common && members[reused] == before->members[reused]) ++reused;
+          for (const std::size_t index : before->unsettled) {
+            if (index >= reused) break;
+            const SharedFinalDependencies followed = sharedFinalDependencies(members[index]);
+            if (followed.isRight() && !followed.right()->empty()) {
+              reused = index;
+              break;
+            }
+            gathered->unsettled.push_back(index);
+            if (followed.isLeft()) gathered->result.errors.emplace_back(members[index], followed.left());
+          }
+          const std::size_t end = reused == 0 ? 0 : before->ends[reused - 1];
+          dependencies.assign(before->result.dependencies.begin(),
+                              before->result.dependencies.begin() + static_cast<std::ptrdiff_t>(end));
+          gathered->ends.assign(before->ends.begin(), before->ends.begin() + static_cast<std::ptrdiff_t>(reused));
+        }
+        for (std::size_t index = reused; index < members.size(); ++index) {
+          const SharedFinalDependencies followed = sharedFinalDependencies(members[index]);
+          if (followed.isLeft()) {
+            gathered->result.errors.emplace_back(members[index], followed.left());
+          } else {
+            dependencies.insert(dependencies.end(), followed.right()->begin(), followed.right()->end());
+          }
+          if (followed.isLeft() || followed.right()->empty()) gathered->unsettled.push_back(index);
+          gathered->ends.push_back(dependencies.size());
+        }
+        return std::shared_ptr<const Gathered>(std::move(gathered));
+      })
+      ->result;
 }
 
 const MergeResult& Resolution::nextDependenciesAndConflicts() const {

@@ -2,6 +2,7 @@
 // The inside of a resolution state: its fields and the views it computes
 // once. Private to the files that implement Resolution.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -27,22 +28,42 @@ struct Resolution::Reachability {
   bool kept(std::size_t node) const { return isRoot[node] || keptChild[node]; }
 };
 
+/// The transitive dependencies of a state and how they were gathered: a
+/// next state whose members start with these members takes their final
+/// dependencies from here.
+struct Resolution::Gathered {
+  TransitiveDependenciesAndErrors result;
+  /// The minimized set without the conflicts, in order.
+  DependencyList members;
+  /// Where each member's final dependencies end in the result.
+  std::vector<std::size_t> ends;
+  /// The members whose final dependencies may still change: none were
+  /// found (the project may not be fetched yet) or they failed.
+  std::vector<std::size_t> unsettled;
+};
+
 struct Resolution::Views {
   template <class T>
   struct Lazy {
     std::once_flag once;
     std::optional<T> value;
+    std::atomic<bool> ready{false};
 
     /// A failed computation leaves it unset, and the next use tries again.
     template <class F>
     const T& get(F&& compute) {
-      std::call_once(once, [&] { value.emplace(compute()); });
+      std::call_once(once, [&] {
+        value.emplace(compute());
+        ready.store(true, std::memory_order_release);
+      });
       return *value;
     }
+    /// The value when computed already, else null; never computes.
+    const T* peek() const { return ready.load(std::memory_order_acquire) ? &*value : nullptr; }
   };
 
   Lazy<DependencyList> processedRootDependencies;
-  Lazy<TransitiveDependenciesAndErrors> transitiveDependenciesAndErrors;
+  Lazy<std::shared_ptr<const Gathered>> transitiveDependenciesAndErrors;
   Lazy<std::shared_ptr<const MergeResult>> nextDependenciesAndConflicts;
   Lazy<Reachability> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
@@ -73,6 +94,10 @@ struct Resolution::Impl {
   // Shared with the states this one steps to, which keep its strategies.
   std::shared_ptr<IncrementalMerge> merging;
   std::shared_ptr<InheritedProperties> inheritedProperties;
+  // What the state this one stepped from gathered, when it had; its
+  // projects are all cached here too, so its settled members' final
+  // dependencies hold here.
+  std::shared_ptr<const Gathered> gatheredBefore;
 };
 
 }  // namespace dirizada::core

@@ -111,6 +111,29 @@ TEST(ResolutionStep, FollowsTransitiveDependenciesToTheFixPoint) {
   EXPECT_TRUE(done.errors0().empty());
 }
 
+// A state takes the final dependencies of the members its state before
+// gathered; a member whose project arrives in between brings its own in
+// its place among them, not after them.
+TEST(ResolutionStep, AMemberFetchedLaterBringsItsDependenciesInItsPlace) {
+  const auto a = dependency("a", "1");
+  const auto b = dependency("b", "1");
+  const auto cached = [](const Project& project) {
+    return Resolution::ProjectEntry{
+        {project.module(), VersionConstraint::apply(project.version0().repr())},
+        CachedProject{std::make_shared<NoFiles>(), std::make_shared<const Project>(project)}};
+  };
+  const auto names = [](const Resolution& state) {
+    std::vector<std::string> texts;
+    for (const auto& dependency : state.transitiveDependencies()) texts.push_back(dependency->module()->name().value());
+    return texts;
+  };
+  const Resolution held = withRoots({a, b}).withDependencySet(DependencySet::empty().add({a, b}));
+  const Resolution onlyB = held.addToProjectCache0({cached(pom("b", "1", {compileEntry(dependency("y", "1"))}))});
+  EXPECT_EQ(names(onlyB), (std::vector<std::string>{"y"}));
+  const Resolution both = onlyB.addToProjectCache0({cached(pom("a", "1", {compileEntry(dependency("x", "1"))}))});
+  EXPECT_EQ(names(both), (std::vector<std::string>{"x", "y"}));
+}
+
 TEST(ResolutionStep, ANonTransitiveRootBringsNothingIn) {
   Script script;
   script.add(pom("a", "1", {compileEntry(dependency("b", "1"))}));
