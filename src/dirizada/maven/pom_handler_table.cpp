@@ -173,4 +173,17 @@ const PomHandlerMap& handlerMap() {
   return kMap;
 }
 
+const PomHandlerMap& wildcardHandlerMap() {
+  static const PomHandlerMap kMap = [] {
+    PomHandlerMap map;
+    for (const auto& row : handlers()) {
+      const PomPath& path = row->path();
+      if (path.empty() || path.front() != "*") continue;
+      map.insert_or_assign(CustomList::fromNames({path.begin() + 1, path.end()}), row);
+    }
+    return map;
+  }();
+  return kMap;
+}
+
 }  // namespace dirizada::maven

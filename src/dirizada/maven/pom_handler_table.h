@@ -47,5 +47,9 @@ PomHandlers licenseHandlers(const PomPath& prefix, DeliverLicense deliver);
 const PomHandlers& handlers();
 /// The rows by path; a later row of an equal path replaces an earlier one.
 const PomHandlerMap& handlerMap();
+/// The rows whose innermost name is "*", by the path of the element they
+/// are children of, so that a reader looks a wildcard up without making its
+/// path first; a later row replaces an earlier one here too.
+const PomHandlerMap& wildcardHandlerMap();
 
 }  // namespace dirizada::maven

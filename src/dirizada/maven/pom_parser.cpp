@@ -10,8 +10,8 @@ PomParser::PomParser() : paths_(CustomList::nil()) { b_.reserve(16); }
 const PomHandler* PomParser::lookup(const CustomList::Ptr& path) {
   const auto& map = handlerMap();
   if (auto found = map.find(path); found != map.end()) return found->second.get();
-  if (auto wildcard = map.find(CustomList::cons("*", path->tail())); wildcard != map.end())
-    return wildcard->second.get();
+  const auto& wildcards = wildcardHandlerMap();
+  if (auto wildcard = wildcards.find(path->tail()); wildcard != wildcards.end()) return wildcard->second.get();
   return nullptr;
 }
 

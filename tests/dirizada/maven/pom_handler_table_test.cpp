@@ -36,6 +36,17 @@ TEST(PomHandlerTableTest, TableHasEveryRowOnceAtADistinctPath) {
   EXPECT_EQ(handlerMap().count(CustomList::fromNames({"*", "properties", "project"})), 1u);
 }
 
+TEST(PomHandlerTableTest, WildcardRowsAreFoundByTheirParentPath) {
+  std::size_t wildcards = 0;
+  for (const auto& row : handlers()) {
+    if (row->path().front() != "*") continue;
+    ++wildcards;
+    EXPECT_EQ(wildcardHandlerMap().at(CustomList::fromNames({row->path().begin() + 1, row->path().end()})), row);
+  }
+  EXPECT_EQ(wildcardHandlerMap().size(), wildcards);
+  EXPECT_EQ(wildcardHandlerMap().count(CustomList::fromNames({"properties", "project"})), 1u);
+}
+
 TEST(PomHandlerTableTest, ProjectRowsStoreTheirTextAsWritten) {
   auto parser =
       readPom(coordinates("<description>${d}</description><url>https://example.org</url><packaging>${p}</packaging>"
