@@ -151,18 +151,26 @@ DependencySet DependencySet::add(const std::vector<Member>& dependencies) const 
 
 DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies) const {
   if (dependencies.empty()) return *this;
-  Members members = impl_->members;
-  Groups groups = impl_->groups;
+  std::vector<std::pair<Member, Order>> ordered;
+  ordered.reserve(dependencies.size());
+  // The groups this batch changes, each copied once, in the order changed.
+  std::vector<std::pair<Member, std::shared_ptr<Group>>> changed;
+  util::PointerIndex changedAt;
   for (const Member& dependency : dependencies) {
-    members = members.set(dependency, Order{nextOrder()});
-    const Member key = dependency->clearExclusions();
-    const std::shared_ptr<const Group>* present = groups.find(key);
+    ordered.emplace_back(dependency, Order{nextOrder()});
+    Member key = dependency->clearExclusions();
+    if (const std::size_t at = changedAt.find(key.get()); at != util::PointerIndex::npos) {
+      if (!changed[at].second->contains(dependency)) changed[at].second->forceAdd(dependency);
+      continue;
+    }
+    const std::shared_ptr<const Group>* present = impl_->groups.find(key);
     if (present != nullptr && (*present)->contains(dependency)) continue;
     auto group = present != nullptr ? std::make_shared<Group>(**present) : std::make_shared<Group>();
     group->forceAdd(dependency);
-    groups = groups.set(key, std::move(group));
+    changedAt.add(key.get());
+    changed.emplace_back(std::move(key), std::move(group));
   }
-  return of(std::move(members), std::move(groups));
+  return of(impl_->members.setAll(ordered), impl_->groups.setAll(changed));
 }
 
 DependencySet DependencySet::removeNoCheck(const std::vector<Member>& dependencies) const {

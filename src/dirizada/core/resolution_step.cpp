@@ -307,10 +307,13 @@ Resolution Resolution::nextIfNoMissing() const {
 }
 
 Resolution::FinalDependenciesCache Resolution::cacheWithMemo() const {
-  FinalDependenciesCache cache = finalDependenciesCache();
-  std::lock_guard lock(views().memoMutex);
-  for (const auto& [dependency, list] : views().memo) cache = cache.set(dependency, SharedDependencies{list});
-  return cache;
+  std::vector<std::pair<DependencyPtr, SharedDependencies>> computed;
+  {
+    std::lock_guard lock(views().memoMutex);
+    computed.reserve(views().memo.size());
+    for (const auto& [dependency, list] : views().memo) computed.emplace_back(dependency, SharedDependencies{list});
+  }
+  return finalDependenciesCache().setAll(computed);
 }
 
 Resolution Resolution::copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
@@ -325,9 +328,10 @@ Resolution Resolution::copyWithCache(DependencyList rootDependencies, Dependency
 }
 
 Resolution Resolution::addToErrorCache0(const std::vector<ErrorEntry>& entries) const {
-  ErrorCache errors = errorCache();
-  for (const auto& [key, messages] : entries) errors = errors.set(key, CachedErrors{messages, nextErrorOrder()});
-  return copyWithCache(rootDependencies(), dependencySet(), conflicts(), std::move(errors));
+  std::vector<std::pair<ModuleVersion, CachedErrors>> recorded;
+  recorded.reserve(entries.size());
+  for (const auto& [key, messages] : entries) recorded.emplace_back(key, CachedErrors{messages, nextErrorOrder()});
+  return copyWithCache(rootDependencies(), dependencySet(), conflicts(), errorCache().setAll(recorded));
 }
 
 Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entries) const {
@@ -342,6 +346,8 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
   }
   Fields fields = impl_->fields;
   fields.finalDependenciesCache = cacheWithMemo();
+  std::vector<std::pair<ModuleVersion, CachedProject>> completedEntries;
+  completedEntries.reserve(entries.size());
   for (const auto& [key, cached] : entries) {
     // Without extra or forced properties the project's own stay as they are.
     std::optional<Project> withExtra;
@@ -355,8 +361,9 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
     }
     auto completed =
         std::make_shared<const Project>(withDependencyManagement(withExtra ? *withExtra : *cached.project));
-    fields.projectCache0 = fields.projectCache0.set(key, CachedProject{cached.source, std::move(completed)});
+    completedEntries.emplace_back(key, CachedProject{cached.source, std::move(completed)});
   }
+  fields.projectCache0 = fields.projectCache0.setAll(completedEntries);
   return successor(std::move(fields));
 }
 

@@ -96,7 +96,6 @@ class InternMap {
 template <class T, class Hash>
 std::shared_ptr<const T> cacheMethod(InternMap<T, Hash>& instanceCache,
                                      std::shared_ptr<const std::type_identity_t<T>> instance) {
-  if (std::shared_ptr<const T> found = instanceCache.get(*instance)) return found;
   if (std::shared_ptr<const T> previous = instanceCache.putIfAbsent(instance)) return previous;
   return instance;
 }

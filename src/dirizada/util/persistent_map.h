@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/util/pointer_index.h"
+
 namespace dirizada::util {
 
 template <class K, class V, class Hash = std::hash<K>, class Eq = std::equal_to<K>>
@@ -72,12 +74,19 @@ class PersistentMap {
   /// The map with `value` under `key`; this map itself when it holds an
   /// equal value there already.
   PersistentMap set(const K& key, V value) const {
-    const std::uint64_t hash = spread(key);
-    bool added = !root_;
-    NodePtr root =
-        root_ ? insert(root_, Entry{hash, key, std::move(value)}, 0, added) : leaf(Entry{hash, key, std::move(value)});
-    if (root == root_) return *this;
-    return PersistentMap(std::move(root), size_ + (added ? 1 : 0));
+    PersistentMap result = *this;
+    result.insertEntry(key, std::move(value), nullptr);
+    return result;
+  }
+
+  /// The map with each (key, value) set in turn; a later pair for a key
+  /// wins. The nodes the batch copies are copied once for all of it.
+  template <class Pairs>
+  PersistentMap setAll(const Pairs& pairs) const {
+    PersistentMap result = *this;
+    PointerIndex copied;
+    for (const auto& [key, value] : pairs) result.insertEntry(key, value, &copied);
+    return result;
   }
 
   /// The map without `key`; this map itself when it does not hold it.
@@ -162,54 +171,72 @@ class PersistentMap {
     return node;
   }
 
-  static NodePtr insert(const NodePtr& node, Entry entry, unsigned shift, bool& added) {
+  void insertEntry(const K& key, V value, PointerIndex* copied) {
+    Entry entry{spread(key), key, std::move(value)};
+    if (!root_) {
+      root_ = leaf(std::move(entry));
+      size_ = 1;
+      return;
+    }
+    bool added = false;
+    insert(root_, std::move(entry), 0, added, copied);
+    if (added) ++size_;
+  }
+
+  // Sets the entry in the sub-tree `node` points to. A node is copied
+  // before it changes, unless `copied` holds it: then this batch made it,
+  // nothing else shares it, and it changes in place.
+  static void insert(NodePtr& node, Entry entry, unsigned shift, bool& added, PointerIndex* copied) {
+    const auto writable = [&]() -> Node& {
+      if (copied == nullptr || !copied->contains(node.get())) {
+        auto copy = std::make_shared<Node>(*node);
+        if (copied != nullptr) copied->add(copy.get());
+        node = std::move(copy);
+      }
+      // Every node is made non-const by make_shared and only shared as const.
+      return const_cast<Node&>(*node);
+    };
     if (node->collision) {
       for (std::size_t index = 0; index < node->entries.size(); ++index) {
         if (!Eq{}(node->entries[index].key, entry.key)) continue;
-        if (valuesEqual(node->entries[index].value, entry.value)) return node;
-        auto copy = std::make_shared<Node>(*node);
-        copy->entries[index].value = std::move(entry.value);
-        return copy;
+        if (valuesEqual(node->entries[index].value, entry.value)) return;
+        writable().entries[index].value = std::move(entry.value);
+        return;
       }
-      auto copy = std::make_shared<Node>(*node);
-      copy->entries.push_back(std::move(entry));
+      writable().entries.push_back(std::move(entry));
       added = true;
-      return copy;
+      return;
     }
     const std::uint64_t bit = bitOf(entry.hash, shift);
     if ((node->dataMap & bit) != 0) {
       const std::size_t index = indexOf(node->dataMap, bit);
-      const Entry& present = node->entries[index];
-      if (Eq{}(present.key, entry.key)) {
-        if (valuesEqual(present.value, entry.value)) return node;
-        auto copy = std::make_shared<Node>(*node);
-        copy->entries[index].value = std::move(entry.value);
-        return copy;
+      if (Eq{}(node->entries[index].key, entry.key)) {
+        if (valuesEqual(node->entries[index].value, entry.value)) return;
+        writable().entries[index].value = std::move(entry.value);
+        return;
       }
       added = true;
-      auto copy = std::make_shared<Node>(*node);
-      NodePtr below = pair(present, std::move(entry), shift + kBits);
-      copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
-      copy->dataMap &= ~bit;
-      copy->nodeMap |= bit;
-      copy->children.insert(copy->children.begin() + static_cast<std::ptrdiff_t>(indexOf(copy->nodeMap, bit)),
-                            std::move(below));
-      return copy;
+      NodePtr below = pair(node->entries[index], std::move(entry), shift + kBits);
+      Node& changed = writable();
+      changed.entries.erase(changed.entries.begin() + static_cast<std::ptrdiff_t>(index));
+      changed.dataMap &= ~bit;
+      changed.nodeMap |= bit;
+      changed.children.insert(changed.children.begin() + static_cast<std::ptrdiff_t>(indexOf(changed.nodeMap, bit)),
+                              std::move(below));
+      return;
     }
     if ((node->nodeMap & bit) != 0) {
       const std::size_t index = indexOf(node->nodeMap, bit);
-      NodePtr child = insert(node->children[index], std::move(entry), shift + kBits, added);
-      if (child == node->children[index]) return node;
-      auto copy = std::make_shared<Node>(*node);
-      copy->children[index] = std::move(child);
-      return copy;
+      NodePtr child = node->children[index];
+      insert(child, std::move(entry), shift + kBits, added, copied);
+      if (child != node->children[index]) writable().children[index] = std::move(child);
+      return;
     }
     added = true;
-    auto copy = std::make_shared<Node>(*node);
-    copy->dataMap |= bit;
-    copy->entries.insert(copy->entries.begin() + static_cast<std::ptrdiff_t>(indexOf(copy->dataMap, bit)),
-                         std::move(entry));
-    return copy;
+    Node& changed = writable();
+    changed.dataMap |= bit;
+    changed.entries.insert(changed.entries.begin() + static_cast<std::ptrdiff_t>(indexOf(changed.dataMap, bit)),
+                           std::move(entry));
   }
 
   // A sub-tree left with one entry is folded into its parent, which keeps

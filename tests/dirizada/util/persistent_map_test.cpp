@@ -5,6 +5,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dirizada::util {
 namespace {
@@ -65,6 +67,37 @@ TEST(PersistentMapTest, FollowsAnOrdinaryMapThroughInsertsAndErases) {
 
 TEST(PersistentMapTest, CollidingKeysBehaveTheSame) {
   checkAgainstModel<PersistentMap<int, std::string, ConstantHash>>(7);
+}
+
+// A batch changes the nodes it copied in place: the map it started from
+// must keep its content, and the result must be the map the same sets give
+// one by one, a later pair for a key winning.
+template <class Map>
+void checkBatches(unsigned seed) {
+  std::mt19937 random(seed);
+  Map map;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::pair<int, std::string>> batch;
+    for (int count = static_cast<int>(random() % 60); count > 0; --count) {
+      batch.emplace_back(static_cast<int>(random() % 200), std::to_string(random() % 5));
+    }
+    const auto before = contentOf(map);
+    Map oneByOne = map;
+    for (const auto& [key, value] : batch) oneByOne = oneByOne.set(key, value);
+    const Map batched = map.setAll(batch);
+    EXPECT_EQ(contentOf(map), before);
+    EXPECT_EQ(contentOf(batched), contentOf(oneByOne));
+    EXPECT_EQ(batched.size(), oneByOne.size());
+    EXPECT_EQ(batched, oneByOne);
+    map = batched;
+  }
+}
+
+TEST(PersistentMapTest, ABatchEqualsItsSetsInTurnAndLeavesTheOriginal) {
+  for (unsigned seed = 1; seed <= 3; ++seed) checkBatches<PersistentMap<int, std::string>>(seed);
+  checkBatches<PersistentMap<int, std::string, ConstantHash>>(11);
+  const auto map = PersistentMap<int, std::string>().set(1, "a");
+  EXPECT_TRUE(map.setAll(std::vector<std::pair<int, std::string>>{{1, "a"}}).sameInstance(map));
 }
 
 TEST(PersistentMapTest, UnchangedUpdatesGiveTheSameMap) {
