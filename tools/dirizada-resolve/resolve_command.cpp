@@ -68,7 +68,7 @@ ResolveCommand parseCommand(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int runCommand(const ResolveCommand& command) {
+RunOutcome runCommand(const ResolveCommand& command) {
   std::vector<std::shared_ptr<const dirizada::core::Dependency>> dependencies;
   for (const auto& module : command.modules) dependencies.push_back(rootDependency(module));
   std::vector<std::shared_ptr<const dirizada::core::Repository>> repositories;
@@ -80,19 +80,21 @@ int runCommand(const ResolveCommand& command) {
   try {
     const auto& context = platform::ExecutionContext::global();
     if (!command.fetch) {
-      printResolution(fetch.resolve().io().unsafeRun(context));
-      return 0;
+      const auto resolution =
+          std::make_shared<const dirizada::core::Resolution>(fetch.resolve().io().unsafeRun(context));
+      printResolution(*resolution);
+      return {0, resolution};
     }
-    const auto result = fetch.ioResult().unsafeRun(context);
-    printResolution(result.resolution);
-    for (const auto& [artifact, file] : result.artifacts()) {
+    const auto result = std::make_shared<const dirizada::Fetch::Result>(fetch.ioResult().unsafeRun(context));
+    printResolution(result->resolution);
+    for (const auto& [artifact, file] : result->artifacts()) {
       std::printf("%s\t%s\n", artifact.url.c_str(), file.c_str());
     }
-    return 0;
+    return {0, result};
   } catch (const platform::Failure& failure) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", failure.toString().c_str());
-    return 1;
+    return {1, nullptr};
   }
 }
 

@@ -2,6 +2,7 @@
 // The command line of dirizada-resolve:
 //   dirizada-resolve [--repository REPO]... [--cache DIR] [--fetch] MODULE:VERSION...
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,15 @@ struct ResolveCommand {
 /// The command, or throws std::invalid_argument saying what is wrong.
 ResolveCommand parseCommand(const std::vector<std::string>& arguments);
 
+/// What a run leaves: its exit status, and the results it printed, which the
+/// caller may leave to the end of the process rather than free.
+struct RunOutcome {
+  int status;
+  std::shared_ptr<const void> results;
+};
+
 /// Resolves (and with --fetch downloads), printing the result on standard
-/// output; answers the exit status, the error's text on standard error.
-int runCommand(const ResolveCommand& command);
+/// output, or the error's text on standard error.
+RunOutcome runCommand(const ResolveCommand& command);
 
 }  // namespace dirizada_resolve
