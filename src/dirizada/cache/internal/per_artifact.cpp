@@ -52,16 +52,16 @@ class Steps {
     if (policy == CachePolicy::LocalOnly) return decided(checkFileExists());
     if (policy == CachePolicy::LocalOnlyIfValid) {
       if (Outcome error = checkFileExists()) return decided(error);
-      const auto freshness = localFreshness();
+      const auto freshness = localFreshness(true);
       if (freshness.isLeft()) return decided(freshness.left());
       return decided(freshness.right() == Freshness::Fresh ? nullptr
                                                            : std::make_shared<FileTooOldOrNotFound>(file_.string()));
     }
     if (policy == CachePolicy::LocalUpdateChanging || policy == CachePolicy::LocalUpdate) {
       if (Outcome error = checkFileExists()) return decided(error);
-      return maybeUpdate();
+      return maybeUpdate(true);
     }
-    if (policy == CachePolicy::UpdateChanging || policy == CachePolicy::Update) return maybeUpdate();
+    if (policy == CachePolicy::UpdateChanging || policy == CachePolicy::Update) return maybeUpdate(false);
     if (policy == CachePolicy::FetchMissing) {
       if (Outcome error = checkSideArtifact()) return decided(error);
       Outcome missing = checkFileExists();
@@ -85,8 +85,9 @@ class Steps {
     return nullptr;
   }
 
-  Decision maybeUpdate() {
-    const auto freshness = localFreshness();
+  // `found`: the file was just seen in the cache, and is not looked for again.
+  Decision maybeUpdate(bool found) {
+    const auto freshness = localFreshness(found);
     if (freshness.isLeft()) return decided(freshness.left());
     const auto fetch = [this] { return remoteKeepErrors([this] { return !isFile(file_) || checkNeeded(); }); };
     switch (freshness.right()) {
@@ -106,10 +107,10 @@ class Steps {
     });
   }
 
-  util::Either<ArtifactErrorPtr, Freshness> localFreshness() const {
+  util::Either<ArtifactErrorPtr, Freshness> localFreshness(bool found) const {
     if (Outcome error = checkErrFile()) return util::Left(error);
     if (Outcome error = checkSideArtifact()) return util::Left(error);
-    if (!isFile(file_)) return util::Right(Freshness::Missing);
+    if (!found && !isFile(file_)) return util::Right(Freshness::Missing);
     return util::Right(checkNeeded() ? Freshness::Stale : Freshness::Fresh);
   }
 
