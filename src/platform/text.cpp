@@ -221,6 +221,11 @@ std::string decodeUtf8Replacing(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
+    // Runs of ASCII, most of nearly every text read, are copied whole.
+    const std::size_t ascii = i;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    out.append(bytes.substr(ascii, i - ascii));
+    if (i == bytes.size()) break;
     Utf8Step step = decodeOne(bytes.substr(i));
     if (step.valid) {
       out.append(bytes.substr(i, step.length));

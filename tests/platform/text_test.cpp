@@ -71,6 +71,7 @@ TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
       {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"<a>\xC3\xA9t\xC3\xA9</a>\xC3", false, "<a>\xC3\xA9t\xC3\xA9</a>\xEF\xBF\xBD"},  // ASCII runs between
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decodeUtf8Strict(c.bytes).has_value(), c.valid);
