@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dirizada/util/record_hash.h"
+#include "platform/once.h"
 #include "platform/properties.h"
 #include "platform/record_text.h"
 #include "platform/text.h"
@@ -133,7 +134,7 @@ std::set<std::string> Activation::Os::families(std::string_view name, std::strin
 }
 
 const Activation::Os::Normalized& Activation::Os::normalized() const {
-  std::call_once(cache_->once, [this] {
+  platform::callOnce(cache_->once, [this] {
     Normalized& value = cache_->value;
     value.arch = lowerCaseOpt(arch_);
     if (value.arch == "x86-64") value.arch = "x86_64";

@@ -18,6 +18,7 @@
 
 #include "dirizada/version/version.h"
 #include "dirizada/version/version_interval.h"
+#include "platform/once.h"
 
 namespace platform {
 class Properties;
@@ -77,7 +78,7 @@ class Activation {
       std::optional<std::string> version;
     };
     struct Cache {
-      std::once_flag once;
+      platform::OnceFlag once;
       Normalized value;
     };
     const Normalized& normalized() const;

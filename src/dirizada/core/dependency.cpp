@@ -4,6 +4,7 @@
 #include "dirizada/core/validation.h"
 #include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
+#include "platform/once.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
@@ -163,7 +164,7 @@ std::shared_ptr<const Dependency> Dependency::addOverrides(const Overrides& over
 
 std::shared_ptr<const Dependency> Dependency::clearExclusions() const {
   if (fields_.minimizedExclusions.isEmpty()) return self();
-  std::call_once(clearExclusionsOnce_, [this] {
+  platform::callOnce(clearExclusionsOnce_, [this] {
     clearExclusions_ = changed([](Fields& f) { f.minimizedExclusions = MinimizedExclusions::zero(); });
   });
   return clearExclusions_;
@@ -171,21 +172,21 @@ std::shared_ptr<const Dependency> Dependency::clearExclusions() const {
 
 std::shared_ptr<const Dependency> Dependency::clearOverrides() const {
   if (fields_.overrides.isEmpty()) return self();
-  std::call_once(clearOverridesOnce_,
-                 [this] { clearOverrides_ = changed([](Fields& f) { f.overrides = Overrides::empty(); }); });
+  platform::callOnce(clearOverridesOnce_,
+                     [this] { clearOverrides_ = changed([](Fields& f) { f.overrides = Overrides::empty(); }); });
   return clearOverrides_;
 }
 
 std::shared_ptr<const Dependency> Dependency::clearVersion() const {
   if (fields_.versionConstraint.asString().empty()) return self();
-  std::call_once(clearVersionOnce_, [this] {
+  platform::callOnce(clearVersionOnce_, [this] {
     clearVersion_ = changed([](Fields& f) { f.versionConstraint = version::VersionConstraint::empty(); });
   });
   return clearVersion_;
 }
 
 const DependencyManagement::Key& Dependency::depManagementKey() const {
-  std::call_once(depManagementKeyOnce_, [this] {
+  platform::callOnce(depManagementKeyOnce_, [this] {
     const Publication& publication = *fields_.publication;
     depManagementKey_.emplace(fields_.module->organization(), fields_.module->name(),
                               publication.type().isEmpty() ? Type::jar : publication.type(), publication.classifier());

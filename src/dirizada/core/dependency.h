@@ -24,6 +24,7 @@
 #include "dirizada/core/publication.h"
 #include "dirizada/core/variant_selector.h"
 #include "dirizada/version/version_constraint.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -155,13 +156,13 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
 
   // A cleared copy equal to this one is this one itself, which is not kept:
   // holding itself would never be released.
-  mutable std::once_flag clearExclusionsOnce_;
+  mutable platform::OnceFlag clearExclusionsOnce_;
   mutable std::shared_ptr<const Dependency> clearExclusions_;
-  mutable std::once_flag clearOverridesOnce_;
+  mutable platform::OnceFlag clearOverridesOnce_;
   mutable std::shared_ptr<const Dependency> clearOverrides_;
-  mutable std::once_flag clearVersionOnce_;
+  mutable platform::OnceFlag clearVersionOnce_;
   mutable std::shared_ptr<const Dependency> clearVersion_;
-  mutable std::once_flag depManagementKeyOnce_;
+  mutable platform::OnceFlag depManagementKeyOnce_;
   mutable std::optional<DependencyManagement::Key> depManagementKey_;
 };
 

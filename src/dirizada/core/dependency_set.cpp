@@ -13,6 +13,7 @@
 #include "dirizada/core/module.h"
 #include "dirizada/util/pointer_index.h"
 #include "platform/hash.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -76,9 +77,9 @@ struct DependencySet::Group {
 struct DependencySet::Impl {
   Members members;
   Groups groups;
-  mutable std::once_flag minimizedOnce;
+  mutable platform::OnceFlag minimizedOnce;
   mutable std::vector<Member> minimized;
-  mutable std::once_flag hashOnce;
+  mutable platform::OnceFlag hashOnce;
   mutable std::size_t hash = 0;
 };
 
@@ -124,7 +125,7 @@ std::vector<DependencySet::Member> DependencySet::members(const std::function<bo
 }
 
 const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
-  std::call_once(impl_->minimizedOnce, [this] {
+  platform::callOnce(impl_->minimizedOnce, [this] {
     std::vector<std::pair<std::uint64_t, Member>> roots;
     impl_->groups.forEach([&](const Member&, const std::shared_ptr<const Group>& group) {
       for (const auto& [root, covered] : group->coveredByRoot) {
@@ -235,7 +236,7 @@ bool DependencySet::operator==(const DependencySet& other) const {
 }
 
 std::size_t DependencySet::hash() const {
-  std::call_once(impl_->hashOnce, [this] {
+  platform::callOnce(impl_->hashOnce, [this] {
     // Order-independent, as equality is.
     std::size_t sum = 0;
     impl_->members.forEach([&](const Member& member, const Order&) { sum += member->hash(); });

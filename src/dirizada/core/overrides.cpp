@@ -6,6 +6,7 @@
 
 #include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
+#include "platform/once.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
@@ -25,11 +26,11 @@ struct Overrides::Impl {
   const bool hasProperties;
   // Views that build other overrides, computed on first request. A view
   // equal to this value is kept as "none": holding itself would leak it.
-  mutable std::once_flag globalOnce;
+  mutable platform::OnceFlag globalOnce;
   mutable std::optional<Overrides> global;
-  mutable std::once_flag enforcedOnce;
+  mutable platform::OnceFlag enforcedOnce;
   mutable std::optional<Overrides> enforced;
-  mutable std::once_flag inheritedOnce;
+  mutable platform::OnceFlag inheritedOnce;
   mutable std::optional<Overrides> inherited;
   // The merges with this value on the left, by the right one's identity: a
   // resolution merges the same few overrides again for every dependency it
@@ -186,7 +187,7 @@ bool Overrides::hasProperties() const { return impl_->hasProperties; }
 Overrides::Map Overrides::flatten() const { return entries(); }
 
 Overrides Overrides::global() const {
-  std::call_once(impl_->globalOnce, [this] {
+  platform::callOnce(impl_->globalOnce, [this] {
     Impl::keepUnlessSelf(impl_->global, filter([](const Key&, const Values& values) { return values.global(); }),
                          *this);
   });
@@ -194,7 +195,7 @@ Overrides Overrides::global() const {
 }
 
 Overrides Overrides::enforceGlobalStrictVersions() const {
-  std::call_once(impl_->enforcedOnce, [this] {
+  platform::callOnce(impl_->enforcedOnce, [this] {
     Impl::keepUnlessSelf(
         impl_->enforced,
         map([](const Key& key, const Values& values) { return std::pair(key, values.withGlobal(true)); }), *this);
@@ -208,7 +209,7 @@ Overrides::Values Overrides::inherited(const Values& values) {
 }
 
 Overrides Overrides::asInherited() const {
-  std::call_once(impl_->inheritedOnce, [this] {
+  platform::callOnce(impl_->inheritedOnce, [this] {
     Impl::keepUnlessSelf(impl_->inherited,
                          map([](const Key& key, const Values& values) { return std::pair(key, inherited(values)); }),
                          *this);

@@ -8,6 +8,7 @@
 #include "dirizada/core/record_equality.h"
 #include "dirizada/util/record_hash.h"
 #include "platform/hash.h"
+#include "platform/once.h"
 #include "platform/record_text.h"
 
 namespace dirizada::core {
@@ -125,15 +126,15 @@ const Version& Project::actualVersion0() const {
 }
 
 const std::map<Configuration, std::set<Configuration>>& Project::allConfigurations() const {
-  std::call_once(derived_->allConfigurationsOnce,
-                 [this] { derived_->allConfigurations = sharedClosures(fields_.configurations); });
+  platform::callOnce(derived_->allConfigurationsOnce,
+                     [this] { derived_->allConfigurations = sharedClosures(fields_.configurations); });
   return *derived_->allConfigurations;
 }
 
 // A platform variant is read as a library variant of the same usage, so it
 // maps to "compile" or "runtime" (never "import"), or to nothing without a usage.
 const std::map<Variant::Attributes, Configuration>& Project::depMgmtEquivalentConfigurations() const {
-  std::call_once(derived_->equivalentOnce, [this] {
+  platform::callOnce(derived_->equivalentOnce, [this] {
     for (const auto& [variant, attributes] : fields_.variants) {
       VariantSelector::AttributesBased::Matchers matchers;
       for (const auto& [name, value] : attributes) {
@@ -239,7 +240,7 @@ std::string Project::toString() const {
 }
 
 std::size_t Project::hash() const {
-  std::call_once(derived_->hashOnce, [this] {
+  platform::callOnce(derived_->hashOnce, [this] {
     const Fields& f = fields_;
     std::size_t h = 0;
     for (std::int32_t part :

@@ -33,6 +33,7 @@
 #include "dirizada/core/versions.h"
 #include "dirizada/util/either.h"
 #include "dirizada/version/version.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -136,7 +137,7 @@ class Project {
   // Derived values, each computed once on first request. A copy starts
   // empty, so every instance computes its own.
   struct Derived {
-    std::once_flag allConfigurationsOnce, equivalentOnce, hashOnce;
+    platform::OnceFlag allConfigurationsOnce, equivalentOnce, hashOnce;
     std::shared_ptr<const std::map<Configuration, std::set<Configuration>>> allConfigurations;
     std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;

@@ -1,6 +1,7 @@
 #include "dirizada/core/resolution_parents.h"
 
 #include "dirizada/core/module.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -29,7 +30,7 @@ std::shared_ptr<const ParentChain> ParentChain::above(const Project& project, Pr
 }
 
 const std::shared_ptr<const ParentChain>& ParentChain::tail() const {
-  std::call_once(tailOnce_, [this] { tail_ = above(*head_, lookup_, seen_); });
+  platform::callOnce(tailOnce_, [this] { tail_ = above(*head_, lookup_, seen_); });
   return tail_;
 }
 

@@ -19,6 +19,7 @@
 #include "dirizada/core/project.h"
 #include "dirizada/version/version.h"
 #include "dirizada/version/version_constraint.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -56,7 +57,7 @@ class ParentChain {
   std::shared_ptr<const Project> head_;
   ProjectLookup lookup_;
   Seen seen_;
-  mutable std::once_flag tailOnce_;
+  mutable platform::OnceFlag tailOnce_;
   mutable std::shared_ptr<const ParentChain> tail_;
 };
 

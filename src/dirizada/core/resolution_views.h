@@ -11,6 +11,7 @@
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -45,14 +46,14 @@ struct Resolution::Gathered {
 struct Resolution::Views {
   template <class T>
   struct Lazy {
-    std::once_flag once;
+    platform::OnceFlag once;
     std::optional<T> value;
     std::atomic<bool> ready{false};
 
     /// A failed computation leaves it unset, and the next use tries again.
     template <class F>
     const T& get(F&& compute) {
-      std::call_once(once, [&] {
+      platform::callOnce(once, [&] {
         value.emplace(compute());
         ready.store(true, std::memory_order_release);
       });

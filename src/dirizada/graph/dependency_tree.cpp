@@ -7,6 +7,7 @@
 #include "dirizada/core/project.h"
 #include "platform/failure.h"
 #include "platform/hash.h"
+#include "platform/once.h"
 #include "platform/text.h"
 
 namespace dirizada::graph {
@@ -15,7 +16,7 @@ using core::Dependency;
 using DependencyPtr = std::shared_ptr<const Dependency>;
 
 struct DependencyTree::Node::Lazy {
-  std::once_flag once;
+  platform::OnceFlag once;
   DependencyPtr dependency;
 };
 
@@ -88,7 +89,7 @@ DependencyTree::Node::Node(DependencyPtr initialDependency, bool excluded, bool 
       lazy_(std::make_shared<Lazy>()) {}
 
 const DependencyPtr& DependencyTree::Node::dependency() const {
-  std::call_once(lazy_->once, [this] {
+  platform::callOnce(lazy_->once, [this] {
     const bool clean = resolution_.isDone() && resolution_.conflicts().empty() && resolution_.errors0().empty();
     lazy_->dependency = clean ? relocation(resolution_, initialDependency_) : initialDependency_;
   });

@@ -21,6 +21,7 @@
 #include "dirizada/ivy/properties_pattern.h"
 #include "dirizada/util/authentication.h"
 #include "dirizada/util/either.h"
+#include "platform/once.h"
 
 namespace dirizada::ivy {
 
@@ -139,7 +140,7 @@ class IvyRepository final : public core::Repository {
   util::Artifact withSideFiles(util::Artifact artifact) const;
 
   Fields fields_;
-  mutable std::once_flag revisionListingOnce_;
+  mutable platform::OnceFlag revisionListingOnce_;
   mutable std::optional<Pattern> revisionListingPatternOpt_;
 };
 

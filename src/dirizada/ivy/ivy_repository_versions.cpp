@@ -8,6 +8,7 @@
 #include "dirizada/maven/maven_complete.h"
 #include "dirizada/util/secret_mask.h"
 #include "dirizada/version/version_parse.h"
+#include "platform/once.h"
 
 namespace dirizada::ivy {
 namespace {
@@ -39,8 +40,8 @@ std::optional<Pattern> IvyRepository::patternUpTo(const Pattern::Chunk& chunk) c
 }
 
 const std::optional<Pattern>& IvyRepository::revisionListingPatternOpt() const {
-  std::call_once(revisionListingOnce_,
-                 [this] { revisionListingPatternOpt_ = patternUpTo(Pattern::Chunk::Var{"revision"}); });
+  platform::callOnce(revisionListingOnce_,
+                     [this] { revisionListingPatternOpt_ = patternUpTo(Pattern::Chunk::Var{"revision"}); });
   return revisionListingPatternOpt_;
 }
 

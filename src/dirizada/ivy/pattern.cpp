@@ -8,6 +8,7 @@
 #include "dirizada/util/percent_decoding.h"
 #include "dirizada/util/record_hash.h"
 #include "dirizada/util/secret_mask.h"
+#include "platform/once.h"
 #include "platform/record_text.h"
 
 namespace dirizada::ivy {
@@ -220,7 +221,7 @@ Pattern Pattern::substitute(std::string_view name, const Chunks& replacement) co
 Pattern Pattern::substituteDefault() const { return substitute("defaultPattern", defaultPattern().chunks()); }
 
 const std::string& Pattern::constStart() const {
-  std::call_once(data_->constStartOnce, [this] {
+  platform::callOnce(data_->constStartOnce, [this] {
     for (const Chunk& chunk : chunks()) {
       const auto* constant = chunk.asConst();
       if (!constant) break;

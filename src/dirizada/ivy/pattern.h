@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dirizada/util/either.h"
+#include "platform/once.h"
 
 namespace dirizada::ivy {
 
@@ -119,7 +120,7 @@ class Pattern {
  private:
   struct Data {
     Chunks chunks;
-    mutable std::once_flag constStartOnce;
+    mutable platform::OnceFlag constStartOnce;
     mutable std::string constStart;
   };
 

@@ -1,6 +1,7 @@
 #include "dirizada/params/resolution_params.h"
 
 #include "dirizada/internal/defaults.h"
+#include "platform/once.h"
 
 namespace dirizada::params {
 
@@ -41,7 +42,7 @@ std::vector<ResolutionParams::ReconciliationPair> ResolutionParams::actualReconc
 }
 
 const std::vector<ResolutionParams::RulePair>& ResolutionParams::actualRules() const {
-  std::call_once(shared_->rulesOnce, [this] {
+  platform::callOnce(shared_->rulesOnce, [this] {
     std::vector<RulePair> rules = fields().rules;
     for (const auto& [matchers, strategy] : fields().reconciliation0) {
       if (!isStrictKind(strategy)) continue;

@@ -27,6 +27,7 @@
 #include "dirizada/version/constraint_reconciliation.h"
 #include "dirizada/version/version.h"
 #include "dirizada/version/version_constraint.h"
+#include "platform/once.h"
 
 namespace dirizada::params {
 
@@ -92,7 +93,7 @@ class ResolutionParams {
  private:
   struct Shared {
     Fields fields;
-    std::once_flag rulesOnce;
+    platform::OnceFlag rulesOnce;
     std::vector<RulePair> actualRules;
   };
   std::shared_ptr<Shared> shared_;

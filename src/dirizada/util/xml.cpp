@@ -1,5 +1,6 @@
 #include "dirizada/util/xml.h"
 
+#include "platform/once.h"
 #include "platform/text.h"
 #include "platform/unicode.h"
 
@@ -16,7 +17,7 @@ std::vector<std::pair<std::string, std::string>> Xml::Node::attributesFromNamesp
 }
 
 const std::map<std::string, std::string>& Xml::Node::attributesMap() const {
-  std::call_once(attributesMapOnce_, [this] {
+  platform::callOnce(attributesMapOnce_, [this] {
     for (Attribute& attribute : attributes()) attributesMap_[std::move(attribute.name)] = std::move(attribute.value);
   });
   return attributesMap_;

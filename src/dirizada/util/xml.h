@@ -14,6 +14,7 @@
 
 #include "dirizada/util/date_time.h"
 #include "dirizada/util/either.h"
+#include "platform/once.h"
 
 namespace dirizada::util {
 
@@ -52,7 +53,7 @@ class Xml {
     Either<std::string, std::string> attribute(const std::string& name) const;
 
    private:
-    mutable std::once_flag attributesMapOnce_;
+    mutable platform::OnceFlag attributesMapOnce_;
     mutable std::map<std::string, std::string> attributesMap_;
   };
 

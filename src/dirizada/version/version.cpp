@@ -4,12 +4,14 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/once.h"
+
 namespace dirizada::version {
 
 struct Version::State {
   explicit State(std::string text) : repr(std::move(text)) {}
   std::string repr;
-  mutable std::once_flag itemsOnce;
+  mutable platform::OnceFlag itemsOnce;
   mutable std::vector<Item> items;
   // 0 means not computed yet; a text whose hash is 0 is simply hashed again.
   mutable std::atomic<std::size_t> hash{0};
@@ -76,7 +78,7 @@ Version::Version(std::string repr) : state_(std::make_shared<const State>(std::m
 const std::string& Version::repr() const { return state_->repr; }
 
 const std::vector<Version::Item>& Version::items() const {
-  std::call_once(state_->itemsOnce, [this] { state_->items = itemsOf(state_->repr); });
+  platform::callOnce(state_->itemsOnce, [this] { state_->items = itemsOf(state_->repr); });
   return state_->items;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "dirizada/version/version_parse.h"
+#include "platform/once.h"
 
 namespace dirizada::version {
 
@@ -17,11 +18,11 @@ struct VersionConstraint::State {
   std::string text;
   std::optional<Parts> eagerParts;  // present exactly for the eager kind
 
-  std::once_flag parseOnce;  // lazy kind: fills `parsed` from `text`
+  platform::OnceFlag parseOnce;  // lazy kind: fills `parsed` from `text`
   std::optional<VersionConstraint> parsed;
   std::atomic<bool> isParsed{false};
 
-  std::once_flag keyOnce;
+  platform::OnceFlag keyOnce;
   std::optional<Version> compareKey;
 };
 
@@ -105,7 +106,7 @@ const std::string& VersionConstraint::asString() const { return state_->text; }
 
 const VersionConstraint::Parts& VersionConstraint::parts() const {
   if (state_->eagerParts) return *state_->eagerParts;
-  std::call_once(state_->parseOnce, [this] {
+  platform::callOnce(state_->parseOnce, [this] {
     state_->parsed = VersionParse::eagerVersionConstraint(state_->text);
     state_->isParsed.store(true, std::memory_order_release);
   });
@@ -139,7 +140,7 @@ bool VersionConstraint::isValid() const {
 std::string VersionConstraint::generateString() const { return generateString(interval(), preferred(), latest()); }
 
 const Version& VersionConstraint::compareKey() const {
-  std::call_once(state_->keyOnce, [this] {
+  platform::callOnce(state_->keyOnce, [this] {
     if (preferred()) {
       state_->compareKey = *preferred();
     } else if (interval().from) {

@@ -6,6 +6,7 @@
 #include "dirizada/core/compatibility/sax_parse.h"
 #include "dirizada/core/compatibility/xml_parse_failure.h"
 #include "dirizada/core/compatibility/xml_tree.h"
+#include "platform/once.h"
 
 namespace dirizada::core::compatibility {
 
@@ -27,7 +28,7 @@ std::string XmlTreeNode::label() const {
 }
 
 std::vector<util::Xml::Attribute> XmlTreeNode::attributes() const {
-  std::call_once(attributesOnce_, [this] {
+  platform::callOnce(attributesOnce_, [this] {
     for (const XmlTree::Attribute& attribute : node_->attributes) {
       attributes_.push_back({NamespaceScope::lookup(node_->scope, attribute.prefix).value_or(std::string()),
                              attribute.localName, attribute.value});

@@ -11,6 +11,7 @@
 
 #include "dirizada/util/either.h"
 #include "dirizada/util/xml.h"
+#include "platform/once.h"
 
 namespace dirizada::core::compatibility {
 
@@ -35,7 +36,7 @@ class XmlTreeNode final : public util::Xml::Node {
 
  private:
   std::shared_ptr<const XmlTree> node_;
-  mutable std::once_flag attributesOnce_;
+  mutable platform::OnceFlag attributesOnce_;
   mutable std::vector<util::Xml::Attribute> attributes_;
 };
 

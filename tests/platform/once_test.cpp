@@ -1,0 +1,55 @@
+#include "platform/once.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Threads released together: one runs the computation, and every caller,
+// the ones that waited for it included, sees what it wrote.
+TEST(OnceFlag, RacingCallersRunItOnceAndAllSeeItsResult) {
+  for (int round = 0; round < 50; ++round) {
+    OnceFlag flag;
+    std::atomic<int> runs{0};
+    int value = 0;
+    std::atomic<bool> go{false};
+    std::vector<int> seen(8, -1);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < seen.size(); ++index) {
+      threads.emplace_back([&, index] {
+        while (!go.load()) std::this_thread::yield();
+        callOnce(flag, [&] {
+          ++runs;
+          value = 42;
+        });
+        seen[index] = value;
+      });
+    }
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(seen, std::vector<int>(seen.size(), 42));
+  }
+}
+
+TEST(OnceFlag, AFailedRunLeavesItToTheNextCaller) {
+  OnceFlag flag;
+  int runs = 0;
+  EXPECT_THROW(callOnce(flag,
+                        [&] {
+                          ++runs;
+                          throw std::runtime_error("first");
+                        }),
+               std::runtime_error);
+  callOnce(flag, [&] { ++runs; });
+  callOnce(flag, [&] { ++runs; });
+  EXPECT_EQ(runs, 2);
+}
+
+}  // namespace
+}  // namespace platform
