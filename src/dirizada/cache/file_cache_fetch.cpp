@@ -98,6 +98,25 @@ Text localDirectory(const std::filesystem::path& directory, bool listing) {
                      "\n</ul>\n</body>\n</html>\n");
 }
 
+// The text a cached file gives: its content, or for a directory its page
+// or listing.
+Text textOf(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
+  const auto notFound = [](const std::filesystem::path& missing) -> Text {
+    return util::Left(canonicalText(missing) + " not found");
+  };
+  // One look at each path: a warm lookup otherwise asks the same
+  // questions of the file system several times over.
+  const std::filesystem::file_status status = std::filesystem::status(file);
+  if (!std::filesystem::exists(status)) return notFound(file);
+  if (!std::filesystem::is_directory(status)) return read(file, listing, artifact);
+  if (artifact.url.starts_with("file:")) return localDirectory(file, listing);
+  const std::filesystem::path page = file / ".directory";
+  const std::filesystem::file_status pageStatus = std::filesystem::status(page);
+  if (!std::filesystem::exists(pageStatus)) return notFound(page);
+  if (std::filesystem::is_directory(pageStatus)) return util::Left("Woops: " + canonicalText(file) + " is a directory");
+  return read(page, listing, artifact);
+}
+
 }  // namespace
 
 std::vector<FileCache::Fetch> FileCache::fetchs() const {
@@ -116,31 +135,15 @@ util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const Snapshot
   const ArtifactPtr artifact = std::make_shared<const util::Artifact>(
       listing ? requested.withUrl(requested.url.substr(0, requested.url.size() - std::string_view(".links").size()))
               : requested);
-  return filePerPolicy(self, artifact, policy, self->retry)
-      .leftMap([](const ArtifactErrorPtr& error) { return error->description(); })
-      .flatMap([artifact, listing](const std::filesystem::path& file) {
-        const auto notFound = [](const std::filesystem::path& missing) {
-          return util::EitherT<std::string, std::string>::fromEither(util::Left(canonicalText(missing) + " not found"));
-        };
-        // One look at each path: a warm lookup otherwise asks the same
-        // questions of the file system several times over.
-        const std::filesystem::file_status status = std::filesystem::status(file);
-        if (!std::filesystem::exists(status)) return notFound(file);
-        if (!std::filesystem::is_directory(status)) {
-          return util::EitherT<std::string, std::string>::fromEither(read(file, listing, *artifact));
-        }
-        if (artifact->url.starts_with("file:")) {
-          return util::EitherT<std::string, std::string>::fromEither(localDirectory(file, listing));
-        }
-        const std::filesystem::path page = file / ".directory";
-        const std::filesystem::file_status pageStatus = std::filesystem::status(page);
-        if (!std::filesystem::exists(pageStatus)) return notFound(page);
-        if (std::filesystem::is_directory(pageStatus)) {
-          return util::EitherT<std::string, std::string>::fromEither(
-              util::Left("Woops: " + canonicalText(file) + " is a directory"));
-        }
-        return util::EitherT<std::string, std::string>::fromEither(read(page, listing, *artifact));
-      });
+  // One step after the file is had: each step is a continuation with its
+  // own allocations, and a warm lookup is made of little else.
+  return util::EitherT<std::string, std::string>(filePerPolicy(self, artifact, policy, self->retry)
+                                                     .computation()
+                                                     .map([artifact, listing](const FileResult::Result& found) -> Text {
+                                                       if (found.isLeft())
+                                                         return util::Left(found.left()->description());
+                                                       return textOf(found.right(), listing, *artifact);
+                                                     }));
 }
 
 }  // namespace dirizada::cache
