@@ -65,7 +65,7 @@ Resolution::Resolution(Fields fields) {
   impl_ = std::make_shared<const Impl>(std::move(fields), std::move(merging), std::make_shared<InheritedProperties>());
 }
 
-Resolution Resolution::successor(Fields fields) const {
+Resolution Resolution::successor(Fields fields, bool cachesKept) const {
   auto next = std::make_shared<Impl>(std::move(fields), impl_->merging, impl_->inheritedProperties);
   // Without BOMs the processed roots depend on the roots and the default
   // configuration alone, which a next state mostly keeps.
@@ -78,6 +78,10 @@ Resolution Resolution::successor(Fields fields) const {
   // A state that gathered nothing passes on what its own state before did.
   const auto* gathered = views().transitiveDependenciesAndErrors.peek();
   next->gatheredBefore = gathered != nullptr ? *gathered : impl_->gatheredBefore;
+  if (cachesKept) {
+    const auto* found = views().missingFromCache.peek();
+    next->missingBefore = found != nullptr ? *found : impl_->missingBefore;
+  }
   return Resolution(std::move(next));
 }
 

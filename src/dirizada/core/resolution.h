@@ -286,11 +286,15 @@ class Resolution {
   template <class T>
   Resolution withField(T Fields::*field, T value) const;
   // A next state of the fix point: same strategies, so what this state
-  // remembers of its merges stays valid there.
-  Resolution successor(Fields fields) const;
+  // remembers of its merges stays valid there; `cachesKept` when its
+  // caches hold this state's.
+  Resolution successor(Fields fields, bool cachesKept) const;
+  Resolution copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
+                           ErrorCache errorCache, bool cachesKept) const;
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
   struct Gathered;
+  struct MissingFound;
   // Which merged dependencies are still reachable from a root.
   struct Reachability;
   const Reachability& reachability() const;

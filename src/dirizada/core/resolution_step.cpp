@@ -239,29 +239,48 @@ const Resolution::DependencyList& Resolution::newDependencies() const {
 }
 
 const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
-  return views().missingFromCache.get([this] {
-    // Most dependencies are merged ones held already, and most are cached:
-    // each is looked up once, and only the members missing are put in order.
-    const auto notCached = [this](const ModuleVersion& key) {
-      return !projectCache0().contains(key) && !errorCache().contains(key);
-    };
-    util::PointerIndex looked;
-    const auto isMissing = [&](const DependencyPtr& dependency) {
-      return looked.add(dependency.get()).second && notCached({dependency->module(), dependency->versionConstraint()});
-    };
-    OrderedKeys missing;
-    for (const BomDependency& bom : allBomModuleVersions()) {
-      const ModuleVersion key = bom.moduleVersionConstraint();
-      if (notCached(key)) missing.add(key);
-    }
-    for (const DependencyPtr& dependency : dependencySet().members(isMissing)) {
-      missing.add({dependency->module(), dependency->versionConstraint()});
-    }
-    for (const DependencyPtr& dependency : nextDependenciesAndConflicts().merged) {
-      if (isMissing(dependency)) missing.add({dependency->module(), dependency->versionConstraint()});
-    }
-    return std::move(missing).take();
-  });
+  return views()
+      .missingFromCache
+      .get([this] {
+        const std::vector<BomDependency>& boms = allBomModuleVersions();
+        nextDependenciesAndConflicts();
+        auto found = std::make_shared<MissingFound>(
+            MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}});
+        const auto notCached = [this](const ModuleVersion& key) {
+          return !projectCache0().contains(key) && !errorCache().contains(key);
+        };
+        // After a fetch a state mostly holds what the state before held: then
+        // only what that state missed can be missing still.
+        if (const MissingFound* before = impl_->missingBefore.get();
+            before != nullptr && before->merge == found->merge && before->members.sameInstance(found->members) &&
+            before->boms == found->boms) {
+          for (const ModuleVersion& key : before->missing) {
+            if (notCached(key)) found->missing.push_back(key);
+          }
+          return std::shared_ptr<const MissingFound>(std::move(found));
+        }
+        // Most dependencies are merged ones held already, and most are cached:
+        // each is looked up once, and only the members missing are put in order.
+        util::PointerIndex looked;
+        const auto isMissing = [&](const DependencyPtr& dependency) {
+          return looked.add(dependency.get()).second &&
+                 notCached({dependency->module(), dependency->versionConstraint()});
+        };
+        OrderedKeys missing;
+        for (const BomDependency& bom : found->boms) {
+          const ModuleVersion key = bom.moduleVersionConstraint();
+          if (notCached(key)) missing.add(key);
+        }
+        for (const DependencyPtr& dependency : dependencySet().members(isMissing)) {
+          missing.add({dependency->module(), dependency->versionConstraint()});
+        }
+        for (const DependencyPtr& dependency : found->merge->merged) {
+          if (isMissing(dependency)) missing.add({dependency->module(), dependency->versionConstraint()});
+        }
+        found->missing = std::move(missing).take();
+        return std::shared_ptr<const MissingFound>(std::move(found));
+      })
+      ->missing;
 }
 
 bool Resolution::isDone() const {
@@ -318,20 +337,27 @@ Resolution::FinalDependenciesCache Resolution::cacheWithMemo() const {
 
 Resolution Resolution::copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
                                      ErrorCache errorCache) const {
+  const bool cachesKept = errorCache.sameInstance(this->errorCache());
+  return copyWithCache(std::move(rootDependencies), std::move(dependencySet), std::move(conflicts),
+                       std::move(errorCache), cachesKept);
+}
+
+Resolution Resolution::copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
+                                     ErrorCache errorCache, bool cachesKept) const {
   Fields fields = impl_->fields;
   fields.rootDependencies = std::move(rootDependencies);
   fields.dependencySet = std::move(dependencySet);
   fields.conflicts = std::move(conflicts);
   fields.errorCache = std::move(errorCache);
   fields.finalDependenciesCache = cacheWithMemo();
-  return successor(std::move(fields));
+  return successor(std::move(fields), cachesKept);
 }
 
 Resolution Resolution::addToErrorCache0(const std::vector<ErrorEntry>& entries) const {
   std::vector<std::pair<ModuleVersion, CachedErrors>> recorded;
   recorded.reserve(entries.size());
   for (const auto& [key, messages] : entries) recorded.emplace_back(key, CachedErrors{messages, nextErrorOrder()});
-  return copyWithCache(rootDependencies(), dependencySet(), conflicts(), errorCache().setAll(recorded));
+  return copyWithCache(rootDependencies(), dependencySet(), conflicts(), errorCache().setAll(recorded), true);
 }
 
 Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entries) const {
@@ -364,7 +390,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
     completedEntries.emplace_back(key, CachedProject{cached.source, std::move(completed)});
   }
   fields.projectCache0 = fields.projectCache0.setAll(completedEntries);
-  return successor(std::move(fields));
+  return successor(std::move(fields), true);
 }
 
 }  // namespace dirizada::core

@@ -43,6 +43,16 @@ struct Resolution::Gathered {
   std::vector<std::size_t> unsettled;
 };
 
+/// What a state found missing and from what. A next state whose caches
+/// hold this one's, with the same members and BOMs and the same merge,
+/// misses what is still missing of these, in the same order.
+struct Resolution::MissingFound {
+  DependencySet members = DependencySet::empty();
+  std::shared_ptr<const MergeResult> merge;
+  std::vector<BomDependency> boms;
+  std::vector<ModuleVersion> missing;
+};
+
 struct Resolution::Views {
   template <class T>
   struct Lazy {
@@ -69,7 +79,7 @@ struct Resolution::Views {
   Lazy<Reachability> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
   Lazy<DependencyList> newDependencies;
-  Lazy<std::vector<ModuleVersion>> missingFromCache;
+  Lazy<std::shared_ptr<const MissingFound>> missingFromCache;
   Lazy<bool> isDone;
   Lazy<Resolution> nextNoMissingUnsafe;
   Lazy<ReverseDependencies> reverseDependencies;
@@ -99,6 +109,8 @@ struct Resolution::Impl {
   // projects are all cached here too, so its settled members' final
   // dependencies hold here.
   std::shared_ptr<const Gathered> gatheredBefore;
+  // What the states before found missing, when their caches are held here.
+  std::shared_ptr<const MissingFound> missingBefore;
 };
 
 }  // namespace dirizada::core

@@ -134,6 +134,28 @@ TEST(ResolutionStep, AMemberFetchedLaterBringsItsDependenciesInItsPlace) {
   EXPECT_EQ(names(both), (std::vector<std::string>{"x", "y"}));
 }
 
+// After a fetch a state only asks again for what is still missing of what
+// its state before missed, in the same order; a state given back a smaller
+// error cache asks for what it forgot again.
+TEST(ResolutionStep, WhatAFetchLeftOutStaysMissingInOrder) {
+  const auto keyOf = [](const std::string& name) { return ModuleVersion{module(name), VersionConstraint::apply("1")}; };
+  const auto names = [](const std::vector<ModuleVersion>& keys) {
+    std::vector<std::string> texts;
+    for (const ModuleVersion& key : keys) texts.push_back(key.first->name().value());
+    return texts;
+  };
+  const Resolution start = withRoots({dependency("a", "1"), dependency("b", "1"), dependency("c", "1")});
+  EXPECT_EQ(names(start.missingFromCache()), (std::vector<std::string>{"a", "b", "c"}));
+  const Resolution withB = start.addToProjectCache0(
+      {{keyOf("b"), CachedProject{std::make_shared<NoFiles>(), std::make_shared<const Project>(pom("b", "1"))}}});
+  EXPECT_EQ(names(withB.missingFromCache()), (std::vector<std::string>{"a", "c"}));
+  const Resolution aFailed = withB.addToErrorCache0({{keyOf("a"), {"not found"}}});
+  EXPECT_EQ(names(aFailed.missingFromCache()), (std::vector<std::string>{"c"}));
+  const Resolution forgotten = aFailed.copyWithCache(aFailed.rootDependencies(), aFailed.dependencySet(),
+                                                     aFailed.conflicts(), Resolution::ErrorCache());
+  EXPECT_EQ(names(forgotten.missingFromCache()), (std::vector<std::string>{"a", "c"}));
+}
+
 TEST(ResolutionStep, ANonTransitiveRootBringsNothingIn) {
   Script script;
   script.add(pom("a", "1", {compileEntry(dependency("b", "1"))}));
