@@ -40,7 +40,7 @@ class InternMap {
     const std::size_t hash = Hash{}(*instance);
     Shard& shard = shardFor(hash);
     std::lock_guard lock(shard.mutex);
-    if (std::shared_ptr<const T> existing = shard.find(hash, *instance)) return existing;
+    if (std::shared_ptr<const T> existing = shard.findPruning(hash, *instance)) return existing;
     shard.insert(hash, instance);
     return nullptr;
   }
@@ -65,6 +65,24 @@ class InternMap {
       auto [begin, end] = entries.equal_range(hash);
       for (auto it = begin; it != end; ++it) {
         if (std::shared_ptr<const T> live = it->second.lock(); live && *live == value) return live;
+      }
+      return nullptr;
+    }
+
+    // `find` that drops the entries of gone instances under the hash on
+    // the way: a value that is interned, released and interned again, as
+    // the copies a resolution makes at every step are, leaves no chain of
+    // dead entries for each later lookup to walk.
+    std::shared_ptr<const T> findPruning(std::size_t hash, const T& value) {
+      auto [at, end] = entries.equal_range(hash);
+      while (at != end) {
+        std::shared_ptr<const T> live = at->second.lock();
+        if (!live) {
+          at = entries.erase(at);
+          continue;
+        }
+        if (*live == value) return live;
+        ++at;
       }
       return nullptr;
     }

@@ -95,6 +95,14 @@ TEST(InternMap, EntriesOfGoneInstancesArePurgedByLaterWrites) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(map.get(Module{"kept", std::to_string(i)}), kept[i]);
 }
 
+// A value interned and released again and again keeps one entry, not a
+// chain of dead ones each lookup of it would walk.
+TEST(InternMap, InterningAgainReplacesTheGoneInstancesEntry) {
+  InternMap<Module, ModuleHash> map;
+  for (int i = 0; i < 100; ++i) cacheMethod(map, Module{"org", "again"});
+  EXPECT_EQ(map.size(), 1u);
+}
+
 TEST(InternMap, PutIfAbsentKeepsTheLiveInstance) {
   InternMap<Module, ModuleHash> map;
   auto stored = std::make_shared<const Module>(Module{"o", "n"});
