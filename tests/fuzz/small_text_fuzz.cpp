@@ -1,6 +1,10 @@
 // The small text parsers: numbers, UTF-8 and UTF-16, lines, Base64, file
 // URIs, start-up arguments and regular expressions, all fed the same input.
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "brod/api/json_formatters.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/base64.h"
@@ -15,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::decodeInteger(text, INT64_MIN, INT64_MAX);
   platform::decodeInteger(text, INT32_MIN, INT32_MAX);
   platform::utf16Length(text);
-  platform::fromUtf16(platform::toUtf16(platform::decodeUtf8Replacing(text)));
-  platform::decodeUtf8Strict(text);
+  const std::string replaced = platform::decodeUtf8Replacing(text);
+  platform::fromUtf16(platform::toUtf16(replaced));
+  // The replacing decoder gives well-formed text, and well-formed text back as it was.
+  const std::optional<std::string> valid = platform::decodeUtf8Strict(text);
+  if (!platform::decodeUtf8Strict(replaced) || (valid && replaced != *valid)) std::abort();
   platform::escapeForMessage(text);
   platform::split(text, ':');
   platform::readLines(text);

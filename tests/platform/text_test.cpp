@@ -72,6 +72,8 @@ TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
       {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"<a>\xC3\xA9t\xC3\xA9</a>\xC3", false, "<a>\xC3\xA9t\xC3\xA9</a>\xEF\xBF\xBD"},  // ASCII runs between
+      {"\xE2\x82<", false, "\xEF\xBF\xBD<"},                              // cut short by ASCII, which is kept
+      {"\xF0\x9F\x98\x80!\x80", false, "\xF0\x9F\x98\x80!\xEF\xBF\xBD"},  // four bytes, then a stray one
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decodeUtf8Strict(c.bytes).has_value(), c.valid);
