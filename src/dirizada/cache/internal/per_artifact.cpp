@@ -52,16 +52,16 @@ class Steps {
     if (policy == CachePolicy::LocalOnly) return decided(checkFileExists());
     if (policy == CachePolicy::LocalOnlyIfValid) {
       if (Outcome error = checkFileExists()) return decided(error);
-      const auto freshness = localFreshness(true);
+      const auto freshness = localFreshness(/*found=*/true);
       if (freshness.isLeft()) return decided(freshness.left());
       return decided(freshness.right() == Freshness::Fresh ? nullptr
                                                            : std::make_shared<FileTooOldOrNotFound>(file_.string()));
     }
     if (policy == CachePolicy::LocalUpdateChanging || policy == CachePolicy::LocalUpdate) {
       if (Outcome error = checkFileExists()) return decided(error);
-      return maybeUpdate(true);
+      return maybeUpdate(/*found=*/true);
     }
-    if (policy == CachePolicy::UpdateChanging || policy == CachePolicy::Update) return maybeUpdate(false);
+    if (policy == CachePolicy::UpdateChanging || policy == CachePolicy::Update) return maybeUpdate(/*found=*/false);
     if (policy == CachePolicy::FetchMissing) {
       if (Outcome error = checkSideArtifact()) return decided(error);
       Outcome missing = checkFileExists();
