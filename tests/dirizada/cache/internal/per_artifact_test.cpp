@@ -91,6 +91,39 @@ TEST_F(PerArtifactDownload, LocalOnlyNeverGoesToTheNetwork) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
+// A time-to-live that never ends judges any cached copy fresh, so a policy
+// that does not first look for the file must still see it missing.
+TEST_F(PerArtifactDownload, AMissingFileIsNeverFreshUnderAnEndlessTimeToLive) {
+  const Duration endless{Duration::Kind::PlusInf, 0};
+  struct Case {
+    const CachePolicy* policy;
+    std::string name;
+    bool fetched;
+  };
+  const Case cases[] = {
+      {CachePolicy::Update, "update", true},
+      {CachePolicy::UpdateChanging, "update-changing", true},
+      {CachePolicy::LocalUpdate, "local-update", false},
+      {CachePolicy::LocalUpdateChanging, "local-update-changing", false},
+      {CachePolicy::LocalOnlyIfValid, "local-only-if-valid", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto artifact = util::Artifact::apply(server_.url("/" + c.name + ".jar")).withChanging(true);
+    const std::size_t before = gets();
+    const auto results = download(artifact, c.policy, endless);
+    if (c.fetched) {
+      ASSERT_EQ(results[0].errorOpt, nullptr) << results[0].errorOpt->description() << "; " << requestLog();
+      EXPECT_EQ(testing_support::readWhole(results[0].file), "version 1");
+      EXPECT_EQ(gets(), before + 1) << requestLog();
+    } else {
+      ASSERT_TRUE(results[0].errorOpt);
+      EXPECT_EQ(results[0].errorOpt->kind(), ArtifactError::Kind::NotFound);
+      EXPECT_EQ(gets(), before) << requestLog();
+    }
+  }
+}
+
 TEST_F(PerArtifactDownload, UpdateConfirmsOnlyPastTheTimeToLive) {
   const auto artifact = util::Artifact::apply(server_.url("/a.jar")).withChanging(true);
   download(artifact, CachePolicy::Update);
