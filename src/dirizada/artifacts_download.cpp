@@ -84,12 +84,7 @@ util::Task<Artifacts::Fetched> Artifacts::fetchArtifacts(const std::vector<util:
   util::Task<Downloaded> downloads = downloadAll(artifacts, cache).flatMap([otherCaches](const Downloaded& downloaded) {
     return retriedThrough(downloaded, otherCaches);
   });
-  const std::shared_ptr<cache::CacheLogger> logger = cache.logger;
-  if (logger) {
-    util::Task<Downloaded> wrapped = cache::CacheLogger::Using(*logger).apply(downloads);
-    downloads = util::Task<Downloaded>(
-        [logger, wrapped](const platform::ExecutionContext& context) { return wrapped.future(context); });
-  }
+  if (cache.logger) downloads = cache.logger->using_().apply(downloads);
   return downloads.flatMap([artifacts](const Downloaded& downloaded) {
     std::vector<error::FetchError::DownloadingArtifacts::Failed> errors;
     Fetched files;

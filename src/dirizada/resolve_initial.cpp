@@ -154,10 +154,7 @@ Resolve::ResolutionTask Resolve::runProcess(const core::Resolution& initial, cor
                                             std::int32_t maxIterations, std::shared_ptr<cache::CacheLogger> logger) {
   ResolutionTask task = core::ResolutionProcess::apply(initial).run0(std::move(fetch), maxIterations);
   if (!logger) return task;
-  ResolutionTask wrapped = cache::CacheLogger::Using(*logger).apply(task);
-  // The wrapper refers to the logger; the task keeps it alive.
-  return ResolutionTask(
-      [logger, wrapped](const platform::ExecutionContext& context) { return wrapped.future(context); });
+  return logger->using_().apply(task);
 }
 
 }  // namespace dirizada

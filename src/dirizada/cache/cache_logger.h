@@ -16,7 +16,7 @@
 
 namespace dirizada::cache {
 
-class CacheLogger {
+class CacheLogger : public std::enable_shared_from_this<CacheLogger> {
  public:
   virtual ~CacheLogger() = default;
 
@@ -44,18 +44,18 @@ class CacheLogger {
   void use(const std::function<void()>& block);
 
   /// Wraps tasks so that each run calls init before and stop after them.
+  /// The wrapped tasks keep the logger alive.
   class Using {
    public:
-    explicit Using(CacheLogger& logger) : logger_(logger) {}
+    explicit Using(std::shared_ptr<CacheLogger> logger) : logger_(std::move(logger)) {}
     template <class T>
     util::Task<T> apply(const util::Task<T>& task) const {
-      CacheLogger* logger = &logger_;
-      return util::Task<std::monostate>::delay([logger] {
+      return util::Task<std::monostate>::delay([logger = logger_] {
                logger->init();
                return std::monostate{};
              })
           .flatMap([task](std::monostate) { return task.attempt(); })
-          .flatMap([logger](const util::Either<std::exception_ptr, T>& outcome) {
+          .flatMap([logger = logger_](const util::Either<std::exception_ptr, T>& outcome) {
             return util::Task<T>::delay([logger, outcome]() -> T {
               logger->stop();
               if (outcome.isLeft()) std::rethrow_exception(outcome.left());
@@ -65,9 +65,10 @@ class CacheLogger {
     }
 
    private:
-    CacheLogger& logger_;
+    std::shared_ptr<CacheLogger> logger_;
   };
-  Using using_() { return Using(*this); }
+  /// For a logger held by a std::shared_ptr, as every file cache holds its own.
+  Using using_() { return Using(shared_from_this()); }
 };
 
 /// The logger of a file cache that nobody watches.

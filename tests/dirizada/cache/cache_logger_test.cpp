@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -31,18 +32,32 @@ TEST(CacheLogger, UseBracketsTheBlock) {
 }
 
 TEST(CacheLogger, UsingBracketsEachRunOfATask) {
-  RecordingLogger logger;
+  auto logger = std::make_shared<RecordingLogger>();
   const auto context = platform::ExecutionContext::global();
-  const auto task = logger.using_().apply(util::Task<int>::delay([] { return 5; }));
-  EXPECT_TRUE(logger.events.empty());
+  const auto task = logger->using_().apply(util::Task<int>::delay([] { return 5; }));
+  EXPECT_TRUE(logger->events.empty());
   EXPECT_EQ(task.unsafeRun(context), 5);
   EXPECT_EQ(task.unsafeRun(context), 5);
-  EXPECT_EQ(logger.events, (std::vector<std::string>{"init", "stop", "init", "stop"}));
+  EXPECT_EQ(logger->events, (std::vector<std::string>{"init", "stop", "init", "stop"}));
 
-  RecordingLogger failing;
-  const auto failed = failing.using_().apply(util::Task<int>::delay([]() -> int { throw std::runtime_error("boom"); }));
+  auto failing = std::make_shared<RecordingLogger>();
+  const auto failed =
+      failing->using_().apply(util::Task<int>::delay([]() -> int { throw std::runtime_error("boom"); }));
   EXPECT_THROW(failed.unsafeRun(context), std::runtime_error);
-  EXPECT_EQ(failing.events, (std::vector<std::string>{"init", "stop"}));
+  EXPECT_EQ(failing->events, (std::vector<std::string>{"init", "stop"}));
+}
+
+TEST(CacheLogger, AWrappedTaskKeepsItsLoggerAlive) {
+  std::weak_ptr<RecordingLogger> watched;
+  util::Task<int> task = util::Task<int>::point(0);
+  {
+    auto logger = std::make_shared<RecordingLogger>();
+    watched = logger;
+    task = logger->using_().apply(util::Task<int>::delay([] { return 5; }));
+  }
+  ASSERT_FALSE(watched.expired());
+  EXPECT_EQ(task.unsafeRun(platform::ExecutionContext::global()), 5);
+  EXPECT_EQ(watched.lock()->events, (std::vector<std::string>{"init", "stop"}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::filesystem::path DirizadaClient::resolveJavaHome(const std::string& jvmId,
                                               downloads.logger));
   }
   jvm::JavaHome homes = jvm::JavaHome::apply().withCache(jvms).withUpdate(true);
-  return cache::CacheLogger::Using(*logger).apply(homes.get(jvmId)).unsafeRun(downloads.ec());
+  return logger->using_().apply(homes.get(jvmId)).unsafeRun(downloads.ec());
 }
 
 }  // namespace brod::launcher::resolver
