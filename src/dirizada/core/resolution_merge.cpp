@@ -184,7 +184,7 @@ void IncrementalMerge::extend(std::size_t from) {
   for (std::size_t index = from; index < merged_.size(); ++index) {
     const std::shared_ptr<const Dependency>& dependency = merged_[index];
     const auto [group, isNew] = groupOf_.add(dependency->module().get());
-    if (isNew) groups_.push_back(Group{dependency->module()});
+    if (isNew) groups_.emplace_back().module = dependency->module();
     groups_[group].members.push_back(dependency);
     touch(group);
     if (dependency->overrides().isEmpty()) continue;
