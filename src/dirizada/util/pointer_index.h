@@ -5,6 +5,7 @@
 // addresses does that without an allocation per entry.
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -21,10 +22,11 @@ class PointerIndex {
 
   std::size_t size() const { return size_; }
 
-  /// The number of `key`, and whether it was given just now.
+  /// The number of `key`, and whether it was given just now. `key` is
+  /// never null: null marks an empty slot.
   std::pair<std::size_t, bool> add(const void* key) {
     if ((size_ + 1) * 2 > slots_.size()) grow();
-    Slot& slot = slotFor(key);
+    Slot& slot = slots_[slotOf(key)];
     if (slot.key == key) return {slot.index, false};
     slot = Slot{key, size_};
     return {size_++, true};
@@ -32,7 +34,7 @@ class PointerIndex {
 
   /// The number of `key`, or `npos` when it has none.
   std::size_t find(const void* key) const {
-    const Slot& slot = const_cast<PointerIndex*>(this)->slotFor(key);
+    const Slot& slot = slots_[slotOf(key)];
     return slot.key == key ? slot.index : npos;
   }
   bool contains(const void* key) const { return find(key) != npos; }
@@ -44,14 +46,15 @@ class PointerIndex {
   };
 
   // The slot holding `key`, or the empty one where it would go.
-  Slot& slotFor(const void* key) {
+  std::size_t slotOf(const void* key) const {
+    assert(key != nullptr);
     const std::size_t mask = slots_.size() - 1;
     // Allocations are aligned, so the low bits carry little; multiplying
     // spreads the rest over the table.
     std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 20);
     while (true) {
-      Slot& slot = slots_[at & mask];
-      if (slot.key == key || slot.key == nullptr) return slot;
+      const Slot& slot = slots_[at & mask];
+      if (slot.key == key || slot.key == nullptr) return at & mask;
       ++at;
     }
   }
@@ -66,7 +69,7 @@ class PointerIndex {
     const std::size_t count = size_;
     reset(old.size() * 2);
     for (const Slot& slot : old) {
-      if (slot.key != nullptr) slotFor(slot.key) = slot;
+      if (slot.key != nullptr) slots_[slotOf(slot.key)] = slot;
     }
     size_ = count;
   }
