@@ -6,7 +6,6 @@
 // this flag wakes only threads that wait on it.
 
 #include <atomic>
-#include <utility>
 
 namespace platform {
 
@@ -16,13 +15,9 @@ class OnceFlag {
   OnceFlag(const OnceFlag&) = delete;
   OnceFlag& operator=(const OnceFlag&) = delete;
 
-  /// Runs `f` unless it completed on this flag before; a caller meeting it
-  /// running waits for it. When `f` throws, the flag stays unset, so the
-  /// next caller runs it again.
+  // A flag is used through `callOnce` below.
   template <class F>
-  void call(F&& f) {
-    if (state_.load(std::memory_order_acquire) != kDone) slowCall(f);
-  }
+  friend void callOnce(OnceFlag& flag, F&& f);
 
  private:
   static constexpr int kIdle = 0;
@@ -55,10 +50,12 @@ class OnceFlag {
   std::atomic<int> state_{kIdle};
 };
 
-/// `flag.call(f)`, in the form of std::call_once.
+/// Runs `f` unless it completed on `flag` before; a caller meeting it
+/// running waits for it. When `f` throws, the flag stays unset, so the next
+/// caller (a waiting one included) runs it again.
 template <class F>
 void callOnce(OnceFlag& flag, F&& f) {
-  flag.call(std::forward<F>(f));
+  if (flag.state_.load(std::memory_order_acquire) != OnceFlag::kDone) flag.slowCall(f);
 }
 
 }  // namespace platform

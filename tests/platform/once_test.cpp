@@ -51,5 +51,31 @@ TEST(OnceFlag, AFailedRunLeavesItToTheNextCaller) {
   EXPECT_EQ(runs, 2);
 }
 
+// A caller that arrives while the first run is under way, and so waits for
+// it, is woken when that run throws and runs the computation itself.
+TEST(OnceFlag, AWaitingCallerTakesOverAFailedRun) {
+  for (int round = 0; round < 50; ++round) {
+    OnceFlag flag;
+    std::atomic<bool> running{false};
+    std::atomic<bool> secondArrived{false};
+    int runs = 0;
+    std::thread first([&] {
+      EXPECT_THROW(callOnce(flag,
+                            [&] {
+                              running = true;
+                              while (!secondArrived.load()) std::this_thread::yield();
+                              ++runs;
+                              throw std::runtime_error("first");
+                            }),
+                   std::runtime_error);
+    });
+    while (!running.load()) std::this_thread::yield();
+    secondArrived = true;
+    callOnce(flag, [&] { ++runs; });
+    first.join();
+    EXPECT_EQ(runs, 2);
+  }
+}
+
 }  // namespace
 }  // namespace platform
