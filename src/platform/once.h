@@ -4,8 +4,15 @@
 // with a futex call each time a flag completes, and a resolution completes
 // thousands of flags (the lazily computed parts of every interned value);
 // this flag wakes only threads that wait on it.
+//
+// Waiting is rare (another thread is computing the same value), so every
+// flag waits on one shared mutex and condition variable rather than on
+// std::atomic::wait, whose fallback where the system has no futex (the
+// mingw-w64 runtime) can miss a wake-up and leave a waiter asleep for ever.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace platform {
 
@@ -22,29 +29,48 @@ class OnceFlag {
  private:
   static constexpr int kIdle = 0;
   static constexpr int kRunning = 1;
-  static constexpr int kDone = 2;
+  // Running, with at least one caller waiting to be woken.
+  static constexpr int kAwaited = 2;
+  static constexpr int kDone = 3;
+
+  struct Waiting {
+    std::mutex mutex;
+    std::condition_variable changed;
+  };
+  static Waiting& waiting() {
+    static Waiting shared;
+    return shared;
+  }
 
   template <class F>
   void slowCall(F& f) {
     int seen = state_.load(std::memory_order_acquire);
     while (seen != kDone) {
-      if (seen == kRunning) {
-        state_.wait(kRunning, std::memory_order_acquire);
-        seen = state_.load(std::memory_order_acquire);
-        continue;
+      if (seen == kIdle) {
+        if (!state_.compare_exchange_weak(seen, kRunning, std::memory_order_acquire)) continue;
+        try {
+          f();
+        } catch (...) {
+          finish(kIdle);
+          throw;
+        }
+        finish(kDone);
+        return;
       }
-      if (!state_.compare_exchange_weak(seen, kRunning, std::memory_order_acquire)) continue;
-      try {
-        f();
-      } catch (...) {
-        state_.store(kIdle, std::memory_order_release);
-        state_.notify_all();
-        throw;
-      }
-      state_.store(kDone, std::memory_order_release);
-      state_.notify_all();
-      return;
+      if (seen == kRunning && !state_.compare_exchange_weak(seen, kAwaited, std::memory_order_acquire)) continue;
+      // The runner takes the mutex before it wakes anyone, so a state read
+      // under it cannot change unseen before this caller sleeps.
+      std::unique_lock lock(waiting().mutex);
+      waiting().changed.wait(lock, [&] { return state_.load(std::memory_order_acquire) != kAwaited; });
+      seen = state_.load(std::memory_order_acquire);
     }
+  }
+
+  // Leaves the running state, waking the callers that wait if there are any.
+  void finish(int next) {
+    if (state_.exchange(next, std::memory_order_acq_rel) != kAwaited) return;
+    { const std::lock_guard lock(waiting().mutex); }
+    waiting().changed.notify_all();
   }
 
   std::atomic<int> state_{kIdle};
