@@ -22,9 +22,13 @@ class OnceFlag {
   OnceFlag(const OnceFlag&) = delete;
   OnceFlag& operator=(const OnceFlag&) = delete;
 
-  // A flag is used through `callOnce` below.
+  // A flag is run through `callOnce` below.
   template <class F>
   friend void callOnce(OnceFlag& flag, F&& f);
+
+  /// Whether a run completed on this flag; what that run wrote is then
+  /// visible to the caller.
+  bool completed() const { return state_.load(std::memory_order_acquire) == kDone; }
 
  private:
   static constexpr int kIdle = 0;

@@ -46,7 +46,9 @@ TEST(OnceFlag, AFailedRunLeavesItToTheNextCaller) {
                           throw std::runtime_error("first");
                         }),
                std::runtime_error);
+  EXPECT_FALSE(flag.completed());
   callOnce(flag, [&] { ++runs; });
+  EXPECT_TRUE(flag.completed());
   callOnce(flag, [&] { ++runs; });
   EXPECT_EQ(runs, 2);
 }

@@ -2,7 +2,6 @@
 // The inside of a resolution state: its fields and the views it computes
 // once. Private to the files that implement Resolution.
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -58,19 +57,15 @@ struct Resolution::Views {
   struct Lazy {
     platform::OnceFlag once;
     std::optional<T> value;
-    std::atomic<bool> ready{false};
 
     /// A failed computation leaves it unset, and the next use tries again.
     template <class F>
     const T& get(F&& compute) {
-      platform::callOnce(once, [&] {
-        value.emplace(compute());
-        ready.store(true, std::memory_order_release);
-      });
+      platform::callOnce(once, [&] { value.emplace(compute()); });
       return *value;
     }
     /// The value when computed already, else null; never computes.
-    const T* peek() const { return ready.load(std::memory_order_acquire) ? &*value : nullptr; }
+    const T* peek() const { return once.completed() ? &*value : nullptr; }
   };
 
   Lazy<DependencyList> processedRootDependencies;
