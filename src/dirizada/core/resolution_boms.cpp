@@ -68,8 +68,7 @@ Overrides Resolution::bomEntries(const std::vector<BomDependency>& boms) const {
         project.overrides().filter([&](const DependencyManagement::Key&, const DependencyManagement::Values& values) {
           return values.config().isEmpty() || included.contains(values.config());
         });
-    contributions.push_back(kept.hasProperties() ? withProperties(kept, propertyDictionary(projectProperties(project)))
-                                                 : kept);
+    contributions.push_back(kept.hasProperties() ? withProperties(kept, projectDictionary(project)) : kept);
   }
   return Overrides::add(contributions);
 }

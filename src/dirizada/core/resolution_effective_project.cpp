@@ -2,6 +2,9 @@
 // parent, its active profiles and the BOMs it imports, and what the driver
 // must fetch before that completion can be done.
 
+#include <map>
+#include <string>
+
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_dependency_management.h"
 #include "dirizada/core/resolution_properties.h"
@@ -66,15 +69,16 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
   // its profiles.
   std::vector<Profile> profiles;
   if (!project.profiles().empty()) {
-    PropertyDictionary approximate = propertyDictionary(all);
-    for (const auto& [name, value] : projectProperties(project)) approximate[name] = value;
+    std::map<std::string, std::string> approximate;
+    for (const auto& [name, value] : all) approximate.insert_or_assign(name, value);
+    for (const auto& [name, value] : projectProperties(project)) approximate.insert_or_assign(name, value);
     profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
   }
 
   PropertyList own = project.properties();
   for (const Profile& profile : profiles) own.insert(own.end(), profile.properties.begin(), profile.properties.end());
   all.insert(all.end(), own.begin(), own.end());
-  PropertyDictionary dictionary = propertyDictionary(projectProperties(project, std::move(all)));
+  PropertyDictionary dictionary = projectDictionary(project, std::move(all));
   return Prelude{std::move(profiles), std::move(own), std::move(dictionary)};
 }
 
@@ -129,17 +133,16 @@ Project Resolution::withDependencyManagement(const Project& project) const {
   for (const DependencyPtr& bom : imports) {
     const std::shared_ptr<const Project> bomProject = cachedProject({bom->module(), bom->versionConstraint()});
     if (!bomProject) continue;
-    Overrides overrides =
-        bomProject->overrides().hasProperties()
-            ? withProperties(bomProject->overrides(), propertyDictionary(projectProperties(*bomProject)))
-            : bomProject->overrides();
+    Overrides overrides = bomProject->overrides().hasProperties()
+                              ? withProperties(bomProject->overrides(), projectDictionary(*bomProject))
+                              : bomProject->overrides();
     sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
   }
   std::shared_ptr<const Project> parent;
   if (project.parent0()) parent = cachedProject(parentKey(*project.parent0()));
   if (parent) {
     sources.push_back(parent->overrides().hasProperties()
-                          ? withProperties(parent->overrides(), propertyDictionary(staticProjectProperties(*parent)))
+                          ? withProperties(parent->overrides(), PropertyDictionary(staticProjectProperties(*parent)))
                           : parent->overrides());
   }
 

@@ -63,8 +63,7 @@ std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::sha
     properties.insert(properties.end(), (*parent)->properties().begin(), (*parent)->properties().end());
   }
   properties.insert(properties.end(), project->properties().begin(), project->properties().end());
-  auto dictionary = std::make_shared<const PropertyDictionary>(
-      propertyDictionary(projectProperties(*project, std::move(properties))));
+  auto dictionary = std::make_shared<const PropertyDictionary>(projectDictionary(*project, std::move(properties)));
   std::lock_guard lock(mutex_);
   return known_.emplace(std::move(key), std::move(dictionary)).first->second;
 }

@@ -26,25 +26,6 @@ bool containsDollar(const std::string& text) { return text.find('$') != std::str
 
 }  // namespace
 
-PropertyDictionary propertyDictionary(const PropertyList& properties) {
-  PropertyDictionary dictionary;
-  for (const auto& [name, value] : properties) dictionary.insert_or_assign(name, value);
-  return dictionary;
-}
-
-PropertyDictionary propertyDictionary(PropertyList&& properties) {
-  PropertyDictionary dictionary;
-  for (auto& [name, value] : properties) dictionary.insert_or_assign(std::move(name), std::move(value));
-  return dictionary;
-}
-
-bool hasProps(const std::string& text) {
-  for (std::size_t i = text.find('$'); i != std::string::npos; i = text.find('$', i + 1)) {
-    if (i + 1 < text.size() && text[i + 1] == '{' && text.find('}', i + 2) != std::string::npos) return true;
-  }
-  return false;
-}
-
 std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim) {
   std::size_t i = text.find('$');
   if (i == std::string::npos) return text;
@@ -59,13 +40,13 @@ std::string substituteProps(const std::string& text, const PropertyDictionary& p
       from = i + 1;
       continue;
     }
-    const auto found = properties.find(text.substr(i + 2, close - i - 2));
-    if (found == properties.end()) {
+    const std::string* found = properties.find(std::string_view(text).substr(i + 2, close - i - 2));
+    if (found == nullptr) {
       out.append(text, i, close + 1 - i);
     } else if (trim) {
-      out.append(platform::trim(found->second));
+      out.append(platform::trim(*found));
     } else {
-      out.append(found->second);
+      out.append(*found);
     }
     from = close + 1;
   }
@@ -86,10 +67,11 @@ PropertyList substitute(PropertyList properties) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
     }
-    PropertyDictionary resolved;
-    for (const auto& [name, value] : current) {
-      if (!hasProps(value)) resolved.insert_or_assign(name, value);
+    PropertyList plain;
+    for (const auto& property : current) {
+      if (!hasProps(property.second)) plain.push_back(property);
     }
+    const PropertyDictionary resolved(std::move(plain));
     bool changed = false;
     std::size_t length = 0;
     PropertyList next;
@@ -108,32 +90,7 @@ PropertyList substitute(PropertyList properties) {
   }
 }
 
-PropertyList staticProjectProperties(const Project& project) {
-  const std::string& organization = project.module()->organization().value();
-  const std::string& name = project.module()->name().value();
-  const std::string& version = project.actualVersion0().repr();
-  const std::string packaging = project.packagingOpt() ? project.packagingOpt()->value() : "jar";
-  PropertyList properties = {
-      {"pom.groupId", organization},     {"pom.artifactId", name},     {"pom.version", version},
-      {"groupId", organization},         {"artifactId", name},         {"version", version},
-      {"project.groupId", organization}, {"project.artifactId", name}, {"project.version", version},
-      {"project.packaging", packaging},
-  };
-  if (const auto& parent = project.parent0()) {
-    const std::string& parentOrganization = parent->first->organization().value();
-    const std::string& parentName = parent->first->name().value();
-    const std::string& parentVersion = parent->second.repr();
-    properties.insert(properties.end(), {
-                                            {"project.parent.groupId", parentOrganization},
-                                            {"project.parent.artifactId", parentName},
-                                            {"project.parent.version", parentVersion},
-                                            {"parent.groupId", parentOrganization},
-                                            {"parent.artifactId", parentName},
-                                            {"parent.version", parentVersion},
-                                        });
-  }
-  return properties;
-}
+PropertyList staticProjectProperties(const Project& project) { return ProjectCoordinates(project).toList(); }
 
 PropertyList projectProperties(const Project& project) { return projectProperties(project, project.properties()); }
 
@@ -141,6 +98,21 @@ PropertyList projectProperties(const Project& project, PropertyList declared) {
   PropertyList statics = staticProjectProperties(project);
   declared.insert(declared.end(), std::make_move_iterator(statics.begin()), std::make_move_iterator(statics.end()));
   return substitute(std::move(declared));
+}
+
+PropertyDictionary projectDictionary(const Project& project) {
+  return projectDictionary(project, project.properties());
+}
+
+PropertyDictionary projectDictionary(const Project& project, PropertyList declared) {
+  ProjectCoordinates coordinates(project);
+  // Nothing to expand, as for most projects: the coordinates answer their
+  // names themselves, since their pairs would come last.
+  const bool anyReference =
+      coordinates.hasProps() ||
+      std::any_of(declared.begin(), declared.end(), [](const auto& property) { return hasProps(property.second); });
+  if (!anyReference) return PropertyDictionary(std::move(declared), std::move(coordinates));
+  return PropertyDictionary(projectProperties(project, std::move(declared)));
 }
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {

@@ -9,7 +9,6 @@
 // of modules and dependencies can fail.
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,12 +17,9 @@
 #include "dirizada/core/dependency_management.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
+#include "dirizada/core/property_dictionary.h"
 
 namespace dirizada::core {
-
-/// Ordered (name, value) pairs; a name may repeat, the last one wins.
-using PropertyList = std::vector<Project::Property>;
-using PropertyDictionary = std::map<std::string, std::string>;
 
 /// Limits on expanding a property list: outside input must not be able to
 /// blow up memory (each pass can double a value) or keep the expansion
@@ -33,12 +29,6 @@ using PropertyDictionary = std::map<std::string, std::string>;
 inline constexpr std::size_t kMaxSubstitutionPasses = 256;
 inline constexpr std::size_t kMaxPropertiesGrowth = 1 << 20;
 
-/// The pairs in list order, so a later pair of a name replaces an earlier one.
-PropertyDictionary propertyDictionary(const PropertyList& properties);
-PropertyDictionary propertyDictionary(PropertyList&& properties);
-
-/// Whether the text holds a complete "${...}" reference.
-bool hasProps(const std::string& text);
 /// Each reference whose name the dictionary holds replaced by its value
 /// (trimmed of characters up to U+0020 when `trim` is set); inserted values
 /// are not scanned again, unknown references and stray "$" stay.
@@ -55,6 +45,10 @@ PropertyList projectProperties(const Project& project);
 /// `declared` in place of the project's own properties, followed by the
 /// static ones, expanded.
 PropertyList projectProperties(const Project& project, PropertyList declared);
+/// The dictionary of `projectProperties(project, declared)`.
+PropertyDictionary projectDictionary(const Project& project, PropertyList declared);
+/// The dictionary of `projectProperties(project)`.
+PropertyDictionary projectDictionary(const Project& project);
 
 /// The declared dependency and its variant with references expanded (the
 /// version trimmed); the entry itself when neither holds any. The rebuilt

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
@@ -161,6 +163,50 @@ TEST(ProjectProperties, StaticPairsComeLastAndUseTheEffectiveVersion) {
   ASSERT_EQ(replaced.size(), 11u);
   EXPECT_EQ(replaced[0], (Project::Property{"dep.version", "2.0"}));
   EXPECT_EQ(PropertyList(replaced.begin() + 1, replaced.end()), PropertyList(properties.begin() + 2, properties.end()));
+}
+
+// The dictionary answers every name as the last pair of the expanded list
+// does, whether or not anything needed expanding.
+TEST(ProjectDictionary, AgreesWithTheExpandedList) {
+  const Project::Parent parent{module("porg", "parent"), version::Version("3")};
+  struct Case {
+    std::string name;
+    Project project;
+    PropertyList declared;
+  };
+  const Case cases[] = {
+      {"plain", project({}), {{"a", "1"}, {"a", "2"}, {"b", "x"}}},
+      {"declared derived names",
+       project({}, Type("pom"), parent),
+       {{"version", "9"}, {"project.packaging", "war"}, {"parent.version", "8"}, {"groupId", "g"}}},
+      {"parent names without a parent", project({}), {{"parent.version", "8"}, {"project.parent.groupId", "g"}}},
+      {"a reference to a derived name",
+       project({}, std::nullopt, parent),
+       {{"dep.version", "${version}"}, {"parent.dep", "${parent.version}-${pom.artifactId}"}}},
+      {"a reference in the version", project({}).withVersion0(version::Version("${revision}")), {{"revision", "2.0"}}},
+      {"a reference in the version, and its name declared",
+       project({}).withVersion0(version::Version("${revision}")),
+       {{"version", "9"}, {"revision", "2.0"}}},
+      {"a reference in the packaging", project({}, Type("${kind}")), {{"kind", "bundle"}}},
+      {"a reference in the parent's version",
+       project({}, std::nullopt, Project::Parent{module("porg", "parent"), version::Version("${up}")}),
+       {{"up", "4"}}},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, value] : projectProperties(c.project, c.declared)) expected.insert_or_assign(name, value);
+    const PropertyDictionary dictionary = projectDictionary(c.project, c.declared);
+    std::vector<std::string> names = {"missing", "parent.groupId", "parent.artifactId", "project.parent.version"};
+    for (const auto& [name, value] : projectProperties(c.project, c.declared)) names.push_back(name);
+    for (const std::string& name : names) {
+      const auto found = expected.find(name);
+      const std::string* value = dictionary.find(name);
+      ASSERT_EQ(value != nullptr, found != expected.end()) << c.name << ": " << name;
+      if (value != nullptr) {
+        EXPECT_EQ(*value, found->second) << c.name << ": " << name;
+      }
+    }
+  }
 }
 
 std::shared_ptr<const Dependency> dependency(std::string organization, std::string version,

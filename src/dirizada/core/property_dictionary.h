@@ -1,0 +1,81 @@
+#pragma once
+// The names a project's "${name}" references are looked up under: the
+// properties in force, and the names derived from the project's own
+// coordinates. A dictionary is built for every project a resolution
+// completes and for every part of one it selects, so the derived names are
+// answered from the coordinates instead of being copied into it.
+
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dirizada/core/project.h"
+#include "dirizada/version/version.h"
+
+namespace dirizada::core {
+
+/// Ordered (name, value) pairs; a name may repeat, the last one wins.
+using PropertyList = std::vector<Project::Property>;
+
+/// Whether the text holds a complete "${...}" reference.
+bool hasProps(const std::string& text);
+
+/// The ten "pom.*", plain and "project.*" names derived from a project's
+/// organization, name, version and packaging, and the six parent ones when it
+/// has a parent.
+class ProjectCoordinates {
+ public:
+  explicit ProjectCoordinates(const Project& project);
+
+  /// The value the derived name stands for; null for any other name.
+  const std::string* find(std::string_view name) const;
+  /// Whether a value holds a "${...}" reference.
+  bool hasProps() const;
+  /// The derived pairs in their fixed order.
+  PropertyList toList() const;
+
+ private:
+  enum class Slot { kOrganization, kName, kVersion, kPackaging, kParentOrganization, kParentName, kParentVersion };
+  struct DerivedName {
+    std::string_view name;
+    Slot slot;
+  };
+  // In the order of their pairs, the parent ones last.
+  static const DerivedName kDerivedNames[16];
+  static constexpr std::size_t kOwnNames = 10;
+
+  const std::string& value(Slot slot) const;
+  std::size_t namesInForce() const { return parent_ ? std::size(kDerivedNames) : kOwnNames; }
+
+  std::shared_ptr<const Module> module_;
+  version::Version version_;
+  std::string packaging_;
+  std::optional<Project::Parent> parent_;
+};
+
+/// Names and their values as substitution looks them up: of the pairs it is
+/// made of, the last one of a name wins.
+class PropertyDictionary {
+ public:
+  PropertyDictionary() = default;
+  PropertyDictionary(std::initializer_list<Project::Property> properties);
+  explicit PropertyDictionary(PropertyList properties);
+  /// `properties` followed by the coordinates' pairs, which hold no
+  /// reference: the coordinates answer their names, the pairs the others.
+  PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates);
+
+  /// The value of the name, or null.
+  const std::string* find(std::string_view name) const;
+
+ private:
+  // One pair per name, sorted by name.
+  std::vector<Project::Property> byName_;
+  std::optional<ProjectCoordinates> coordinates_;
+};
+
+}  // namespace dirizada::core

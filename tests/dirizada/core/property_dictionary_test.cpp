@@ -1,0 +1,68 @@
+#include "dirizada/core/property_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "dirizada/core/module.h"
+
+namespace dirizada::core {
+namespace {
+
+std::optional<std::string> valueOf(const PropertyDictionary& dictionary, std::string_view name) {
+  const std::string* value = dictionary.find(name);
+  return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+TEST(PropertyDictionary, TheLastPairOfANameWinsWhereverItStands) {
+  const PropertyDictionary dictionary(
+      PropertyList{{"b", "1"}, {"a", "1"}, {"b", "2"}, {"c", "1"}, {"a", "2"}, {"b", "3"}, {"", "empty"}});
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"a", "2"}, {"b", "3"}, {"c", "1"}, {"", "empty"}, {"d", std::nullopt}, {"bb", std::nullopt},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(valueOf(dictionary, name), expected) << name;
+  EXPECT_EQ(valueOf(PropertyDictionary{}, "a"), std::nullopt);
+}
+
+Project project(std::optional<Project::Parent> parent) {
+  Project::Fields fields;
+  fields.module = Module::apply(Organization("org"), ModuleName("lib"));
+  fields.version0 = version::Version("1.0");
+  fields.actualVersionOpt0 = version::Version("1.1");
+  fields.parent0 = std::move(parent);
+  return Project(std::move(fields));
+}
+
+// The coordinates answer their names before the pairs, as their pairs would
+// come last; the parent names only when there is a parent.
+TEST(PropertyDictionary, CoordinatesAnswerTheirNamesBeforeThePairs) {
+  const PropertyList declared = {{"version", "declared"}, {"parent.version", "declared"}, {"other", "declared"}};
+  const PropertyDictionary withoutParent(declared, ProjectCoordinates(project(std::nullopt)));
+  const PropertyDictionary withParent(
+      declared, ProjectCoordinates(project(Project::Parent{Module::apply(Organization("porg"), ModuleName("parent")),
+                                                           version::Version("3")})));
+  struct Case {
+    std::string name;
+    std::optional<std::string> withoutParent;
+    std::optional<std::string> withParent;
+  };
+  const Case cases[] = {
+      {"version", "1.1", "1.1"},
+      {"pom.groupId", "org", "org"},
+      {"project.artifactId", "lib", "lib"},
+      {"project.packaging", "jar", "jar"},
+      {"parent.version", "declared", "3"},
+      {"project.parent.groupId", std::nullopt, "porg"},
+      {"parent.artifactId", std::nullopt, "parent"},
+      {"other", "declared", "declared"},
+      {"project.name", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(valueOf(withoutParent, c.name), c.withoutParent) << c.name;
+    EXPECT_EQ(valueOf(withParent, c.name), c.withParent) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace dirizada::core
