@@ -9,33 +9,28 @@ namespace {
 // usual path.
 constexpr const char* kLibraryName = "libcurl.so.4";
 
-template <typename Function>
-void bind(const DynamicLibrary& library, Function*& slot, const char* name) {
-  slot = reinterpret_cast<Function*>(library.symbol(name));
-}
-
 CurlLibrary load() {
   const DynamicLibrary library = DynamicLibrary::open(kLibraryName);
   CurlLibrary curl{};
-  bind(library, curl.globalInit, "curl_global_init");
-  bind(library, curl.shareInit, "curl_share_init");
-  bind(library, curl.shareSetopt, "curl_share_setopt");
-  bind(library, curl.easyInit, "curl_easy_init");
-  bind(library, curl.easyReset, "curl_easy_reset");
-  bind(library, curl.easyCleanup, "curl_easy_cleanup");
-  bind(library, curl.easySetopt, "curl_easy_setopt");
-  bind(library, curl.easyPause, "curl_easy_pause");
-  bind(library, curl.easyStrerror, "curl_easy_strerror");
-  bind(library, curl.multiInit, "curl_multi_init");
-  bind(library, curl.multiCleanup, "curl_multi_cleanup");
-  bind(library, curl.multiAddHandle, "curl_multi_add_handle");
-  bind(library, curl.multiRemoveHandle, "curl_multi_remove_handle");
-  bind(library, curl.multiPerform, "curl_multi_perform");
-  bind(library, curl.multiInfoRead, "curl_multi_info_read");
-  bind(library, curl.multiPoll, "curl_multi_poll");
-  bind(library, curl.slistAppend, "curl_slist_append");
-  bind(library, curl.slistFreeAll, "curl_slist_free_all");
-  bind(library, curl.getdate, "curl_getdate");
+  library.bind(curl.globalInit, "curl_global_init");
+  library.bind(curl.shareInit, "curl_share_init");
+  library.bind(curl.shareSetopt, "curl_share_setopt");
+  library.bind(curl.easyInit, "curl_easy_init");
+  library.bind(curl.easyReset, "curl_easy_reset");
+  library.bind(curl.easyCleanup, "curl_easy_cleanup");
+  library.bind(curl.easySetopt, "curl_easy_setopt");
+  library.bind(curl.easyPause, "curl_easy_pause");
+  library.bind(curl.easyStrerror, "curl_easy_strerror");
+  library.bind(curl.multiInit, "curl_multi_init");
+  library.bind(curl.multiCleanup, "curl_multi_cleanup");
+  library.bind(curl.multiAddHandle, "curl_multi_add_handle");
+  library.bind(curl.multiRemoveHandle, "curl_multi_remove_handle");
+  library.bind(curl.multiPerform, "curl_multi_perform");
+  library.bind(curl.multiInfoRead, "curl_multi_info_read");
+  library.bind(curl.multiPoll, "curl_multi_poll");
+  library.bind(curl.slistAppend, "curl_slist_append");
+  library.bind(curl.slistFreeAll, "curl_slist_free_all");
+  library.bind(curl.getdate, "curl_getdate");
   return curl;
 }
 

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto_library.h"
 #include "platform/digest.h"
 #include "platform/failure.h"
 
@@ -14,10 +14,11 @@ namespace platform {
 namespace {
 
 const EVP_MD* algorithmNamed(std::string_view name) {
-  if (name == "MD5") return EVP_md5();
-  if (name == "SHA-1") return EVP_sha1();
-  if (name == "SHA-256") return EVP_sha256();
-  if (name == "SHA-512") return EVP_sha512();
+  const CryptoLibrary& crypto = CryptoLibrary::get();
+  if (name == "MD5") return crypto.md5();
+  if (name == "SHA-1") return crypto.sha1();
+  if (name == "SHA-256") return crypto.sha256();
+  if (name == "SHA-512") return crypto.sha512();
   throw Failure(kNoSuchAlgorithmException, std::string(name) + " MessageDigest not available");
 }
 
@@ -29,22 +30,26 @@ struct MessageDigest::State {
 };
 
 MessageDigest::MessageDigest(std::string_view algorithm)
-    : state_(std::make_unique<State>(State{algorithmNamed(algorithm), EVP_MD_CTX_new()})) {
-  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, state_->algorithm, nullptr) != 1) {
-    EVP_MD_CTX_free(state_->context);
+    : state_(std::make_unique<State>(State{algorithmNamed(algorithm), CryptoLibrary::get().mdContextNew()})) {
+  const CryptoLibrary& crypto = CryptoLibrary::get();
+  if (state_->context == nullptr || crypto.digestInit(state_->context, state_->algorithm, nullptr) != 1) {
+    crypto.mdContextFree(state_->context);
     throw Failure(kNoSuchAlgorithmException, std::string(algorithm) + " MessageDigest cannot be initialised");
   }
 }
 
-MessageDigest::~MessageDigest() { EVP_MD_CTX_free(state_->context); }
+MessageDigest::~MessageDigest() { CryptoLibrary::get().mdContextFree(state_->context); }
 
-void MessageDigest::update(const void* data, std::size_t size) { EVP_DigestUpdate(state_->context, data, size); }
+void MessageDigest::update(const void* data, std::size_t size) {
+  CryptoLibrary::get().digestUpdate(state_->context, data, size);
+}
 
 std::string MessageDigest::digest() {
   unsigned char bytes[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  EVP_DigestFinal_ex(state_->context, bytes, &size);
-  EVP_DigestInit_ex(state_->context, state_->algorithm, nullptr);
+  const CryptoLibrary& crypto = CryptoLibrary::get();
+  crypto.digestFinal(state_->context, bytes, &size);
+  crypto.digestInit(state_->context, state_->algorithm, nullptr);
   return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 

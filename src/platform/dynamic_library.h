@@ -3,6 +3,11 @@
 
 #include <string>
 
+// The text a macro stands for: the sonames and versioned symbol names that a
+// library's headers give, for libraries loaded by name.
+#define BROD_EXPANDED_TEXT(token) BROD_TEXT_OF(token)
+#define BROD_TEXT_OF(token) #token
+
 namespace platform {
 
 class DynamicLibrary {
@@ -12,6 +17,11 @@ class DynamicLibrary {
   static DynamicLibrary open(const std::string& path);
   /// The address of an exported symbol; throws Failure when it is missing.
   void* symbol(const char* name) const;
+  /// Points `slot` at the exported function `name`; throws Failure when it is missing.
+  template <typename Function>
+  void bind(Function*& slot, const char* name) const {
+    slot = reinterpret_cast<Function*>(symbol(name));
+  }
 
  private:
   DynamicLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}

@@ -1,13 +1,8 @@
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
-
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "platform/crypto_library.h"
 #include "platform/digest.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
@@ -21,16 +16,27 @@ namespace {
   throw ioFailure("Trust store " + path + ": " + std::string(reason));
 }
 
-std::string pemOfDer(const std::string& path, std::string_view der) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
-  std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())),
-                                                          X509_free);
-  if (!certificate) refuse(path, "holds a certificate that cannot be read");
-  std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
-  PEM_write_bio_X509(out.get(), certificate.get());
+using MemoryOutput = std::unique_ptr<BIO, decltype(CryptoLibrary::bioFree)>;
+
+MemoryOutput memoryOutput(const CryptoLibrary& crypto) {
+  return MemoryOutput(crypto.bioNew(crypto.memoryMethod()), crypto.bioFree);
+}
+
+std::string textOf(const CryptoLibrary& crypto, const MemoryOutput& out) {
   char* data = nullptr;
-  const long size = BIO_get_mem_data(out.get(), &data);
+  const long size = crypto.bioControl(out.get(), BIO_CTRL_INFO, 0, &data);
   return std::string(data, static_cast<std::size_t>(size));
+}
+
+std::string pemOfDer(const std::string& path, std::string_view der) {
+  const CryptoLibrary& crypto = CryptoLibrary::get();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
+  std::unique_ptr<X509, decltype(crypto.x509Free)> certificate(
+      crypto.x509FromDer(nullptr, &bytes, static_cast<long>(der.size())), crypto.x509Free);
+  if (!certificate) refuse(path, "holds a certificate that cannot be read");
+  const MemoryOutput out = memoryOutput(crypto);
+  crypto.writePem(out.get(), certificate.get());
+  return textOf(crypto, out);
 }
 
 // A JKS store: big-endian fields, entries of trusted certificates (tag 2) and
@@ -106,25 +112,28 @@ class JksReader {
 
 std::string pkcs12Certificates(const std::string& path, std::string_view bytes,
                                const std::optional<std::string>& password) {
+  const CryptoLibrary& crypto = CryptoLibrary::get();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::unique_ptr<PKCS12, decltype(&PKCS12_free)> store(d2i_PKCS12(nullptr, &data, static_cast<long>(bytes.size())),
-                                                        PKCS12_free);
+  std::unique_ptr<PKCS12, decltype(crypto.pkcs12Free)> store(
+      crypto.pkcs12FromDer(nullptr, &data, static_cast<long>(bytes.size())), crypto.pkcs12Free);
   if (!store) refuse(path, "is neither a JKS nor a PKCS12 store");
   EVP_PKEY* key = nullptr;
   X509* certificate = nullptr;
   STACK_OF(X509)* others = nullptr;
-  if (PKCS12_parse(store.get(), password ? password->c_str() : "", &key, &certificate, &others) != 1) {
+  if (crypto.pkcs12Parse(store.get(), password ? password->c_str() : "", &key, &certificate, &others) != 1) {
     refuse(path, "cannot be opened: its password is wrong or it is corrupt");
   }
-  EVP_PKEY_free(key);
-  std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
-  if (certificate) PEM_write_bio_X509(out.get(), certificate);
-  for (int i = 0; others && i < sk_X509_num(others); ++i) PEM_write_bio_X509(out.get(), sk_X509_value(others, i));
-  X509_free(certificate);
-  sk_X509_pop_free(others, X509_free);
-  char* text = nullptr;
-  const long size = BIO_get_mem_data(out.get(), &text);
-  return std::string(text, static_cast<std::size_t>(size));
+  crypto.keyFree(key);
+  const MemoryOutput out = memoryOutput(crypto);
+  if (certificate) crypto.writePem(out.get(), certificate);
+  // The stack's typed accessors are inline wrappers over these untyped calls.
+  const auto* chain = reinterpret_cast<const OPENSSL_STACK*>(others);
+  for (int i = 0; others && i < crypto.stackSize(chain); ++i) {
+    crypto.writePem(out.get(), static_cast<X509*>(crypto.stackValue(chain, i)));
+  }
+  crypto.x509Free(certificate);
+  crypto.stackFree(reinterpret_cast<OPENSSL_STACK*>(others), reinterpret_cast<OPENSSL_sk_freefunc>(crypto.x509Free));
+  return textOf(crypto, out);
 }
 
 }  // namespace
