@@ -9,7 +9,10 @@
 // Values a state derives (its views) are computed at most once per state,
 // on first use, each under its own once-flag; a copy made by a setter starts
 // with nothing computed. The per-state memo table of final dependencies may
-// be filled from several threads.
+// be filled from several threads, and is: a wide batch of final
+// dependencies, or of fetched projects to complete, is shared between the
+// calling thread and the process's pool, so what those computations read
+// must be safe to read from several threads at once.
 //
 // The record operations live in resolution.cpp, the fix-point step in
 // resolution_step.cpp, the effective project model in
@@ -301,6 +304,13 @@ class Resolution {
   // `finalDependencies0` without copying a known list.
   using SharedFinalDependencies = util::Either<VariantError, std::shared_ptr<const DependencyList>>;
   SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
+  // The answer when it needs no computing: not followed, computed before,
+  // or no project fetched yet.
+  std::optional<SharedFinalDependencies> knownFinalDependencies(const DependencyPtr& dependency) const;
+  // `sharedFinalDependencies` of each dependency from index `from` on, in
+  // order; those still to compute are computed side by side.
+  std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(const DependencyList& dependencies,
+                                                                     std::size_t from = 0) const;
   ProjectLookup projectLookup() const;
   std::shared_ptr<const Project> cachedProject(const ModuleVersion& key) const;
 

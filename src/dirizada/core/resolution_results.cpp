@@ -8,6 +8,7 @@
 #include "dirizada/core/publication.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
+#include "dirizada/util/pointer_index.h"
 #include "platform/failure.h"
 
 namespace dirizada::core {
@@ -15,7 +16,8 @@ namespace dirizada::core {
 using util::Left;
 using util::Right;
 
-Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
+std::optional<Resolution::SharedFinalDependencies> Resolution::knownFinalDependencies(
+    const DependencyPtr& dependency) const {
   static const auto kNone = std::make_shared<const DependencyList>();
   if (!dependency->transitive()) return Right(kNone);
   if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return Right(known->list);
@@ -23,8 +25,13 @@ Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const De
     std::lock_guard lock(views().memoMutex);
     if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return Right(memo->second);
   }
+  if (!projectCache0().contains({dependency->module(), dependency->versionConstraint()})) return Right(kNone);
+  return std::nullopt;
+}
+
+Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
+  if (std::optional<SharedFinalDependencies> known = knownFinalDependencies(dependency)) return *std::move(known);
   const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
-  if (cached == nullptr) return Right(kNone);
   const FinalDependenciesContext context{
       defaultConfiguration(), defaultVariantAttributes(),  projectLookup(),           keepProvidedDependencies(),
       forceDepMgmtVersions(), enableDependencyOverrides(), impl_->inheritedProperties};
@@ -37,11 +44,37 @@ Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const De
     followed.push_back(mapDependencies() ? (*mapDependencies())(next) : next);
   }
   auto shared = std::make_shared<const DependencyList>(std::move(followed));
-  {
-    std::lock_guard lock(views().memoMutex);
-    views().memo[dependency] = shared;
+  // Threads that computed the same list at once all answer the one kept.
+  std::lock_guard lock(views().memoMutex);
+  return Right(views().memo.try_emplace(dependency, std::move(shared)).first->second);
+}
+
+std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependenciesOfEach(
+    const DependencyList& dependencies, std::size_t from) const {
+  std::vector<std::optional<SharedFinalDependencies>> found;
+  found.reserve(dependencies.size() - from);
+  // What to compute, each dependency once, and where the same one recurs.
+  std::vector<std::size_t> unknown;
+  util::PointerIndex scheduled;
+  std::vector<std::pair<std::size_t, std::size_t>> repeats;
+  for (std::size_t index = from; index < dependencies.size(); ++index) {
+    found.push_back(knownFinalDependencies(dependencies[index]));
+    if (found.back()) continue;
+    const auto [number, isNew] = scheduled.add(dependencies[index].get());
+    if (isNew) {
+      unknown.push_back(index - from);
+    } else {
+      repeats.emplace_back(index - from, unknown[number]);
+    }
   }
-  return Right(std::move(shared));
+  computeEach(unknown.size(), [&](std::size_t at) {
+    found[unknown[at]].emplace(sharedFinalDependencies(dependencies[from + unknown[at]]));
+  });
+  for (const auto& [repeat, first] : repeats) found[repeat] = found[first];
+  std::vector<SharedFinalDependencies> all;
+  all.reserve(found.size());
+  for (std::optional<SharedFinalDependencies>& each : found) all.push_back(*std::move(each));
+  return all;
 }
 
 FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {

@@ -1,7 +1,10 @@
 // The fix-point step: what a state still misses, what its next state is,
 // when it is done, and how fetched projects and errors enter it.
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -9,6 +12,7 @@
 #include "dirizada/core/resolution_views.h"
 #include "dirizada/util/pointer_index.h"
 #include "platform/failure.h"
+#include "platform/parallel_for.h"
 
 namespace dirizada::core {
 
@@ -19,7 +23,21 @@ std::uint64_t nextErrorOrder() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The items shared out are final dependencies and project completions, of
+// about 10 us each. A pool thread takes a few hundred microseconds to join,
+// and one that joins works slower than the caller, whose caches hold the
+// state; past a few threads, they mostly wait for each other on the
+// interning tables. So only batches of a few dozen items are shared, among
+// at most four threads.
+constexpr std::size_t kItemsPerThread = 16;
+constexpr std::size_t kMaxThreads = 4;
+
 }  // namespace
+
+void computeEach(std::size_t count, const std::function<void(std::size_t)>& compute) {
+  const std::size_t threads = std::min(count / kItemsPerThread, kMaxThreads);
+  platform::parallelFor(platform::ExecutionContext::global(), count, threads > 1 ? threads - 1 : 0, compute);
+}
 
 Resolution::DependencyList Resolution::dependencies() const { return dependencySet().members(); }
 
@@ -94,8 +112,9 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
                               before->result.dependencies.begin() + static_cast<std::ptrdiff_t>(end));
           gathered->ends.assign(before->ends.begin(), before->ends.begin() + static_cast<std::ptrdiff_t>(reused));
         }
+        const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
         for (std::size_t index = reused; index < members.size(); ++index) {
-          const SharedFinalDependencies followed = sharedFinalDependencies(members[index]);
+          const SharedFinalDependencies& followed = found[index - reused];
           if (followed.isLeft()) {
             gathered->result.errors.emplace_back(members[index], followed.left());
           } else {
@@ -125,10 +144,11 @@ const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
     for (const DependencyPtr& dependency : next.merged) known.insert(dependency->clearVersion());
     for (const DependencyPtr& dependency : next.conflicts) known.insert(dependency->clearVersion());
     ReverseDependencies reverse;
-    for (const DependencyPtr& parent : next.merged) {
-      const SharedFinalDependencies children = sharedFinalDependencies(parent);
+    const std::vector<SharedFinalDependencies> childrenOfMerged = sharedFinalDependenciesOfEach(next.merged);
+    for (std::size_t index = 0; index < next.merged.size(); ++index) {
+      const SharedFinalDependencies& children = childrenOfMerged[index];
       if (children.isLeft()) continue;
-      const DependencyPtr bareParent = parent->clearVersion();
+      const DependencyPtr bareParent = next.merged[index]->clearVersion();
       for (const DependencyPtr& child : *children.right()) {
         DependencyPtr bareChild = child->clearVersion();
         if (known.contains(bareChild)) reverse[std::move(bareChild)].push_back(bareParent);
@@ -167,8 +187,9 @@ const Resolution::Reachability& Resolution::reachability() const {
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
     std::vector<bool> isChild(count, false);
+    const std::vector<SharedFinalDependencies> childrenOfMerged = sharedFinalDependenciesOfEach(next.merged);
     for (std::size_t index = 0; index < next.merged.size(); ++index) {
-      const SharedFinalDependencies children = sharedFinalDependencies(next.merged[index]);
+      const SharedFinalDependencies& children = childrenOfMerged[index];
       if (children.isLeft()) continue;
       for (const DependencyPtr& child : *children.right()) {
         const std::size_t number = nodes.find(child->clearVersion().get());
@@ -372,9 +393,9 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
   }
   Fields fields = impl_->fields;
   fields.finalDependenciesCache = cacheWithMemo();
-  std::vector<std::pair<ModuleVersion, CachedProject>> completedEntries;
-  completedEntries.reserve(entries.size());
-  for (const auto& [key, cached] : entries) {
+  std::vector<std::shared_ptr<const Project>> completed(entries.size());
+  computeEach(entries.size(), [&](std::size_t index) {
+    const CachedProject& cached = entries[index].second;
     // Without extra or forced properties the project's own stay as they are.
     std::optional<Project> withExtra;
     if (!extraProperties().empty() || !forceProperties().empty()) {
@@ -385,9 +406,14 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
       properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
       withExtra = cached.project->withProperties(std::move(properties));
     }
-    auto completed =
+    completed[index] =
         std::make_shared<const Project>(withDependencyManagement(withExtra ? *withExtra : *cached.project));
-    completedEntries.emplace_back(key, CachedProject{cached.source, std::move(completed)});
+  });
+  std::vector<std::pair<ModuleVersion, CachedProject>> completedEntries;
+  completedEntries.reserve(entries.size());
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    const auto& [key, cached] = entries[index];
+    completedEntries.emplace_back(key, CachedProject{cached.source, std::move(completed[index])});
   }
   fields.projectCache0 = fields.projectCache0.setAll(completedEntries);
   return successor(std::move(fields), true);

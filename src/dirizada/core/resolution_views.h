@@ -2,7 +2,9 @@
 // The inside of a resolution state: its fields and the views it computes
 // once. Private to the files that implement Resolution.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -13,6 +15,11 @@
 #include "platform/once.h"
 
 namespace dirizada::core {
+
+/// Runs `compute` for every index below `count`. The items must be
+/// independent, each writing only its own result: when there are enough of
+/// them to pay for the hand-off, they are shared with the process's pool.
+void computeEach(std::size_t count, const std::function<void(std::size_t)>& compute);
 
 struct Resolution::Reachability {
   /// Each dependency of the merge and of its conflicts, version cleared, is
