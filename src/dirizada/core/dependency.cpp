@@ -178,11 +178,16 @@ std::shared_ptr<const Dependency> Dependency::clearOverrides() const {
 }
 
 std::shared_ptr<const Dependency> Dependency::clearVersion() const {
-  if (fields_.versionConstraint.asString().empty()) return self();
+  const Dependency* cleared = clearVersionInstance();
+  return cleared == this ? self() : clearVersion_;
+}
+
+const Dependency* Dependency::clearVersionInstance() const {
+  if (fields_.versionConstraint.asString().empty()) return this;
   platform::callOnce(clearVersionOnce_, [this] {
     clearVersion_ = changed([](Fields& f) { f.versionConstraint = version::VersionConstraint::empty(); });
   });
-  return clearVersion_;
+  return clearVersion_.get();
 }
 
 const DependencyManagement::Key& Dependency::depManagementKey() const {

@@ -125,6 +125,11 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   /// This dependency with the empty version constraint (itself when its
   /// version text is empty).
   std::shared_ptr<const Dependency> clearVersion() const;
+  /// The instance clearVersion() gives, without a handle: for lookups by
+  /// identity, which run over every dependency at every step and need
+  /// neither a reference count nor shared_from_this. Valid while this
+  /// dependency lives.
+  const Dependency* clearVersionInstance() const;
 
   /// The publication's type and classifier.
   Attributes attributes() const { return fields_.publication->attributes(); }

@@ -170,8 +170,7 @@ const Resolution::Reachability& Resolution::reachability() const {
     Reachability graph;
     util::PointerIndex nodes(next.merged.size() + next.conflicts.size());
     const auto node = [&](const DependencyPtr& dependency) {
-      const DependencyPtr bare = dependency->clearVersion();
-      const auto [number, isNew] = nodes.add(bare.get());
+      const auto [number, isNew] = nodes.add(dependency->clearVersionInstance());
       if (isNew) graph.source.push_back(dependency.get());
       return static_cast<std::uint32_t>(number);
     };
@@ -182,7 +181,7 @@ const Resolution::Reachability& Resolution::reachability() const {
 
     graph.isRoot.assign(count, false);
     for (const DependencyPtr& root : processedRootDependencies()) {
-      const std::size_t number = nodes.find(root->clearVersion().get());
+      const std::size_t number = nodes.find(root->clearVersionInstance());
       if (number != util::PointerIndex::npos) graph.isRoot[number] = true;
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
@@ -192,7 +191,7 @@ const Resolution::Reachability& Resolution::reachability() const {
       const SharedFinalDependencies& children = childrenOfMerged[index];
       if (children.isLeft()) continue;
       for (const DependencyPtr& child : *children.right()) {
-        const std::size_t number = nodes.find(child->clearVersion().get());
+        const std::size_t number = nodes.find(child->clearVersionInstance());
         if (number == util::PointerIndex::npos) continue;
         edges.emplace_back(graph.nodeOfMerged[index], static_cast<std::uint32_t>(number));
         isChild[number] = true;

@@ -81,6 +81,10 @@ TEST(Dependency, ClearedCopiesAreThemselvesWhenNothingChangesAndComputedOnce) {
   EXPECT_EQ(cleared.get(), unversioned.get());
   EXPECT_EQ(versioned->clearVersion().get(), cleared.get());
   EXPECT_EQ(*cleared, *versioned->withVersionConstraint(VersionConstraint::empty()));
+  // The plain instance the identity lookups use is the one the handle holds.
+  EXPECT_EQ(unversioned->clearVersionInstance(), unversioned.get());
+  EXPECT_EQ(versioned->clearVersionInstance(), cleared.get());
+  EXPECT_EQ(dependency("2.0")->clearVersionInstance(), cleared.get());
 
   EXPECT_EQ(versioned->clearExclusions().get(), versioned.get());
   const Ptr excluding = versioned->withMinimizedExclusions(MinimizedExclusions::apply(kExcludeXY));
