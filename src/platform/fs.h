@@ -18,6 +18,17 @@ inline constexpr std::string_view kFileAlreadyExistsException = "java.nio.file.F
 std::string readFile(const std::filesystem::path& path);
 /// As readFile, but none when the path leads to nothing (what exists says).
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
+/// What one look at a path gives when its content is wanted within a bound.
+struct BoundedRead {
+  enum class Kind { Missing, Directory, TooLarge, Content };
+  Kind kind;
+  std::string content;  ///< The file's bytes, for Content.
+};
+/// The content of the file at `path` when it has at most `limit` bytes, with
+/// one look at the path: else whether nothing is there (the path or a folder
+/// on it missing), a directory, or a larger file. Other problems raise an
+/// IoFailure.
+BoundedRead readFileWithin(const std::filesystem::path& path, std::uint64_t limit);
 /// The whole content of a file that must be well-formed UTF-8 (an IoFailure otherwise).
 std::string readUtf8File(const std::filesystem::path& path);
 /// Creates the file or truncates it, then writes the content.

@@ -114,6 +114,25 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   return readAll(file.get(), path);
 }
 
+BoundedRead readFileWithin(const std::filesystem::path& path, std::uint64_t limit) {
+  // Opened first and then looked at through the descriptor: a path walk costs
+  // more than a look at what is open, and a warm cache reads little else.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return {BoundedRead::Kind::Missing, {}};
+    // A directory this user may not list is still a directory.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {BoundedRead::Kind::Directory, {}};
+    throw systemFailure(path, error);
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) throw systemFailure(path, errno);
+  if (S_ISDIR(info.st_mode)) return {BoundedRead::Kind::Directory, {}};
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return {BoundedRead::Kind::TooLarge, {}};
+  return {BoundedRead::Kind::Content, readAll(file.get(), path)};
+}
+
 void writeFile(const std::filesystem::path& path, std::string_view content) {
   Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) throw systemFailure(path, errno);

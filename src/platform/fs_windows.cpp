@@ -167,6 +167,21 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   return readAll(file.get(), path);
 }
 
+BoundedRead readFileWithin(const std::filesystem::path& path, std::uint64_t limit) {
+  OwnedHandle file(openFile(path, GENERIC_READ, OPEN_EXISTING));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    if (isMissing(error)) return {BoundedRead::Kind::Missing, {}};
+    // Folders are not opened as files here; a look at the path tells them apart.
+    if (platform::isDirectory(path)) return {BoundedRead::Kind::Directory, {}};
+    throw systemFailure(path, error);
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) throw systemFailure(path, GetLastError());
+  if (static_cast<std::uint64_t>(size.QuadPart) > limit) return {BoundedRead::Kind::TooLarge, {}};
+  return {BoundedRead::Kind::Content, readAll(file.get(), path)};
+}
+
 void writeFile(const std::filesystem::path& path, std::string_view content) {
   OwnedHandle file(openFile(path, GENERIC_WRITE, CREATE_ALWAYS));
   if (!file.valid()) throw systemFailure(path, GetLastError());

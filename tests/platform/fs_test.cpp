@@ -84,6 +84,36 @@ TEST(Files, ReadFileIfExistsIsMissingOnlyWhereExistsSaysSo) {
   }
 }
 
+TEST(Files, ReadWithinABoundTellsWhatStandsInPlaceOfTheContent) {
+  TempDir dir;
+  writeFile(dir / "four", "four");
+  writeFile(dir / "empty", "");
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(dir / "missing", dir / "dangling");
+  using Kind = BoundedRead::Kind;
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    Kind kind;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"four", 4, Kind::Content, "four"},   {"four", 3, Kind::TooLarge, ""},      {"empty", 0, Kind::Content, ""},
+      {"folder", 4, Kind::Directory, ""},   {"missing", 4, Kind::Missing, ""},    {"dangling", 4, Kind::Missing, ""},
+      {"four/below", 4, Kind::Missing, ""}, {"gone/below", 4, Kind::Missing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.limit));
+    const BoundedRead read = readFileWithin(dir / c.name, c.limit);
+    EXPECT_EQ(read.kind, c.kind);
+    EXPECT_EQ(read.content, c.content);
+  }
+  if (::geteuid() != 0) {  // root reads any file
+    std::filesystem::permissions(dir / "four", std::filesystem::perms::none);
+    EXPECT_THAT(ioFailureMessage([&] { readFileWithin(dir / "four", 4); }), HasSubstr("Permission denied"));
+  }
+}
+
 TEST(Files, AtomicReplaceCreatesOrReplacesAndLeavesNoTemporaryFile) {
   TempDir dir;
   replaceFileAtomically(dir / "entry", "first");

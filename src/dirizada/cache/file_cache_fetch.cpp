@@ -59,26 +59,60 @@ std::string htmlEscaped(std::string_view text) {
   return escaped;
 }
 
+Text woops(const std::filesystem::path& directory) {
+  return util::Left("Woops: " + canonicalText(directory) + " is a directory");
+}
+
+Text notFound(const std::filesystem::path& missing) { return util::Left(canonicalText(missing) + " not found"); }
+
+platform::IoFailure tooLargeForText() {
+  return platform::ioFailure("larger than " + std::to_string(FileCache::kMaxTextBytes) + " bytes, not read as text");
+}
+
+Text couldNotRead(const std::filesystem::path& file, const std::exception_ptr& failure) {
+  const std::optional<std::string> message = platform::messageOf(failure);
+  return util::Left("Could not read (file:" + canonicalText(file) + "): " + message.value_or("null"));
+}
+
 // The content of a file that must not be larger than the text bound.
 std::string readText(const std::filesystem::path& file) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
-  if (!error && size > FileCache::kMaxTextBytes) {
-    throw platform::ioFailure("larger than " + std::to_string(FileCache::kMaxTextBytes) + " bytes, not read as text");
-  }
+  if (!error && size > FileCache::kMaxTextBytes) throw tooLargeForText();
   return platform::decodeUtf8Replacing(platform::readFile(file));
 }
 
-Text read(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
+// A listing page, or the names a directory's page was listed into before.
+Text readListing(const std::filesystem::path& file, const util::Artifact& artifact) {
   try {
-    if (!listing) return util::Right(readText(file));
     const std::filesystem::path links = auxiliaryFile(file, "links");
     if (file.filename() == ".directory" && std::filesystem::is_regular_file(links)) return util::Right(readText(links));
     return util::Right(joined(util::WebPage::listElements(artifact.url, readText(file))));
   } catch (...) {
-    const std::optional<std::string> message = platform::messageOf(std::current_exception());
-    return util::Left("Could not read (file:" + canonicalText(file) + "): " + message.value_or("null"));
+    return couldNotRead(file, std::current_exception());
   }
+}
+
+// The text of a file after one look at it, or none when it is a directory:
+// a warm lookup is made of little else, and each look is a path walk.
+std::optional<Text> readContent(const std::filesystem::path& file) {
+  platform::BoundedRead look;
+  try {
+    look = platform::readFileWithin(file, FileCache::kMaxTextBytes);
+  } catch (...) {
+    return couldNotRead(file, std::current_exception());
+  }
+  switch (look.kind) {
+    case platform::BoundedRead::Kind::Missing:
+      return notFound(file);
+    case platform::BoundedRead::Kind::Directory:
+      return std::nullopt;
+    case platform::BoundedRead::Kind::TooLarge:
+      return couldNotRead(file, std::make_exception_ptr(tooLargeForText()));
+    case platform::BoundedRead::Kind::Content:
+      break;
+  }
+  return util::Right(platform::decodeUtf8Replacing(look.content));
 }
 
 Text localDirectory(const std::filesystem::path& directory, bool listing) {
@@ -98,23 +132,27 @@ Text localDirectory(const std::filesystem::path& directory, bool listing) {
                      "\n</ul>\n</body>\n</html>\n");
 }
 
-// The text a cached file gives: its content, or for a directory its page
-// or listing.
-Text textOf(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
-  const auto notFound = [](const std::filesystem::path& missing) -> Text {
-    return util::Left(canonicalText(missing) + " not found");
-  };
-  // One look at each path: a warm lookup otherwise asks the same
-  // questions of the file system several times over.
+// The names a cached directory page lists, or a local directory's entries.
+Text listingOf(const std::filesystem::path& file, const util::Artifact& artifact) {
   const std::filesystem::file_status status = std::filesystem::status(file);
   if (!std::filesystem::exists(status)) return notFound(file);
-  if (!std::filesystem::is_directory(status)) return read(file, listing, artifact);
-  if (artifact.url.starts_with("file:")) return localDirectory(file, listing);
+  if (!std::filesystem::is_directory(status)) return readListing(file, artifact);
+  if (artifact.url.starts_with("file:")) return localDirectory(file, true);
   const std::filesystem::path page = file / ".directory";
   const std::filesystem::file_status pageStatus = std::filesystem::status(page);
   if (!std::filesystem::exists(pageStatus)) return notFound(page);
-  if (std::filesystem::is_directory(pageStatus)) return util::Left("Woops: " + canonicalText(file) + " is a directory");
-  return read(page, listing, artifact);
+  if (std::filesystem::is_directory(pageStatus)) return woops(file);
+  return readListing(page, artifact);
+}
+
+// The text a cached file gives: its content, or for a directory its page
+// (or listing).
+Text textOf(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
+  if (listing) return listingOf(file, artifact);
+  if (std::optional<Text> text = readContent(file)) return *text;
+  if (artifact.url.starts_with("file:")) return localDirectory(file, false);
+  if (std::optional<Text> page = readContent(file / ".directory")) return *page;
+  return woops(file);
 }
 
 }  // namespace
