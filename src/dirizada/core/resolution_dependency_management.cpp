@@ -82,28 +82,38 @@ std::vector<Project::Entry> depsWithDependencyManagement0(
 
   std::vector<Project::Entry> result;
   result.reserve(substituted.size());
-  for (auto [variant, dependency] : substituted) {
-    const Key key = dependency->depManagementKey();
+  for (const Project::Entry& entry : substituted) {
+    Variant variant = entry.first;
+    const std::shared_ptr<const Dependency>& declared = entry.second;
+    const Key& key = declared->depManagementKey();
+    // Each step changes a field none of the others reads, so the changes are
+    // gathered and the dependency built (and interned) once.
+    std::optional<Dependency::Fields> changed;
+    const auto edit = [&]() -> Dependency::Fields& {
+      if (!changed) changed = declared->fields();
+      return *changed;
+    };
     if (const auto managed = combined().get(key)) {
-      const bool takeVersion = forceDepMgmtVersions || !inherited ||
-                               dependency->versionConstraint().asString().empty() || inherited->contains(key);
-      if (!managed->versionConstraint().asString().empty() && takeVersion) {
-        dependency = dependency->withVersionConstraint(managed->versionConstraint());
+      const bool takeVersion = forceDepMgmtVersions || !inherited || declared->versionConstraint().asString().empty() ||
+                               inherited->contains(key);
+      if (!managed->versionConstraint().asString().empty() && takeVersion &&
+          !(managed->versionConstraint() == declared->versionConstraint())) {
+        edit().versionConstraint = managed->versionConstraint();
       }
       if (!(managed->minimizedExclusions() == MinimizedExclusions::zero())) {
-        const MinimizedExclusions joined = managed->minimizedExclusions().join(dependency->minimizedExclusions());
-        if (!(joined == dependency->minimizedExclusions())) dependency = dependency->withMinimizedExclusions(joined);
+        MinimizedExclusions joined = managed->minimizedExclusions().join(declared->minimizedExclusions());
+        if (!(joined == declared->minimizedExclusions())) edit().minimizedExclusions = std::move(joined);
       }
     }
     if (const auto managed = own.get(key)) {
       if (managed->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{managed->config()};
-      if (managed->optional() && !dependency->optional()) dependency = dependency->withOptional(true);
+      if (managed->optional() && !declared->optional()) edit().optional = true;
     }
     if (const auto& down = toPassDown(); down && down->nonEmpty()) {
-      const Overrides overrides = Overrides::add({*down, dependency->overrides()});
-      if (!(overrides == dependency->overrides())) dependency = dependency->withOverrides(overrides);
+      Overrides overrides = Overrides::add({*down, declared->overrides()});
+      if (!(overrides == declared->overrides())) edit().overrides = std::move(overrides);
     }
-    result.emplace_back(std::move(variant), std::move(dependency));
+    result.emplace_back(std::move(variant), changed ? Dependency::apply(std::move(*changed)) : declared);
   }
   return result;
 }

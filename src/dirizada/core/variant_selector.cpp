@@ -133,7 +133,9 @@ std::string VariantSelector::ConfigurationBased::toString() const {
 }
 
 std::int32_t VariantSelector::ConfigurationBased::hash() const {
-  return RecordHash("ConfigurationBased").add(configuration).result();
+  // Every dependency built hashes its selector: the name's part is hashed once.
+  static const RecordHash kRecord("ConfigurationBased");
+  return RecordHash(kRecord).add(configuration).result();
 }
 
 const VariantSelector& VariantSelector::emptyConfiguration() {

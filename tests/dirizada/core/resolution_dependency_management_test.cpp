@@ -181,6 +181,26 @@ TEST(DepsWithDependencyManagement0, APassedDownEntryKeepsItsGlobalFlagUnlessRebu
   }
 }
 
+// The version, exclusions, optional flag and overrides of one entry all
+// change at once; an entry management leaves alone is the declared instance.
+TEST(DepsWithDependencyManagement0, EveryChangeReachesTheOneDependencyBuilt) {
+  const Overrides own = Overrides::apply({{key("org", "lib"), values("", "2.0", excluding("x"), true)}});
+  const Overrides inherited = Overrides::apply({{key("org", "far"), values("", "9")}});
+  const auto declared = dependency("lib", "")->withMinimizedExclusions(excluding("a"));
+  const auto untouched = dependency("app", "1.0");
+  EXPECT_EQ(managed(entry("compile", untouched), own).second.get(), untouched.get());
+
+  const auto withOwn = depsWithDependencyManagement0({entry("compile", declared)}, {}, inherited, own, false, kAllUsed);
+  Dependency::Fields expected = declared->fields();
+  expected.versionConstraint = VersionConstraint::apply("2.0");
+  expected.minimizedExclusions = excluding("a").join(excluding("x"));
+  expected.optional = true;
+  expected.overrides = withOwn.at(0).second->overrides();
+  EXPECT_EQ(withOwn.at(0).second.get(), Dependency::apply(expected).get());
+  EXPECT_EQ(expected.overrides.get(key("org", "far")), values("", "9"));
+  EXPECT_EQ(expected.overrides.get(key("org", "lib")), values("", "2.0", excluding("x")));
+}
+
 TEST(WithExclusions0, DropsExcludedModulesAndAddsTheExclusionsToTheRest) {
   const std::vector<Project::Entry> entries = {entry("", dependency("a", "1")), entry("", dependency("b", "1"))};
   const auto unchanged = withExclusions0(entries, kNoExclusions);
