@@ -133,6 +133,8 @@ std::vector<Project::Entry> withExclusions0(const std::vector<Project::Entry>& e
 }
 
 std::vector<Project::Entry> addDependencies(const std::vector<std::vector<Project::Entry>>& lists) {
+  // No later list can take a key from a single one.
+  if (lists.size() == 1) return lists.front();
   std::unordered_set<Key> later;
   std::vector<Project::Entry> merged;
   for (auto list = lists.rbegin(); list != lists.rend(); ++list) {

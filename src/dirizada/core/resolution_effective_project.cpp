@@ -193,6 +193,7 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
 
 std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Project& project) const {
   std::vector<ModuleVersion> toFetch = dependencyManagementRequirements0(project);
+  if (toFetch.empty()) return {};
   OrderedKeys done;
   done.add({project.module(), version::VersionConstraint::fromVersion(project.version0())});
   OrderedKeys missing;
