@@ -149,20 +149,22 @@ std::size_t utf16Length(std::string_view utf8) {
 }
 
 int compareUtf16(std::string_view a, std::string_view b) {
-  // ASCII texts have one code unit per byte: no conversion needed.
-  const auto isAscii = [](std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
-  if (isAscii(a) && isAscii(b)) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-      if (a[i] != b[i]) return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+  const std::size_t common = std::min(a.size(), b.size());
+  const auto differ = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
+  const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (differ.first != a.begin() + static_cast<std::ptrdiff_t>(common)) {
+    // Two ASCII bytes are whole characters, each the same number of code
+    // units into its text, since the bytes before them are the same.
+    if (isAscii(*differ.first) && isAscii(*differ.second)) {
+      return static_cast<int>(*differ.first) - static_cast<int>(*differ.second);
     }
+  } else if (a.size() == b.size()) {
+    return 0;
+  } else if (std::all_of(a.begin(), a.end(), isAscii) && std::all_of(b.begin(), b.end(), isAscii)) {
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
   }
   const std::u16string ua = toUtf16(a), ub = toUtf16(b);
-  const std::size_t common = std::min(ua.size(), ub.size());
-  for (std::size_t i = 0; i < common; ++i) {
+  for (std::size_t i = 0; i < std::min(ua.size(), ub.size()); ++i) {
     if (ua[i] != ub[i]) return static_cast<int>(ua[i]) - static_cast<int>(ub[i]);
   }
   return static_cast<int>(ua.size()) - static_cast<int>(ub.size());

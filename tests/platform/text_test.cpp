@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace platform {
 namespace {
 
@@ -19,6 +22,21 @@ TEST(Utf16, CompareOrdersByCodeUnitNotCodePoint) {
   EXPECT_EQ(compareUtf16("ab", "ab"), 0);
   EXPECT_EQ(compareUtf16("a", "abc"), -2);
   EXPECT_EQ(compareUtf16("b", "a"), 1);
+  // The same texts past a shared character, and where a text ends in the
+  // middle of another's character.
+  const std::string e = "\xC3\xA9", eGrave = "\xC3\xA8", lead = "\xC3", partial = "\xE0\xA0";
+  const std::string grin = "\xF0\x9F\x98\x80", halfwidthStop = "\xEF\xBD\xA1";
+  const std::tuple<std::string, std::string, int> cases[] = {
+      {e + "a", e + "c", -2},
+      {lead + "a", lead + "b", -1},
+      {partial + "b", partial + "a", 1},
+      {"x" + e, "x" + eGrave, 1},
+      {e, e + "ab", -2},
+      {lead, e, 0xFFFD - 0xE9},
+      {"a" + grin, "a" + halfwidthStop, 0xD83D - 0xFF61},
+      {e + e, e + e, 0},
+  };
+  for (const auto& [a, b, expected] : cases) EXPECT_EQ(compareUtf16(a, b), expected) << a << " " << b;
 }
 
 TEST(Utf16, RoundTripAndLoneSurrogates) {
