@@ -91,19 +91,21 @@ PropertyList ProjectCoordinates::toList() const {
 PropertyDictionary::PropertyDictionary(std::initializer_list<Project::Property> properties)
     : PropertyDictionary(PropertyList(properties)) {}
 
-PropertyDictionary::PropertyDictionary(PropertyList properties) : byName_(std::move(properties)) {
-  // Sorted stably, so that the last pair of a name ends its run of pairs.
-  std::stable_sort(byName_.begin(), byName_.end(),
-                   [](const Project::Property& a, const Project::Property& b) { return a.first < b.first; });
-  auto kept = byName_.begin();
-  for (auto run = byName_.begin(); run != byName_.end();) {
-    auto last = run;
-    while (last + 1 != byName_.end() && (last + 1)->first == run->first) ++last;
-    if (kept != last) *kept = std::move(*last);
-    ++kept;
-    run = last + 1;
+PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answering) : pairs_(std::move(properties)) {
+  // Positions are sorted rather than the pairs: inherited lists run to
+  // hundreds of pairs, and substitution makes a dictionary on every pass.
+  byName_.reserve(pairs_.size());
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    if (answering == Answering::kEveryPair || !hasProps(pairs_[i].second)) byName_.push_back(i);
   }
-  byName_.erase(kept, byName_.end());
+  std::sort(byName_.begin(), byName_.end(), [&](std::size_t a, std::size_t b) {
+    const int byName = pairs_[a].first.compare(pairs_[b].first);
+    return byName != 0 ? byName < 0 : a < b;
+  });
+  // A name's run of positions ends with its last pair, the one that wins.
+  const auto sameName = [&](std::size_t a, std::size_t b) { return pairs_[a].first == pairs_[b].first; };
+  const auto last = std::unique(byName_.rbegin(), byName_.rend(), sameName);
+  byName_.erase(byName_.begin(), last.base());
 }
 
 PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates)
@@ -115,10 +117,10 @@ const std::string* PropertyDictionary::find(std::string_view name) const {
   if (coordinates_) {
     if (const std::string* derived = coordinates_->find(name)) return derived;
   }
-  const auto found = std::lower_bound(
-      byName_.begin(), byName_.end(), name,
-      [](const Project::Property& property, std::string_view wanted) { return property.first < wanted; });
-  return found != byName_.end() && found->first == name ? &found->second : nullptr;
+  const auto found =
+      std::lower_bound(byName_.begin(), byName_.end(), name,
+                       [&](std::size_t at, std::string_view wanted) { return pairs_[at].first < wanted; });
+  return found != byName_.end() && pairs_[*found].first == name ? &pairs_[*found].second : nullptr;
 }
 
 }  // namespace dirizada::core

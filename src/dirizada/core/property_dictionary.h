@@ -62,19 +62,26 @@ class ProjectCoordinates {
 /// made of, the last one of a name wins.
 class PropertyDictionary {
  public:
+  /// Which pairs the dictionary answers from.
+  enum class Answering { kEveryPair, kPairsWithoutReference };
+
   PropertyDictionary() = default;
   PropertyDictionary(std::initializer_list<Project::Property> properties);
-  explicit PropertyDictionary(PropertyList properties);
+  explicit PropertyDictionary(PropertyList properties, Answering answering = Answering::kEveryPair);
   /// `properties` followed by the coordinates' pairs, which hold no
   /// reference: the coordinates answer their names, the pairs the others.
   PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates);
 
   /// The value of the name, or null.
   const std::string* find(std::string_view name) const;
+  /// The pairs it was made of, in their order, those that lost included.
+  const PropertyList& pairs() const { return pairs_; }
 
  private:
-  // One pair per name, sorted by name.
-  std::vector<Project::Property> byName_;
+  PropertyList pairs_;
+  // The positions of the answering pairs, one per name (its last pair),
+  // sorted by name.
+  std::vector<std::size_t> byName_;
   std::optional<ProjectCoordinates> coordinates_;
 };
 

@@ -67,16 +67,12 @@ PropertyList substitute(PropertyList properties) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
     }
-    PropertyList plain;
-    for (const auto& property : current) {
-      if (!hasProps(property.second)) plain.push_back(property);
-    }
-    const PropertyDictionary resolved(std::move(plain));
+    const PropertyDictionary resolved(std::move(current), PropertyDictionary::Answering::kPairsWithoutReference);
     bool changed = false;
     std::size_t length = 0;
     PropertyList next;
-    next.reserve(current.size());
-    for (const auto& [name, value] : current) {
+    next.reserve(resolved.pairs().size());
+    for (const auto& [name, value] : resolved.pairs()) {
       std::string expanded = substituteProps(value, resolved, false);
       changed = changed || expanded != value;
       length += name.size() + expanded.size();

@@ -79,6 +79,10 @@ TEST(Substitute, ExpandsChainsPassAfterPassAndLeavesCyclesAndUnknowns) {
   EXPECT_EQ(substitute({{"a", "${missing}-${b}"}, {"b", "2"}}), (PropertyList{{"a", "${missing}-2"}, {"b", "2"}}));
   // The last pair of a name is the one used, and both pairs stay.
   EXPECT_EQ(substitute({{"n", "1"}, {"n", "2"}, {"m", "${n}"}}), (PropertyList{{"n", "1"}, {"n", "2"}, {"m", "2"}}));
+  // A pass answers from pairs without a reference: while the last pair of a
+  // name still holds one, an earlier plain pair of it answers.
+  EXPECT_EQ(substitute({{"n", "1"}, {"n", "${x}"}, {"m", "${n}"}}),
+            (PropertyList{{"n", "1"}, {"n", "${x}"}, {"m", "1"}}));
   EXPECT_EQ(substitute({}), PropertyList{});
 }
 
