@@ -24,12 +24,12 @@ std::uint64_t nextErrorOrder() {
 }
 
 // The items shared out are final dependencies and project completions, of
-// about 10 us each. A pool thread takes a few hundred microseconds to join,
-// and one that joins works slower than the caller, whose caches hold the
-// state; past a few threads, they mostly wait for each other on the
-// interning tables. So only batches of a few dozen items are shared, among
-// at most four threads.
-constexpr std::size_t kItemsPerThread = 16;
+// 5 to 10 us each. A pool thread takes a few hundred microseconds to join,
+// and one that joins works two to four times slower than the caller, whose
+// caches hold the state, mostly waiting on the interning tables; past four
+// threads they only wait longer. Measured on 1,000- and 10,000-module
+// graphs, batches below about a hundred items lose more than they gain.
+constexpr std::size_t kItemsPerThread = 64;
 constexpr std::size_t kMaxThreads = 4;
 
 }  // namespace

@@ -19,8 +19,8 @@ using testing_support::module;
 using testing_support::pom;
 using version::VersionConstraint;
 
-// Far more than the engine shares out in one batch.
-constexpr int kWidth = 120;
+// Enough for the engine to share one batch among all the threads it uses.
+constexpr int kWidth = 300;
 
 std::string member(int index) { return "m" + std::to_string(index); }
 std::string leaf(int index) { return "leaf" + std::to_string(index); }
