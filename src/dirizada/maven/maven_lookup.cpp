@@ -133,9 +133,13 @@ util::Either<std::string, Project> MavenRepositoryInternal::parsePom(std::string
 }
 
 Project MavenRepositoryInternal::postProcessProject(const Project& project) {
-  return Pom::addOptionalDependenciesInConfig(project.withConfigurations(defaultConfigurations()),
-                                              {Configuration::empty, Configuration::defaultConfiguration},
-                                              Configuration::optional);
+  // Built as fields and made a project once: each step on a whole project
+  // copies all its fields, and every POM read comes this way.
+  Project::Fields fields = project.fields();
+  fields.configurations = defaultConfigurations();
+  Pom::addOptionalDependenciesInConfig(fields, {Configuration::empty, Configuration::defaultConfiguration},
+                                       Configuration::optional);
+  return Project(std::move(fields));
 }
 
 MavenRepositoryInternal::Deferred<core::SnapshotVersioning> MavenRepositoryInternal::snapshotVersioning(

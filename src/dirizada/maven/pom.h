@@ -63,6 +63,10 @@ class Pom {
   static core::Project addOptionalDependenciesInConfig(const core::Project& project,
                                                        const std::set<core::Configuration>& sources,
                                                        const core::Configuration& target);
+  /// The same, in place on a project's fields.
+  static void addOptionalDependenciesInConfig(core::Project::Fields& fields,
+                                              const std::set<core::Configuration>& sources,
+                                              const core::Configuration& target);
 
   static Result<core::Profile> profile(const Node& profile);
   /// The default flag and the conditions of an "activation" element, texts as written.

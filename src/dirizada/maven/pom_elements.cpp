@@ -105,16 +105,24 @@ std::string Pom::textOrEmpty(std::string_view label, std::string_view descriptio
 core::Project Pom::addOptionalDependenciesInConfig(const core::Project& project,
                                                    const std::set<core::Configuration>& sources,
                                                    const core::Configuration& target) {
-  std::vector<core::Project::Entry> dependencies = project.dependencies0();
-  for (const auto& [variant, dependency] : project.dependencies0()) {
+  core::Project::Fields fields = project.fields();
+  addOptionalDependenciesInConfig(fields, sources, target);
+  return core::Project(std::move(fields));
+}
+
+void Pom::addOptionalDependenciesInConfig(core::Project::Fields& fields, const std::set<core::Configuration>& sources,
+                                          const core::Configuration& target) {
+  std::vector<core::Project::Entry> added;
+  for (const auto& [variant, dependency] : fields.dependencies0) {
     std::optional<core::Configuration> configuration = variant.asConfiguration();
     if (!configuration || !sources.contains(*configuration) || !dependency->optional()) continue;
-    dependencies.emplace_back(core::Variant(core::Variant::Configuration{target}), dependency->withOptional(false));
+    added.emplace_back(core::Variant(core::Variant::Configuration{target}), dependency->withOptional(false));
   }
+  fields.dependencies0.insert(fields.dependencies0.end(), std::make_move_iterator(added.begin()),
+                              std::make_move_iterator(added.end()));
 
-  core::Project::ConfigurationMap configurations = project.configurations();
   std::vector<core::Configuration> extended;
-  if (auto found = configurations.find(target); found != configurations.end()) extended = found->second;
+  if (auto found = fields.configurations.find(target); found != fields.configurations.end()) extended = found->second;
   for (const core::Configuration& source : sources) {
     if (source.nonEmpty()) extended.push_back(source);
   }
@@ -122,8 +130,7 @@ core::Project Pom::addOptionalDependenciesInConfig(const core::Project& project,
   for (const core::Configuration& configuration : extended) {
     if (std::find(distinct.begin(), distinct.end(), configuration) == distinct.end()) distinct.push_back(configuration);
   }
-  configurations[target] = std::move(distinct);
-  return project.withConfigurations(std::move(configurations)).withDependencies0(std::move(dependencies));
+  fields.configurations[target] = std::move(distinct);
 }
 
 }  // namespace dirizada::maven
