@@ -113,6 +113,12 @@ PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinat
   coordinates_.emplace(std::move(coordinates));
 }
 
+PropertyList PropertyDictionary::takePairs() && {
+  byName_.clear();
+  coordinates_.reset();
+  return std::move(pairs_);
+}
+
 const std::string* PropertyDictionary::find(std::string_view name) const {
   if (coordinates_) {
     if (const std::string* derived = coordinates_->find(name)) return derived;

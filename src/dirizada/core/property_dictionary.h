@@ -76,6 +76,8 @@ class PropertyDictionary {
   const std::string* find(std::string_view name) const;
   /// The pairs it was made of, in their order, those that lost included.
   const PropertyList& pairs() const { return pairs_; }
+  /// The pairs back, leaving the dictionary empty.
+  PropertyList takePairs() &&;
 
  private:
   PropertyList pairs_;

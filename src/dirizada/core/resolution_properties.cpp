@@ -67,22 +67,23 @@ PropertyList substitute(PropertyList properties) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
     }
-    const PropertyDictionary resolved(std::move(current), PropertyDictionary::Answering::kPairsWithoutReference);
-    bool changed = false;
+    PropertyDictionary resolved(std::move(current), PropertyDictionary::Answering::kPairsWithoutReference);
+    // Only values holding a "$" can change; the others stay where they are.
+    std::vector<std::pair<std::size_t, std::string>> expansions;
     std::size_t length = 0;
-    PropertyList next;
-    next.reserve(resolved.pairs().size());
-    for (const auto& [name, value] : resolved.pairs()) {
-      std::string expanded = substituteProps(value, resolved, false);
-      changed = changed || expanded != value;
-      length += name.size() + expanded.size();
+    for (std::size_t at = 0; at < resolved.pairs().size(); ++at) {
+      const auto& [name, value] = resolved.pairs()[at];
+      std::optional<std::string> expanded;
+      if (containsDollar(value)) expanded = substituteProps(value, resolved, false);
+      length += name.size() + (expanded ? *expanded : value).size();
       if (length > inputLength + kMaxPropertiesGrowth) {
         failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
       }
-      next.emplace_back(name, std::move(expanded));
+      if (expanded && *expanded != value) expansions.emplace_back(at, std::move(*expanded));
     }
-    if (!changed) return next;
-    current = std::move(next);
+    current = std::move(resolved).takePairs();
+    if (expansions.empty()) return current;
+    for (auto& [at, expanded] : expansions) current[at].second = std::move(expanded);
   }
 }
 

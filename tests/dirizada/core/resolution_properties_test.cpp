@@ -102,6 +102,15 @@ TEST(Substitute, StopsAnExpansionThatGrowsWithoutBound) {
   }
 }
 
+// The growth is checked at every pair of a pass, those without a reference
+// included: here it passes the bound only once the last, plain pair is
+// counted, and no later pass has anything left to expand.
+TEST(Substitute, AGrowthPastTheBoundIsStoppedAtAPlainPair) {
+  const std::string half(kMaxPropertiesGrowth / 2 + 100, 'x');
+  const PropertyList properties = {{"a", "${x}${x}"}, {"x", half}, {"plain", std::string(kMaxPropertiesGrowth, 'p')}};
+  EXPECT_THROW(substitute(properties), platform::Failure);
+}
+
 // The bound is on what expansion adds: a large list that does not grow
 // passes, whatever its size.
 TEST(Substitute, ALargeListThatDoesNotGrowPasses) {
