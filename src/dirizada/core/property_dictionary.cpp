@@ -1,6 +1,7 @@
 #include "dirizada/core/property_dictionary.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "dirizada/core/module.h"
@@ -91,21 +92,15 @@ PropertyList ProjectCoordinates::toList() const {
 PropertyDictionary::PropertyDictionary(std::initializer_list<Project::Property> properties)
     : PropertyDictionary(PropertyList(properties)) {}
 
-PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answering) : pairs_(std::move(properties)) {
-  // Positions are sorted rather than the pairs: inherited lists run to
-  // hundreds of pairs, and substitution makes a dictionary on every pass.
-  byName_.reserve(pairs_.size());
-  for (std::size_t i = 0; i < pairs_.size(); ++i) {
-    if (answering == Answering::kEveryPair || !hasProps(pairs_[i].second)) byName_.push_back(i);
-  }
+PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answering)
+    : pairs_(std::move(properties)), answering_(answering), byName_(pairs_.size()) {
+  // Positions are sorted rather than the pairs, once: inherited lists run
+  // to hundreds of pairs, and expansion changes values, never names.
+  std::iota(byName_.begin(), byName_.end(), std::size_t{0});
   std::sort(byName_.begin(), byName_.end(), [&](std::size_t a, std::size_t b) {
     const int byName = pairs_[a].first.compare(pairs_[b].first);
     return byName != 0 ? byName < 0 : a < b;
   });
-  // A name's run of positions ends with its last pair, the one that wins.
-  const auto sameName = [&](std::size_t a, std::size_t b) { return pairs_[a].first == pairs_[b].first; };
-  const auto last = std::unique(byName_.rbegin(), byName_.rend(), sameName);
-  byName_.erase(byName_.begin(), last.base());
 }
 
 PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates)
@@ -123,10 +118,17 @@ const std::string* PropertyDictionary::find(std::string_view name) const {
   if (coordinates_) {
     if (const std::string* derived = coordinates_->find(name)) return derived;
   }
-  const auto found =
+  const auto first =
       std::lower_bound(byName_.begin(), byName_.end(), name,
                        [&](std::size_t at, std::string_view wanted) { return pairs_[at].first < wanted; });
-  return found != byName_.end() && pairs_[*found].first == name ? &pairs_[*found].second : nullptr;
+  auto end = first;
+  while (end != byName_.end() && pairs_[*end].first == name) ++end;
+  // The last pair of the name that answers.
+  for (auto at = end; at != first;) {
+    const std::string& value = pairs_[*--at].second;
+    if (answering_ == Answering::kEveryPair || !hasProps(value)) return &value;
+  }
+  return nullptr;
 }
 
 }  // namespace dirizada::core

@@ -76,13 +76,17 @@ class PropertyDictionary {
   const std::string* find(std::string_view name) const;
   /// The pairs it was made of, in their order, those that lost included.
   const PropertyList& pairs() const { return pairs_; }
+  /// Gives the pair at `at`, a position in `pairs()`, another value; the
+  /// answers follow it.
+  void setValue(std::size_t at, std::string value) { pairs_[at].second = std::move(value); }
   /// The pairs back, leaving the dictionary empty.
   PropertyList takePairs() &&;
 
  private:
   PropertyList pairs_;
-  // The positions of the answering pairs, one per name (its last pair),
-  // sorted by name.
+  Answering answering_ = Answering::kEveryPair;
+  // Every position, sorted by name and then by position: a name's run of
+  // positions ends with its last pair.
   std::vector<std::size_t> byName_;
   std::optional<ProjectCoordinates> coordinates_;
 };

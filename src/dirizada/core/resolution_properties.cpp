@@ -62,28 +62,28 @@ PropertyList substitute(PropertyList properties) {
   if (!anyReference) return properties;
   std::size_t inputLength = 0;
   for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
-  PropertyList current = std::move(properties);
+  // Expansion changes values, never names: one dictionary serves every
+  // pass, each answering from the values the pass started with.
+  PropertyDictionary current(std::move(properties), PropertyDictionary::Answering::kPairsWithoutReference);
   for (std::size_t pass = 0;; ++pass) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
     }
-    PropertyDictionary resolved(std::move(current), PropertyDictionary::Answering::kPairsWithoutReference);
     // Only values holding a "$" can change; the others stay where they are.
     std::vector<std::pair<std::size_t, std::string>> expansions;
     std::size_t length = 0;
-    for (std::size_t at = 0; at < resolved.pairs().size(); ++at) {
-      const auto& [name, value] = resolved.pairs()[at];
+    for (std::size_t at = 0; at < current.pairs().size(); ++at) {
+      const auto& [name, value] = current.pairs()[at];
       std::optional<std::string> expanded;
-      if (containsDollar(value)) expanded = substituteProps(value, resolved, false);
+      if (containsDollar(value)) expanded = substituteProps(value, current, false);
       length += name.size() + (expanded ? *expanded : value).size();
       if (length > inputLength + kMaxPropertiesGrowth) {
         failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
       }
       if (expanded && *expanded != value) expansions.emplace_back(at, std::move(*expanded));
     }
-    current = std::move(resolved).takePairs();
-    if (expansions.empty()) return current;
-    for (auto& [at, expanded] : expansions) current[at].second = std::move(expanded);
+    if (expansions.empty()) return std::move(current).takePairs();
+    for (auto& [at, expanded] : expansions) current.setValue(at, std::move(expanded));
   }
 }
 
