@@ -114,6 +114,11 @@ PropertyList PropertyDictionary::takePairs() && {
   return std::move(pairs_);
 }
 
+PropertyDictionary PropertyDictionary::answeringEveryPair() && {
+  answering_ = Answering::kEveryPair;
+  return std::move(*this);
+}
+
 const std::string* PropertyDictionary::find(std::string_view name) const {
   if (coordinates_) {
     if (const std::string* derived = coordinates_->find(name)) return derived;

@@ -81,6 +81,8 @@ class PropertyDictionary {
   void setValue(std::size_t at, std::string value) { pairs_[at].second = std::move(value); }
   /// The pairs back, leaving the dictionary empty.
   PropertyList takePairs() &&;
+  /// The same pairs, answering from every one of them.
+  PropertyDictionary answeringEveryPair() &&;
 
  private:
   PropertyList pairs_;

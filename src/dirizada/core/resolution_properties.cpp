@@ -24,6 +24,43 @@ bool containsDollar(const std::string& text) { return text.find('$') != std::str
   throw platform::Failure("java.lang.IllegalArgumentException", "Property expansion stopped: " + why);
 }
 
+// The passes of `substitute` over the list, ending with the dictionary of
+// what they leave.
+PropertyDictionary expandedDictionary(PropertyList properties) {
+  std::size_t inputLength = 0;
+  for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
+  // Expansion changes values, never names: one dictionary serves every
+  // pass, each answering from the values the pass started with.
+  PropertyDictionary current(std::move(properties), PropertyDictionary::Answering::kPairsWithoutReference);
+  for (std::size_t pass = 0;; ++pass) {
+    if (pass == kMaxSubstitutionPasses) {
+      failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
+    }
+    // Only values holding a "$" can change; the others stay where they are.
+    std::vector<std::pair<std::size_t, std::string>> expansions;
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < current.pairs().size(); ++at) {
+      const auto& [name, value] = current.pairs()[at];
+      std::optional<std::string> expanded;
+      if (containsDollar(value)) expanded = substituteProps(value, current, false);
+      length += name.size() + (expanded ? *expanded : value).size();
+      if (length > inputLength + kMaxPropertiesGrowth) {
+        failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
+      }
+      if (expanded && *expanded != value) expansions.emplace_back(at, std::move(*expanded));
+    }
+    if (expansions.empty()) return std::move(current).answeringEveryPair();
+    for (auto& [at, expanded] : expansions) current.setValue(at, std::move(expanded));
+  }
+}
+
+// The declared pairs followed by the static ones.
+PropertyList withStatics(const Project& project, PropertyList declared) {
+  PropertyList statics = staticProjectProperties(project);
+  declared.insert(declared.end(), std::make_move_iterator(statics.begin()), std::make_move_iterator(statics.end()));
+  return declared;
+}
+
 }  // namespace
 
 std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim) {
@@ -60,31 +97,7 @@ PropertyList substitute(PropertyList properties) {
   const bool anyReference =
       std::any_of(properties.begin(), properties.end(), [](const auto& property) { return hasProps(property.second); });
   if (!anyReference) return properties;
-  std::size_t inputLength = 0;
-  for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
-  // Expansion changes values, never names: one dictionary serves every
-  // pass, each answering from the values the pass started with.
-  PropertyDictionary current(std::move(properties), PropertyDictionary::Answering::kPairsWithoutReference);
-  for (std::size_t pass = 0;; ++pass) {
-    if (pass == kMaxSubstitutionPasses) {
-      failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
-    }
-    // Only values holding a "$" can change; the others stay where they are.
-    std::vector<std::pair<std::size_t, std::string>> expansions;
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < current.pairs().size(); ++at) {
-      const auto& [name, value] = current.pairs()[at];
-      std::optional<std::string> expanded;
-      if (containsDollar(value)) expanded = substituteProps(value, current, false);
-      length += name.size() + (expanded ? *expanded : value).size();
-      if (length > inputLength + kMaxPropertiesGrowth) {
-        failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
-      }
-      if (expanded && *expanded != value) expansions.emplace_back(at, std::move(*expanded));
-    }
-    if (expansions.empty()) return std::move(current).takePairs();
-    for (auto& [at, expanded] : expansions) current.setValue(at, std::move(expanded));
-  }
+  return expandedDictionary(std::move(properties)).takePairs();
 }
 
 PropertyList staticProjectProperties(const Project& project) { return ProjectCoordinates(project).toList(); }
@@ -92,9 +105,7 @@ PropertyList staticProjectProperties(const Project& project) { return ProjectCoo
 PropertyList projectProperties(const Project& project) { return projectProperties(project, project.properties()); }
 
 PropertyList projectProperties(const Project& project, PropertyList declared) {
-  PropertyList statics = staticProjectProperties(project);
-  declared.insert(declared.end(), std::make_move_iterator(statics.begin()), std::make_move_iterator(statics.end()));
-  return substitute(std::move(declared));
+  return substitute(withStatics(project, std::move(declared)));
 }
 
 PropertyDictionary projectDictionary(const Project& project) {
@@ -109,7 +120,7 @@ PropertyDictionary projectDictionary(const Project& project, PropertyList declar
       coordinates.hasProps() ||
       std::any_of(declared.begin(), declared.end(), [](const auto& property) { return hasProps(property.second); });
   if (!anyReference) return PropertyDictionary(std::move(declared), std::move(coordinates));
-  return PropertyDictionary(projectProperties(project, std::move(declared)));
+  return expandedDictionary(withStatics(project, std::move(declared)));
 }
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {

@@ -201,6 +201,7 @@ TEST(ProjectDictionary, AgreesWithTheExpandedList) {
        project({}).withVersion0(version::Version("${revision}")),
        {{"version", "9"}, {"revision", "2.0"}}},
       {"a reference in the packaging", project({}, Type("${kind}")), {{"kind", "bundle"}}},
+      {"a reference left unresolved", project({}), {{"x", "plain"}, {"x", "${unknown}"}, {"y", "${x}"}}},
       {"a reference in the parent's version",
        project({}, std::nullopt, Project::Parent{module("porg", "parent"), version::Version("${up}")}),
        {{"up", "4"}}},
