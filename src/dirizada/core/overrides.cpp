@@ -1,8 +1,10 @@
 #include "dirizada/core/overrides.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
@@ -44,6 +46,13 @@ struct Overrides::Impl {
   mutable std::unordered_map<const Impl*, Merge> merges;
   mutable std::size_t sweepAt = kFirstSweep;
   static constexpr std::size_t kFirstSweep = 16;
+  // The filtered views of this value, by the entries they keep (in map
+  // order): a resolution filters a project's management by the same few
+  // configurations for every dependency that selects a part of it, and a
+  // view kept alive keeps its own views and merges.
+  mutable std::mutex filtersMutex;
+  mutable std::map<std::vector<bool>, Overrides> filters;
+  static constexpr std::size_t kMaxFilters = 16;
 
   static void keepUnlessSelf(std::optional<Overrides>& slot, Overrides view, const Overrides& self) {
     if (!view.sameInstance(self)) slot = std::move(view);
@@ -155,12 +164,19 @@ Overrides Overrides::filter(const std::function<bool(const Key&, const Values&)>
   accepted.reserve(impl_->entries.size());
   for (const auto& [key, values] : impl_->entries) accepted.push_back(accept(key, values));
   if (std::find(accepted.begin(), accepted.end(), false) == accepted.end()) return *this;
+  {
+    std::lock_guard lock(impl_->filtersMutex);
+    if (const auto found = impl_->filters.find(accepted); found != impl_->filters.end()) return found->second;
+  }
   Map kept;
   auto keep = accepted.begin();
   for (const auto& entry : impl_->entries) {
     if (*keep++) kept.insert(kept.end(), entry);
   }
-  return apply(kept);
+  Overrides filtered = apply(kept);
+  std::lock_guard lock(impl_->filtersMutex);
+  if (impl_->filters.size() < Impl::kMaxFilters) impl_->filters.try_emplace(std::move(accepted), filtered);
+  return filtered;
 }
 
 Overrides Overrides::map(const std::function<std::pair<Key, Values>(const Key&, const Values&)>& f) const {

@@ -46,6 +46,19 @@ TEST(Overrides, AddMergesEarlierFirstAndKeepsASingleArgument) {
   EXPECT_EQ(Overrides::add({runtime, compile}).get(key("k")), values("runtime", "1.0"));
 }
 
+// Each subset of the entries is its own view, found again by the entries it
+// keeps, not by how many.
+TEST(Overrides, FiltersKeepingOtherEntriesGiveTheirOwnViews) {
+  const Overrides two = Overrides::apply({{key("a"), values("compile", "1")}, {key("b"), values("runtime", "2")}});
+  const auto keeping = [](const char* name) { return [name](const Key& k, const Values&) { return k == key(name); }; };
+  const Overrides onlyA = two.filter(keeping("a"));
+  const Overrides onlyB = two.filter(keeping("b"));
+  EXPECT_EQ(onlyA.entries(), (Map{{key("a"), values("compile", "1")}}));
+  EXPECT_EQ(onlyB.entries(), (Map{{key("b"), values("runtime", "2")}}));
+  EXPECT_TRUE(two.filter(keeping("a")).sameInstance(onlyA));
+  EXPECT_TRUE(two.filter(keeping("b")).sameInstance(onlyB));
+}
+
 TEST(Overrides, FilterMapAndMapMapGiveTheSameValueWhenNothingChanges) {
   const Overrides two = Overrides::apply({{key("a"), values("compile", "1")}, {key("b"), values("runtime", "2")}});
   EXPECT_TRUE(two.filter([](const Key&, const Values&) { return true; }).sameInstance(two));
