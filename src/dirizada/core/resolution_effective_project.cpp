@@ -61,24 +61,24 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
   // Farthest ancestor first, so that a nearer one's value of a name wins, as
   // it does in the final dependencies of a project.
   const std::vector<std::shared_ptr<const Project>> chain = parents(project, projectLookup())->toVector();
-  PropertyList all;
-  for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) {
-    all.insert(all.end(), (*parent)->properties().begin(), (*parent)->properties().end());
-  }
+  std::vector<const PropertyList*> layers;
+  for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) layers.push_back(&(*parent)->properties());
   // Only profile activation reads the dictionary of the project without
   // its profiles.
   std::vector<Profile> profiles;
   if (!project.profiles().empty()) {
     std::map<std::string, std::string> approximate;
-    for (const auto& [name, value] : all) approximate.insert_or_assign(name, value);
+    for (const PropertyList* layer : layers) {
+      for (const auto& [name, value] : *layer) approximate.insert_or_assign(name, value);
+    }
     for (const auto& [name, value] : projectProperties(project)) approximate.insert_or_assign(name, value);
     profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
   }
 
   PropertyList own = project.properties();
   for (const Profile& profile : profiles) own.insert(own.end(), profile.properties.begin(), profile.properties.end());
-  all.insert(all.end(), own.begin(), own.end());
-  PropertyDictionary dictionary = projectDictionary(project, std::move(all));
+  layers.push_back(&own);
+  PropertyDictionary dictionary = projectDictionary(project, layers);
   return Prelude{std::move(profiles), std::move(own), std::move(dictionary)};
 }
 

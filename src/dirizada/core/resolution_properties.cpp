@@ -25,10 +25,14 @@ bool containsDollar(const std::string& text) { return text.find('$') != std::str
 }
 
 // The passes of `substitute` over the list, ending with the dictionary of
-// what they leave.
-PropertyDictionary expandedDictionary(PropertyList properties) {
+// what they leave. `copies`, when given, says for each pair how many pairs
+// it stands for: the growth bound counts every copy that was left out.
+PropertyDictionary expandedDictionary(PropertyList properties, const std::vector<std::size_t>& copies = {}) {
+  const auto copiesOf = [&](std::size_t at) { return copies.empty() ? 1 : copies[at]; };
   std::size_t inputLength = 0;
-  for (const auto& [name, value] : properties) inputLength += name.size() + value.size();
+  for (std::size_t at = 0; at < properties.size(); ++at) {
+    inputLength += copiesOf(at) * (properties[at].first.size() + properties[at].second.size());
+  }
   // Expansion changes values, never names: one dictionary serves every
   // pass, each answering from the values the pass started with.
   PropertyDictionary current(std::move(properties), PropertyDictionary::Answering::kPairsWithoutReference);
@@ -43,7 +47,7 @@ PropertyDictionary expandedDictionary(PropertyList properties) {
       const auto& [name, value] = current.pairs()[at];
       std::optional<std::string> expanded;
       if (containsDollar(value)) expanded = substituteProps(value, current, false);
-      length += name.size() + (expanded ? *expanded : value).size();
+      length += copiesOf(at) * (name.size() + (expanded ? *expanded : value).size());
       if (length > inputLength + kMaxPropertiesGrowth) {
         failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
       }
@@ -54,11 +58,28 @@ PropertyDictionary expandedDictionary(PropertyList properties) {
   }
 }
 
+bool beginsWith(const PropertyList& list, const PropertyList& prefix) {
+  return prefix.size() <= list.size() && std::equal(prefix.begin(), prefix.end(), list.begin());
+}
+
 // The declared pairs followed by the static ones.
 PropertyList withStatics(const Project& project, PropertyList declared) {
   PropertyList statics = staticProjectProperties(project);
   declared.insert(declared.end(), std::make_move_iterator(statics.begin()), std::make_move_iterator(statics.end()));
   return declared;
+}
+
+PropertyDictionary dictionaryOf(const Project& project, PropertyList declared, std::vector<std::size_t> copies) {
+  ProjectCoordinates coordinates(project);
+  // Nothing to expand, as for most projects: the coordinates answer their
+  // names themselves, since their pairs would come last.
+  const bool anyReference =
+      coordinates.hasProps() ||
+      std::any_of(declared.begin(), declared.end(), [](const auto& property) { return hasProps(property.second); });
+  if (!anyReference) return PropertyDictionary(std::move(declared), std::move(coordinates));
+  PropertyList all = withStatics(project, std::move(declared));
+  if (!copies.empty()) copies.resize(all.size(), 1);
+  return expandedDictionary(std::move(all), copies);
 }
 
 }  // namespace
@@ -113,14 +134,31 @@ PropertyDictionary projectDictionary(const Project& project) {
 }
 
 PropertyDictionary projectDictionary(const Project& project, PropertyList declared) {
-  ProjectCoordinates coordinates(project);
-  // Nothing to expand, as for most projects: the coordinates answer their
-  // names themselves, since their pairs would come last.
-  const bool anyReference =
-      coordinates.hasProps() ||
-      std::any_of(declared.begin(), declared.end(), [](const auto& property) { return hasProps(property.second); });
-  if (!anyReference) return PropertyDictionary(std::move(declared), std::move(coordinates));
-  return expandedDictionary(withStatics(project, std::move(declared)));
+  return dictionaryOf(project, std::move(declared), {});
+}
+
+PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers) {
+  PropertyList joined;
+  std::vector<std::size_t> copies;
+  bool anyLeftOut = false;
+  // How many left-out copies the pairs at the start of the current layer
+  // stand for, position by position.
+  std::vector<std::size_t> leftOut;
+  for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+    const PropertyList& pairs = *layers[layer];
+    if (layer + 1 < layers.size() && beginsWith(*layers[layer + 1], pairs)) {
+      // Each pair has an equal one later, which expands alike and wins.
+      leftOut.resize(std::max(leftOut.size(), pairs.size()));
+      for (std::size_t at = 0; at < pairs.size(); ++at) ++leftOut[at];
+      anyLeftOut = true;
+      continue;
+    }
+    joined.insert(joined.end(), pairs.begin(), pairs.end());
+    for (std::size_t at = 0; at < pairs.size(); ++at) copies.push_back(1 + (at < leftOut.size() ? leftOut[at] : 0));
+    leftOut.clear();
+  }
+  if (!anyLeftOut) copies.clear();
+  return dictionaryOf(project, std::move(joined), std::move(copies));
 }
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {

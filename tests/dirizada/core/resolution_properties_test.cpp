@@ -223,6 +223,60 @@ TEST(ProjectDictionary, AgreesWithTheExpandedList) {
   }
 }
 
+// Layers answer as their pairs joined in order do: a layer the next one
+// begins with may be read once, one that only shares names may not.
+TEST(ProjectDictionary, LayersAnswerAsTheirJoinedPairs) {
+  struct Case {
+    std::string name;
+    std::vector<PropertyList> layers;
+  };
+  const PropertyList grandparent = {{"a", "1"}, {"b", "${a}"}};
+  PropertyList parent = grandparent;
+  parent.emplace_back("c", "${b}-p");
+  const Case cases[] = {
+      {"each layer begins with the one before",
+       {grandparent, parent,
+        [&] {
+          PropertyList own = parent;
+          own.emplace_back("a", "3");
+          return own;
+        }()}},
+      {"the same names with another value", {{{"n", "1"}}, {{"n", "${x}"}, {"m", "${n}"}}}},
+      {"a plain pair of a left-out layer answering", {{{"n", "1"}}, {{"n", "1"}}, {{"n", "${x}"}, {"m", "${n}"}}}},
+      {"a longer layer before a shorter one", {parent, grandparent, {{"d", "${c}"}}}},
+      {"empty layers", {{}, grandparent, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    PropertyList joined;
+    std::vector<const PropertyList*> layers;
+    for (const PropertyList& layer : c.layers) {
+      joined.insert(joined.end(), layer.begin(), layer.end());
+      layers.push_back(&layer);
+    }
+    const Project owner = project({});
+    const PropertyDictionary expected = projectDictionary(owner, joined);
+    const PropertyDictionary dictionary = projectDictionary(owner, layers);
+    for (const std::string name : {"a", "b", "c", "d", "m", "n", "x", "version", "missing"}) {
+      const std::string* want = expected.find(name);
+      const std::string* got = dictionary.find(name);
+      ASSERT_EQ(got != nullptr, want != nullptr) << c.name << ": " << name;
+      if (got != nullptr) {
+        EXPECT_EQ(*got, *want) << c.name << ": " << name;
+      }
+    }
+  }
+}
+
+// Each copy of a layer read once still counts towards the growth bound:
+// here one copy grows by a quarter of it, four copies past it.
+TEST(ProjectDictionary, LayersReadOnceCountEveryCopyTowardsTheGrowthBound) {
+  const PropertyList layer = {{"x", std::string(kMaxPropertiesGrowth / 4 + 100, 'x')}, {"a", "${x}"}};
+  const std::vector<const PropertyList*> fewer = {&layer, &layer, &layer};
+  EXPECT_NO_THROW(projectDictionary(project({}), fewer));
+  const std::vector<const PropertyList*> more = {&layer, &layer, &layer, &layer};
+  EXPECT_THROW(projectDictionary(project({}), more), platform::Failure);
+}
+
 std::shared_ptr<const Dependency> dependency(std::string organization, std::string version,
                                              std::string configuration = "compile",
                                              std::shared_ptr<const Publication> publication = Publication::empty()) {
