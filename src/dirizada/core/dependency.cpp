@@ -80,6 +80,15 @@ std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module
                       .transitive = transitive});
 }
 
+Dependency::Fields& Dependency::Draft::edit() {
+  if (!changed_) changed_ = from_->fields();
+  return *changed_;
+}
+
+std::shared_ptr<const Dependency> Dependency::Draft::build() && {
+  return changed_ ? apply(std::move(*changed_)) : std::move(from_);
+}
+
 Dependency::Dependency(BuildToken, Fields fields)
     : fields_(std::move(fields)), hash_(hashOf(fields_)), hasProperties_(hasPropertiesOf(fields_)) {}
 

@@ -55,6 +55,23 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
     bool endorseStrictVersions = false;
   };
 
+  /// A copy several steps change one after another: each step reads the
+  /// fields as the earlier ones left them, and the dependency is validated
+  /// and interned once at the end instead of once per step.
+  class Draft {
+   public:
+    explicit Draft(std::shared_ptr<const Dependency> from) : from_(std::move(from)) {}
+    const Fields& fields() const { return changed_ ? *changed_ : from_->fields(); }
+    /// The fields to change, copied on first use.
+    Fields& edit();
+    /// The dependency it started from when nothing was edited.
+    std::shared_ptr<const Dependency> build() &&;
+
+   private:
+    std::shared_ptr<const Dependency> from_;
+    std::optional<Fields> changed_;
+  };
+
   /// The validated, interned dependency; raises a java.lang.AssertionError
   /// when the version text holds "/" or "\".
   static std::shared_ptr<const Dependency> apply(Fields fields);

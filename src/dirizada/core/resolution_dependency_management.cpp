@@ -51,10 +51,11 @@ Overrides passedDown(const Overrides& ownManagement, bool force,
 
 }  // namespace
 
-std::vector<Project::Entry> depsWithDependencyManagement0(
-    const std::vector<Project::Entry>& entries, const PropertyDictionary& properties,
-    const std::optional<Overrides>& inheritedOverrides, const Overrides& ownManagement, bool forceDepMgmtVersions,
-    const std::function<bool(const Variant&)>& configurationUsed) {
+std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project::Entry>& entries,
+                                                      const PropertyDictionary& properties,
+                                                      const std::optional<Overrides>& inheritedOverrides,
+                                                      const Overrides& ownManagement, bool forceDepMgmtVersions,
+                                                      const std::function<bool(const Variant&)>& configurationUsed) {
   const std::vector<Project::Entry> substituted = withProperties0(entries, properties);
   std::optional<Overrides> inherited;
   if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
@@ -80,54 +81,51 @@ std::vector<Project::Entry> depsWithDependencyManagement0(
     return *dictForOverrides;
   };
 
-  std::vector<Project::Entry> result;
+  std::vector<DraftEntry> result;
   result.reserve(substituted.size());
   for (const Project::Entry& entry : substituted) {
     Variant variant = entry.first;
     const std::shared_ptr<const Dependency>& declared = entry.second;
     const Key& key = declared->depManagementKey();
-    // Each step changes a field none of the others reads, so the changes are
-    // gathered and the dependency built (and interned) once.
-    std::optional<Dependency::Fields> changed;
-    const auto edit = [&]() -> Dependency::Fields& {
-      if (!changed) changed = declared->fields();
-      return *changed;
-    };
+    // Each step changes a field none of the others reads, so all of them
+    // read the declared dependency.
+    Dependency::Draft draft(declared);
     if (const auto managed = combined().get(key)) {
       const bool takeVersion = forceDepMgmtVersions || !inherited || declared->versionConstraint().asString().empty() ||
                                inherited->contains(key);
       if (!managed->versionConstraint().asString().empty() && takeVersion &&
           !(managed->versionConstraint() == declared->versionConstraint())) {
-        edit().versionConstraint = managed->versionConstraint();
+        draft.edit().versionConstraint = managed->versionConstraint();
       }
       if (!(managed->minimizedExclusions() == MinimizedExclusions::zero())) {
         MinimizedExclusions joined = managed->minimizedExclusions().join(declared->minimizedExclusions());
-        if (!(joined == declared->minimizedExclusions())) edit().minimizedExclusions = std::move(joined);
+        if (!(joined == declared->minimizedExclusions())) draft.edit().minimizedExclusions = std::move(joined);
       }
     }
     if (const auto managed = own.get(key)) {
       if (managed->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{managed->config()};
-      if (managed->optional() && !declared->optional()) edit().optional = true;
+      if (managed->optional() && !declared->optional()) draft.edit().optional = true;
     }
     if (const auto& down = toPassDown(); down && down->nonEmpty()) {
       Overrides overrides = Overrides::add({*down, declared->overrides()});
-      if (!(overrides == declared->overrides())) edit().overrides = std::move(overrides);
+      if (!(overrides == declared->overrides())) draft.edit().overrides = std::move(overrides);
     }
-    result.emplace_back(std::move(variant), changed ? Dependency::apply(std::move(*changed)) : declared);
+    result.emplace_back(std::move(variant), std::move(draft));
   }
   return result;
 }
 
-std::vector<Project::Entry> withExclusions0(const std::vector<Project::Entry>& entries,
-                                            const std::set<MinimizedExclusions::Pair>& exclusions) {
+std::vector<DraftEntry> withExclusions0(std::vector<DraftEntry> entries,
+                                        const std::set<MinimizedExclusions::Pair>& exclusions) {
   const MinimizedExclusions excluded = MinimizedExclusions::apply(exclusions);
-  std::vector<Project::Entry> kept;
-  for (const auto& [variant, dependency] : entries) {
-    if (!excluded.apply(dependency->module()->organization(), dependency->module()->name())) continue;
-    const MinimizedExclusions joined = dependency->minimizedExclusions().join(excluded);
-    kept.emplace_back(variant, joined == dependency->minimizedExclusions()
-                                   ? dependency
-                                   : dependency->withMinimizedExclusions(joined));
+  std::vector<DraftEntry> kept;
+  kept.reserve(entries.size());
+  for (auto& [variant, draft] : entries) {
+    const Dependency::Fields& fields = draft.fields();
+    if (!excluded.apply(fields.module->organization(), fields.module->name())) continue;
+    MinimizedExclusions joined = fields.minimizedExclusions.join(excluded);
+    if (!(joined == fields.minimizedExclusions)) draft.edit().minimizedExclusions = std::move(joined);
+    kept.emplace_back(std::move(variant), std::move(draft));
   }
   return kept;
 }

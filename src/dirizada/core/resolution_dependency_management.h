@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "dirizada/core/dependency.h"
 #include "dirizada/core/minimized_exclusions.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
@@ -19,19 +21,22 @@
 
 namespace dirizada::core {
 
+/// An entry whose dependency later steps may still change before it is built.
+using DraftEntry = std::pair<Variant, Dependency::Draft>;
+
 /// One entry per declared entry, in order. `inheritedOverrides` are those of
 /// the dependency the project was reached through (absent when dependency
 /// overrides are off); `forceDepMgmtVersions` lets a managed version replace
 /// a stated one also when the inherited overrides do not name its key.
-std::vector<Project::Entry> depsWithDependencyManagement0(const std::vector<Project::Entry>& entries,
-                                                          const PropertyDictionary& properties,
-                                                          const std::optional<Overrides>& inheritedOverrides,
-                                                          const Overrides& ownManagement, bool forceDepMgmtVersions,
-                                                          const std::function<bool(const Variant&)>& configurationUsed);
+std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project::Entry>& entries,
+                                                      const PropertyDictionary& properties,
+                                                      const std::optional<Overrides>& inheritedOverrides,
+                                                      const Overrides& ownManagement, bool forceDepMgmtVersions,
+                                                      const std::function<bool(const Variant&)>& configurationUsed);
 /// The entries whose module `exclusions` do not exclude, each excluding
 /// those too.
-std::vector<Project::Entry> withExclusions0(const std::vector<Project::Entry>& entries,
-                                            const std::set<MinimizedExclusions::Pair>& exclusions);
+std::vector<DraftEntry> withExclusions0(std::vector<DraftEntry> entries,
+                                        const std::set<MinimizedExclusions::Pair>& exclusions);
 /// The lists merged so that a later list wins per management key: its
 /// entries come first, earlier lists keep only the keys no later list has.
 std::vector<Project::Entry> addDependencies(const std::vector<std::vector<Project::Entry>>& lists);

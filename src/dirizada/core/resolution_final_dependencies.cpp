@@ -114,7 +114,9 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   };
   std::optional<Overrides> overrides;
   if (context.enableDependencyOverrides) overrides = from->overrides();
-  const std::vector<Project::Entry> managed =
+  // Management, exclusions and the changes below all edit one draft per
+  // entry, so each followed dependency is built and interned once.
+  std::vector<DraftEntry> managed =
       withExclusions0(depsWithDependencyManagement0(declared, *properties, overrides, project.overrides(),
                                                     context.forceDepMgmtVersions, configurationUsed),
                       from->minimizedExclusions().toSet());
@@ -122,18 +124,19 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   if (selected->isLeft()) return Left(selected->left());
   const SelectedPart& part = selected->right();
   std::vector<std::shared_ptr<const Dependency>> followed;
-  for (auto [variant, dependency] : managed) {
-    if (from->optional() && !dependency->optional()) dependency = dependency->withOptional(true);
+  for (auto& [variant, draft] : managed) {
+    if (from->optional() && !draft.fields().optional) draft.edit().optional = true;
     if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};
-    if (dependency->variantSelector().isEmpty() && info && info->included) {
+    if (draft.fields().variantSelector.isEmpty() && info && info->included) {
       const auto configuration = variant.asConfiguration();
       if (!configuration || !info->included->contains(*configuration)) continue;
       const bool runtimeLike =
           info->configuration == Configuration::test || info->configuration == Configuration::runtime;
-      followed.push_back(dependency->withVariantSelector(
-          VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration}));
+      draft.edit().variantSelector =
+          VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration};
+      followed.push_back(std::move(draft).build());
     } else if (isMember(variant, part)) {
-      followed.push_back(std::move(dependency));
+      followed.push_back(std::move(draft).build());
     }
   }
   return Right(std::move(followed));

@@ -50,7 +50,13 @@ const auto kAllUsed = [](const Variant&) { return true; };
 Project::Entry managed(const Project::Entry& declared, const Overrides& own,
                        const std::optional<Overrides>& inherited = std::nullopt, bool force = false,
                        const PropertyDictionary& properties = {}) {
-  return depsWithDependencyManagement0({declared}, properties, inherited, own, force, kAllUsed).at(0);
+  auto [variant, draft] = depsWithDependencyManagement0({declared}, properties, inherited, own, force, kAllUsed).at(0);
+  return {std::move(variant), std::move(draft).build()};
+}
+
+// The dependency the entry at `index` is built as.
+std::shared_ptr<const Dependency> built(std::vector<DraftEntry> entries, std::size_t index) {
+  return std::move(entries.at(index).second).build();
 }
 
 TEST(DepsWithDependencyManagement0, WhenAManagedVersionReplacesAStatedOne) {
@@ -151,10 +157,10 @@ TEST(DepsWithDependencyManagement0, APassedDownVersionIsDroppedWhereTheProjectSt
   const Overrides own = Overrides::apply({{key("org", "lib"), values("", "2.0", excluding("x"))}});
   const std::vector<Project::Entry> declared = {entry("", dependency("lib", "1.0")), entry("", dependency("app", ""))};
   const auto withoutForce =
-      depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed).at(1).second->overrides();
+      built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed), 1)->overrides();
   EXPECT_EQ(withoutForce.get(key("org", "lib")), values("", "", excluding("x")));
   const auto forced =
-      depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, true, kAllUsed).at(1).second->overrides();
+      built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, true, kAllUsed), 1)->overrides();
   EXPECT_EQ(forced.get(key("org", "lib")), values("", "2.0", excluding("x")));
 }
 
@@ -176,7 +182,7 @@ TEST(DepsWithDependencyManagement0, APassedDownEntryKeepsItsGlobalFlagUnlessRebu
     const std::vector<Project::Entry> declared = {entry("", dependency("lib", "1.0")),
                                                   entry("", dependency("app", ""))};
     const auto passed =
-        depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed).at(1).second->overrides();
+        built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed), 1)->overrides();
     EXPECT_EQ(passed.get(key("org", "lib")), c.passed) << c.name;
   }
 }
@@ -190,28 +196,43 @@ TEST(DepsWithDependencyManagement0, EveryChangeReachesTheOneDependencyBuilt) {
   const auto untouched = dependency("app", "1.0");
   EXPECT_EQ(managed(entry("compile", untouched), own).second.get(), untouched.get());
 
-  const auto withOwn = depsWithDependencyManagement0({entry("compile", declared)}, {}, inherited, own, false, kAllUsed);
+  const auto withOwn = managed(entry("compile", declared), own, inherited);
   Dependency::Fields expected = declared->fields();
   expected.versionConstraint = VersionConstraint::apply("2.0");
   expected.minimizedExclusions = excluding("a").join(excluding("x"));
   expected.optional = true;
-  expected.overrides = withOwn.at(0).second->overrides();
-  EXPECT_EQ(withOwn.at(0).second.get(), Dependency::apply(expected).get());
+  expected.overrides = withOwn.second->overrides();
+  EXPECT_EQ(withOwn.second.get(), Dependency::apply(expected).get());
   EXPECT_EQ(expected.overrides.get(key("org", "far")), values("", "9"));
   EXPECT_EQ(expected.overrides.get(key("org", "lib")), values("", "2.0", excluding("x")));
 }
 
+// Exclusions edit the draft management left, so one build carries both.
 TEST(WithExclusions0, DropsExcludedModulesAndAddsTheExclusionsToTheRest) {
   const std::vector<Project::Entry> entries = {entry("", dependency("a", "1")), entry("", dependency("b", "1"))};
-  const auto unchanged = withExclusions0(entries, kNoExclusions);
+  const auto drafts = [&] {
+    std::vector<DraftEntry> result;
+    for (const auto& [variant, dependency] : entries) result.emplace_back(variant, Dependency::Draft(dependency));
+    return result;
+  };
+  const auto unchanged = withExclusions0(drafts(), kNoExclusions);
   ASSERT_EQ(unchanged.size(), 2u);
-  EXPECT_EQ(unchanged[0].second.get(), entries[0].second.get());
-  EXPECT_EQ(unchanged[1].second.get(), entries[1].second.get());
+  EXPECT_EQ(built(unchanged, 0).get(), entries[0].second.get());
+  EXPECT_EQ(built(unchanged, 1).get(), entries[1].second.get());
 
-  const auto filtered = withExclusions0(entries, {{Organization("org"), ModuleName("a")}});
+  const auto filtered = withExclusions0(drafts(), {{Organization("org"), ModuleName("a")}});
   ASSERT_EQ(filtered.size(), 1u);
-  EXPECT_EQ(filtered[0].second->module()->name().value(), "b");
-  EXPECT_EQ(filtered[0].second->minimizedExclusions(), excluding("a"));
+  EXPECT_EQ(built(filtered, 0)->module()->name().value(), "b");
+  EXPECT_EQ(built(filtered, 0)->minimizedExclusions(), excluding("a"));
+
+  const Overrides own = Overrides::apply({{key("org", "b"), values("", "2")}});
+  const auto both = withExclusions0(depsWithDependencyManagement0(entries, {}, std::nullopt, own, false, kAllUsed),
+                                    {{Organization("org"), ModuleName("x")}});
+  ASSERT_EQ(both.size(), 2u);
+  Dependency::Fields expected = entries[1].second->fields();
+  expected.versionConstraint = VersionConstraint::apply("2");
+  expected.minimizedExclusions = excluding("x");
+  EXPECT_EQ(built(both, 1).get(), Dependency::apply(expected).get());
 }
 
 TEST(AddDependencies, ALaterListWinsPerKeyAndComesFirst) {

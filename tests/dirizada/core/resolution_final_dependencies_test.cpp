@@ -115,6 +115,36 @@ TEST(FinalDependencies, AnIvyMappingKeepsItsSelectorWithinTheClosure) {
   EXPECT_EQ(describe(result), (std::vector<std::string>{"m@compile(*)"}));
 }
 
+// Properties, management, the exclusions and optional flag of `from` and the
+// selector all change one declared dependency; the one followed carries
+// every change.
+TEST(FinalDependencies, EveryStepChangesTheOneDependencyFollowed) {
+  const auto managedKey =
+      DependencyManagement::Key(Organization("org"), ModuleName("lib"), Type("jar"), Classifier(""));
+  Project::Fields fields = pom({declared("compile", dependency("lib", VariantSelector::emptyConfiguration(), "")),
+                                declared("compile", dependency("gone"))})
+                               .fields();
+  fields.overrides = Overrides::apply(
+      {{managedKey, DependencyManagement::Values(Configuration::empty, VersionConstraint::apply("${v}"),
+                                                 MinimizedExclusions::zero(), false)}});
+  fields.properties = {{"v", "3"}};
+  const MinimizedExclusions excluded = MinimizedExclusions::apply({{Organization("org"), ModuleName("gone")}});
+  const auto from =
+      dependency("project", configuration("compile"))->withMinimizedExclusions(excluded)->withOptional(true);
+  const auto result = finalDependencies(from, std::make_shared<const Project>(std::move(fields)), context());
+  ASSERT_TRUE(result.isRight());
+  ASSERT_EQ(result.right().size(), 1u);
+
+  Dependency::Fields expected = dependency("lib", VariantSelector::emptyConfiguration(), "")->fields();
+  expected.versionConstraint = VersionConstraint::apply("3");
+  expected.minimizedExclusions = excluded;
+  expected.optional = true;
+  expected.variantSelector = configuration("default(runtime)");
+  expected.overrides = result.right()[0]->overrides();
+  EXPECT_EQ(result.right()[0].get(), Dependency::apply(expected).get());
+  EXPECT_TRUE(expected.overrides.contains(managedKey));
+}
+
 // A parent setting "lib.version", and a child whose first dependency, "lib",
 // takes its version from it.
 struct ParentAndChild {
