@@ -3,7 +3,6 @@
 #include <optional>
 #include <set>
 #include <utility>
-#include <variant>
 
 #include "dirizada/core/configuration_mapping.h"
 #include "dirizada/core/dependency.h"
@@ -17,13 +16,16 @@ using util::Right;
 
 namespace {
 
-// The part of the project the dependency selects.
-using SelectedPart = std::variant<ConfigurationSet, Variant::Attributes>;
-
-// The selected configuration, and what it includes when the project declares it.
+// The selected configuration, and what it includes when the project
+// declares it (the project's own set, which outlives the call).
 struct ConfigurationInfo {
   Configuration configuration;
-  std::optional<ConfigurationSet> included;
+  const ConfigurationSet* included = nullptr;
+  bool providedIncluded = false;
+
+  bool includes(const Configuration& other) const {
+    return included->contains(other) || (providedIncluded && other == Configuration::provided);
+  }
 };
 
 // Declared dependencies asking for no attributes of their own inherit the
@@ -37,15 +39,6 @@ std::vector<Project::Entry> withInheritedAttributes(const std::vector<Project::E
     entries.emplace_back(variant, inherits ? dependency->withVariantSelector(selector) : dependency);
   }
   return entries;
-}
-
-bool isMember(const Variant& variant, const SelectedPart& selected) {
-  if (const auto configuration = variant.asConfiguration()) {
-    const auto* configurations = std::get_if<ConfigurationSet>(&selected);
-    return configurations != nullptr && configurations->contains(*configuration);
-  }
-  const auto* chosen = std::get_if<Variant::Attributes>(&selected);
-  return chosen != nullptr && *chosen == *variant.attributes();
 }
 
 }  // namespace
@@ -86,31 +79,28 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   const std::vector<Project::Entry>& declared = withAttributes.empty() ? project.dependencies0() : withAttributes;
   const std::shared_ptr<const PropertyDictionary> properties = context.inheritedProperties->of(shared, context.lookup);
 
-  std::optional<util::Either<VariantError, SelectedPart>> selected;
+  std::optional<VariantError> failed;
   std::optional<ConfigurationInfo> info;
+  std::optional<Variant::Attributes> chosenVariant;
   if (selector.isLeft()) {
-    selected.emplace(Left(selector.left()));
+    failed = selector.left();
   } else if (const auto* byConfiguration = selector.right().configurationBased()) {
-    const Configuration& configuration = byConfiguration->configuration;
-    selected.emplace(Right(SelectedPart(parentConfigurations(configuration, project.configurations()))));
-    info.emplace(ConfigurationInfo{configuration, std::nullopt});
-    if (const auto all = project.allConfigurations().find(configuration); all != project.allConfigurations().end()) {
-      info->included = all->second;
-      if (context.keepProvidedDependencies) info->included->insert(Configuration::provided);
+    info.emplace(ConfigurationInfo{byConfiguration->configuration});
+    const auto& all = project.allConfigurations();
+    if (const auto found = all.find(info->configuration); found != all.end()) {
+      info->included = &found->second;
+      info->providedIncluded = context.keepProvidedDependencies;
     }
+  } else if (auto chosen = project.variantFor(*selector.right().attributesBased()); chosen.isLeft()) {
+    failed = chosen.left();
   } else {
-    const auto chosen = project.variantFor(*selector.right().attributesBased());
-    if (chosen.isLeft()) {
-      selected.emplace(Left(chosen.left()));
-    } else {
-      selected.emplace(Right(SelectedPart(chosen.right())));
-    }
+    chosenVariant = std::move(chosen.right());
   }
 
   const auto configurationUsed = [&info](const Variant& variant) {
     const auto configuration = variant.asConfiguration();
     if (!info || !configuration) return false;
-    return info->included ? info->included->contains(*configuration) : *configuration == info->configuration;
+    return info->included != nullptr ? info->includes(*configuration) : *configuration == info->configuration;
   };
   std::optional<Overrides> overrides;
   if (context.enableDependencyOverrides) overrides = from->overrides();
@@ -121,21 +111,33 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
                                                     context.forceDepMgmtVersions, configurationUsed),
                       from->minimizedExclusions().toSet());
 
-  if (selected->isLeft()) return Left(selected->left());
-  const SelectedPart& part = selected->right();
+  if (failed) return Left(*failed);
+  // Only entries keeping a selector of their own are matched against the
+  // selected configuration and all it extends, so that set is made on first use.
+  std::optional<ConfigurationSet> selectedConfigurations;
+  const auto isSelected = [&](const Variant& variant) {
+    if (const auto configuration = variant.asConfiguration()) {
+      if (!info) return false;
+      if (!selectedConfigurations) {
+        selectedConfigurations = parentConfigurations(info->configuration, project.configurations());
+      }
+      return selectedConfigurations->contains(*configuration);
+    }
+    return chosenVariant && *chosenVariant == *variant.attributes();
+  };
   std::vector<std::shared_ptr<const Dependency>> followed;
   for (auto& [variant, draft] : managed) {
     if (from->optional() && !draft.fields().optional) draft.edit().optional = true;
     if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};
-    if (draft.fields().variantSelector.isEmpty() && info && info->included) {
+    if (draft.fields().variantSelector.isEmpty() && info && info->included != nullptr) {
       const auto configuration = variant.asConfiguration();
-      if (!configuration || !info->included->contains(*configuration)) continue;
+      if (!configuration || !info->includes(*configuration)) continue;
       const bool runtimeLike =
           info->configuration == Configuration::test || info->configuration == Configuration::runtime;
       draft.edit().variantSelector =
           VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration};
       followed.push_back(std::move(draft).build());
-    } else if (isMember(variant, part)) {
+    } else if (isSelected(variant)) {
       followed.push_back(std::move(draft).build());
     }
   }
