@@ -89,7 +89,7 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
   return changed_ ? apply(std::move(*changed_)) : std::move(from_);
 }
 
-Dependency::Dependency(BuildToken, Fields fields)
+Dependency::Dependency(BuildToken, Fields&& fields)
     : fields_(std::move(fields)), hash_(hashOf(fields_)), hasProperties_(hasPropertiesOf(fields_)) {}
 
 template <class Setter>

@@ -91,7 +91,7 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
                                                  bool transitive);
 
   /// Only `apply` can call this (the token is private).
-  Dependency(BuildToken, Fields fields);
+  Dependency(BuildToken, Fields&& fields);
 
   const std::shared_ptr<const Module>& module() const { return fields_.module; }
   const version::VersionConstraint& versionConstraint() const { return fields_.versionConstraint; }

@@ -1,5 +1,8 @@
 #include "dirizada/core/validation.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/failure.h"
 
 namespace dirizada::core {
@@ -19,9 +22,12 @@ util::Either<std::string, std::string> Validation::validateCoordinate(std::strin
 }
 
 std::string_view Validation::assertValid(std::string_view value, std::string_view what) {
-  util::Either<std::string, std::string> checked = validateCoordinate(value, what);
-  if (checked.isLeft()) throw platform::Failure(platform::kAssertionError, checked.left());
-  return value;
+  // Every dependency built is checked: a valid value costs no copy.
+  if (std::none_of(std::begin(kForbidden), std::end(kForbidden),
+                   [&](char forbidden) { return value.find(forbidden) != std::string_view::npos; })) {
+    return value;
+  }
+  throw platform::Failure(platform::kAssertionError, validateCoordinate(value, what).left());
 }
 
 }  // namespace dirizada::core
