@@ -1,7 +1,6 @@
 #include "dirizada/core/property_dictionary.h"
 
-#include <algorithm>
-#include <numeric>
+#include <functional>
 #include <utility>
 
 #include "dirizada/core/module.h"
@@ -93,14 +92,24 @@ PropertyDictionary::PropertyDictionary(std::initializer_list<Project::Property> 
     : PropertyDictionary(PropertyList(properties)) {}
 
 PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answering)
-    : pairs_(std::move(properties)), answering_(answering), byName_(pairs_.size()) {
-  // Positions are sorted rather than the pairs, once: inherited lists run
-  // to hundreds of pairs, and expansion changes values, never names.
-  std::iota(byName_.begin(), byName_.end(), std::size_t{0});
-  std::sort(byName_.begin(), byName_.end(), [&](std::size_t a, std::size_t b) {
-    const int byName = pairs_[a].first.compare(pairs_[b].first);
-    return byName != 0 ? byName < 0 : a < b;
-  });
+    : pairs_(std::move(properties)), answering_(answering), previous_(pairs_.size()) {
+  if (pairs_.empty()) return;
+  // At most half the slots taken keeps the probes short.
+  std::size_t slots = 8;
+  while (slots < 2 * pairs_.size()) slots *= 2;
+  lastOf_.assign(slots, 0);
+  for (std::size_t at = 0; at < pairs_.size(); ++at) {
+    std::size_t& slot = lastOf_[slotOf(pairs_[at].first)];
+    previous_[at] = slot;
+    slot = at + 1;
+  }
+}
+
+std::size_t PropertyDictionary::slotOf(std::string_view name) const {
+  const std::size_t mask = lastOf_.size() - 1;
+  std::size_t slot = std::hash<std::string_view>()(name) & mask;
+  while (lastOf_[slot] != 0 && pairs_[lastOf_[slot] - 1].first != name) slot = (slot + 1) & mask;
+  return slot;
 }
 
 PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates)
@@ -109,7 +118,8 @@ PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinat
 }
 
 PropertyList PropertyDictionary::takePairs() && {
-  byName_.clear();
+  lastOf_.clear();
+  previous_.clear();
   coordinates_.reset();
   return std::move(pairs_);
 }
@@ -123,14 +133,10 @@ const std::string* PropertyDictionary::find(std::string_view name) const {
   if (coordinates_) {
     if (const std::string* derived = coordinates_->find(name)) return derived;
   }
-  const auto first =
-      std::lower_bound(byName_.begin(), byName_.end(), name,
-                       [&](std::size_t at, std::string_view wanted) { return pairs_[at].first < wanted; });
-  auto end = first;
-  while (end != byName_.end() && pairs_[*end].first == name) ++end;
+  if (lastOf_.empty()) return nullptr;
   // The last pair of the name that answers.
-  for (auto at = end; at != first;) {
-    const std::string& value = pairs_[*--at].second;
+  for (std::size_t at = lastOf_[slotOf(name)]; at != 0; at = previous_[at - 1]) {
+    const std::string& value = pairs_[at - 1].second;
     if (answering_ == Answering::kEveryPair || !hasProps(value)) return &value;
   }
   return nullptr;

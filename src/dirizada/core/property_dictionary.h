@@ -85,11 +85,17 @@ class PropertyDictionary {
   PropertyDictionary answeringEveryPair() &&;
 
  private:
+  /// The slot holding the name, or the free one it would take.
+  std::size_t slotOf(std::string_view name) const;
+
   PropertyList pairs_;
   Answering answering_ = Answering::kEveryPair;
-  // Every position, sorted by name and then by position: a name's run of
-  // positions ends with its last pair.
-  std::vector<std::size_t> byName_;
+  // The names hashed into open slots, each holding the position of a name's
+  // last pair plus one (0 for a free slot); a hash rather than a sort, as
+  // inherited lists run to hundreds of pairs and most are looked up once.
+  std::vector<std::size_t> lastOf_;
+  // For each position, the one of the name's previous pair plus one, or 0.
+  std::vector<std::size_t> previous_;
   std::optional<ProjectCoordinates> coordinates_;
 };
 

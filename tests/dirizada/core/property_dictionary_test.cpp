@@ -25,6 +25,39 @@ TEST(PropertyDictionary, TheLastPairOfANameWinsWhereverItStands) {
   EXPECT_EQ(valueOf(PropertyDictionary{}, "a"), std::nullopt);
 }
 
+// A list as long as an inherited one, whose names share slots and repeat
+// far apart, answers each name as a scan from the end of the list does,
+// in both modes and after values change.
+TEST(PropertyDictionary, ALongListAnswersAsAScanFromItsEnd) {
+  PropertyList pairs;
+  constexpr int kNames = 600;
+  for (int round = 0; round < 3; ++round) {
+    for (int name = 0; name < kNames; name += round + 1) {
+      const bool reference = (name + round) % 4 == 0;
+      pairs.emplace_back("p" + std::to_string(name),
+                         reference ? "${r" + std::to_string(round) + "}" : "v" + std::to_string(round));
+    }
+  }
+  const auto scan = [](const PropertyList& list, std::string_view name, bool referenceFreeOnly) {
+    for (auto pair = list.rbegin(); pair != list.rend(); ++pair) {
+      if (pair->first == name && (!referenceFreeOnly || !hasProps(pair->second))) return std::optional(pair->second);
+    }
+    return std::optional<std::string>();
+  };
+  PropertyDictionary every(pairs);
+  PropertyDictionary referenceFree(pairs, PropertyDictionary::Answering::kPairsWithoutReference);
+  PropertyList changed = pairs;
+  for (std::size_t at = 0; at < changed.size(); at += 7) {
+    changed[at].second = "changed" + std::to_string(at);
+    referenceFree.setValue(at, changed[at].second);
+  }
+  for (int name = 0; name < kNames + 50; ++name) {
+    const std::string text = "p" + std::to_string(name);
+    EXPECT_EQ(valueOf(every, text), scan(pairs, text, false)) << text;
+    EXPECT_EQ(valueOf(referenceFree, text), scan(changed, text, true)) << text;
+  }
+}
+
 Project project(std::optional<Project::Parent> parent) {
   Project::Fields fields;
   fields.module = Module::apply(Organization("org"), ModuleName("lib"));
