@@ -29,9 +29,22 @@ bool containsDollar(const std::string& text) { return text.find('$') != std::str
 // it stands for: the growth bound counts every copy that was left out.
 PropertyDictionary expandedDictionary(PropertyList properties, const std::vector<std::size_t>& copies = {}) {
   const auto copiesOf = [&](std::size_t at) { return copies.empty() ? 1 : copies[at]; };
+  const auto lengthOf = [&](std::size_t at, const std::string& name, const std::string& value) {
+    return copiesOf(at) * (name.size() + value.size());
+  };
+  // Only values holding a "$" can change, and a value without one never
+  // gains one: passes visit those left, the others count as they stand.
+  std::vector<std::size_t> withDollar;
   std::size_t inputLength = 0;
+  std::size_t unchangingLength = 0;
   for (std::size_t at = 0; at < properties.size(); ++at) {
-    inputLength += copiesOf(at) * (properties[at].first.size() + properties[at].second.size());
+    const auto& [name, value] = properties[at];
+    inputLength += lengthOf(at, name, value);
+    if (containsDollar(value)) {
+      withDollar.push_back(at);
+    } else {
+      unchangingLength += lengthOf(at, name, value);
+    }
   }
   // Expansion changes values, never names: one dictionary serves every
   // pass, each answering from the values the pass started with.
@@ -40,19 +53,24 @@ PropertyDictionary expandedDictionary(PropertyList properties, const std::vector
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
     }
-    // Only values holding a "$" can change; the others stay where they are.
     std::vector<std::pair<std::size_t, std::string>> expansions;
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < current.pairs().size(); ++at) {
+    std::vector<std::size_t> stillWithDollar;
+    std::size_t length = unchangingLength;
+    for (const std::size_t at : withDollar) {
       const auto& [name, value] = current.pairs()[at];
-      std::optional<std::string> expanded;
-      if (containsDollar(value)) expanded = substituteProps(value, current, false);
-      length += copiesOf(at) * (name.size() + (expanded ? *expanded : value).size());
+      std::string expanded = substituteProps(value, current, false);
+      length += lengthOf(at, name, expanded);
       if (length > inputLength + kMaxPropertiesGrowth) {
         failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
       }
-      if (expanded && *expanded != value) expansions.emplace_back(at, std::move(*expanded));
+      if (containsDollar(expanded)) {
+        stillWithDollar.push_back(at);
+      } else {
+        unchangingLength += lengthOf(at, name, expanded);
+      }
+      if (expanded != value) expansions.emplace_back(at, std::move(expanded));
     }
+    withDollar = std::move(stillWithDollar);
     if (expansions.empty()) return std::move(current).answeringEveryPair();
     for (auto& [at, expanded] : expansions) current.setValue(at, std::move(expanded));
   }

@@ -77,6 +77,10 @@ TEST(Substitute, ExpandsChainsPassAfterPassAndLeavesCyclesAndUnknowns) {
   EXPECT_EQ(substitute({{"x", "${y}"}, {"y", "${z}"}, {"z", "1"}}), (PropertyList{{"x", "1"}, {"y", "1"}, {"z", "1"}}));
   EXPECT_EQ(substitute({{"a", "${b}"}, {"b", "${a}"}}), (PropertyList{{"a", "${b}"}, {"b", "${a}"}}));
   EXPECT_EQ(substitute({{"a", "${missing}-${b}"}, {"b", "2"}}), (PropertyList{{"a", "${missing}-2"}, {"b", "2"}}));
+  // A value that changes and still holds a reference is taken up again by
+  // the next pass.
+  EXPECT_EQ(substitute({{"a", "${b}-${c}"}, {"b", "1"}, {"c", "${d}"}, {"d", "2"}}),
+            (PropertyList{{"a", "1-2"}, {"b", "1"}, {"c", "2"}, {"d", "2"}}));
   // The last pair of a name is the one used, and both pairs stay.
   EXPECT_EQ(substitute({{"n", "1"}, {"n", "2"}, {"m", "${n}"}}), (PropertyList{{"n", "1"}, {"n", "2"}, {"m", "2"}}));
   // A pass answers from pairs without a reference: while the last pair of a
