@@ -112,8 +112,8 @@ std::size_t PropertyDictionary::slotOf(std::string_view name) const {
   return slot;
 }
 
-PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates)
-    : PropertyDictionary(std::move(properties)) {
+PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates, Answering answering)
+    : PropertyDictionary(std::move(properties), answering) {
   coordinates_.emplace(std::move(coordinates));
 }
 

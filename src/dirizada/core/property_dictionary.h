@@ -70,7 +70,8 @@ class PropertyDictionary {
   explicit PropertyDictionary(PropertyList properties, Answering answering = Answering::kEveryPair);
   /// `properties` followed by the coordinates' pairs, which hold no
   /// reference: the coordinates answer their names, the pairs the others.
-  PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates);
+  PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates,
+                     Answering answering = Answering::kEveryPair);
 
   /// The value of the name, or null.
   const std::string* find(std::string_view name) const;

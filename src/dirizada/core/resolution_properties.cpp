@@ -27,7 +27,10 @@ bool containsDollar(const std::string& text) { return text.find('$') != std::str
 // The passes of `substitute` over the list, ending with the dictionary of
 // what they leave. `copies`, when given, says for each pair how many pairs
 // it stands for: the growth bound counts every copy that was left out.
-PropertyDictionary expandedDictionary(PropertyList properties, const std::vector<std::size_t>& copies = {}) {
+// `coordinates`, when given, stand for pairs after the list that hold no
+// reference.
+PropertyDictionary expandedDictionary(PropertyList properties, const std::vector<std::size_t>& copies = {},
+                                      std::optional<ProjectCoordinates> coordinates = std::nullopt) {
   const auto copiesOf = [&](std::size_t at) { return copies.empty() ? 1 : copies[at]; };
   const auto lengthOf = [&](std::size_t at, const std::string& name, const std::string& value) {
     return copiesOf(at) * (name.size() + value.size());
@@ -48,7 +51,10 @@ PropertyDictionary expandedDictionary(PropertyList properties, const std::vector
   }
   // Expansion changes values, never names: one dictionary serves every
   // pass, each answering from the values the pass started with.
-  PropertyDictionary current(std::move(properties), PropertyDictionary::Answering::kPairsWithoutReference);
+  constexpr auto kAnswering = PropertyDictionary::Answering::kPairsWithoutReference;
+  PropertyDictionary current = coordinates
+                                   ? PropertyDictionary(std::move(properties), std::move(*coordinates), kAnswering)
+                                   : PropertyDictionary(std::move(properties), kAnswering);
   for (std::size_t pass = 0;; ++pass) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
@@ -91,10 +97,15 @@ PropertyDictionary dictionaryOf(const Project& project, PropertyList declared, s
   ProjectCoordinates coordinates(project);
   // Nothing to expand, as for most projects: the coordinates answer their
   // names themselves, since their pairs would come last.
+  const bool coordinatesHaveProps = coordinates.hasProps();
   const bool anyReference =
-      coordinates.hasProps() ||
+      coordinatesHaveProps ||
       std::any_of(declared.begin(), declared.end(), [](const auto& property) { return hasProps(property.second); });
   if (!anyReference) return PropertyDictionary(std::move(declared), std::move(coordinates));
+  // Coordinates without a reference never change: they answer as their
+  // pairs would, and their length counts alike on both sides of the
+  // growth bound.
+  if (!coordinatesHaveProps) return expandedDictionary(std::move(declared), copies, std::move(coordinates));
   PropertyList all = withStatics(project, std::move(declared));
   if (!copies.empty()) copies.resize(all.size(), 1);
   return expandedDictionary(std::move(all), copies);
