@@ -52,7 +52,15 @@ bool hasPropertiesOf(const Dependency::Fields& fields) {
 
 std::shared_ptr<const Dependency> Dependency::apply(Fields fields) {
   Validation::assertValid(fields.versionConstraint.asString(), "version");
-  return util::cacheMethod(instanceCache(), std::make_shared<const Dependency>(BuildToken{}, std::move(fields)));
+  const std::size_t hash = hashOf(fields);
+  // Many dependencies built equal one alive already (a copy asked for
+  // again, a change that changes nothing): those are found without
+  // building a copy to drop.
+  if (auto live =
+          instanceCache().find(hash, [&](const Dependency& known) { return sameFields(known.fields_, fields); })) {
+    return live;
+  }
+  return util::cacheMethod(instanceCache(), std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hash));
 }
 
 std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module> module,
@@ -89,8 +97,8 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
   return changed_ ? apply(std::move(*changed_)) : std::move(from_);
 }
 
-Dependency::Dependency(BuildToken, Fields&& fields)
-    : fields_(std::move(fields)), hash_(hashOf(fields_)), hasProperties_(hasPropertiesOf(fields_)) {}
+Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hash)
+    : fields_(std::move(fields)), hash_(hash), hasProperties_(hasPropertiesOf(fields_)) {}
 
 template <class Setter>
 std::shared_ptr<const Dependency> Dependency::changed(Setter&& set) const {
@@ -226,9 +234,10 @@ std::string Dependency::toString() const {
 }
 
 bool Dependency::operator==(const Dependency& other) const {
-  if (this == &other) return true;
-  const Fields& a = fields_;
-  const Fields& b = other.fields_;
+  return this == &other || sameFields(fields_, other.fields_);
+}
+
+bool Dependency::sameFields(const Fields& a, const Fields& b) {
   return sameValue(a.module, b.module) && a.versionConstraint == b.versionConstraint &&
          a.variantSelector == b.variantSelector && a.minimizedExclusions == b.minimizedExclusions &&
          sameValue(a.publication, b.publication) && a.optional == b.optional && a.transitive == b.transitive &&

@@ -90,8 +90,9 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
                                                  std::shared_ptr<const Publication> publication, bool optional,
                                                  bool transitive);
 
-  /// Only `apply` can call this (the token is private).
-  Dependency(BuildToken, Fields&& fields);
+  /// Only `apply` can call this (the token is private); `hash` is that of
+  /// the fields.
+  Dependency(BuildToken, Fields&& fields, std::size_t hash);
 
   const std::shared_ptr<const Module>& module() const { return fields_.module; }
   const version::VersionConstraint& versionConstraint() const { return fields_.versionConstraint; }
@@ -167,6 +168,7 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   bool operator==(const Dependency& other) const;
 
  private:
+  static bool sameFields(const Fields& a, const Fields& b);
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
   std::shared_ptr<const Dependency> self() const { return shared_from_this(); }

@@ -28,10 +28,16 @@ class InternMap {
 
   /// The live instance equal to `value`, or null.
   std::shared_ptr<const T> get(const T& value) const {
-    const std::size_t hash = Hash{}(value);
+    return find(Hash{}(value), [&](const T& live) { return live == value; });
+  }
+
+  /// The live instance of hash `hash` that `matches`, or null: a value can
+  /// be looked up from its parts before it is built.
+  template <class Matches>
+  std::shared_ptr<const T> find(std::size_t hash, const Matches& matches) const {
     const Shard& shard = shardFor(hash);
     std::lock_guard lock(shard.mutex);
-    return shard.find(hash, value);
+    return shard.find(hash, matches);
   }
 
   /// Stores `instance` unless an equal live instance is there; gives that
@@ -61,10 +67,11 @@ class InternMap {
     std::unordered_multimap<std::size_t, std::weak_ptr<const T>> entries;
     std::size_t purgeAt = 16;
 
-    std::shared_ptr<const T> find(std::size_t hash, const T& value) const {
+    template <class Matches>
+    std::shared_ptr<const T> find(std::size_t hash, const Matches& matches) const {
       auto [begin, end] = entries.equal_range(hash);
       for (auto it = begin; it != end; ++it) {
-        if (std::shared_ptr<const T> live = it->second.lock(); live && *live == value) return live;
+        if (std::shared_ptr<const T> live = it->second.lock(); live && matches(*live)) return live;
       }
       return nullptr;
     }

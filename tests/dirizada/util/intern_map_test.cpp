@@ -111,5 +111,20 @@ TEST(InternMap, PutIfAbsentKeepsTheLiveInstance) {
   EXPECT_EQ(map.get(Module{"o", "n"}), stored);
 }
 
+// A value looked up from its parts before it is built: the live instance
+// under the hash that matches, never one of another hash, nor a gone one.
+TEST(InternMap, FindMatchesLiveInstancesUnderTheHash) {
+  InternMap<Module, ModuleHash> map;
+  auto held = cacheMethod(map, Module{"o", "held"});
+  const std::size_t hash = ModuleHash{}(*held);
+  const auto named = [](std::string name) { return [name](const Module& live) { return live.name == name; }; };
+  EXPECT_EQ(map.find(hash, named("held")), held);
+  EXPECT_EQ(map.find(hash, named("other")), nullptr);
+  EXPECT_EQ(map.find(hash + 1, named("held")), nullptr);
+  const std::size_t goneHash = ModuleHash{}(Module{"o", "gone"});
+  cacheMethod(map, Module{"o", "gone"});
+  EXPECT_EQ(map.find(goneHash, named("gone")), nullptr);
+}
+
 }  // namespace
 }  // namespace dirizada::util
