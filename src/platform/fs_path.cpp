@@ -1,5 +1,6 @@
 #include "platform/fs_path.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/failure.h"
@@ -37,6 +38,8 @@ FsPath::FsPath(std::string text)
       absolute_(rootLength_ > 0 && path_syntax::isAbsoluteRoot(std::string_view(text_).substr(0, rootLength_))) {
   // The empty path has one empty name, a root none.
   if (text_.empty()) nameStarts_.push_back(0);
+  const std::string_view names = std::string_view(text_).substr(rootLength_);
+  nameStarts_.reserve(static_cast<std::size_t>(std::count(names.begin(), names.end(), path_syntax::separator())) + 1);
   for (std::size_t start = rootLength_; start < text_.size();) {
     nameStarts_.push_back(start);
     const std::size_t separator = text_.find(path_syntax::separator(), start);
@@ -66,24 +69,40 @@ int FsPath::nameCount() const { return static_cast<int>(nameStarts_.size()); }
 
 std::string FsPath::name(int index) const {
   if (index < 0 || index >= nameCount()) throw Failure(kIllegalArgumentException, std::nullopt);
-  const std::size_t start = nameStarts_[static_cast<std::size_t>(index)];
-  const std::size_t end = index + 1 < nameCount() ? nameStarts_[static_cast<std::size_t>(index) + 1] - 1 : text_.size();
-  return text_.substr(start, end - start);
+  return std::string(nameView(static_cast<std::size_t>(index)));
+}
+
+std::string_view FsPath::nameView(std::size_t index) const {
+  const std::size_t start = nameStarts_[index];
+  const std::size_t end = index + 1 < nameStarts_.size() ? nameStarts_[index + 1] - 1 : text_.size();
+  return std::string_view(text_).substr(start, end - start);
 }
 
 FsPath FsPath::normalize() const {
-  std::vector<std::string> kept;
-  for (std::string& element : names()) {
-    if (element.empty() || element == ".") continue;
+  std::vector<std::string_view> kept;
+  kept.reserve(nameStarts_.size());
+  bool changed = false;
+  for (std::size_t i = 0; i < nameStarts_.size(); ++i) {
+    const std::string_view element = nameView(i);
+    if (element.empty() || element == ".") {
+      changed = true;
+      continue;
+    }
     if (element == "..") {
       if (!kept.empty() && kept.back() != "..") {
         kept.pop_back();
+        changed = true;
         continue;
       }
-      if (rootLength_ > 0) continue;
+      if (rootLength_ > 0) {
+        changed = true;
+        continue;
+      }
     }
-    kept.push_back(std::move(element));
+    kept.push_back(element);
   }
+  // Nothing dropped: the names joined again are this very text.
+  if (!changed) return *this;
   std::string text = text_.substr(0, rootLength_);
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (i > 0) text += path_syntax::separator();

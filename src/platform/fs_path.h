@@ -55,6 +55,7 @@ class FsPath {
 
  private:
   explicit FsPath(std::string text);
+  std::string_view nameView(std::size_t index) const;
 
   std::string text_;
   std::size_t rootLength_ = 0;

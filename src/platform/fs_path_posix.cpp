@@ -5,6 +5,8 @@ namespace platform::path_syntax {
 char separator() { return '/'; }
 
 std::string parse(std::string_view text) {
+  // Most texts are in their parsed form already.
+  if (text.find("//") == std::string_view::npos && (text.size() <= 1 || text.back() != '/')) return std::string(text);
   std::string parsed;
   parsed.reserve(text.size());
   for (char c : text) {

@@ -87,6 +87,11 @@ TEST(FsPath, Normalize) {
       {"a/../..", ".."},
       {"a/b/../../../c", "../c"},
       {"./a/.", "a"},
+      // Already normal: the same text.
+      {"", ""},
+      {"/", "/"},
+      {"/a/b", "/a/b"},
+      {"../a/b", "../a/b"},
   };
   for (const auto& [text, normalized] : cases) {
     EXPECT_EQ(FsPath::parse(text).normalize().text(), normalized) << text;

@@ -1,6 +1,7 @@
 #include "dirizada/paths/cache_path.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -25,6 +26,12 @@ namespace {
 
 constexpr std::string_view kStructureLockException = "dirizada.paths.CachePath$StructureLockException";
 constexpr std::u16string_view kEscapedUnits = u" %$&+,:;=?@<>#";
+// Which units below U+0081 escape; every unit from there up does.
+constexpr auto kEscapedBelow0x81 = [] {
+  std::array<bool, 0x81> escaped{};
+  for (const char16_t unit : kEscapedUnits) escaped[unit] = true;
+  return escaped;
+}();
 
 [[noreturn]] void malformed(std::string message) {
   throw platform::Failure(kMalformedUrlException, std::move(message));
@@ -231,32 +238,45 @@ const CachePath::Settings& CachePath::settings() {
 }
 
 std::string CachePath::escape(std::string_view text) {
-  std::u16string out;
-  for (const char16_t unit : platform::toUtf16(platform::decodeUtf8Replacing(text))) {
-    if (unit < 0x81 && kEscapedUnits.find(unit) == std::u16string_view::npos) {
-      out.push_back(unit);
-      continue;
+  // Each unit written is below U+D800, so it is written as UTF-8 on its own;
+  // an ASCII text, every URL nearly, is its own units and is not converted.
+  std::string out;
+  out.reserve(text.size());
+  const auto append = [&out](char16_t unit) {
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else {
+      platform::appendUtf8(out, unit);
     }
+  };
+  const auto escapeUnit = [&append](char16_t unit) {
+    if (unit < 0x81 && !kEscapedBelow0x81[unit]) return append(unit);
     const auto code = [](unsigned value) { return static_cast<char16_t>(value < 10 ? u'0' + value : value + 55); };
-    out.push_back(u'%');
-    out.push_back(code(unit >> 4));
-    out.push_back(code(unit & 0xF));
+    append(u'%');
+    append(code(unit >> 4));
+    append(code(unit & 0xF));
+  };
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (const char c : text) escapeUnit(static_cast<char16_t>(c));
+  } else {
+    for (const char16_t unit : platform::toUtf16(platform::decodeUtf8Replacing(text))) escapeUnit(unit);
   }
-  return platform::fromUtf16(out);
+  return out;
 }
 
 std::filesystem::path CachePath::localFile(std::string_view url, const std::filesystem::path& cache,
                                            const std::optional<std::string>& user, bool localArtifactsShouldBeCached) {
-  const std::string shown = util::maskUrlUserInfo(url);
-  if (hasControl(url)) invalid("URL " + shown + " contains a control character");
+  // Only a refusal shows the URL.
+  const auto shown = [url] { return util::maskUrlUserInfo(url); };
+  if (hasControl(url)) invalid("URL " + shown() + " contains a control character");
   if (user && (hasControl(*user) || user->find_first_of("/\\") != std::string::npos)) {
-    invalid("User name of URL " + shown + " contains a path separator or a control character");
+    invalid("User name of URL " + shown() + " contains a path separator or a control character");
   }
   if (url.starts_with("file:/") && !localArtifactsShouldBeCached) return localFileOfFileUrl(url);
 
   const std::string safeUrl = util::withoutUrlPassword(url);
   const auto colon = safeUrl.find(':');
-  if (colon == std::string::npos || colon == 0 || safeUrl[0] == '/') malformed("No protocol found in URL " + shown);
+  if (colon == std::string::npos || colon == 0 || safeUrl[0] == '/') malformed("No protocol found in URL " + shown());
   const std::string protocol = safeUrl.substr(0, colon);
   std::string_view rest = std::string_view(safeUrl).substr(colon + 1);
   if (rest.starts_with("///")) {
@@ -264,7 +284,7 @@ std::filesystem::path CachePath::localFile(std::string_view url, const std::file
   } else if (rest.starts_with("/")) {
     rest.remove_prefix(1);
   } else {
-    malformed("URL " + shown + " doesn't contain an absolute path");
+    malformed("URL " + shown() + " doesn't contain an absolute path");
   }
   std::string remainder(rest);
   if (remainder.ends_with("/")) remainder += ".directory";
@@ -274,7 +294,7 @@ std::filesystem::path CachePath::localFile(std::string_view url, const std::file
 
   const auto base = platform::FsPath::parse(cache.string()).normalize();
   const auto resolved = base.resolve(escapeBackslashWhereItSeparates(escape(protocol + "/" + remainder)));
-  if (resolved.normalize() != resolved) invalid(shown + " contains at least one redundant path element");
+  if (resolved.normalize() != resolved) invalid(shown() + " contains at least one redundant path element");
   return resolved.text();
 }
 

@@ -117,7 +117,8 @@ TEST(CachePathTest, EscapesUtf16Units) {
       {"\x7f\xc2\x80", "\x7f\xc2\x80"},
       {"\xc2\x81", "%81"},
       {"\xc3\xa9", "%E9"},
-      {"\xc4\x80", "%G0"},  // U+0100
+      {"a b\xc3\xa9", "a%20b%E9"},  // ASCII before a non-ASCII unit
+      {"\xc4\x80", "%G0"},          // U+0100
       {"\xe4\xb8\xad",
        "%\xd4\x99"
        "D"},  // U+4E2D: %, U+0519, D
