@@ -13,25 +13,31 @@ using Key = DependencyManagement::Key;
 using Values = DependencyManagement::Values;
 
 Key::Key(Organization organization, ModuleName name, Type type, Classifier classifier)
-    : organization_(organization.value()),
-      name_(name.value()),
-      type_(type.value()),
-      classifier_(classifier.value()),
-      hashCode_(RecordHash("Key").text(organization_).text(name_).text(type_).text(classifier_).result()) {}
+    : organization_(std::move(organization)),
+      name_(std::move(name)),
+      type_(std::move(type)),
+      classifier_(std::move(classifier)),
+      hashCode_(RecordHash("Key")
+                    .text(organization_.value())
+                    .text(name_.value())
+                    .text(type_.value())
+                    .text(classifier_.value())
+                    .result()) {}
 
 Key Key::map(const TextFunction& f) const {
-  std::string organization = f(organization_);
-  std::string name = f(name_);
-  std::string type = f(type_);
-  std::string classifier = f(classifier_);
-  if (organization == organization_ && name == name_ && type == type_ && classifier == classifier_) return *this;
+  std::string organization = f(organization_.value());
+  std::string name = f(name_.value());
+  std::string type = f(type_.value());
+  std::string classifier = f(classifier_.value());
+  if (organization == organization_.value() && name == name_.value() && type == type_.value() &&
+      classifier == classifier_.value()) {
+    return *this;
+  }
   return Key(Organization(std::move(organization)), ModuleName(std::move(name)), Type(std::move(type)),
              Classifier(std::move(classifier)));
 }
 
-std::shared_ptr<const Module> Key::fakeModule() const {
-  return Module::apply(Organization(organization_), ModuleName(name_));
-}
+std::shared_ptr<const Module> Key::fakeModule() const { return Module::apply(organization_, name_); }
 
 std::string Key::toString() const {
   return "Key(" + organization().toString() + ", " + name().toString() + ", " + type().toString() + ", " +
@@ -150,21 +156,13 @@ DependencyManagement::Map DependencyManagement::add(const Map& start,
 
 DependencyManagement::Map DependencyManagement::addAll(const Map& start, const std::vector<Map>& maps,
                                                        bool composeValues) {
-  std::vector<const Map*> pointers;
-  pointers.reserve(maps.size());
-  for (const Map& map : maps) pointers.push_back(&map);
-  return addAllOf(start, pointers, composeValues);
-}
-
-DependencyManagement::Map DependencyManagement::addAllOf(const Map& start, const std::vector<const Map*>& maps,
-                                                         bool composeValues) {
   Map collected;
   auto next = maps.begin();
   // From an empty start the first map's entries all go in as they are: one
   // copy of the tree instead of a lookup and an insertion per entry.
-  if (start.empty() && next != maps.end()) collected = **next++;
+  if (start.empty() && next != maps.end()) collected = *next++;
   for (; next != maps.end(); ++next) {
-    for (const auto& [key, values] : **next) {
+    for (const auto& [key, values] : *next) {
       const Values* previous = nullptr;
       if (auto found = collected.find(key); found != collected.end()) {
         previous = &found->second;

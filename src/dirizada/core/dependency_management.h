@@ -33,10 +33,10 @@ class DependencyManagement {
    public:
     Key(Organization organization, ModuleName name, Type type, Classifier classifier);
 
-    Organization organization() const { return Organization(organization_); }
-    ModuleName name() const { return ModuleName(name_); }
-    Type type() const { return Type(type_); }
-    Classifier classifier() const { return Classifier(classifier_); }
+    const Organization& organization() const { return organization_; }
+    const ModuleName& name() const { return name_; }
+    const Type& type() const { return type_; }
+    const Classifier& classifier() const { return classifier_; }
 
     /// `f` applied to the organization, name, type and classifier texts.
     Key map(const TextFunction& f) const;
@@ -52,12 +52,12 @@ class DependencyManagement {
 
    private:
     using Texts = std::tuple<const std::string&, const std::string&, const std::string&, const std::string&>;
-    Texts texts() const { return std::tie(organization_, name_, type_, classifier_); }
+    Texts texts() const { return std::tie(organization_.value(), name_.value(), type_.value(), classifier_.value()); }
 
-    std::string organization_;
-    std::string name_;
-    std::string type_;
-    std::string classifier_;
+    Organization organization_;
+    ModuleName name_;
+    Type type_;
+    Classifier classifier_;
     // Keys are hashed far more often than built: management maps are
     // merged and compared for every dependency a resolution passes them to.
     std::int32_t hashCode_;
@@ -125,8 +125,6 @@ class DependencyManagement {
       bool composeValues);
   /// `start` with the maps' entries added map by map, as `add` does.
   static Map addAll(const Map& start, const std::vector<Map>& maps, bool composeValues);
-  /// The same over maps held elsewhere, none of them copied.
-  static Map addAllOf(const Map& start, const std::vector<const Map*>& maps, bool composeValues);
 };
 
 }  // namespace dirizada::core

@@ -14,13 +14,115 @@
 namespace dirizada::core {
 namespace {
 
+using Key = DependencyManagement::Key;
+using Values = DependencyManagement::Values;
+using Map = DependencyManagement::Map;
+
 bool holdsDollar(const std::string& text) { return text.find('$') != std::string::npos; }
+
+bool holdsDollar(const Key& key, const Values& values) {
+  return holdsDollar(key.organization().value()) || holdsDollar(key.name().value()) ||
+         holdsDollar(key.classifier().value()) || holdsDollar(key.type().value()) ||
+         holdsDollar(values.config().value()) || holdsDollar(values.versionConstraint().asString()) ||
+         values.minimizedExclusions().hasProperties();
+}
+
+// A value's hash is the sum of its entries' hashes, so a merge's hash follows
+// from what the merge changes.
+std::size_t entryHash(const Key& key, const Values& values) {
+  return platform::hashCombine(static_cast<std::size_t>(key.hashCode()), static_cast<std::size_t>(values.hashCode()));
+}
+
+std::size_t hashOf(const Map& entries) {
+  std::size_t total = 0;
+  for (const auto& [key, values] : entries) total += entryHash(key, values);
+  return total;
+}
+
+bool holdsDollar(const Map& entries) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const auto& entry) { return holdsDollar(entry.first, entry.second); });
+}
+
+// What merging a right value into a left one changes: the entries only the
+// right one has, and the left entries it completes with their completed
+// values, both in key order. Most merges change a few entries of a large
+// management, or none, and the merge is often interned already: it is found
+// or built from these without merging the two maps again.
+struct MergeChanges {
+  std::vector<const Map::value_type*> added;
+  std::vector<std::pair<const Map::value_type*, Values>> completed;
+
+  MergeChanges(const Map& left, const Map& right) {
+    for (const auto& entry : right) {
+      const auto found = left.find(entry.first);
+      if (found == left.end()) {
+        added.push_back(&entry);
+        continue;
+      }
+      Values completedValues = found->second.orElse(entry.second);
+      if (!(completedValues == found->second)) completed.emplace_back(&*found, std::move(completedValues));
+    }
+  }
+
+  bool none() const { return added.empty() && completed.empty(); }
+
+  std::size_t hashFrom(std::size_t leftHash) const {
+    std::size_t hash = leftHash;
+    for (const auto* entry : added) hash += entryHash(entry->first, entry->second);
+    for (const auto& [entry, values] : completed) {
+      hash += entryHash(entry->first, values) - entryHash(entry->first, entry->second);
+    }
+    return hash;
+  }
+
+  bool holdDollar() const {
+    return std::any_of(added.begin(), added.end(),
+                       [](const auto* entry) { return holdsDollar(entry->first, entry->second); }) ||
+           std::any_of(completed.begin(), completed.end(),
+                       [](const auto& change) { return holdsDollar(change.first->first, change.second); });
+  }
+
+  // Whether `live` holds exactly `left` with these changes. Each live entry
+  // must be the next left entry (completed or not) or the next added one.
+  bool giveFrom(const Map& left, const Map& live) const {
+    if (live.size() != left.size() + added.size()) return false;
+    auto nextLeft = left.begin();
+    auto nextAdded = added.begin();
+    auto nextCompleted = completed.begin();
+    for (const auto& [key, values] : live) {
+      if (nextLeft != left.end() && key == nextLeft->first) {
+        const Values* expected = &nextLeft->second;
+        if (nextCompleted != completed.end() && nextCompleted->first == &*nextLeft) {
+          expected = &nextCompleted->second;
+          ++nextCompleted;
+        }
+        if (!(values == *expected)) return false;
+        ++nextLeft;
+      } else if (nextAdded != added.end() && key == (*nextAdded)->first && values == (*nextAdded)->second) {
+        ++nextAdded;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  Map appliedTo(const Map& left) const {
+    Map merged = left;
+    for (const auto& [entry, values] : completed) merged.find(entry->first)->second = values;
+    for (const auto* entry : added) merged.insert(*entry);
+    return merged;
+  }
+};
 
 }  // namespace
 
 struct Overrides::Impl {
   explicit Impl(Map entries)
-      : entries(std::move(entries)), hash(computeHash()), hasProperties(computeHasProperties()) {}
+      : entries(std::move(entries)), hash(hashOf(this->entries)), hasProperties(holdsDollar(this->entries)) {}
+  Impl(Map entries, std::size_t hash, bool hasProperties)
+      : entries(std::move(entries)), hash(hash), hasProperties(hasProperties) {}
 
   const Map entries;
   // Asked for on every dependency built, so kept from the start.
@@ -37,10 +139,11 @@ struct Overrides::Impl {
   // The merges with this value on the left, by the right one's identity: a
   // resolution merges the same few overrides again for every dependency it
   // passes them to. The right one is held weakly, and an entry whose right
-  // one is gone is never used (its address may be taken again).
+  // one is gone is never used (its address may be taken again). A merge
+  // equal to this value is kept as "none", as the views are.
   struct Merge {
     std::weak_ptr<const Impl> right;
-    Overrides merged;
+    std::optional<Overrides> merged;
   };
   mutable std::mutex mergesMutex;
   mutable std::unordered_map<const Impl*, Merge> merges;
@@ -58,6 +161,22 @@ struct Overrides::Impl {
     if (!view.sameInstance(self)) slot = std::move(view);
   }
 
+  // This value completed by `right`; none when `right` changes nothing.
+  std::optional<Overrides> mergedWith(const Impl& right) const {
+    const MergeChanges changes(entries, right.entries);
+    if (changes.none()) return std::nullopt;
+    const std::size_t mergedHash = changes.hashFrom(hash);
+    if (auto live = instances().find(
+            mergedHash, [&](const Impl& candidate) { return changes.giveFrom(entries, candidate.entries); })) {
+      return Overrides(std::move(live));
+    }
+    Map merged = changes.appliedTo(entries);
+    // Unchanged entries of a value without "$" hold none.
+    const bool mergedHasProperties = hasProperties ? holdsDollar(merged) : changes.holdDollar();
+    return Overrides(util::cacheMethod(
+        instances(), std::make_shared<const Impl>(std::move(merged), mergedHash, mergedHasProperties)));
+  }
+
   // Equal overrides are one instance, so the merges above, and the interned
   // dependencies carrying overrides, meet the same instances again.
   bool operator==(const Impl& other) const { return hash == other.hash && entries == other.entries; }
@@ -68,26 +187,6 @@ struct Overrides::Impl {
     // Never destroyed: overrides held by other statics may be released after it.
     static auto* instances = new util::InternMap<Impl, Hash>();
     return *instances;
-  }
-
- private:
-  std::size_t computeHash() const {
-    std::size_t total = 0;
-    for (const auto& [key, values] : entries) {
-      total +=
-          platform::hashCombine(static_cast<std::size_t>(key.hashCode()), static_cast<std::size_t>(values.hashCode()));
-    }
-    return total;
-  }
-
-  bool computeHasProperties() const {
-    return std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
-      const auto& [key, values] = entry;
-      return holdsDollar(key.organization().value()) || holdsDollar(key.name().value()) ||
-             holdsDollar(key.classifier().value()) || holdsDollar(key.type().value()) ||
-             holdsDollar(values.config().value()) || holdsDollar(values.versionConstraint().asString()) ||
-             values.minimizedExclusions().hasProperties();
-    });
   }
 };
 
@@ -132,11 +231,11 @@ Overrides Overrides::mergedWith(const Overrides& right) const {
     std::lock_guard lock(left.mergesMutex);
     if (const auto found = left.merges.find(right.impl_.get());
         found != left.merges.end() && !found->second.right.expired()) {
-      return found->second.merged;
+      return found->second.merged.value_or(*this);
     }
   }
   // No input holds an empty entry, so neither does the merge.
-  Overrides merged = of(DependencyManagement::addAllOf({}, {&left.entries, &right.impl_->entries}, true));
+  std::optional<Overrides> merged = left.mergedWith(*right.impl_);
   std::lock_guard lock(left.mergesMutex);
   if (left.merges.size() >= left.sweepAt) {
     std::erase_if(left.merges, [](const auto& entry) { return entry.second.right.expired(); });
@@ -145,15 +244,13 @@ Overrides Overrides::mergedWith(const Overrides& right) const {
   // A merge another thread stored meanwhile stays, so both get one instance.
   const auto [slot, added] = left.merges.try_emplace(right.impl_.get(), Impl::Merge{right.impl_, merged});
   if (!added && slot->second.right.expired()) slot->second = Impl::Merge{right.impl_, std::move(merged)};
-  return slot->second.merged;
+  return slot->second.merged.value_or(*this);
 }
 
-std::optional<Overrides::Values> Overrides::get(const Key& key) const {
-  auto found = impl_->entries.find(key);
-  if (found == impl_->entries.end()) return std::nullopt;
-  return found->second;
+const Overrides::Values* Overrides::get(const Key& key) const {
+  const auto found = impl_->entries.find(key);
+  return found != impl_->entries.end() ? &found->second : nullptr;
 }
-
 bool Overrides::contains(const Key& key) const { return impl_->entries.count(key) != 0; }
 
 // Empty entries are never stored, so "every entry empty" means "no entries".

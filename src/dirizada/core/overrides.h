@@ -33,7 +33,8 @@ class Overrides {
   /// argument comes back as itself.
   static Overrides add(const std::vector<Overrides>& overrides);
 
-  std::optional<Values> get(const Key& key) const;
+  /// The entry's values, or null; valid as long as this value.
+  const Values* get(const Key& key) const;
   bool contains(const Key& key) const;
   bool isEmpty() const;
   bool nonEmpty() const { return !isEmpty(); }

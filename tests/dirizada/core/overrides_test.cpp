@@ -21,6 +21,11 @@ Values values(std::string config, std::string version, bool global = false) {
                 MinimizedExclusions::zero(), false, global);
 }
 
+std::optional<Values> found(const Overrides& overrides, const Key& key) {
+  const Values* values = overrides.get(key);
+  return values != nullptr ? std::optional(*values) : std::nullopt;
+}
+
 const auto kIdentity = [](const Key& k, const Values& v) { return std::pair(k, v); };
 
 TEST(Overrides, ApplyDropsEmptyEntriesAndSharesEmpty) {
@@ -30,8 +35,8 @@ TEST(Overrides, ApplyDropsEmptyEntriesAndSharesEmpty) {
   EXPECT_EQ(kept.entries(), (Map{{key("b"), values("compile", "")}}));
   EXPECT_TRUE(kept.contains(key("b")));
   EXPECT_FALSE(kept.contains(key("a")));
-  EXPECT_EQ(kept.get(key("b")), values("compile", ""));
-  EXPECT_EQ(kept.get(key("a")), std::nullopt);
+  EXPECT_EQ(found(kept, key("b")), values("compile", ""));
+  EXPECT_EQ(found(kept, key("a")), std::nullopt);
   EXPECT_TRUE(Overrides::empty().isEmpty());
   EXPECT_TRUE(kept.nonEmpty());
 }
@@ -42,8 +47,76 @@ TEST(Overrides, AddMergesEarlierFirstAndKeepsASingleArgument) {
   const Overrides compile = Overrides::apply({{key("k"), values("compile", "")}});
   const Overrides runtime = Overrides::apply({{key("k"), values("runtime", "1.0")}});
   EXPECT_TRUE(Overrides::add({Overrides::empty(), compile, Overrides::empty()}).sameInstance(compile));
-  EXPECT_EQ(Overrides::add({compile, runtime}).get(key("k")), values("compile", "1.0"));
-  EXPECT_EQ(Overrides::add({runtime, compile}).get(key("k")), values("runtime", "1.0"));
+  EXPECT_EQ(found(Overrides::add({compile, runtime}), key("k")), values("compile", "1.0"));
+  EXPECT_EQ(found(Overrides::add({runtime, compile}), key("k")), values("runtime", "1.0"));
+}
+
+// A merge is found or built from what the right value changes in the left
+// one: whichever comes first, the merge and an equal value built directly
+// are one instance, with the entries, hash and properties of a fresh value.
+TEST(Overrides, MergesAreTheInstancesOfTheirEntries) {
+  const Values excludingX(Configuration::empty, VersionConstraint::empty(),
+                          MinimizedExclusions::apply({{Organization("org"), ModuleName("x")}}), false);
+  const struct {
+    const char* name;
+    Map left;
+    Map right;
+    Map merged;
+    bool hasProperties;
+  } cases[] = {
+      {"keys only on the right",
+       {{key("b"), values("compile", "1")}},
+       {{key("a"), values("", "2")}, {key("c"), values("", "3")}},
+       {{key("a"), values("", "2")}, {key("b"), values("compile", "1")}, {key("c"), values("", "3")}},
+       false},
+      {"left entries completed",
+       {{key("a"), values("compile", "")}, {key("b"), values("", "1")}},
+       {{key("a"), values("runtime", "2")}, {key("b"), excludingX}},
+       {{key("a"), values("compile", "2")},
+        {key("b"),
+         Values(Configuration::empty, VersionConstraint::apply("1"), excludingX.minimizedExclusions(), false)}},
+       false},
+      {"a completed entry loses its global flag",
+       {{key("a"), values("", "1", true)}},
+       {{key("a"), values("test", "2")}},
+       {{key("a"), values("test", "1")}},
+       false},
+      {"added and completed",
+       {{key("b"), values("", "1")}},
+       {{key("a"), values("", "${v}")}, {key("b"), values("test", "")}},
+       {{key("a"), values("", "${v}")}, {key("b"), values("test", "1")}},
+       true},
+      {"properties kept from the left",
+       {{key("a"), values("", "${v}")}},
+       {{key("c"), values("", "3")}},
+       {{key("a"), values("", "${v}")}, {key("c"), values("", "3")}},
+       true},
+  };
+  for (const bool mergedFirst : {true, false}) {
+    for (const auto& c : cases) {
+      const Overrides left = Overrides::apply(c.left);
+      const Overrides right = Overrides::apply(c.right);
+      std::optional<Overrides> direct;
+      if (!mergedFirst) direct = Overrides::apply(c.merged);
+      const Overrides merged = Overrides::add({left, right});
+      if (mergedFirst) direct = Overrides::apply(c.merged);
+      EXPECT_EQ(merged.entries(), c.merged) << c.name;
+      EXPECT_TRUE(merged.sameInstance(*direct)) << c.name << (mergedFirst ? ", merged first" : ", built first");
+      EXPECT_EQ(merged.hasProperties(), c.hasProperties) << c.name;
+      EXPECT_TRUE(Overrides::add({left, right}).sameInstance(merged)) << c.name;
+    }
+  }
+}
+
+// A right value that adds nothing gives the left one back, also from the
+// merges kept with it.
+TEST(Overrides, AMergeAddingNothingIsTheLeftValue) {
+  const Overrides left = Overrides::apply({{key("a"), values("compile", "1")}, {key("b"), values("", "2")}});
+  for (const Map& right : {Map{{key("a"), values("runtime", "")}}, Map{{key("a"), values("compile", "1")}}}) {
+    const Overrides rightValue = Overrides::apply(right);
+    EXPECT_TRUE(Overrides::add({left, rightValue}).sameInstance(left));
+    EXPECT_TRUE(Overrides::add({left, rightValue}).sameInstance(left));
+  }
 }
 
 // Each subset of the entries is its own view, found again by the entries it

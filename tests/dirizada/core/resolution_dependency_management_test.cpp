@@ -55,6 +55,11 @@ Project::Entry managed(const Project::Entry& declared, const Overrides& own,
 }
 
 // The dependency the entry at `index` is built as.
+std::optional<Values> found(const Overrides& overrides, const Key& key) {
+  const Values* values = overrides.get(key);
+  return values != nullptr ? std::optional(*values) : std::nullopt;
+}
+
 std::shared_ptr<const Dependency> built(std::vector<DraftEntry> entries, std::size_t index) {
   return std::move(entries.at(index).second).build();
 }
@@ -147,10 +152,10 @@ TEST(DepsWithDependencyManagement0, PassesOverridesDownOnlyWhenInheritedOnesAreP
   const Overrides inherited = Overrides::apply({{key("org", "far"), values("", "9")}});
   const auto result = managed(declared, own, inherited);
   const Overrides& passed = result.second->overrides();
-  EXPECT_EQ(passed.get(key("org", "far")), values("", "9"));
+  EXPECT_EQ(found(passed, key("org", "far")), values("", "9"));
   // Scope and optional flag do not travel down; the version does.
-  EXPECT_EQ(passed.get(key("org", "lib")), values("", "2.0"));
-  EXPECT_EQ(passed.get(key("org", "other")), values("", "5.0"));
+  EXPECT_EQ(found(passed, key("org", "lib")), values("", "2.0"));
+  EXPECT_EQ(found(passed, key("org", "other")), values("", "5.0"));
 }
 
 TEST(DepsWithDependencyManagement0, APassedDownVersionIsDroppedWhereTheProjectStatesAnother) {
@@ -158,10 +163,10 @@ TEST(DepsWithDependencyManagement0, APassedDownVersionIsDroppedWhereTheProjectSt
   const std::vector<Project::Entry> declared = {entry("", dependency("lib", "1.0")), entry("", dependency("app", ""))};
   const auto withoutForce =
       built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed), 1)->overrides();
-  EXPECT_EQ(withoutForce.get(key("org", "lib")), values("", "", excluding("x")));
+  EXPECT_EQ(found(withoutForce, key("org", "lib")), values("", "", excluding("x")));
   const auto forced =
       built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, true, kAllUsed), 1)->overrides();
-  EXPECT_EQ(forced.get(key("org", "lib")), values("", "2.0", excluding("x")));
+  EXPECT_EQ(found(forced, key("org", "lib")), values("", "2.0", excluding("x")));
 }
 
 // An entry travels down unchanged, its global flag included, unless it must
@@ -183,7 +188,7 @@ TEST(DepsWithDependencyManagement0, APassedDownEntryKeepsItsGlobalFlagUnlessRebu
                                                   entry("", dependency("app", ""))};
     const auto passed =
         built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, false, kAllUsed), 1)->overrides();
-    EXPECT_EQ(passed.get(key("org", "lib")), c.passed) << c.name;
+    EXPECT_EQ(found(passed, key("org", "lib")), c.passed) << c.name;
   }
 }
 
@@ -203,8 +208,8 @@ TEST(DepsWithDependencyManagement0, EveryChangeReachesTheOneDependencyBuilt) {
   expected.optional = true;
   expected.overrides = withOwn.second->overrides();
   EXPECT_EQ(withOwn.second.get(), Dependency::apply(expected).get());
-  EXPECT_EQ(expected.overrides.get(key("org", "far")), values("", "9"));
-  EXPECT_EQ(expected.overrides.get(key("org", "lib")), values("", "2.0", excluding("x")));
+  EXPECT_EQ(found(expected.overrides, key("org", "far")), values("", "9"));
+  EXPECT_EQ(found(expected.overrides, key("org", "lib")), values("", "2.0", excluding("x")));
 }
 
 // Exclusions edit the draft management left, so one build carries both.

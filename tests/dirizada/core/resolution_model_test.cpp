@@ -95,7 +95,7 @@ TEST(ResolutionModel, AnImportedBomEndorsingStrictVersionsMakesItsEntriesGlobal)
     EXPECT_EQ(resolved(done), (std::vector<std::string>{"app:1", "lib:1.5"}));
     const Project& app = f.cached(done, "app", "1");
     const auto entry = app.overrides().get(dependency("lib", "")->depManagementKey());
-    ASSERT_TRUE(entry.has_value());
+    ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->versionConstraint().asString(), "1.5");
     EXPECT_EQ(entry->global(), endorse);
   }
