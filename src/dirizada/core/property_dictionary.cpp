@@ -1,6 +1,8 @@
 #include "dirizada/core/property_dictionary.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "dirizada/core/module.h"
@@ -73,10 +75,13 @@ const std::string* ProjectCoordinates::find(std::string_view name) const {
 }
 
 bool ProjectCoordinates::hasProps() const {
-  for (std::size_t i = 0; i < namesInForce(); ++i) {
-    if (core::hasProps(value(kDerivedNames[i].slot))) return true;
-  }
-  return false;
+  // Several names share each value, so each value is scanned once.
+  const Slot own[] = {Slot::kOrganization, Slot::kName, Slot::kVersion, Slot::kPackaging};
+  const Slot inherited[] = {Slot::kParentOrganization, Slot::kParentName, Slot::kParentVersion};
+  const auto anyHasProps = [this](const auto& slots) {
+    return std::any_of(std::begin(slots), std::end(slots), [this](Slot slot) { return core::hasProps(value(slot)); });
+  };
+  return anyHasProps(own) || (parent_ && anyHasProps(inherited));
 }
 
 PropertyList ProjectCoordinates::toList() const {

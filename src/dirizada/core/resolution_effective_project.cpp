@@ -21,10 +21,6 @@ struct Resolution::Prelude {
 
 namespace {
 
-ModuleVersion parentKey(const Project::Parent& parent) {
-  return {parent.first, version::VersionConstraint::fromVersion(parent.second)};
-}
-
 std::vector<Project::Entry> asEntries(const std::vector<Profile::Entry>& entries) {
   std::vector<Project::Entry> converted;
   converted.reserve(entries.size());

@@ -43,22 +43,54 @@ std::vector<Project::Entry> withInheritedAttributes(const std::vector<Project::E
 
 }  // namespace
 
+bool InheritedProperties::Known::stillFound(const ProjectLookup& lookup) const {
+  for (std::size_t at = 0; at < asked.size(); ++at) {
+    const Project* expected = at < found.size() ? found[at].get() : nullptr;
+    if (lookup(asked[at].first, asked[at].second).get() != expected) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<InheritedProperties::Known> InheritedProperties::make(const std::shared_ptr<const Project>& project,
+                                                                      const ProjectLookup& lookup) {
+  auto made = std::make_shared<Known>();
+  made->project = project;
+  const std::shared_ptr<const ParentChain> chain = parents(*project, lookup);
+  const Project* child = project.get();
+  const ParentChain* link = chain.get();
+  for (; !link->isEmpty(); link = link->tail().get()) {
+    made->asked.push_back(parentKey(*child->parent0()));
+    child = &link->head();
+  }
+  if (link->notFound()) made->asked.push_back(parentKey(*link->notFound()));
+  made->found = chain->toVector();
+  std::vector<const PropertyList*> layers;
+  for (const auto& parent : made->found) layers.push_back(&parent->properties());
+  layers.push_back(&project->properties());
+  made->dictionary = projectDictionary(*project, layers);
+  return made;
+}
+
 std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
                                                                   const ProjectLookup& lookup) {
-  std::vector<std::shared_ptr<const Project>> key = parents(*project, lookup)->toVector();
-  key.insert(key.begin(), project);
+  std::shared_ptr<const Known> known;
   {
     std::lock_guard lock(mutex_);
-    if (const auto known = known_.find(key); known != known_.end()) return known->second;
+    if (const auto entry = known_.find(project.get()); entry != known_.end()) known = entry->second;
   }
-  PropertyList properties;
-  for (auto parent = key.begin() + 1; parent != key.end(); ++parent) {
-    properties.insert(properties.end(), (*parent)->properties().begin(), (*parent)->properties().end());
+  for (const Known* each = known.get(); each != nullptr; each = each->other.get()) {
+    if (each->stillFound(lookup)) return {known, &each->dictionary};
   }
-  properties.insert(properties.end(), project->properties().begin(), project->properties().end());
-  auto dictionary = std::make_shared<const PropertyDictionary>(projectDictionary(*project, std::move(properties)));
+  std::shared_ptr<Known> made = make(project, lookup);
   std::lock_guard lock(mutex_);
-  return known_.emplace(std::move(key), std::move(dictionary)).first->second;
+  std::shared_ptr<const Known>& kept = known_[project.get()];
+  // Another thread may have made the same one meanwhile.
+  for (const Known* each = kept.get(); each != nullptr; each = each->other.get()) {
+    if (each->found == made->found) return {kept, &each->dictionary};
+  }
+  made->other = std::move(kept);
+  kept = std::move(made);
+  return {kept, &kept->dictionary};
 }
 
 FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from,

@@ -6,12 +6,13 @@
 // exclusions passed down, and for each declared dependency whether it is
 // followed and with which selector.
 
-#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "dirizada/core/coordinates.h"
+#include "dirizada/core/module_version.h"
 #include "dirizada/core/project.h"
 #include "dirizada/core/resolution_parents.h"
 #include "dirizada/core/resolution_properties.h"
@@ -34,9 +35,25 @@ class InheritedProperties {
                                                const ProjectLookup& lookup);
 
  private:
+  // A project's dictionary for the parents that were found for it.
+  struct Known {
+    std::shared_ptr<const Project> project;
+    // Each parent key looked up, in order, and the parents found, nearest
+    // first: one key more when the chain ended at a parent not found.
+    std::vector<ModuleVersion> asked;
+    std::vector<std::shared_ptr<const Project>> found;
+    PropertyDictionary dictionary;
+    // The one kept for other parents of the same project.
+    std::shared_ptr<const Known> other;
+
+    /// Whether the lookup finds the same parents again.
+    bool stillFound(const ProjectLookup& lookup) const;
+  };
+  static std::shared_ptr<Known> make(const std::shared_ptr<const Project>& project, const ProjectLookup& lookup);
+
   std::mutex mutex_;
-  // Keyed by the project, then its parents nearest first.
-  std::map<std::vector<std::shared_ptr<const Project>>, std::shared_ptr<const PropertyDictionary>> known_;
+  // Each known entry keeps its project, so no other project takes its address.
+  std::unordered_map<const Project*, std::shared_ptr<const Known>> known_;
 };
 
 /// What the resolution state contributes to `finalDependencies`.

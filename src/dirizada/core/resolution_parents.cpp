@@ -13,8 +13,13 @@ ParentChain::Seen::value_type keyOf(const std::shared_ptr<const Module>& module,
 
 }  // namespace
 
-ParentChain::ParentChain(BuildToken, std::shared_ptr<const Project> head, ProjectLookup lookup, Seen seen)
-    : head_(std::move(head)), lookup_(std::move(lookup)), seen_(std::move(seen)) {}
+ModuleVersion parentKey(const Project::Parent& parent) {
+  return {parent.first, version::VersionConstraint::fromVersion(parent.second)};
+}
+
+ParentChain::ParentChain(BuildToken, std::shared_ptr<const Project> head, std::optional<Project::Parent> notFound,
+                         ProjectLookup lookup, Seen seen)
+    : head_(std::move(head)), notFound_(std::move(notFound)), lookup_(std::move(lookup)), seen_(std::move(seen)) {}
 
 std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, ProjectLookup lookup) {
   return above(project, std::move(lookup), {keyOf(project.module(), project.version0())});
@@ -22,11 +27,15 @@ std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, Proje
 
 std::shared_ptr<const ParentChain> ParentChain::above(const Project& project, ProjectLookup lookup, Seen seen) {
   std::shared_ptr<const Project> parent;
+  std::optional<Project::Parent> notFound;
   if (const auto& reference = project.parent0();
       reference && seen.insert(keyOf(reference->first, reference->second)).second) {
-    parent = lookup(reference->first, version::VersionConstraint::fromVersion(reference->second));
+    const ModuleVersion key = parentKey(*reference);
+    parent = lookup(key.first, key.second);
+    if (!parent) notFound = reference;
   }
-  return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), std::move(lookup), std::move(seen));
+  return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), std::move(notFound), std::move(lookup),
+                                             std::move(seen));
 }
 
 const std::shared_ptr<const ParentChain>& ParentChain::tail() const {

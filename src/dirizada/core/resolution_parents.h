@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dirizada/core/activation.h"
+#include "dirizada/core/module_version.h"
 #include "dirizada/core/profile.h"
 #include "dirizada/core/project.h"
 #include "dirizada/version/version.h"
@@ -26,6 +27,9 @@ namespace dirizada::core {
 /// The fetched project under (module, version constraint), or null.
 using ProjectLookup = std::function<std::shared_ptr<const Project>(const std::shared_ptr<const Module>&,
                                                                    const version::VersionConstraint&)>;
+
+/// The key a parent reference is looked up under.
+ModuleVersion parentKey(const Project::Parent& parent);
 
 /// The parents of a project, nearest first, looked up one at a time as they
 /// are reached and kept. The chain ends at a project without parent, at a
@@ -41,7 +45,8 @@ class ParentChain {
   static std::shared_ptr<const ParentChain> of(const Project& project, ProjectLookup lookup);
 
   using Seen = std::set<std::pair<std::shared_ptr<const Module>, std::string>>;
-  ParentChain(BuildToken, std::shared_ptr<const Project> head, ProjectLookup lookup, Seen seen);
+  ParentChain(BuildToken, std::shared_ptr<const Project> head, std::optional<Project::Parent> notFound,
+              ProjectLookup lookup, Seen seen);
 
   bool isEmpty() const { return !head_; }
   /// The nearest parent; only on a non-empty chain.
@@ -50,11 +55,15 @@ class ParentChain {
   const std::shared_ptr<const ParentChain>& tail() const;
   /// Every parent, nearest first.
   std::vector<std::shared_ptr<const Project>> toVector() const;
+  /// On an empty chain, the parent the lookup did not have when that ended
+  /// the chain.
+  const std::optional<Project::Parent>& notFound() const { return notFound_; }
 
  private:
   static std::shared_ptr<const ParentChain> above(const Project& project, ProjectLookup lookup, Seen seen);
 
   std::shared_ptr<const Project> head_;
+  std::optional<Project::Parent> notFound_;
   ProjectLookup lookup_;
   Seen seen_;
   mutable platform::OnceFlag tailOnce_;

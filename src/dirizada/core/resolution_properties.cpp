@@ -167,26 +167,34 @@ PropertyDictionary projectDictionary(const Project& project, PropertyList declar
 }
 
 PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers) {
-  PropertyList joined;
-  std::vector<std::size_t> copies;
+  // Each layer is read where its pairs come last: in itself, or in the
+  // last of the later layers that begin with it, where each of its pairs
+  // has an equal one that expands alike and wins.
+  std::vector<std::size_t> readIn(layers.size());
   bool anyLeftOut = false;
-  // How many left-out copies the pairs at the start of the current layer
-  // stand for, position by position.
-  std::vector<std::size_t> leftOut;
-  for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-    const PropertyList& pairs = *layers[layer];
-    if (layer + 1 < layers.size() && beginsWith(*layers[layer + 1], pairs)) {
-      // Each pair has an equal one later, which expands alike and wins.
-      leftOut.resize(std::max(leftOut.size(), pairs.size()));
-      for (std::size_t at = 0; at < pairs.size(); ++at) ++leftOut[at];
-      anyLeftOut = true;
-      continue;
-    }
-    joined.insert(joined.end(), pairs.begin(), pairs.end());
-    for (std::size_t at = 0; at < pairs.size(); ++at) copies.push_back(1 + (at < leftOut.size() ? leftOut[at] : 0));
-    leftOut.clear();
+  std::size_t joinedSize = 0;
+  for (std::size_t layer = layers.size(); layer-- > 0;) {
+    std::size_t later = layer + 1;
+    while (later < layers.size() && !beginsWith(*layers[later], *layers[layer])) ++later;
+    readIn[layer] = later < layers.size() ? readIn[later] : layer;
+    anyLeftOut = anyLeftOut || readIn[layer] != layer;
+    if (readIn[layer] == layer) joinedSize += layers[layer]->size();
   }
-  if (!anyLeftOut) copies.clear();
+  PropertyList joined;
+  joined.reserve(joinedSize);
+  std::vector<std::size_t> copies;
+  for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+    if (readIn[layer] != layer) continue;
+    const PropertyList& pairs = *layers[layer];
+    joined.insert(joined.end(), pairs.begin(), pairs.end());
+    if (!anyLeftOut) continue;
+    const std::size_t first = copies.size();
+    copies.resize(first + pairs.size(), 1);
+    for (std::size_t leftOut = 0; leftOut < layer; ++leftOut) {
+      if (readIn[leftOut] != layer) continue;
+      for (std::size_t at = 0; at < layers[leftOut]->size(); ++at) ++copies[first + at];
+    }
+  }
   return dictionaryOf(project, std::move(joined), std::move(copies));
 }
 

@@ -179,23 +179,47 @@ TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
   EXPECT_FALSE(result.right()[0]->minimizedExclusions().apply(Organization("org"), ModuleName("excluded")));
 }
 
-// The properties are kept per project and the parents found: a parent that
-// a later state has fetched brings its properties in.
+// The properties are kept per project and the parents found: each state
+// sharing them sees the parents its own lookup finds, whether a parent or a
+// grandparent shows up later or another instance stands under a parent's key.
 TEST(FinalDependencies, KeptPropertiesFollowTheParentsFound) {
-  const auto [parent, child] = parentAndChild();
-  FinalDependenciesContext before = context();
-  FinalDependenciesContext after = context();
-  after.inheritedProperties = before.inheritedProperties;
-  after.lookup = [&](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
-    return m == parent->module() ? parent : nullptr;
+  const auto named = [](std::string name, Project::Fields fields) {
+    fields.module = Module::apply(Organization("org"), ModuleName(std::move(name)));
+    return fields;
   };
+  Project::Fields grandFields = named("grand", pom({}).fields());
+  grandFields.properties = {{"grand.version", "9"}};
+  const auto grand = std::make_shared<const Project>(grandFields);
+  Project::Fields parentFields = named("parent", pom({}).fields());
+  parentFields.parent0 = Project::Parent{grand->module(), version::Version("1")};
+  parentFields.properties = {{"lib.version", "${grand.version}"}};
+  const auto parent = std::make_shared<const Project>(parentFields);
+  parentFields.properties = {{"lib.version", "8"}};
+  const auto otherParent = std::make_shared<const Project>(parentFields);
+  const auto child = parentAndChild().child;
+
+  struct Step {
+    std::vector<std::shared_ptr<const Project>> cached;
+    std::string version;
+  };
+  const Step steps[] = {
+      {{}, "${lib.version}"}, {{parent}, "${grand.version}"}, {{parent, grand}, "9"},      {{}, "${lib.version}"},
+      {{otherParent}, "8"},   {{parent}, "${grand.version}"}, {{otherParent, grand}, "8"},
+  };
+  const auto shared = std::make_shared<InheritedProperties>();
   const auto from = dependency("project", configuration("compile"));
-  const auto versionOf = [&](const FinalDependenciesContext& options) {
-    return finalDependencies(from, child, options).right().at(0)->versionConstraint().asString();
-  };
-  EXPECT_EQ(versionOf(before), "${lib.version}");
-  EXPECT_EQ(versionOf(after), "7");
-  EXPECT_EQ(versionOf(before), "${lib.version}");
+  for (std::size_t at = 0; at < std::size(steps); ++at) {
+    FinalDependenciesContext options = context();
+    options.inheritedProperties = shared;
+    options.lookup = [&cached = steps[at].cached](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
+      for (const auto& project : cached) {
+        if (project->module() == m) return project;
+      }
+      return std::shared_ptr<const Project>();
+    };
+    EXPECT_EQ(finalDependencies(from, child, options).right().at(0)->versionConstraint().asString(), steps[at].version)
+        << "step " << at;
+  }
 }
 
 Project gradle() {

@@ -230,27 +230,25 @@ TEST(ProjectDictionary, AgreesWithTheExpandedList) {
   }
 }
 
-// Layers answer as their pairs joined in order do: a layer the next one
+// Layers answer as their pairs joined in order do: a layer a later one
 // begins with may be read once, one that only shares names may not.
 TEST(ProjectDictionary, LayersAnswerAsTheirJoinedPairs) {
   struct Case {
     std::string name;
     std::vector<PropertyList> layers;
   };
+  const auto followedBy = [](PropertyList list, Project::Property last) {
+    list.push_back(std::move(last));
+    return list;
+  };
   const PropertyList grandparent = {{"a", "1"}, {"b", "${a}"}};
-  PropertyList parent = grandparent;
-  parent.emplace_back("c", "${b}-p");
+  const PropertyList parent = followedBy(grandparent, {"c", "${b}-p"});
   const Case cases[] = {
-      {"each layer begins with the one before",
-       {grandparent, parent,
-        [&] {
-          PropertyList own = parent;
-          own.emplace_back("a", "3");
-          return own;
-        }()}},
+      {"each layer begins with the one before", {grandparent, parent, followedBy(parent, {"a", "3"})}},
       {"the same names with another value", {{{"n", "1"}}, {{"n", "${x}"}, {"m", "${n}"}}}},
       {"a plain pair of a left-out layer answering", {{{"n", "1"}}, {{"n", "1"}}, {{"n", "${x}"}, {"m", "${n}"}}}},
       {"a longer layer before a shorter one", {parent, grandparent, {{"d", "${c}"}}}},
+      {"nearest first, the last beginning with each", {parent, grandparent, followedBy(parent, {"b", "2"})}},
       {"empty layers", {{}, grandparent, {}, {}}},
   };
   for (const Case& c : cases) {
@@ -282,6 +280,9 @@ TEST(ProjectDictionary, LayersReadOnceCountEveryCopyTowardsTheGrowthBound) {
   EXPECT_NO_THROW(projectDictionary(project({}), fewer));
   const std::vector<const PropertyList*> more = {&layer, &layer, &layer, &layer};
   EXPECT_THROW(projectDictionary(project({}), more), platform::Failure);
+  const PropertyList other = {{"o", "1"}};
+  const std::vector<const PropertyList*> apart = {&layer, &other, &layer, &other, &layer, &layer};
+  EXPECT_THROW(projectDictionary(project({}), apart), platform::Failure);
 }
 
 std::shared_ptr<const Dependency> dependency(std::string organization, std::string version,
