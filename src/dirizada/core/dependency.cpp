@@ -56,11 +56,9 @@ std::shared_ptr<const Dependency> Dependency::apply(Fields fields) {
   // Many dependencies built equal one alive already (a copy asked for
   // again, a change that changes nothing): those are found without
   // building a copy to drop.
-  if (auto live =
-          instanceCache().find(hash, [&](const Dependency& known) { return sameFields(known.fields_, fields); })) {
-    return live;
-  }
-  return util::cacheMethod(instanceCache(), std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hash));
+  return instanceCache().findOrAdd(
+      hash, [&](const Dependency& known) { return sameFields(known.fields_, fields); },
+      [&] { return std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hash); });
 }
 
 std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module> module,

@@ -126,5 +126,66 @@ TEST(InternMap, FindMatchesLiveInstancesUnderTheHash) {
   EXPECT_EQ(map.find(goneHash, named("gone")), nullptr);
 }
 
+// Built only when no live instance matches: a held one answers, a gone one
+// is built again and takes over its slot.
+TEST(InternMap, FindOrAddBuildsOnlyWhenNoLiveInstanceMatches) {
+  InternMap<Module, ModuleHash> map;
+  int built = 0;
+  const auto intern = [&](const std::string& name) {
+    const Module value{"o", name};
+    return map.findOrAdd(
+        ModuleHash{}(value), [&](const Module& live) { return live == value; },
+        [&] {
+          ++built;
+          return std::make_shared<const Module>(value);
+        });
+  };
+  const auto held = intern("held");
+  EXPECT_EQ(intern("held"), held);
+  EXPECT_EQ(built, 1);
+  intern("gone");
+  EXPECT_EQ(built, 2);
+  const auto again = intern("gone");
+  EXPECT_EQ(built, 3);
+  EXPECT_EQ(map.get(Module{"o", "gone"}), again);
+  EXPECT_EQ(map.size(), 2u);
+}
+
+// Enough values to grow every shard many times over, half of them dropped
+// on the way: the held ones stay found, the dropped ones are purged.
+TEST(InternMap, HeldInstancesSurviveTheShardsBeingRebuilt) {
+  InternMap<Module, ModuleHash> map;
+  constexpr int kValues = 20000;
+  std::vector<std::shared_ptr<const Module>> held;
+  for (int i = 0; i < kValues; ++i) {
+    auto instance = cacheMethod(map, Module{"o", std::to_string(i)});
+    if (i % 2 == 0) held.push_back(std::move(instance));
+  }
+  for (int i = 0; i < kValues; ++i) {
+    const auto found = map.get(Module{"o", std::to_string(i)});
+    if (i % 2 == 0) {
+      EXPECT_EQ(found, held[i / 2]) << i;
+    } else {
+      EXPECT_EQ(found, nullptr) << i;
+    }
+  }
+  EXPECT_LT(map.size(), kValues * 3u / 4);
+}
+
+// Hashes 0 and 1 share a slot key inside the table; equality still tells
+// their values apart.
+TEST(InternMap, ValuesHashingToZeroAndOneStayDistinct) {
+  struct ByName {
+    std::size_t operator()(const Module& m) const { return m.name == "zero" ? 0 : 1; }
+  };
+  InternMap<Module, ByName> map;
+  auto zero = cacheMethod(map, Module{"o", "zero"});
+  auto one = cacheMethod(map, Module{"o", "one"});
+  EXPECT_NE(zero, one);
+  EXPECT_EQ(map.get(Module{"o", "zero"}), zero);
+  EXPECT_EQ(map.get(Module{"o", "one"}), one);
+  EXPECT_EQ(map.find(0, [](const Module& live) { return live.name == "zero"; }), zero);
+}
+
 }  // namespace
 }  // namespace dirizada::util
