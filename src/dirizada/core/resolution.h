@@ -301,12 +301,14 @@ class Resolution {
   // Which merged dependencies are still reachable from a root.
   struct Reachability;
   const Reachability& reachability() const;
-  // `finalDependencies0` without copying a known list.
-  using SharedFinalDependencies = util::Either<VariantError, std::shared_ptr<const DependencyList>>;
+  // `finalDependencies0` without copying the list: this state's cache or
+  // memo holds it, so it lives as long as the state, and the views that
+  // read the lists of every dependency at every step take no reference.
+  using SharedFinalDependencies = util::Either<VariantError, const DependencyList*>;
   SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
-  // The answer when it needs no computing: not followed, computed before,
-  // or no project fetched yet.
-  std::optional<SharedFinalDependencies> knownFinalDependencies(const DependencyPtr& dependency) const;
+  // The list when it needs no computing (not followed, computed before, or
+  // no project fetched yet), else null.
+  const DependencyList* knownFinalDependencies(const DependencyPtr& dependency) const;
   // `sharedFinalDependencies` of each dependency from index `from` on, in
   // order; those still to compute are computed side by side.
   std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(const DependencyList& dependencies,

@@ -16,21 +16,20 @@ namespace dirizada::core {
 using util::Left;
 using util::Right;
 
-std::optional<Resolution::SharedFinalDependencies> Resolution::knownFinalDependencies(
-    const DependencyPtr& dependency) const {
-  static const auto kNone = std::make_shared<const DependencyList>();
-  if (!dependency->transitive()) return Right(kNone);
-  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return Right(known->list);
+const Resolution::DependencyList* Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
+  static const DependencyList kNone;
+  if (!dependency->transitive()) return &kNone;
+  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return known->list.get();
   {
     std::lock_guard lock(views().memoMutex);
-    if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return Right(memo->second);
+    if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return memo->second.get();
   }
-  if (!projectCache0().contains({dependency->module(), dependency->versionConstraint()})) return Right(kNone);
-  return std::nullopt;
+  if (!projectCache0().contains({dependency->module(), dependency->versionConstraint()})) return &kNone;
+  return nullptr;
 }
 
 Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
-  if (std::optional<SharedFinalDependencies> known = knownFinalDependencies(dependency)) return *std::move(known);
+  if (const DependencyList* known = knownFinalDependencies(dependency)) return Right(known);
   const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
   const FinalDependenciesContext context{
       defaultConfiguration(), defaultVariantAttributes(),  projectLookup(),           keepProvidedDependencies(),
@@ -46,20 +45,22 @@ Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const De
   auto shared = std::make_shared<const DependencyList>(std::move(followed));
   // Threads that computed the same list at once all answer the one kept.
   std::lock_guard lock(views().memoMutex);
-  return Right(views().memo.try_emplace(dependency, std::move(shared)).first->second);
+  return Right(views().memo.try_emplace(dependency, std::move(shared)).first->second.get());
 }
 
 std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependenciesOfEach(
     const DependencyList& dependencies, std::size_t from) const {
-  std::vector<std::optional<SharedFinalDependencies>> found;
+  std::vector<SharedFinalDependencies> found;
   found.reserve(dependencies.size() - from);
-  // What to compute, each dependency once, and where the same one recurs.
+  // What to compute, each dependency once, and where the same one recurs;
+  // their places hold null until computed.
   std::vector<std::size_t> unknown;
   util::PointerIndex scheduled;
   std::vector<std::pair<std::size_t, std::size_t>> repeats;
   for (std::size_t index = from; index < dependencies.size(); ++index) {
-    found.push_back(knownFinalDependencies(dependencies[index]));
-    if (found.back()) continue;
+    const DependencyList* known = knownFinalDependencies(dependencies[index]);
+    found.push_back(Right(known));
+    if (known != nullptr) continue;
     const auto [number, isNew] = scheduled.add(dependencies[index].get());
     if (isNew) {
       unknown.push_back(index - from);
@@ -67,14 +68,10 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
       repeats.emplace_back(index - from, unknown[number]);
     }
   }
-  computeEach(unknown.size(), [&](std::size_t at) {
-    found[unknown[at]].emplace(sharedFinalDependencies(dependencies[from + unknown[at]]));
-  });
+  computeEach(unknown.size(),
+              [&](std::size_t at) { found[unknown[at]] = sharedFinalDependencies(dependencies[from + unknown[at]]); });
   for (const auto& [repeat, first] : repeats) found[repeat] = found[first];
-  std::vector<SharedFinalDependencies> all;
-  all.reserve(found.size());
-  for (std::optional<SharedFinalDependencies>& each : found) all.push_back(*std::move(each));
-  return all;
+  return found;
 }
 
 FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {
