@@ -157,20 +157,30 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
 IncrementalMerge::IncrementalMerge(ModuleVersions forceVersions, ReconciliationByModule reconciliation)
     : forceVersions_(std::move(forceVersions)), reconciliation_(std::move(reconciliation)) {}
 
-std::shared_ptr<const MergeResult> IncrementalMerge::merge(Dependencies dependencies) {
+std::shared_ptr<const MergeResult> IncrementalMerge::merge(const Dependencies& head, const Dependencies& tail) {
   std::lock_guard lock(mutex_);
+  const std::size_t size = head.size() + tail.size();
+  // How far the list merged last holds the same dependencies.
   std::size_t common = 0;
-  const std::size_t shorter = std::min(merged_.size(), dependencies.size());
-  while (common < shorter && merged_[common] == dependencies[common]) ++common;
-  if (last_ && common == merged_.size() && common == dependencies.size()) return last_;
+  for (const Dependencies* part : {&head, &tail}) {
+    const std::size_t start = common;
+    const std::size_t shorter = std::min(merged_.size() - start, part->size());
+    while (common - start < shorter && merged_[common] == (*part)[common - start]) ++common;
+    if (common - start < part->size()) break;
+  }
+  if (last_ && common == merged_.size() && common == size) return last_;
   std::size_t from = merged_.size();
   if (common < merged_.size()) {
+    merged_.clear();
     groups_.clear();
-    groupOf_ = util::PointerIndex(dependencies.size());
+    groupOf_ = util::PointerIndex(size);
     overrides_.clear();
     from = 0;
   }
-  merged_ = std::move(dependencies);
+  merged_.reserve(size);
+  for (std::size_t index = merged_.size(); index < size; ++index) {
+    merged_.push_back(index < head.size() ? head[index] : tail[index - head.size()]);
+  }
   extend(from);
   return last_;
 }

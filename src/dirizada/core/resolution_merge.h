@@ -91,8 +91,11 @@ class IncrementalMerge {
   IncrementalMerge(const IncrementalMerge&) = delete;
   IncrementalMerge& operator=(const IncrementalMerge&) = delete;
 
-  /// What `merge0` gives for `dependencies` under these strategies.
-  std::shared_ptr<const MergeResult> merge(std::vector<std::shared_ptr<const Dependency>> dependencies);
+  /// What `merge0` gives for `head` followed by `tail` under these
+  /// strategies. Taking the two parts spares building the whole list: most
+  /// of it is the list merged last time.
+  std::shared_ptr<const MergeResult> merge(const std::vector<std::shared_ptr<const Dependency>>& head,
+                                           const std::vector<std::shared_ptr<const Dependency>>& tail);
 
  private:
   // One module's dependencies in list order, and what the merge keeps of them.

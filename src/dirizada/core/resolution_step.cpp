@@ -129,12 +129,8 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
 }
 
 const MergeResult& Resolution::nextDependenciesAndConflicts() const {
-  return *views().nextDependenciesAndConflicts.get([this] {
-    DependencyList all = processedRootDependencies();
-    const DependencyList& transitive = transitiveDependencies();
-    all.insert(all.end(), transitive.begin(), transitive.end());
-    return impl_->merging->merge(std::move(all));
-  });
+  return *views().nextDependenciesAndConflicts.get(
+      [this] { return impl_->merging->merge(processedRootDependencies(), transitiveDependencies()); });
 }
 
 const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {

@@ -166,7 +166,9 @@ TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
 // One merge fed the lists of successive steps, in turns that extend the
 // last list, repeat it or change it inside, gives what a fresh merge of each
 // list gives: a module touched again is merged again, including by a
-// strict version arriving after the module's own dependencies.
+// strict version arriving after the module's own dependencies. Each list
+// comes in two parts, split anywhere, as roots and transitive dependencies
+// do: only the whole list counts.
 TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   const auto a = module("org", "a");
   const auto b = module("org", "b");
@@ -184,24 +186,28 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   struct Step {
     const char* name;
     List dependencies;
+    std::size_t headSize;
   };
   const Step steps[] = {
-      {"first list", {a1, b1, forced1}},
-      {"extended by a new module and a known one", {a1, b1, forced1, lib25, aRange}},
-      {"the same list again", {a1, b1, forced1, lib25, aRange}},
-      {"extended by a strict version for a merged module", {a1, b1, forced1, lib25, aRange, carrier}},
-      {"extended into a conflict", {a1, b1, forced1, lib25, aRange, carrier, aFar}},
-      {"changed inside", {b1, lib15, carrier, a1}},
-      {"shortened", {b1, lib15}},
-      {"emptied", {}},
-      {"started again", {forced1, a1, aRange}},
+      {"first list", {a1, b1, forced1}, 1},
+      {"extended by a new module and a known one", {a1, b1, forced1, lib25, aRange}, 1},
+      {"the same list again", {a1, b1, forced1, lib25, aRange}, 1},
+      {"the same list split elsewhere", {a1, b1, forced1, lib25, aRange}, 4},
+      {"extended by a strict version for a merged module", {a1, b1, forced1, lib25, aRange, carrier}, 0},
+      {"extended into a conflict", {a1, b1, forced1, lib25, aRange, carrier, aFar}, 7},
+      {"changed inside the tail", {a1, b1, lib15, carrier, a1}, 2},
+      {"changed inside the head", {b1, lib15, carrier, a1}, 2},
+      {"shortened", {b1, lib15}, 2},
+      {"emptied", {}, 0},
+      {"started again", {forced1, a1, aRange}, 1},
   };
   const ModuleVersions forcing{{forced, constraint("5")}};
   IncrementalMerge incremental(forcing, nullptr);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     const MergeResult fresh = merge0(step.dependencies, forcing, nullptr);
-    const auto merged = incremental.merge(step.dependencies);
+    const auto split = step.dependencies.begin() + static_cast<std::ptrdiff_t>(step.headSize);
+    const auto merged = incremental.merge(List(step.dependencies.begin(), split), List(split, step.dependencies.end()));
     EXPECT_EQ(merged->merged, fresh.merged);
     EXPECT_EQ(merged->conflicts, fresh.conflicts);
     EXPECT_EQ(merged->versions, fresh.versions);
