@@ -96,7 +96,10 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
 }
 
 Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hash)
-    : fields_(std::move(fields)), hash_(hash), hasProperties_(hasPropertiesOf(fields_)) {}
+    : hash_(hash),
+      hasProperties_(hasPropertiesOf(fields)),
+      versionEmpty_(fields.versionConstraint.asString().empty()),
+      fields_(std::move(fields)) {}
 
 template <class Setter>
 std::shared_ptr<const Dependency> Dependency::changed(Setter&& set) const {
@@ -198,7 +201,7 @@ std::shared_ptr<const Dependency> Dependency::clearVersion() const {
 }
 
 const Dependency* Dependency::clearVersionInstance() const {
-  if (fields_.versionConstraint.asString().empty()) return this;
+  if (versionEmpty_) return this;
   platform::callOnce(clearVersionOnce_, [this] {
     clearVersion_ = changed([](Fields& f) { f.versionConstraint = version::VersionConstraint::empty(); });
   });

@@ -173,19 +173,23 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
   std::shared_ptr<const Dependency> self() const { return shared_from_this(); }
 
-  Fields fields_;
-  // Interning hashes every new dependency, so both are computed up front.
+  // Interning hashes every new dependency, so these are computed up front.
+  // The fix point asks every dependency for its cleared version at every
+  // step: what that reads comes first, on the cache line of the reference
+  // counts, which the fix point touches anyway.
   std::size_t hash_;
   bool hasProperties_;
-
+  bool versionEmpty_;
   // A cleared copy equal to this one is this one itself, which is not kept:
   // holding itself would never be released.
+  mutable platform::OnceFlag clearVersionOnce_;
+  mutable std::shared_ptr<const Dependency> clearVersion_;
+
+  Fields fields_;
   mutable platform::OnceFlag clearExclusionsOnce_;
   mutable std::shared_ptr<const Dependency> clearExclusions_;
   mutable platform::OnceFlag clearOverridesOnce_;
   mutable std::shared_ptr<const Dependency> clearOverrides_;
-  mutable platform::OnceFlag clearVersionOnce_;
-  mutable std::shared_ptr<const Dependency> clearVersion_;
   mutable platform::OnceFlag depManagementKeyOnce_;
   mutable std::optional<DependencyManagement::Key> depManagementKey_;
 };

@@ -10,7 +10,6 @@
 // Iteration follows the hashes, so it is fixed for fixed keys but has no
 // meaning of its own; callers whose order shows keep an order themselves.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -126,8 +125,16 @@ class PersistentMap {
     return x;
   }
   static std::uint64_t bitOf(std::uint64_t hash, unsigned shift) { return std::uint64_t{1} << ((hash >> shift) & 63); }
+  // The entries or children before `bit`'s: the bits set below it. Counted
+  // by hand, since std::popcount is a library call where the build targets
+  // processors without a counting instruction, and every lookup counts once
+  // per level.
   static std::size_t indexOf(std::uint64_t map, std::uint64_t bit) {
-    return static_cast<std::size_t>(std::popcount(map & (bit - 1)));
+    std::uint64_t x = map & (bit - 1);
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
   }
   static bool valuesEqual(const V& a, const V& b) {
     if constexpr (std::equality_comparable<V>) {

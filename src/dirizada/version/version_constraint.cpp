@@ -24,6 +24,10 @@ struct VersionConstraint::State {
 
   platform::OnceFlag keyOnce;
   std::optional<Version> compareKey;
+
+  // The text's hash once computed, 0 before: interned dependencies and the
+  // cache keys of a resolution hash their constraints again and again.
+  std::atomic<std::size_t> hash{0};
 };
 
 namespace {
@@ -168,7 +172,15 @@ std::string VersionConstraint::toString() const {
          partsText(parsedParts.interval, parsedParts.preferred, parsedParts.latest) + ")";
 }
 
-std::size_t VersionConstraint::hash() const { return std::hash<std::string>{}(state_->text); }
+std::size_t VersionConstraint::hash() const {
+  // Racing threads store the same value; a text hashing to 0 is hashed each time.
+  std::size_t hash = state_->hash.load(std::memory_order_relaxed);
+  if (hash == 0) {
+    hash = std::hash<std::string>{}(state_->text);
+    state_->hash.store(hash, std::memory_order_relaxed);
+  }
+  return hash;
+}
 
 bool VersionConstraint::operator==(const VersionConstraint& other) const {
   return state_ == other.state_ || state_->text == other.state_->text;
