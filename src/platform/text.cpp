@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "platform/char_class.h"
 
@@ -47,9 +48,25 @@ Utf8Step decodeOne(std::string_view bytes) {
   return {i, true, cp};
 }
 
+// Where the run of ASCII bytes from `i` ends, looked at eight bytes at a time.
+std::size_t asciiRunEnd(std::string_view bytes, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (std::uint64_t word; i + sizeof word <= bytes.size(); i += sizeof word) {
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
 template <typename Visit>
 void forEachUtf16Unit(std::string_view utf8, Visit visit) {
   for (std::size_t i = 0; i < utf8.size();) {
+    // An ASCII byte, most of nearly every text, is its own unit.
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      visit(static_cast<char16_t>(utf8[i++]));
+      continue;
+    }
     Utf8Step step = decodeOne(utf8.substr(i));
     const Utf16Units form = utf16UnitsOf(step.valid ? step.codePoint : 0xFFFD);
     for (std::size_t k = 0; k < form.count; ++k) visit(form.units[k]);
@@ -225,7 +242,7 @@ std::string decodeUtf8Replacing(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     // Runs of ASCII, most of nearly every text read, are copied whole.
     const std::size_t ascii = i;
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    i = asciiRunEnd(bytes, i);
     out.append(bytes.substr(ascii, i - ascii));
     if (i == bytes.size()) break;
     Utf8Step step = decodeOne(bytes.substr(i));

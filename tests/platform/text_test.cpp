@@ -49,6 +49,10 @@ TEST(JavaHashCode, MatchesStringHashCode) {
   EXPECT_EQ(javaHashCode(""), 0);
   EXPECT_EQ(javaHashCode("hello"), 99162322);
   EXPECT_EQ(javaHashCode("polygenelubricants"), -2147483648);
+  EXPECT_EQ(javaHashCode("a\xC3\xA9\xF0\x9F\x98\x80"
+                         "b"),
+            151482807);                        // ASCII around two- and four-byte forms
+  EXPECT_EQ(javaHashCode("x\xFFy"), 2146964);  // a stray byte hashes as U+FFFD
 }
 
 TEST(Trim, DropsControlAndSpaceOnly) {
@@ -92,6 +96,13 @@ TEST(Utf8Decoding, StrictRefusesAndReplacingSubstitutesMaximalSubparts) {
       {"<a>\xC3\xA9t\xC3\xA9</a>\xC3", false, "<a>\xC3\xA9t\xC3\xA9</a>\xEF\xBF\xBD"},  // ASCII runs between
       {"\xE2\x82<", false, "\xEF\xBF\xBD<"},                              // cut short by ASCII, which is kept
       {"\xF0\x9F\x98\x80!\x80", false, "\xF0\x9F\x98\x80!\xEF\xBF\xBD"},  // four bytes, then a stray one
+      // Runs longer than eight bytes, with the byte that ends each at another place in its eight.
+      {"0123456789\xC3\xA9"
+       "abcdefghijklm\xFFxyz",
+       false,
+       "0123456789\xC3\xA9"
+       "abcdefghijklm\xEF\xBF\xBDxyz"},
+      {"01234567\x80", false, "01234567\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decodeUtf8Strict(c.bytes).has_value(), c.valid);

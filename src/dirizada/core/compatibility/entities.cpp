@@ -62,8 +62,8 @@ std::string_view Entities::mapFast(std::string_view reference) {
 std::optional<std::pair<std::size_t, std::size_t>> entityIdx(std::string_view text, std::size_t start) {
   std::size_t i = start;
   while (true) {
-    while (i < text.size() && text[i] != '&') ++i;
-    if (i >= text.size()) return std::nullopt;
+    i = text.find('&', i);
+    if (i == std::string_view::npos) return std::nullopt;
     std::size_t j = i + 1;
     while (j < text.size() && isAsciiLetter(text[j])) ++j;
     if (j == i + 1) {
@@ -79,11 +79,15 @@ std::optional<std::pair<std::size_t, std::size_t>> entityIdx(std::string_view te
 std::optional<std::string> substituteEntities(std::string_view text) {
   std::size_t copied = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   std::optional<std::string> result;
-  for (auto found = entityIdx(text, copied); found; found = entityIdx(text, copied)) {
-    auto [from, to] = *found;
+  for (auto found = entityIdx(text, copied); found; found = entityIdx(text, found->second)) {
+    const auto [from, to] = *found;
+    const std::string_view reference = text.substr(from, to - from);
+    const std::string_view replacement = Entities::mapFast(reference);
+    // A reference XML knows ("&amp;") is kept, and by itself copies nothing.
+    if (replacement == reference) continue;
     if (!result) result.emplace().reserve(text.size());
     result->append(text.substr(copied, from - copied));
-    result->append(Entities::mapFast(text.substr(from, to - from)));
+    result->append(replacement);
     copied = to;
   }
   if (copied == 0) return std::nullopt;

@@ -27,6 +27,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SubstituteEntitiesTest,
                                          RewriteCase{"&hellip;", "&hellip;"}, RewriteCase{"&NBSP;", "&NBSP;"},
                                          RewriteCase{"&frac12;", "&frac12;"}, RewriteCase{"&sup2;", "&sup2;"},
                                          RewriteCase{"&&nbsp;", "&&#160;"}, RewriteCase{"&nbsp&nbsp;", "&nbsp&#160;"},
+                                         RewriteCase{"&amp;&copy;&amp;x", "&amp;&#169;&amp;x"},
                                          RewriteCase{"<!-- &copy; --><![CDATA[&reg;]]><a b='&deg;'/>",
                                                      "<!-- &#169; --><![CDATA[&#174;]]><a b='&#176;'/>"},
                                          RewriteCase{"\xEF\xBB\xBF<a>&times;</a>", "<a>&#215;</a>"},
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SubstituteEntitiesTest,
                                          RewriteCase{"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"}));
 
 TEST(SubstituteEntities, LeavesTextWithoutKnownReferenceUntouched) {
-  for (const char* text : {"&#160;", "&#xE9;", "a & b", "a &b c", "&;", "ends with &", "", "AT&T", "&nbsp"}) {
+  for (const char* text :
+       {"&#160;", "&#xE9;", "a & b", "a &b c", "&;", "ends with &", "", "AT&T", "&nbsp", "&lt;a&amp;b&gt;"}) {
     EXPECT_FALSE(substituteEntities(text).has_value()) << text;
   }
 }
