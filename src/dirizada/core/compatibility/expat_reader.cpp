@@ -17,6 +17,22 @@ namespace {
 struct ParserDeleter {
   void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
+using ParserOwner = std::unique_ptr<XML_ParserStruct, ParserDeleter>;
+
+// Each thread keeps the parser of its last document and resets it for the
+// next: a POM is small, and making and freeing a parser cost about as much
+// as parsing one. A parser that read a large text is not kept, since it
+// keeps a buffer of that size.
+constexpr std::size_t kLargestTextOfAKeptParser = std::size_t{1} << 20;
+thread_local ParserOwner keptParser;
+
+// The text is already decoded, so its own encoding declaration is overridden.
+ParserOwner takeParser() {
+  if (ParserOwner parser = std::move(keptParser); parser && XML_ParserReset(parser.get(), "UTF-8")) return parser;
+  ParserOwner parser(XML_ParserCreate("UTF-8"));
+  if (!parser) throw std::bad_alloc();
+  return parser;
+}
 
 // What the callbacks share; expat hands it back as user data.
 struct Session {
@@ -101,10 +117,14 @@ void onStartDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_
 }  // namespace
 
 void parseWithExpat(std::string_view text, ExpatReader& reader, ExpatOptions options) {
-  // The text is already decoded, so its own encoding declaration is overridden.
-  std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreate("UTF-8"));
-  if (!owner) throw std::bad_alloc();
-  XML_Parser parser = owner.get();
+  struct Keep {
+    ParserOwner owner;
+    bool small;
+    ~Keep() {
+      if (small) keptParser = std::move(owner);
+    }
+  } kept{takeParser(), text.size() <= kLargestTextOfAKeptParser};
+  XML_Parser parser = kept.owner.get();
   Session session(parser, reader, options);
   XML_SetUserData(parser, &session);
   // No external entity handler is installed, so external entities and the

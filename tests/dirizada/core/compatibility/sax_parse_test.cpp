@@ -8,6 +8,7 @@
 
 #include "dirizada/core/compatibility/expat_reader.h"
 #include "dirizada/core/compatibility/xml_parse_failure.h"
+#include "dirizada/core/compatibility/xml_tree.h"
 
 namespace dirizada::core::compatibility {
 namespace {
@@ -120,6 +121,50 @@ TEST(XmlParseSax, HandlerExceptionsPassThroughTheParserUnchanged) {
     EXPECT_STREQ(error.what(), "handler refused b");
   }
   EXPECT_EQ(handler.seen, 1);
+}
+
+// A thread reuses its parser from one document to the next.
+TEST(XmlParseSax, ADocumentSeesNothingOfTheOnesParsedBeforeIt) {
+  EXPECT_EQ(eventsOf("<!DOCTYPE a [<!ENTITY e 'inner'>]><a>&e;</a>"), (Events{"<a", "inner", ">a"}));
+  RecordingHandler undeclared;
+  EXPECT_THROW(xmlParseSax("<a>&e;</a>", undeclared), XmlParseFailure);
+
+  struct Throwing final : util::SaxHandler {
+    void startElement(std::string_view) override { throw std::runtime_error("stop"); }
+    void characters(std::string_view) override {}
+    void endElement(std::string_view) override {}
+  } throwing;
+  EXPECT_THROW(xmlParseSax("<a><b/></a>", throwing), std::runtime_error);
+  EXPECT_EQ(eventsOf("<c>d</c>"), (Events{"<c", "d", ">c"}));
+
+  RecordingHandler malformed;
+  EXPECT_THROW(xmlParseSax("<a>\n\n<b>", malformed), XmlParseFailure);
+  try {
+    xmlParseSax("<a></b>", malformed);
+    FAIL() << "no failure";
+  } catch (const XmlParseFailure& failure) {
+    EXPECT_EQ(failure.lineNumber(), 1);
+  }
+
+  // The tree parse refuses a DOCTYPE; the event parse after it takes one again.
+  EXPECT_THROW(XmlTree::parse("<!DOCTYPE a><a/>"), XmlParseFailure);
+  EXPECT_EQ(eventsOf("<!DOCTYPE a><a/>"), (Events{"<a", ">a"}));
+}
+
+TEST(XmlParseSax, AHandlerMayParseAnotherDocument) {
+  struct Nesting final : util::SaxHandler {
+    void startElement(std::string_view name) override {
+      names.push_back(std::string(name));
+      if (name == "outer") inner = eventsOf("<inner>i</inner>");
+    }
+    void characters(std::string_view) override {}
+    void endElement(std::string_view) override {}
+    std::vector<std::string> names;
+    Events inner;
+  } handler;
+  xmlParseSax("<outer><after/></outer>", handler);
+  EXPECT_EQ(handler.names, (std::vector<std::string>{"outer", "after"}));
+  EXPECT_EQ(handler.inner, (Events{"<inner", "i", ">inner"}));
 }
 
 TEST(XmlParseSax, ParsesOnSeveralThreadsWithTheirOwnHandlers) {
