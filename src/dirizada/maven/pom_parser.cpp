@@ -16,7 +16,7 @@ const PomHandler* PomParser::lookup(const CustomList::Ptr& path) {
 }
 
 void PomParser::startElement(std::string_view name) {
-  paths_ = CustomList::cons(std::string(name), paths_);
+  paths_ = CustomList::cons(std::string(name), std::move(paths_));
   const PomHandler* handler = lookup(paths_);
   handlers_.push_back(handler);
   b_.clear();
