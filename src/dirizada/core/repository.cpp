@@ -49,22 +49,22 @@ Repository::Found Repository::findFromVersionConstraint(const std::shared_ptr<co
   });
 }
 
-util::Artifact Repository::ArtifactExtensions::withDefaultChecksums(const util::Artifact& artifact) {
-  std::map<std::string, std::string> checksums = artifact.checksumUrls;
-  checksums["MD5"] = artifact.url + ".md5";
-  checksums["SHA-1"] = artifact.url + ".sha1";
-  checksums["SHA-256"] = artifact.url + ".sha256";
-  return artifact.withChecksumUrls(std::move(checksums));
+// Every artifact of a lookup comes this way: each is changed in place, not
+// copied field by field.
+util::Artifact Repository::ArtifactExtensions::withDefaultChecksums(util::Artifact artifact) {
+  artifact.checksumUrls.insert_or_assign("MD5", artifact.url + ".md5");
+  artifact.checksumUrls.insert_or_assign("SHA-1", artifact.url + ".sha1");
+  artifact.checksumUrls.insert_or_assign("SHA-256", artifact.url + ".sha256");
+  return artifact;
 }
 
-util::Artifact Repository::ArtifactExtensions::withDefaultSignature(const util::Artifact& artifact) {
-  util::Artifact signature = util::Artifact::apply(artifact.url + ".asc")
-                                 .withChanging(artifact.changing)
-                                 .withOptional(true)
-                                 .withAuthentication(artifact.authentication);
-  std::map<std::string, util::Artifact> extra = artifact.extra;
-  extra.insert_or_assign("sig", withDefaultChecksums(signature));
-  return artifact.withExtra(std::move(extra));
+util::Artifact Repository::ArtifactExtensions::withDefaultSignature(util::Artifact artifact) {
+  util::Artifact signature = util::Artifact::apply(artifact.url + ".asc");
+  signature.changing = artifact.changing;
+  signature.optional = true;
+  signature.authentication = artifact.authentication;
+  artifact.extra.insert_or_assign("sig", withDefaultChecksums(std::move(signature)));
+  return artifact;
 }
 
 }  // namespace dirizada::core

@@ -48,9 +48,9 @@ class Repository : public ArtifactSource, public std::enable_shared_from_this<Re
    public:
     /// "MD5", "SHA-1" and "SHA-256" checksum files beside the file, replacing
     /// entries of those kinds.
-    static util::Artifact withDefaultChecksums(const util::Artifact& artifact);
+    static util::Artifact withDefaultChecksums(util::Artifact artifact);
     /// An optional ".asc" signature, with its own checksums, as extra "sig".
-    static util::Artifact withDefaultSignature(const util::Artifact& artifact);
+    static util::Artifact withDefaultSignature(util::Artifact artifact);
   };
 };
 

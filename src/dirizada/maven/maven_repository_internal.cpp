@@ -117,7 +117,10 @@ bool MavenRepositoryInternal::changingFor(const Version& version) const {
 }
 
 Artifact MavenRepositoryInternal::artifactFor(std::string url, bool changing) const {
-  return Artifact::apply(std::move(url)).withChanging(changing).withAuthentication(authentication_);
+  Artifact artifact = Artifact::apply(std::move(url));
+  artifact.changing = changing;
+  artifact.authentication = authentication_;
+  return artifact;
 }
 
 Artifact MavenRepositoryInternal::withDefaults(std::string url, bool changing) const {

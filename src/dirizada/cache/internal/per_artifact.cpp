@@ -35,8 +35,10 @@ struct Decision {
 
 Decision decided(Outcome outcome) { return Decision{std::move(outcome), {}}; }
 
-// The decisions for one URL of one downloader. The remote work a decision
-// leaves refers to these steps and their downloader, which must outlive it.
+// The decisions for one URL of one downloader. They hold nothing that
+// changes, so every run of the URL's task shares them. The remote work a
+// decision leaves refers to these steps and their downloader, which must
+// outlive it.
 class Steps {
  public:
   Steps(const Downloader& downloader, std::string url, std::filesystem::path file, bool isArtifactUrl)
@@ -45,6 +47,8 @@ class Steps {
         url_(std::move(url)),
         file_(std::move(file)),
         isArtifactUrl_(isArtifactUrl) {}
+
+  DownloadResult result(Outcome outcome) const { return DownloadResult{url_, file_, std::move(outcome)}; }
 
   Decision decide() {
     if (url_.starts_with("file:/") && !d_.localArtifactsShouldBeCached) return decided(checkFileExists());
@@ -233,17 +237,16 @@ std::optional<DownloadResult> fromHeader(const Downloader& downloader, const Dow
 // Each run decides on its own thread and leaves only remote work to the pool.
 util::Task<DownloadResult> resultOf(std::shared_ptr<const Downloader> downloader, std::string url,
                                     std::filesystem::path file, bool isArtifactUrl) {
-  return util::Task<DownloadResult>([downloader, url, file, isArtifactUrl](const platform::ExecutionContext& context) {
+  auto steps = std::make_shared<Steps>(*downloader, std::move(url), std::move(file), isArtifactUrl);
+  return util::Task<DownloadResult>([downloader, steps](const platform::ExecutionContext& context) {
     try {
-      auto steps = std::make_shared<Steps>(*downloader, url, file, isArtifactUrl);
       Decision decision = steps->decide();
       if (!decision.remote) {
-        return platform::Future<DownloadResult>::successful(DownloadResult{url, file, std::move(decision.outcome)});
+        return platform::Future<DownloadResult>::successful(steps->result(std::move(decision.outcome)));
       }
-      return util::Task<DownloadResult>::schedule(downloader->pool,
-                                                  [downloader, steps, remote = std::move(decision.remote), url, file] {
-                                                    return DownloadResult{url, file, remote()};
-                                                  })
+      return util::Task<DownloadResult>::schedule(
+                 downloader->pool,
+                 [downloader, steps, remote = std::move(decision.remote)] { return steps->result(remote()); })
           .future(context);
     } catch (...) {
       return platform::Future<DownloadResult>::failed(std::current_exception());
@@ -283,12 +286,17 @@ util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<co
       fetched.push_back(i);
       fetches.push_back(downloadUrl(downloader, it->second, false));
     }
-    const auto ordered = [step, fetched](const std::vector<DownloadResult>& results) {
-      std::vector<std::optional<DownloadResult>> slots = step.fromHeaders;
-      for (std::size_t k = 0; k < fetched.size(); ++k) slots[fetched[k]] = results[k];
-      std::vector<DownloadResult> all = {step.main};
-      for (const auto& slot : slots) {
-        if (slot) all.push_back(*slot);
+    const auto ordered = [step = std::move(step),
+                          fetched = std::move(fetched)](const std::vector<DownloadResult>& results) {
+      std::vector<DownloadResult> all;
+      all.reserve(1 + step.fromHeaders.size());
+      all.push_back(step.main);
+      for (std::size_t i = 0, k = 0; i < step.fromHeaders.size(); ++i) {
+        if (k < fetched.size() && fetched[k] == i) {
+          all.push_back(results[k++]);
+        } else if (step.fromHeaders[i]) {
+          all.push_back(*step.fromHeaders[i]);
+        }
       }
       return all;
     };

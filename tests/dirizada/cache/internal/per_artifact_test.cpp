@@ -37,7 +37,7 @@ class PerArtifactDownload : public ::testing::Test {
     downloader->artifact = artifact;
     downloader->cachePolicy = policy;
     downloader->location = dir_ / "cache";
-    downloader->actualChecksums = {"SHA-1"};
+    downloader->actualChecksums = checksums_;
     downloader->pool = pool_;
     downloader->ttl = ttl;
     downloader->clock = CacheClock([this] { return now_.load(); });
@@ -61,6 +61,7 @@ class PerArtifactDownload : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
+  std::vector<std::string> checksums_ = {"SHA-1"};
   std::atomic<int> version_ = 1;
   std::atomic<std::int64_t> now_ = kModifiedMillis + 10 * kHour;
   std::string lastModified_ = kModified;
@@ -196,6 +197,22 @@ TEST_F(PerArtifactDownload, ChecksumsFromHeadersOrTheirFiles) {
   EXPECT_EQ(results[1].url, undeclared.url + ".sha1");
   EXPECT_EQ(results[1].file, auxiliaryFile(fileOf(undeclared.url), "SHA-1"));
   EXPECT_EQ(gets(), 3u) << requestLog();
+}
+
+// The checksum results follow the types asked for, whether each came from
+// a side file a header left or from its own download.
+TEST_F(PerArtifactDownload, ChecksumResultsKeepTheOrderOfTheTypes) {
+  checksums_ = {"MD5", "SHA-1", "SHA-256", "SHA-512"};
+  const auto artifact =
+      util::Artifact::apply(server_.url("/c.jar"))
+          .withChecksumUrls({{"SHA-1", server_.url("/c.jar.sha1")}, {"SHA-512", server_.url("/c.jar.sha512")}});
+  download(artifact, CachePolicy::FetchMissing);
+  platform::writeFile(auxiliaryFile(fileOf(artifact.url), "MD5"), "m");
+  platform::writeFile(auxiliaryFile(fileOf(artifact.url), "SHA-256"), "s");
+  std::vector<std::string> urls;
+  for (const DownloadResult& result : download(artifact, CachePolicy::FetchMissing)) urls.push_back(result.url);
+  EXPECT_EQ(urls, (std::vector<std::string>{artifact.url, artifact.url + ".md5", server_.url("/c.jar.sha1"),
+                                            artifact.url + ".sha256", server_.url("/c.jar.sha512")}));
 }
 
 }  // namespace
