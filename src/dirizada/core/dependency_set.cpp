@@ -48,14 +48,16 @@ struct DependencySet::Group {
   }
   bool covers(const Member& dependency) const { return contains(dependency) || parentOf(dependency).has_value(); }
 
-  void forceAdd(const Member& dependency) {
+  // Whether the dependency became a root.
+  bool forceAdd(const Member& dependency) {
     if (const auto parent = parentOf(dependency)) {
       coveredByRoot[*parent].push_back(dependency);
       rootOf.emplace(dependency, *parent);
-    } else {
-      rootsBySize[sizeOf(dependency)].push_back(dependency);
-      coveredByRoot.emplace(dependency, std::vector<Member>{});
+      return false;
     }
+    rootsBySize[sizeOf(dependency)].push_back(dependency);
+    coveredByRoot.emplace(dependency, std::vector<Member>{});
+    return true;
   }
 
   void remove(const Member& dependency) {
@@ -74,9 +76,15 @@ struct DependencySet::Group {
   }
 };
 
+// The order of the members and the roots are computed once, from the maps
+// when asked for, or by `setValues` from the set it changes when that set
+// had them: the fix point asks for both at every step, and walking and
+// sorting the whole set each time cost more than the step's own changes.
 struct DependencySet::Impl {
   Members members;
   Groups groups;
+  mutable platform::OnceFlag orderedOnce;
+  mutable std::vector<const Dependency*> ordered;
   mutable platform::OnceFlag minimizedOnce;
   mutable std::vector<Member> minimized;
   mutable platform::OnceFlag hashOnce;
@@ -108,19 +116,28 @@ std::size_t DependencySet::size() const { return impl_->members.size(); }
 
 bool DependencySet::contains(const Member& dependency) const { return impl_->members.contains(dependency); }
 
-std::vector<DependencySet::Member> DependencySet::members() const {
-  return members([](const Member&) { return true; });
+const std::vector<const Dependency*>& DependencySet::ordered() const {
+  platform::callOnce(impl_->orderedOnce, [this] {
+    std::vector<std::pair<std::uint64_t, const Dependency*>> byOrder;
+    byOrder.reserve(size());
+    impl_->members.forEach(
+        [&](const Member& member, const Order& order) { byOrder.emplace_back(order.value, member.get()); });
+    std::sort(byOrder.begin(), byOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    impl_->ordered.reserve(byOrder.size());
+    for (const auto& [order, member] : byOrder) impl_->ordered.push_back(member);
+  });
+  return impl_->ordered;
 }
 
-std::vector<DependencySet::Member> DependencySet::members(const std::function<bool(const Member&)>& keep) const {
-  std::vector<std::pair<std::uint64_t, Member>> ordered;
-  impl_->members.forEach([&](const Member& member, const Order& order) {
-    if (keep(member)) ordered.emplace_back(order.value, member);
-  });
-  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+std::vector<DependencySet::Member> DependencySet::members() const {
+  return members([](const Dependency&) { return true; });
+}
+
+std::vector<DependencySet::Member> DependencySet::members(const std::function<bool(const Dependency&)>& keep) const {
   std::vector<Member> result;
-  result.reserve(ordered.size());
-  for (auto& [order, member] : ordered) result.push_back(std::move(member));
+  for (const Dependency* member : ordered()) {
+    if (keep(*member)) result.push_back(member->shared_from_this());
+  }
   return result;
 }
 
@@ -150,7 +167,7 @@ DependencySet DependencySet::add(const std::vector<Member>& dependencies) const 
   return addNoCheck(fresh);
 }
 
-DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies) const {
+DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies, std::vector<Member>* roots) const {
   if (dependencies.empty()) return *this;
   std::vector<std::pair<Member, Order>> ordered;
   ordered.reserve(dependencies.size());
@@ -160,14 +177,17 @@ DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies)
   for (const Member& dependency : dependencies) {
     ordered.emplace_back(dependency, Order{nextOrder()});
     Member key = dependency->clearExclusions();
+    const auto addTo = [&](Group& group) {
+      if (group.forceAdd(dependency) && roots != nullptr) roots->push_back(dependency);
+    };
     if (const std::size_t at = changedAt.find(key.get()); at != util::PointerIndex::npos) {
-      if (!changed[at].second->contains(dependency)) changed[at].second->forceAdd(dependency);
+      if (!changed[at].second->contains(dependency)) addTo(*changed[at].second);
       continue;
     }
     const std::shared_ptr<const Group>* present = impl_->groups.find(key);
     if (present != nullptr && (*present)->contains(dependency)) continue;
     auto group = present != nullptr ? std::make_shared<Group>(**present) : std::make_shared<Group>();
-    group->forceAdd(dependency);
+    addTo(*group);
     changedAt.add(key.get());
     changed.emplace_back(std::move(key), std::move(group));
   }
@@ -204,7 +224,32 @@ DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) 
   impl_->members.forEach([&](const Member& member, const Order&) {
     if (!wanted.contains(member.get())) removed.push_back(member);
   });
-  return addNoCheck(added).removeNoCheck(removed);
+  std::vector<Member> addedRoots;
+  const DependencySet result = addNoCheck(added, &addedRoots).removeNoCheck(removed);
+  if (result.impl_ == impl_) return result;
+  // The members kept keep their places and the added ones follow, in the
+  // order added; while no member goes, no root does, and the added roots
+  // follow the roots held. The new set is not shared yet, so filling its
+  // once-computed parts here races with no reader.
+  const Impl& from = *impl_;
+  const Impl& to = *result.impl_;
+  if (from.orderedOnce.completed()) {
+    platform::callOnce(to.orderedOnce, [&] {
+      to.ordered.reserve(dependencies.size());
+      for (const Dependency* member : from.ordered) {
+        if (wanted.contains(member)) to.ordered.push_back(member);
+      }
+      for (const Member& member : added) to.ordered.push_back(member.get());
+    });
+  }
+  if (removed.empty() && from.minimizedOnce.completed()) {
+    platform::callOnce(to.minimizedOnce, [&] {
+      to.minimized.reserve(from.minimized.size() + addedRoots.size());
+      to.minimized.insert(to.minimized.end(), from.minimized.begin(), from.minimized.end());
+      to.minimized.insert(to.minimized.end(), addedRoots.begin(), addedRoots.end());
+    });
+  }
+  return result;
 }
 
 bool DependencySet::covers(const Member& dependency) const {

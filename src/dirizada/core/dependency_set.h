@@ -36,8 +36,8 @@ class DependencySet {
   bool contains(const Member& dependency) const;
   /// The members in the order they were first added.
   std::vector<Member> members() const;
-  /// Those for which `keep` holds, in the same order; only they are sorted.
-  std::vector<Member> members(const std::function<bool(const Member&)>& keep) const;
+  /// Those for which `keep` holds, in the same order.
+  std::vector<Member> members(const std::function<bool(const Dependency&)>& keep) const;
   /// The roots of every group, in the order they were first added (computed once).
   const std::vector<Member>& minimizedSet() const;
   /// The number of groups.
@@ -77,7 +77,11 @@ class DependencySet {
   struct Impl;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   static DependencySet of(Members members, Groups groups);
-  DependencySet addNoCheck(const std::vector<Member>& dependencies) const;
+  /// The members in the order they were first added (computed once).
+  const std::vector<const Dependency*>& ordered() const;
+  /// Adds the dependencies, none held yet; those that become roots are
+  /// appended to `roots` when given.
+  DependencySet addNoCheck(const std::vector<Member>& dependencies, std::vector<Member>* roots = nullptr) const;
   DependencySet removeNoCheck(const std::vector<Member>& dependencies) const;
 
   std::shared_ptr<const Impl> impl_;

@@ -278,9 +278,8 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         // Most dependencies are merged ones held already, and most are cached:
         // each is looked up once, and only the members missing are put in order.
         util::PointerIndex looked;
-        const auto isMissing = [&](const DependencyPtr& dependency) {
-          return looked.add(dependency.get()).second &&
-                 notCached({dependency->module(), dependency->versionConstraint()});
+        const auto isMissing = [&](const Dependency& dependency) {
+          return looked.add(&dependency).second && notCached({dependency.module(), dependency.versionConstraint()});
         };
         OrderedKeys missing;
         for (const BomDependency& bom : found->boms) {
@@ -291,7 +290,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
           missing.add({dependency->module(), dependency->versionConstraint()});
         }
         for (const DependencyPtr& dependency : found->merge->merged) {
-          if (isMissing(dependency)) missing.add({dependency->module(), dependency->versionConstraint()});
+          if (isMissing(*dependency)) missing.add({dependency->module(), dependency->versionConstraint()});
         }
         found->missing = std::move(missing).take();
         return std::shared_ptr<const MissingFound>(std::move(found));

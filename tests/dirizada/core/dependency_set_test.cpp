@@ -80,5 +80,43 @@ TEST(DependencySet, TextNamesTheMembersAndTheGroupCount) {
             "DependencySet(Set(" + dependency("a")->toString() + "), 1 groups)");
 }
 
+// A set changed by setValues takes its order and roots from the set it
+// changes when that one had them: it must give what a set reached by the
+// same changes, whose order and roots nobody asked for on the way, gives.
+TEST(DependencySet, SetValuesPassesOnOrderAndRootsAsComputedAfresh) {
+  const auto a = dependency("a");
+  const auto b = dependency("b");
+  const auto lib = dependency("lib");
+  const auto libA = dependency("lib", {kA});
+  const auto libB = dependency("lib", {kB});
+  const auto other = dependency("other");
+  const auto late = dependency("late");
+  struct Step {
+    const char* name;
+    Members values;
+  };
+  const Step steps[] = {
+      {"roots added", {a, lib}},
+      {"a covered member and a root added", {a, lib, libA, b}},
+      {"a root removed, its members hung again", {a, libA, b, libB}},
+      {"added after a removal", {libB, a, libA, b, other}},
+      {"reordered values change no order", {other, b, libA, a, libB, late}},
+      {"all but one removed", {late}},
+  };
+  DependencySet asked = DependencySet::empty();
+  for (std::size_t at = 0; at < std::size(steps); ++at) {
+    SCOPED_TRACE(steps[at].name);
+    asked.members();
+    asked.minimizedSet();
+    asked = asked.setValues(steps[at].values);
+    // A set made by add has nothing computed, unlike the shared empty set.
+    DependencySet unasked = DependencySet::empty().add({dependency("seed")});
+    for (std::size_t replayed = 0; replayed <= at; ++replayed) unasked = unasked.setValues(steps[replayed].values);
+    EXPECT_EQ(asked.members(), unasked.members());
+    EXPECT_EQ(asked.minimizedSet(), unasked.minimizedSet());
+  }
+  EXPECT_EQ(asked.members(), (Members{late}));
+}
+
 }  // namespace
 }  // namespace dirizada::core
