@@ -19,9 +19,24 @@ namespace dirizada::core {
 /// Modules are interned, so the pair compares its module by identity.
 using ModuleVersion = std::pair<std::shared_ptr<const Module>, version::VersionConstraint>;
 
+/// A key's two parts held elsewhere: the caches look a dependency's key up
+/// from these without copying both handles into a pair.
+struct ModuleVersionRef {
+  const std::shared_ptr<const Module>& module;
+  const version::VersionConstraint& version;
+};
+
 struct ModuleVersionHash {
-  std::size_t operator()(const ModuleVersion& key) const {
-    return platform::hashCombine(key.first->hash(), key.second.hash());
+  std::size_t operator()(const ModuleVersion& key) const { return (*this)(ModuleVersionRef{key.first, key.second}); }
+  std::size_t operator()(const ModuleVersionRef& key) const {
+    return platform::hashCombine(key.module->hash(), key.version.hash());
+  }
+};
+
+struct ModuleVersionEqual {
+  bool operator()(const ModuleVersion& a, const ModuleVersion& b) const { return a == b; }
+  bool operator()(const ModuleVersion& a, const ModuleVersionRef& b) const {
+    return a.first == b.module && a.second == b.version;
   }
 };
 

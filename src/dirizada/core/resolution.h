@@ -74,8 +74,8 @@ class Resolution {
     std::string toString() const;
   };
 
-  using ProjectCache = util::PersistentMap<ModuleVersion, CachedProject, ModuleVersionHash>;
-  using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash>;
+  using ProjectCache = util::PersistentMap<ModuleVersion, CachedProject, ModuleVersionHash, ModuleVersionEqual>;
+  using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash, ModuleVersionEqual>;
   using FinalDependenciesCache = util::PersistentMap<DependencyPtr, SharedDependencies, DependencySet::PointerHash>;
   using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash>;
   /// Null for none; compared by identity.

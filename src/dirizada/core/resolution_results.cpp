@@ -24,7 +24,7 @@ const Resolution::DependencyList* Resolution::knownFinalDependencies(const Depen
     std::lock_guard lock(views().memoMutex);
     if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return memo->second.get();
   }
-  if (!projectCache0().contains({dependency->module(), dependency->versionConstraint()})) return &kNone;
+  if (!projectCache0().contains(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) return &kNone;
   return nullptr;
 }
 

@@ -262,7 +262,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         nextDependenciesAndConflicts();
         auto found = std::make_shared<MissingFound>(
             MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}});
-        const auto notCached = [this](const ModuleVersion& key) {
+        const auto notCached = [this](const auto& key) {
           return !projectCache0().contains(key) && !errorCache().contains(key);
         };
         // After a fetch a state mostly holds what the state before held: then
@@ -279,7 +279,8 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         // each is looked up once, and only the members missing are put in order.
         util::PointerIndex looked;
         const auto isMissing = [&](const Dependency& dependency) {
-          return looked.add(&dependency).second && notCached({dependency.module(), dependency.versionConstraint()});
+          return looked.add(&dependency).second &&
+                 notCached(ModuleVersionRef{dependency.module(), dependency.versionConstraint()});
         };
         OrderedKeys missing;
         for (const BomDependency& bom : found->boms) {

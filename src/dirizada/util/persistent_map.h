@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,27 +49,14 @@ class PersistentMap {
   bool empty() const { return size_ == 0; }
 
   /// The value under `key`, or null.
-  const V* find(const K& key) const {
-    const Node* node = root_.get();
-    const std::uint64_t hash = spread(key);
-    for (unsigned shift = 0; node != nullptr; shift += kBits) {
-      if (node->collision) {
-        for (const Entry& entry : node->entries) {
-          if (Eq{}(entry.key, key)) return &entry.value;
-        }
-        return nullptr;
-      }
-      const std::uint64_t bit = bitOf(hash, shift);
-      if ((node->dataMap & bit) != 0) {
-        const Entry& entry = node->entries[indexOf(node->dataMap, bit)];
-        return Eq{}(entry.key, key) ? &entry.value : nullptr;
-      }
-      if ((node->nodeMap & bit) == 0) return nullptr;
-      node = node->children[indexOf(node->nodeMap, bit)].get();
-    }
-    return nullptr;
-  }
+  const V* find(const K& key) const { return findBy(key); }
   bool contains(const K& key) const { return find(key) != nullptr; }
+  /// The same for a key given by parts that `Hash` and `Eq` take, which
+  /// spares building a key to look up.
+  template <class Q>
+  requires(!std::is_same_v<Q, K>) const V* find(const Q& query) const { return findBy(query); }
+  template <class Q>
+  requires(!std::is_same_v<Q, K>) bool contains(const Q& query) const { return findBy(query) != nullptr; }
 
   /// The map with `value` under `key`; this map itself when it holds an
   /// equal value there already.
@@ -114,8 +102,32 @@ class PersistentMap {
  private:
   PersistentMap(NodePtr root, std::size_t size) : root_(std::move(root)), size_(size) {}
 
+  // Keys of another hash are told apart without comparing them.
+  template <class Q>
+  const V* findBy(const Q& key) const {
+    const Node* node = root_.get();
+    const std::uint64_t hash = spread(key);
+    for (unsigned shift = 0; node != nullptr; shift += kBits) {
+      if (node->collision) {
+        for (const Entry& entry : node->entries) {
+          if (Eq{}(entry.key, key)) return &entry.value;
+        }
+        return nullptr;
+      }
+      const std::uint64_t bit = bitOf(hash, shift);
+      if ((node->dataMap & bit) != 0) {
+        const Entry& entry = node->entries[indexOf(node->dataMap, bit)];
+        return entry.hash == hash && Eq{}(entry.key, key) ? &entry.value : nullptr;
+      }
+      if ((node->nodeMap & bit) == 0) return nullptr;
+      node = node->children[indexOf(node->nodeMap, bit)].get();
+    }
+    return nullptr;
+  }
+
   // Pointer and small-integer hashes carry their information in few bits.
-  static std::uint64_t spread(const K& key) {
+  template <class Q>
+  static std::uint64_t spread(const Q& key) {
     std::uint64_t x = static_cast<std::uint64_t>(Hash{}(key));
     x ^= x >> 30;
     x *= 0xbf58476d1ce4e5b9ULL;

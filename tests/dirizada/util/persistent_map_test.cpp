@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,28 @@ TEST(PersistentMapTest, SetHoldsKeysOnce) {
   EXPECT_TRUE(set.contains(2));
   EXPECT_FALSE(set.erase(2).contains(2));
   EXPECT_EQ(PersistentSet<int>().insert(2).insert(1), set);
+}
+
+// Texts looked up by views: the hash and equality take both, so a lookup
+// needs no string built.
+struct TextHash {
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+struct TextEqual {
+  bool operator()(const std::string& a, const std::string& b) const { return a == b; }
+  bool operator()(const std::string& a, std::string_view b) const { return a == b; }
+};
+
+TEST(PersistentMapTest, KeysGivenByPartsFindWhatTheKeysFind) {
+  PersistentMap<std::string, int, TextHash, TextEqual> map;
+  for (int key = 0; key < 500; key += 2) map = map.set(std::to_string(key), key);
+  for (int key = 0; key < 500; ++key) {
+    const std::string text = std::to_string(key);
+    const int* byKey = map.find(text);
+    const int* byView = map.find(std::string_view(text));
+    ASSERT_EQ(byView, byKey) << key;
+    EXPECT_EQ(map.contains(std::string_view(text)), key % 2 == 0) << key;
+  }
 }
 
 }  // namespace
