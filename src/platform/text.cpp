@@ -188,8 +188,19 @@ int compareUtf16(std::string_view a, std::string_view b) {
 }
 
 std::int32_t javaHashCode(std::string_view utf8) {
+  // Hash tables of names hash every name they see: ASCII goes four units
+  // at a time, as h * 31^4 + a * 31^3 + b * 31^2 + c * 31 + d.
   std::uint32_t hash = 0;
-  forEachUtf16Unit(utf8, [&](char16_t unit) { hash = 31 * hash + unit; });
+  std::size_t i = 0;
+  for (std::uint32_t word; i + sizeof word <= utf8.size(); i += sizeof word) {
+    std::memcpy(&word, utf8.data() + i, sizeof word);
+    if (word & 0x80808080u) break;
+    const auto unit = [&](std::size_t k) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i + k]));
+    };
+    hash = hash * 923521u + unit(0) * 29791u + unit(1) * 961u + unit(2) * 31u + unit(3);
+  }
+  forEachUtf16Unit(utf8.substr(i), [&](char16_t unit) { hash = 31 * hash + unit; });
   return static_cast<std::int32_t>(hash);
 }
 

@@ -53,6 +53,8 @@ TEST(JavaHashCode, MatchesStringHashCode) {
                          "b"),
             151482807);                        // ASCII around two- and four-byte forms
   EXPECT_EQ(javaHashCode("x\xFFy"), 2146964);  // a stray byte hashes as U+FFFD
+  EXPECT_EQ(javaHashCode("project.build.sourceEncoding"), 1780187587);
+  EXPECT_EQ(javaHashCode("abcdefg\xC3\xA9xyz"), 1814847092);  // non-ASCII in the second group of four
 }
 
 TEST(Trim, DropsControlAndSpaceOnly) {
