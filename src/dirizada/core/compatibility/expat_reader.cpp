@@ -132,9 +132,11 @@ void parseWithExpat(std::string_view text, ExpatReader& reader, ExpatOptions opt
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   XML_SetElementHandler(parser, onStartElement, onEndElement);
   XML_SetCharacterDataHandler(parser, onCharacters);
-  XML_SetCommentHandler(parser, onComment);
-  XML_SetProcessingInstructionHandler(parser, onProcessingInstruction);
-  XML_SetCdataSectionHandler(parser, onStartCdata, onEndCdata);
+  if (options.markup) {
+    XML_SetCommentHandler(parser, onComment);
+    XML_SetProcessingInstructionHandler(parser, onProcessingInstruction);
+    XML_SetCdataSectionHandler(parser, onStartCdata, onEndCdata);
+  }
   XML_SetStartDoctypeDeclHandler(parser, onStartDoctype);
 
   XML_Status status = XML_STATUS_OK;

@@ -34,6 +34,10 @@ class ExpatReader {
 struct ExpatOptions {
   /// Fail on any DOCTYPE declaration instead of reading its internal subset.
   bool refuseDoctype = false;
+  /// Report comments, processing instructions and where CDATA sections start
+  /// and end (their text is reported either way). Unreported, expat does not
+  /// copy them out; they are checked as strictly.
+  bool markup = true;
 };
 
 /// Parses `text`, reporting to `reader`; throws XmlParseFailure for a

@@ -29,7 +29,9 @@ class XmlHandler final : public ExpatReader {
 util::SaxHandler& xmlParseSax(std::string_view text, util::SaxHandler& handler) {
   const std::optional<std::string> rewritten = substituteEntities(text);
   XmlHandler adapter(handler);
-  parseWithExpat(rewritten ? std::string_view(*rewritten) : text, adapter, ExpatOptions{.refuseDoctype = false});
+  // The licence comment most POMs open with is not copied out for nothing.
+  parseWithExpat(rewritten ? std::string_view(*rewritten) : text, adapter,
+                 ExpatOptions{.refuseDoctype = false, .markup = false});
   return handler;
 }
 

@@ -51,6 +51,11 @@ TEST(XmlParseSax, DeliversElementsAndTextInOrderAndReturnsTheHandler) {
   EXPECT_EQ(handler.events, (Events{"<project", "<version", "1.0", ">version", "<empty", ">empty", ">project"}));
 }
 
+TEST(XmlParseSax, GivesTheTextOfCdataButNoOtherMarkup) {
+  EXPECT_EQ(eventsOf("<!-- licence --><?pi before?><a>x<!-- c --><?p d?>y<![CDATA[<z>]]></a><!-- after -->"),
+            (Events{"<a", "xy<z>", ">a"}));
+}
+
 TEST(XmlParseSax, KeepsNamespacePrefixes) {
   EXPECT_EQ(eventsOf("<m:project xmlns:m='urn:m'><m:version>2</m:version></m:project>"),
             (Events{"<m:project", "<m:version", "2", ">m:version", ">m:project"}));
@@ -98,7 +103,8 @@ TEST(XmlParseSax, RefusesWhatNoDocumentMayHold) {
       "<!ENTITY h '&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;'><!ENTITY i '&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;'>]>"
       "<l>&i;</l>";
   for (const std::string& text :
-       {std::string(), std::string("<a>"), std::string("<a></b>"), std::string("<a>&hellip;</a>"), nested, laughs}) {
+       {std::string(), std::string("<a>"), std::string("<a></b>"), std::string("<a>&hellip;</a>"),
+        std::string("<a><!-- x -- y --></a>"), std::string("<a><?xml version='1.0'?></a>"), nested, laughs}) {
     RecordingHandler handler;
     EXPECT_THROW(xmlParseSax(text, handler), XmlParseFailure) << text.substr(0, 40);
   }
