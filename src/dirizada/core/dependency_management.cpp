@@ -124,33 +124,34 @@ bool Values::operator==(const Values& other) const {
          minimizedExclusions_ == other.minimizedExclusions_ && optional_ == other.optional_ && global_ == other.global_;
 }
 
-std::pair<Key, Values> DependencyManagement::entry(const Configuration& config, const Dependency& dependency) {
-  return {dependency.depManagementKey(),
-          Values(config, dependency.versionConstraint(), dependency.minimizedExclusions(), dependency.optional())};
+namespace {
+
+Values valuesOf(const Configuration& config, const Dependency& dependency) {
+  return Values(config, dependency.versionConstraint(), dependency.minimizedExclusions(), dependency.optional());
 }
+
+void addEntry(DependencyManagement::Map& map, const Key& key, const Values& values, bool composeValues) {
+  const auto [at, added] = map.try_emplace(key, values);
+  if (!added && composeValues) at->second = at->second.orElse(values);
+}
+
+}  // namespace
 
 DependencyManagement::Map DependencyManagement::addDependencies(
     const Map& start, const std::vector<std::pair<Configuration, std::shared_ptr<const Dependency>>>& dependencies,
     bool composeValues) {
-  std::vector<std::pair<Key, Values>> entries;
-  entries.reserve(dependencies.size());
-  for (const auto& [config, dependency] : dependencies) entries.push_back(entry(config, *dependency));
-  return add(start, entries, composeValues);
+  Map map = start;
+  for (const auto& [config, dependency] : dependencies) {
+    addEntry(map, dependency->depManagementKey(), valuesOf(config, *dependency), composeValues);
+  }
+  return map;
 }
 
 DependencyManagement::Map DependencyManagement::add(const Map& start,
                                                     const std::vector<std::pair<Key, Values>>& entries,
                                                     bool composeValues) {
-  if (entries.empty()) return start;
   Map map = start;
-  for (const auto& [key, values] : entries) {
-    auto found = map.find(key);
-    if (found == map.end()) {
-      map.emplace(key, values);
-    } else if (composeValues) {
-      found->second = found->second.orElse(values);
-    }
-  }
+  for (const auto& [key, values] : entries) addEntry(map, key, values, composeValues);
   return map;
 }
 

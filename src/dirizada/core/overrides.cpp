@@ -44,6 +44,41 @@ bool holdsDollar(const Map& entries) {
                      [](const auto& entry) { return holdsDollar(entry.first, entry.second); });
 }
 
+// The entries by their keys' hashes, open addressing over a table at least
+// twice their number: values are looked up for every dependency they reach,
+// far more often than built, and a key's hash is kept with it.
+class EntryIndex {
+ public:
+  explicit EntryIndex(const Map& entries) {
+    if (entries.empty()) return;
+    while ((std::size_t{1} << bits_) < 2 * entries.size()) ++bits_;
+    slots_.assign(std::size_t{1} << bits_, nullptr);
+    for (const auto& entry : entries) {
+      std::size_t slot = firstSlot(entry.first);
+      while (slots_[slot] != nullptr) slot = nextSlot(slot);
+      slots_[slot] = &entry;
+    }
+  }
+
+  const Map::value_type* find(const Key& key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t slot = firstSlot(key);; slot = nextSlot(slot)) {
+      const Map::value_type* entry = slots_[slot];
+      if (entry == nullptr || entry->first == key) return entry;
+    }
+  }
+
+ private:
+  std::size_t firstSlot(const Key& key) const {
+    const auto hash = static_cast<std::uint32_t>(key.hashCode());
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  std::size_t nextSlot(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+  unsigned bits_ = 1;
+  std::vector<const Map::value_type*> slots_;
+};
+
 // What merging a right value into a left one changes: the entries only the
 // right one has, and the left entries it completes with their completed
 // values, both in key order. Most merges change a few entries of a large
@@ -53,15 +88,15 @@ struct MergeChanges {
   std::vector<const Map::value_type*> added;
   std::vector<std::pair<const Map::value_type*, Values>> completed;
 
-  MergeChanges(const Map& left, const Map& right) {
+  MergeChanges(const EntryIndex& left, const Map& right) {
     for (const auto& entry : right) {
-      const auto found = left.find(entry.first);
-      if (found == left.end()) {
+      const Map::value_type* found = left.find(entry.first);
+      if (found == nullptr) {
         added.push_back(&entry);
         continue;
       }
       Values completedValues = found->second.orElse(entry.second);
-      if (!(completedValues == found->second)) completed.emplace_back(&*found, std::move(completedValues));
+      if (!(completedValues == found->second)) completed.emplace_back(found, std::move(completedValues));
     }
   }
 
@@ -120,11 +155,15 @@ struct MergeChanges {
 
 struct Overrides::Impl {
   explicit Impl(Map entries)
-      : entries(std::move(entries)), hash(hashOf(this->entries)), hasProperties(holdsDollar(this->entries)) {}
+      : entries(std::move(entries)),
+        index(this->entries),
+        hash(hashOf(this->entries)),
+        hasProperties(holdsDollar(this->entries)) {}
   Impl(Map entries, std::size_t hash, bool hasProperties)
-      : entries(std::move(entries)), hash(hash), hasProperties(hasProperties) {}
+      : entries(std::move(entries)), index(this->entries), hash(hash), hasProperties(hasProperties) {}
 
   const Map entries;
+  const EntryIndex index;
   // Asked for on every dependency built, so kept from the start.
   const std::size_t hash;
   const bool hasProperties;
@@ -163,7 +202,7 @@ struct Overrides::Impl {
 
   // This value completed by `right`; none when `right` changes nothing.
   std::optional<Overrides> mergedWith(const Impl& right) const {
-    const MergeChanges changes(entries, right.entries);
+    const MergeChanges changes(index, right.entries);
     if (changes.none()) return std::nullopt;
     const std::size_t mergedHash = changes.hashFrom(hash);
     if (auto live = instances().find(
@@ -199,13 +238,10 @@ const Overrides& Overrides::empty() {
   return empty;
 }
 
-Overrides Overrides::apply(const Map& entries) {
-  Map kept;
-  for (const auto& [key, values] : entries) {
-    if (!values.isEmpty()) kept.emplace(key, values);
-  }
-  if (kept.empty()) return empty();
-  return of(std::move(kept));
+Overrides Overrides::apply(Map entries) {
+  std::erase_if(entries, [](const auto& entry) { return entry.second.isEmpty(); });
+  if (entries.empty()) return empty();
+  return of(std::move(entries));
 }
 
 // Merging map by map gives what merging all at once does: each map only
@@ -248,10 +284,10 @@ Overrides Overrides::mergedWith(const Overrides& right) const {
 }
 
 const Overrides::Values* Overrides::get(const Key& key) const {
-  const auto found = impl_->entries.find(key);
-  return found != impl_->entries.end() ? &found->second : nullptr;
+  const Map::value_type* found = impl_->index.find(key);
+  return found != nullptr ? &found->second : nullptr;
 }
-bool Overrides::contains(const Key& key) const { return impl_->entries.count(key) != 0; }
+bool Overrides::contains(const Key& key) const { return impl_->index.find(key) != nullptr; }
 
 // Empty entries are never stored, so "every entry empty" means "no entries".
 bool Overrides::isEmpty() const { return impl_->entries.empty(); }
@@ -270,7 +306,7 @@ Overrides Overrides::filter(const std::function<bool(const Key&, const Values&)>
   for (const auto& entry : impl_->entries) {
     if (*keep++) kept.insert(kept.end(), entry);
   }
-  Overrides filtered = apply(kept);
+  Overrides filtered = apply(std::move(kept));
   std::lock_guard lock(impl_->filtersMutex);
   if (impl_->filters.size() < Impl::kMaxFilters) impl_->filters.try_emplace(std::move(accepted), filtered);
   return filtered;
@@ -282,16 +318,17 @@ Overrides Overrides::map(const std::function<std::pair<Key, Values>(const Key&, 
   for (const auto& [key, values] : impl_->entries) {
     std::pair<Key, Values> result = f(key, values);
     if (!changed) changed = !(result.first == key) || !(result.second == values);
-    mapped.insert_or_assign(std::move(result.first), std::move(result.second));
+    // Keys mostly map to themselves, so each goes in after the ones before.
+    mapped.insert_or_assign(mapped.end(), std::move(result.first), std::move(result.second));
   }
   if (!changed) return *this;
-  return apply(mapped);
+  return apply(std::move(mapped));
 }
 
 Overrides Overrides::mapMap(const std::function<std::optional<Map>(const Map&)>& f) const {
   std::optional<Map> replaced = f(impl_->entries);
   if (!replaced) return *this;
-  return apply(*replaced);
+  return apply(std::move(*replaced));
 }
 
 bool Overrides::hasProperties() const { return impl_->hasProperties; }

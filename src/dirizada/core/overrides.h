@@ -28,7 +28,7 @@ class Overrides {
 
   static const Overrides& empty();
   /// The map without its empty entries; `empty` when nothing is left.
-  static Overrides apply(const Map& entries);
+  static Overrides apply(Map entries);
   /// All merged, earlier ones winning field by field; the one non-empty
   /// argument comes back as itself.
   static Overrides add(const std::vector<Overrides>& overrides);

@@ -7,7 +7,6 @@
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
-#include "dirizada/core/resolution_merge.h"
 
 namespace dirizada::core {
 
@@ -17,33 +16,52 @@ using version::VersionConstraint;
 
 namespace {
 
+// The keys of `used` whose managed version the project's entries contradict:
+// an entry it uses states another version for the key, which the inherited
+// overrides leave unsettled.
+std::vector<const Key*> versionsStatedOtherwise(const std::vector<Project::Entry>& entries,
+                                                const std::function<bool(const Variant&)>& configurationUsed,
+                                                const Overrides& settled, const Overrides& used) {
+  std::vector<const Key*> keys;
+  for (const auto& [variant, dependency] : entries) {
+    const std::string& stated = dependency->versionConstraint().asString();
+    if (stated.empty()) continue;
+    const Key& key = dependency->depManagementKey();
+    const Values* managed = used.get(key);
+    if (managed == nullptr || managed->versionConstraint().asString() == stated || settled.contains(key)) continue;
+    if (!variant.isEmpty() && !configurationUsed(variant)) continue;
+    keys.push_back(&key);
+  }
+  return keys;
+}
+
 // The own management as the project's dependencies inherit it: no scope, not
 // optional, and no version where the project itself states a different one
 // for the key (unless managed versions are forced).
 Overrides passedDown(const Overrides& ownManagement, bool force,
                      const std::function<bool(const Variant&)>& configurationUsed,
-                     const std::map<Key, std::vector<std::string>>& statedVersions) {
+                     const std::vector<Project::Entry>& entries, const Overrides& settled) {
+  // A management names a few scopes over many entries: each is asked about once.
+  std::vector<std::pair<const Configuration*, bool>> asked;
   const Overrides used = ownManagement.filter([&](const Key&, const Values& values) {
-    return values.config().isEmpty() || configurationUsed(Variant::Configuration{values.config()});
+    const Configuration& config = values.config();
+    if (config.isEmpty()) return true;
+    for (const auto& [seen, isUsed] : asked) {
+      if (*seen == config) return isUsed;
+    }
+    const bool isUsed = configurationUsed(Variant::Configuration{config});
+    asked.emplace_back(&config, isUsed);
+    return isUsed;
   });
-  const auto statedOtherwise = [&](const Key& key, const Values& values) {
-    const auto stated = statedVersions.find(key);
-    if (force || stated == statedVersions.end()) return false;
-    const std::string& managed = values.versionConstraint().asString();
-    return std::any_of(stated->second.begin(), stated->second.end(),
-                       [&](const std::string& text) { return text != managed; });
-  };
-  const auto& entries = used.entries();
+  const std::vector<const Key*> statedOtherwise =
+      force ? std::vector<const Key*>{} : versionsStatedOtherwise(entries, configurationUsed, settled, used);
   // Mostly no version is stated otherwise: then every project of the same
   // management passes down the one instance kept with it.
-  if (std::none_of(entries.begin(), entries.end(),
-                   [&](const auto& entry) { return statedOtherwise(entry.first, entry.second); })) {
-    return used.asInherited();
-  }
+  if (statedOtherwise.empty()) return used.asInherited();
   return used.map([&](const Key& key, const Values& values) {
-    if (!statedOtherwise(key, values) || values.versionConstraint().asString().empty()) {
-      return std::pair(key, Overrides::inherited(values));
-    }
+    const bool stated = std::any_of(statedOtherwise.begin(), statedOtherwise.end(),
+                                    [&](const Key* statedKey) { return *statedKey == key; });
+    if (!stated || values.versionConstraint().asString().empty()) return std::pair(key, Overrides::inherited(values));
     return std::pair(
         key, Values(Configuration::empty, VersionConstraint::empty(), values.minimizedExclusions(), false, false));
   });
@@ -73,9 +91,9 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
     if (!dictForOverrides) {
       dictForOverrides.emplace();
       if (inheritedOverrides) {
-        const auto stated = versions(substituted, configurationUsed, *inheritedOverrides);
         dictForOverrides->emplace(
-            Overrides::add({*inheritedOverrides, passedDown(own, forceDepMgmtVersions, configurationUsed, stated)}));
+            Overrides::add({*inheritedOverrides, passedDown(own, forceDepMgmtVersions, configurationUsed, substituted,
+                                                            *inheritedOverrides)}));
       }
     }
     return *dictForOverrides;

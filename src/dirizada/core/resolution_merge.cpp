@@ -230,18 +230,4 @@ void IncrementalMerge::extend(std::size_t from) {
   last_ = std::move(result);
 }
 
-std::map<DependencyManagement::Key, std::vector<std::string>> versions(
-    const std::vector<Project::Entry>& entries, const std::function<bool(const Variant&)>& configurationUsed,
-    const Overrides& settled) {
-  std::map<DependencyManagement::Key, std::vector<std::string>> stated;
-  for (const auto& [variant, dependency] : entries) {
-    if (!variant.isEmpty() && !configurationUsed(variant)) continue;
-    const auto& key = dependency->depManagementKey();
-    const std::string& text = dependency->versionConstraint().asString();
-    if (text.empty() || settled.contains(key)) continue;
-    stated[key].push_back(text);
-  }
-  return stated;
-}
-
 }  // namespace dirizada::core

@@ -17,9 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "dirizada/core/dependency_management.h"
-#include "dirizada/core/overrides.h"
-#include "dirizada/core/project.h"
 #include "dirizada/util/pointer_index.h"
 #include "dirizada/version/constraint_reconciliation.h"
 #include "dirizada/version/version_constraint.h"
@@ -124,13 +121,5 @@ class IncrementalMerge {
 /// The module's strategy, or the default one when none is given.
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
                                                   const ReconciliationByModule& reconciliation);
-
-/// The non-empty version texts the entries state per management key, in
-/// entry order, for the entries whose variant is empty or passes
-/// `configurationUsed`; keys held by `settled` and keys without any stated
-/// version have no entry.
-std::map<DependencyManagement::Key, std::vector<std::string>> versions(
-    const std::vector<Project::Entry>& entries, const std::function<bool(const Variant&)>& configurationUsed,
-    const Overrides& settled);
 
 }  // namespace dirizada::core

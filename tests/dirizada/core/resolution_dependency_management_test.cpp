@@ -54,12 +54,12 @@ Project::Entry managed(const Project::Entry& declared, const Overrides& own,
   return {std::move(variant), std::move(draft).build()};
 }
 
-// The dependency the entry at `index` is built as.
 std::optional<Values> found(const Overrides& overrides, const Key& key) {
   const Values* values = overrides.get(key);
   return values != nullptr ? std::optional(*values) : std::nullopt;
 }
 
+// The dependency the entry at `index` is built as.
 std::shared_ptr<const Dependency> built(std::vector<DraftEntry> entries, std::size_t index) {
   return std::move(entries.at(index).second).build();
 }
@@ -167,6 +167,57 @@ TEST(DepsWithDependencyManagement0, APassedDownVersionIsDroppedWhereTheProjectSt
   const auto forced =
       built(depsWithDependencyManagement0(declared, {}, Overrides::empty(), own, true, kAllUsed), 1)->overrides();
   EXPECT_EQ(found(forced, key("org", "lib")), values("", "2.0", excluding("x")));
+}
+
+// Management entries pass down only where the project uses their scope, each
+// scope decided on its own.
+TEST(DepsWithDependencyManagement0, OnlyManagementOfUsedScopesIsPassedDown) {
+  const Overrides own = Overrides::apply({{key("org", "a"), values("compile", "1")},
+                                          {key("org", "b"), values("test", "2")},
+                                          {key("org", "c"), values("compile", "3")},
+                                          {key("org", "d"), values("", "4")},
+                                          {key("org", "e"), values("test", "5")}});
+  const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
+  const auto passed = built(depsWithDependencyManagement0({entry("", dependency("app", ""))}, {}, Overrides::empty(),
+                                                          own, false, usesCompile),
+                            0)
+                          ->overrides();
+  EXPECT_EQ(passed.entries(), (DependencyManagement::Map{{key("org", "a"), values("", "1")},
+                                                         {key("org", "c"), values("", "3")},
+                                                         {key("org", "d"), values("", "4")}}));
+}
+
+// Only an entry the project uses, stating another version for a key the
+// inherited overrides leave open, drops the managed version passed down.
+TEST(DepsWithDependencyManagement0, WhichStatedVersionsDropAPassedDownOne) {
+  const Overrides own = Overrides::apply({{key("org", "lib"), values("", "2.0", excluding("x"))}});
+  const Overrides settling = Overrides::apply({{key("org", "lib"), values("", "", excluding("y"))}});
+  const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
+  const struct {
+    const char* name;
+    std::vector<Project::Entry> declared;
+    Overrides inherited;
+    std::string passedVersion;
+  } cases[] = {
+      {"another version", {entry("", dependency("lib", "1.0"))}, Overrides::empty(), ""},
+      {"another version in a used scope", {entry("compile", dependency("lib", "1.0"))}, Overrides::empty(), ""},
+      {"the managed version", {entry("", dependency("lib", "2.0"))}, Overrides::empty(), "2.0"},
+      {"no version", {entry("", dependency("lib", ""))}, Overrides::empty(), "2.0"},
+      {"another version in an unused scope", {entry("test", dependency("lib", "1.0"))}, Overrides::empty(), "2.0"},
+      {"the managed version and another",
+       {entry("", dependency("lib", "2.0")), entry("", dependency("lib", "1.0"))},
+       Overrides::empty(),
+       ""},
+      {"a key the inherited overrides settle", {entry("", dependency("lib", "1.0"))}, settling, "2.0"},
+      {"another version for another key", {entry("", dependency("other", "1.0"))}, Overrides::empty(), "2.0"},
+  };
+  for (const auto& c : cases) {
+    const auto passed =
+        built(depsWithDependencyManagement0(c.declared, {}, c.inherited, own, false, usesCompile), 0)->overrides();
+    const auto lib = found(passed, key("org", "lib"));
+    ASSERT_TRUE(lib) << c.name;
+    EXPECT_EQ(lib->versionConstraint().asString(), c.passedVersion) << c.name;
+  }
 }
 
 // An entry travels down unchanged, its global flag included, unless it must

@@ -214,24 +214,5 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   }
 }
 
-TEST(StatedVersions, PerKeySkippingSettledKeysAndUnusedConfigurations) {
-  const auto entry = [](std::string config, std::string name, std::string version) {
-    return Project::Entry{Variant::Configuration{Configuration(std::move(config))},
-                          dependency(module("org", std::move(name)), std::move(version))};
-  };
-  const std::vector<Project::Entry> entries = {
-      entry("", "lib", "1.0"),     entry("compile", "lib", ""), entry("compile", "lib", "2.0"),
-      entry("test", "lib", "9.0"), entry("", "none", ""),       entry("", "settled", "1.0"),
-  };
-  const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
-  const Overrides settled =
-      Overrides::apply({{Key(Organization("org"), ModuleName("settled"), Type::jar, Classifier("")),
-                         Values(Configuration(""), constraint("5"), MinimizedExclusions::zero(), false)}});
-  const auto stated = versions(entries, usesCompile, settled);
-  ASSERT_EQ(stated.size(), 1u);
-  EXPECT_EQ(stated.begin()->first, Key(Organization("org"), ModuleName("lib"), Type::jar, Classifier("")));
-  EXPECT_EQ(stated.begin()->second, (std::vector<std::string>{"1.0", "2.0"}));
-}
-
 }  // namespace
 }  // namespace dirizada::core
