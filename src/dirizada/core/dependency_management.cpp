@@ -12,32 +12,31 @@ using util::RecordHash;
 using Key = DependencyManagement::Key;
 using Values = DependencyManagement::Values;
 
-Key::Key(Organization organization, ModuleName name, Type type, Classifier classifier)
-    : organization_(std::move(organization)),
-      name_(std::move(name)),
-      type_(std::move(type)),
-      classifier_(std::move(classifier)),
-      hashCode_(RecordHash("Key")
-                    .text(organization_.value())
-                    .text(name_.value())
-                    .text(type_.value())
-                    .text(classifier_.value())
-                    .result()) {}
+Key::Key(Organization organization, ModuleName name, Type type, Classifier classifier) {
+  const std::int32_t hashCode = RecordHash("Key")
+                                    .text(organization.value())
+                                    .text(name.value())
+                                    .text(type.value())
+                                    .text(classifier.value())
+                                    .result();
+  parts_ = std::make_shared<const Parts>(
+      Parts{std::move(organization), std::move(name), std::move(type), std::move(classifier), hashCode});
+}
 
 Key Key::map(const TextFunction& f) const {
-  std::string organization = f(organization_.value());
-  std::string name = f(name_.value());
-  std::string type = f(type_.value());
-  std::string classifier = f(classifier_.value());
-  if (organization == organization_.value() && name == name_.value() && type == type_.value() &&
-      classifier == classifier_.value()) {
+  std::string organization = f(parts_->organization.value());
+  std::string name = f(parts_->name.value());
+  std::string type = f(parts_->type.value());
+  std::string classifier = f(parts_->classifier.value());
+  if (organization == parts_->organization.value() && name == parts_->name.value() && type == parts_->type.value() &&
+      classifier == parts_->classifier.value()) {
     return *this;
   }
   return Key(Organization(std::move(organization)), ModuleName(std::move(name)), Type(std::move(type)),
              Classifier(std::move(classifier)));
 }
 
-std::shared_ptr<const Module> Key::fakeModule() const { return Module::apply(organization_, name_); }
+std::shared_ptr<const Module> Key::fakeModule() const { return Module::apply(parts_->organization, parts_->name); }
 
 std::string Key::toString() const {
   return "Key(" + organization().toString() + ", " + name().toString() + ", " + type().toString() + ", " +

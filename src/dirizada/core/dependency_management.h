@@ -33,34 +33,46 @@ class DependencyManagement {
    public:
     Key(Organization organization, ModuleName name, Type type, Classifier classifier);
 
-    const Organization& organization() const { return organization_; }
-    const ModuleName& name() const { return name_; }
-    const Type& type() const { return type_; }
-    const Classifier& classifier() const { return classifier_; }
+    const Organization& organization() const { return parts_->organization; }
+    const ModuleName& name() const { return parts_->name; }
+    const Type& type() const { return parts_->type; }
+    const Classifier& classifier() const { return parts_->classifier; }
 
     /// `f` applied to the organization, name, type and classifier texts.
     Key map(const TextFunction& f) const;
     /// The interned module of the key's organization and name, no attributes.
     std::shared_ptr<const Module> fakeModule() const;
 
-    std::int32_t hashCode() const { return hashCode_; }
+    std::int32_t hashCode() const { return parts_->hashCode; }
     /// "Key(Organization(org), ModuleName(lib), Type(jar), Classifier())".
     std::string toString() const;
-    bool operator==(const Key& other) const { return hashCode_ == other.hashCode_ && texts() == other.texts(); }
+    bool operator==(const Key& other) const {
+      return parts_ == other.parts_ || (hashCode() == other.hashCode() && texts() == other.texts());
+    }
     /// An order for ordered maps only: by the four texts' bytes.
-    std::strong_ordering operator<=>(const Key& other) const { return texts() <=> other.texts(); }
+    std::strong_ordering operator<=>(const Key& other) const {
+      return parts_ == other.parts_ ? std::strong_ordering::equal : texts() <=> other.texts();
+    }
 
    private:
+    struct Parts {
+      Organization organization;
+      ModuleName name;
+      Type type;
+      Classifier classifier;
+      // Keys are hashed far more often than built: management maps are
+      // merged and compared for every dependency a resolution passes them to.
+      std::int32_t hashCode;
+    };
     using Texts = std::tuple<const std::string&, const std::string&, const std::string&, const std::string&>;
-    Texts texts() const { return std::tie(organization_.value(), name_.value(), type_.value(), classifier_.value()); }
+    Texts texts() const {
+      return std::tie(parts_->organization.value(), parts_->name.value(), parts_->type.value(),
+                      parts_->classifier.value());
+    }
 
-    Organization organization_;
-    ModuleName name_;
-    Type type_;
-    Classifier classifier_;
-    // Keys are hashed far more often than built: management maps are
-    // merged and compared for every dependency a resolution passes them to.
-    std::int32_t hashCode_;
+    // Shared by the copies: every management map built holds copies of the
+    // keys it was built from.
+    std::shared_ptr<const Parts> parts_;
   };
 
   class Values {

@@ -293,10 +293,16 @@ bool Overrides::contains(const Key& key) const { return impl_->index.find(key) !
 bool Overrides::isEmpty() const { return impl_->entries.empty(); }
 
 Overrides Overrides::filter(const std::function<bool(const Key&, const Values&)>& accept) const {
+  // Most filters keep every entry: the mask starts at the first one dropped.
   std::vector<bool> accepted;
-  accepted.reserve(impl_->entries.size());
-  for (const auto& [key, values] : impl_->entries) accepted.push_back(accept(key, values));
-  if (std::find(accepted.begin(), accepted.end(), false) == accepted.end()) return *this;
+  std::size_t seen = 0;
+  for (const auto& [key, values] : impl_->entries) {
+    const bool kept = accept(key, values);
+    if (!kept && accepted.empty()) accepted.assign(seen, true);
+    if (!kept || !accepted.empty()) accepted.push_back(kept);
+    ++seen;
+  }
+  if (accepted.empty()) return *this;
   {
     std::lock_guard lock(impl_->filtersMutex);
     if (const auto found = impl_->filters.find(accepted); found != impl_->filters.end()) return found->second;
