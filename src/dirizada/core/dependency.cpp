@@ -211,8 +211,12 @@ const Dependency* Dependency::clearVersionInstance() const {
 const DependencyManagement::Key& Dependency::depManagementKey() const {
   platform::callOnce(depManagementKeyOnce_, [this] {
     const Publication& publication = *fields_.publication;
-    depManagementKey_.emplace(fields_.module->organization(), fields_.module->name(),
-                              publication.type().isEmpty() ? Type::jar : publication.type(), publication.classifier());
+    const Type& type = publication.type().isEmpty() ? Type::jar : publication.type();
+    if (type == Type::jar && publication.classifier().isEmpty()) {
+      depManagementKey_.emplace(fields_.module->jarManagementKey());
+    } else {
+      depManagementKey_.emplace(fields_.module->organization(), fields_.module->name(), type, publication.classifier());
+    }
   });
   return *depManagementKey_;
 }

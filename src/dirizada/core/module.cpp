@@ -92,6 +92,12 @@ std::shared_ptr<const Module> Module::trim() const {
                ModuleName(std::string(platform::trim(name_.value()))), attributes_);
 }
 
+const DependencyManagement::Key& Module::jarManagementKey() const {
+  platform::callOnce(jarManagementKeyOnce_,
+                     [this] { jarManagementKey_.emplace(organization_, name_, Type::jar, Classifier::empty); });
+  return *jarManagementKey_;
+}
+
 bool Module::operator==(const Module& other) const {
   return this == &other ||
          (organization_ == other.organization_ && name_ == other.name_ && attributes_ == other.attributes_);

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dirizada/core/coordinates.h"
+#include "dirizada/core/dependency_management.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -50,6 +53,10 @@ class Module {
   /// organization, then name, then nameWithAttributes, each in UTF-16 order.
   bool listedBefore(const Module& other) const;
 
+  /// The management key of this module's jar without classifier, the key
+  /// of most dependencies on it (built once).
+  const DependencyManagement::Key& jarManagementKey() const;
+
   std::size_t hash() const { return hash_; }
   bool operator==(const Module& other) const;
 
@@ -61,6 +68,8 @@ class Module {
   // computed when the module is built rather than on first request.
   std::size_t hash_;
   bool hasProperties_;
+  mutable platform::OnceFlag jarManagementKeyOnce_;
+  mutable std::optional<DependencyManagement::Key> jarManagementKey_;
 };
 
 }  // namespace dirizada::core
