@@ -97,14 +97,29 @@ PropertyDictionary::PropertyDictionary(std::initializer_list<Project::Property> 
     : PropertyDictionary(PropertyList(properties)) {}
 
 PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answering)
-    : pairs_(std::move(properties)), answering_(answering), previous_(pairs_.size()) {
-  if (pairs_.empty()) return;
+    : PropertyDictionary({}, std::move(properties), std::nullopt, answering) {}
+
+PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates, Answering answering)
+    : PropertyDictionary({}, std::move(properties), std::move(coordinates), answering) {}
+
+PropertyDictionary::PropertyDictionary(const std::vector<const PropertyList*>& layers, PropertyList owned,
+                                       std::optional<ProjectCoordinates> coordinates, Answering answering)
+    : owned_(std::move(owned)), answering_(answering), coordinates_(std::move(coordinates)) {
+  std::size_t count = owned_.size();
+  for (const PropertyList* layer : layers) count += layer->size();
+  if (count == 0) return;
+  pairs_.reserve(count);
+  for (const PropertyList* layer : layers) {
+    for (const Project::Property& pair : *layer) pairs_.push_back(&pair);
+  }
+  for (const Project::Property& pair : owned_) pairs_.push_back(&pair);
+  previous_.resize(count);
   // At most half the slots taken keeps the probes short.
   std::size_t slots = 8;
-  while (slots < 2 * pairs_.size()) slots *= 2;
+  while (slots < 2 * count) slots *= 2;
   lastOf_.assign(slots, 0);
-  for (std::size_t at = 0; at < pairs_.size(); ++at) {
-    std::size_t& slot = lastOf_[slotOf(pairs_[at].first)];
+  for (std::size_t at = 0; at < count; ++at) {
+    std::size_t& slot = lastOf_[slotOf(name(at))];
     previous_[at] = slot;
     slot = at + 1;
   }
@@ -113,20 +128,34 @@ PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answer
 std::size_t PropertyDictionary::slotOf(std::string_view name) const {
   const std::size_t mask = lastOf_.size() - 1;
   std::size_t slot = std::hash<std::string_view>()(name) & mask;
-  while (lastOf_[slot] != 0 && pairs_[lastOf_[slot] - 1].first != name) slot = (slot + 1) & mask;
+  while (lastOf_[slot] != 0 && this->name(lastOf_[slot] - 1) != name) slot = (slot + 1) & mask;
   return slot;
 }
 
-PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates, Answering answering)
-    : PropertyDictionary(std::move(properties), answering) {
-  coordinates_.emplace(std::move(coordinates));
+const std::string& PropertyDictionary::value(std::size_t at) const {
+  if (!changed_.empty() && changed_[at]) return *changed_[at];
+  return pairs_[at]->second;
+}
+
+void PropertyDictionary::setValue(std::size_t at, std::string value) {
+  if (changed_.empty()) changed_.resize(pairs_.size());
+  changed_[at] = std::move(value);
 }
 
 PropertyList PropertyDictionary::takePairs() && {
-  lastOf_.clear();
-  previous_.clear();
-  coordinates_.reset();
-  return std::move(pairs_);
+  PropertyList taken;
+  // Only pairs of its own: they are taken along.
+  if (owned_.size() == pairs_.size()) {
+    taken = std::move(owned_);
+  } else {
+    taken.reserve(pairs_.size());
+    for (const Project::Property* pair : pairs_) taken.push_back(*pair);
+  }
+  for (std::size_t at = 0; at < changed_.size(); ++at) {
+    if (changed_[at]) taken[at].second = std::move(*changed_[at]);
+  }
+  *this = PropertyDictionary();
+  return taken;
 }
 
 PropertyDictionary PropertyDictionary::answeringEveryPair() && {
@@ -141,8 +170,8 @@ const std::string* PropertyDictionary::find(std::string_view name) const {
   if (lastOf_.empty()) return nullptr;
   // The last pair of the name that answers.
   for (std::size_t at = lastOf_[slotOf(name)]; at != 0; at = previous_[at - 1]) {
-    const std::string& value = pairs_[at - 1].second;
-    if (answering_ == Answering::kEveryPair || !hasProps(value)) return &value;
+    const std::string& found = value(at - 1);
+    if (answering_ == Answering::kEveryPair || !hasProps(found)) return &found;
   }
   return nullptr;
 }

@@ -59,7 +59,9 @@ class ProjectCoordinates {
 };
 
 /// Names and their values as substitution looks them up: of the pairs it is
-/// made of, the last one of a name wins.
+/// made of, the last one of a name wins. The pairs of lists it is given as
+/// layers are read where they stand, so those lists must outlive it
+/// unchanged; values it is given later are its own.
 class PropertyDictionary {
  public:
   /// Which pairs the dictionary answers from.
@@ -72,15 +74,24 @@ class PropertyDictionary {
   /// reference: the coordinates answer their names, the pairs the others.
   PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates,
                      Answering answering = Answering::kEveryPair);
+  /// The pairs of the layers in order, then `owned`, then the coordinates'
+  /// when given.
+  PropertyDictionary(const std::vector<const PropertyList*>& layers, PropertyList owned,
+                     std::optional<ProjectCoordinates> coordinates, Answering answering);
+  // The positions point into the pairs it owns, whose storage a move keeps.
+  PropertyDictionary(PropertyDictionary&&) noexcept = default;
+  PropertyDictionary& operator=(PropertyDictionary&&) noexcept = default;
 
   /// The value of the name, or null.
   const std::string* find(std::string_view name) const;
-  /// The pairs it was made of, in their order, those that lost included.
-  const PropertyList& pairs() const { return pairs_; }
-  /// Gives the pair at `at`, a position in `pairs()`, another value; the
-  /// answers follow it.
-  void setValue(std::size_t at, std::string value) { pairs_[at].second = std::move(value); }
-  /// The pairs back, leaving the dictionary empty.
+  /// How many pairs it was made of, those that lost included.
+  std::size_t size() const { return pairs_.size(); }
+  /// The name and value of the pair at a position, in the order of the pairs.
+  const std::string& name(std::size_t at) const { return pairs_[at]->first; }
+  const std::string& value(std::size_t at) const;
+  /// Gives the pair at `at` another value; the answers follow it.
+  void setValue(std::size_t at, std::string value);
+  /// The pairs with their current values, leaving the dictionary empty.
   PropertyList takePairs() &&;
   /// The same pairs, answering from every one of them.
   PropertyDictionary answeringEveryPair() &&;
@@ -89,7 +100,11 @@ class PropertyDictionary {
   /// The slot holding the name, or the free one it would take.
   std::size_t slotOf(std::string_view name) const;
 
-  PropertyList pairs_;
+  PropertyList owned_;
+  // Each pair, in a layer or in `owned_`, in order.
+  std::vector<const Project::Property*> pairs_;
+  // The values given by `setValue`, by position; empty before the first.
+  std::vector<std::optional<std::string>> changed_;
   Answering answering_ = Answering::kEveryPair;
   // The names hashed into open slots, each holding the position of a name's
   // last pair plus one (0 for a free slot); a hash rather than a sort, as

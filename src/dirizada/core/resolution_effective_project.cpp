@@ -13,9 +13,12 @@
 namespace dirizada::core {
 
 struct Resolution::Prelude {
+  /// The parents found, nearest first.
+  std::vector<std::shared_ptr<const Project>> parents;
   std::vector<Profile> profiles;
   /// The project's properties followed by its active profiles'.
   PropertyList ownProperties;
+  /// Reads the parents' properties and `ownProperties` in place.
   PropertyDictionary dictionary;
 };
 
@@ -56,7 +59,7 @@ ProjectLookup Resolution::projectLookup() const {
 Resolution::Prelude Resolution::prelude(const Project& project) const {
   // Farthest ancestor first, so that a nearer one's value of a name wins, as
   // it does in the final dependencies of a project.
-  const std::vector<std::shared_ptr<const Project>> chain = parents(project, projectLookup())->toVector();
+  std::vector<std::shared_ptr<const Project>> chain = parents(project, projectLookup())->toVector();
   std::vector<const PropertyList*> layers;
   for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) layers.push_back(&(*parent)->properties());
   // Only profile activation reads the dictionary of the project without
@@ -75,7 +78,7 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
   for (const Profile& profile : profiles) own.insert(own.end(), profile.properties.begin(), profile.properties.end());
   layers.push_back(&own);
   PropertyDictionary dictionary = projectDictionary(project, layers);
-  return Prelude{std::move(profiles), std::move(own), std::move(dictionary)};
+  return Prelude{std::move(chain), std::move(profiles), std::move(own), std::move(dictionary)};
 }
 
 Project Resolution::withDependencyManagement(const Project& project) const {

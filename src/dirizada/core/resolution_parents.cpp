@@ -7,8 +7,13 @@ namespace dirizada::core {
 
 namespace {
 
-ParentChain::Seen::value_type keyOf(const std::shared_ptr<const Module>& module, const version::Version& version) {
-  return {module, version.repr()};
+// Whether the reference names a project met on the way up: its module and
+// version text.
+bool wasMet(const ParentChain::Met* met, const Project::Parent& reference) {
+  for (; met != nullptr; met = met->before.get()) {
+    if (met->module == reference.first && met->version.repr() == reference.second.repr()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -18,28 +23,31 @@ ModuleVersion parentKey(const Project::Parent& parent) {
 }
 
 ParentChain::ParentChain(BuildToken, std::shared_ptr<const Project> head, std::optional<Project::Parent> notFound,
-                         ProjectLookup lookup, Seen seen)
-    : head_(std::move(head)), notFound_(std::move(notFound)), lookup_(std::move(lookup)), seen_(std::move(seen)) {}
+                         std::shared_ptr<const ProjectLookup> lookup, std::shared_ptr<const Met> met)
+    : head_(std::move(head)), notFound_(std::move(notFound)), lookup_(std::move(lookup)), met_(std::move(met)) {}
 
 std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, ProjectLookup lookup) {
-  return above(project, std::move(lookup), {keyOf(project.module(), project.version0())});
+  return above(project, std::make_shared<const ProjectLookup>(std::move(lookup)),
+               std::make_shared<const Met>(Met{project.module(), project.version0(), nullptr}));
 }
 
-std::shared_ptr<const ParentChain> ParentChain::above(const Project& project, ProjectLookup lookup, Seen seen) {
+std::shared_ptr<const ParentChain> ParentChain::above(const Project& project,
+                                                      std::shared_ptr<const ProjectLookup> lookup,
+                                                      std::shared_ptr<const Met> met) {
   std::shared_ptr<const Project> parent;
   std::optional<Project::Parent> notFound;
-  if (const auto& reference = project.parent0();
-      reference && seen.insert(keyOf(reference->first, reference->second)).second) {
+  if (const auto& reference = project.parent0(); reference && !wasMet(met.get(), *reference)) {
+    met = std::make_shared<const Met>(Met{reference->first, reference->second, std::move(met)});
     const ModuleVersion key = parentKey(*reference);
-    parent = lookup(key.first, key.second);
+    parent = (*lookup)(key.first, key.second);
     if (!parent) notFound = reference;
   }
   return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), std::move(notFound), std::move(lookup),
-                                             std::move(seen));
+                                             std::move(met));
 }
 
 const std::shared_ptr<const ParentChain>& ParentChain::tail() const {
-  platform::callOnce(tailOnce_, [this] { tail_ = above(*head_, lookup_, seen_); });
+  platform::callOnce(tailOnce_, [this] { tail_ = above(*head_, lookup_, met_); });
   return tail_;
 }
 

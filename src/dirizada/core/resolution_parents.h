@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,9 +43,15 @@ class ParentChain {
   /// Looks up the project's own parent at once.
   static std::shared_ptr<const ParentChain> of(const Project& project, ProjectLookup lookup);
 
-  using Seen = std::set<std::pair<std::shared_ptr<const Module>, std::string>>;
+  /// A project or parent reference met on the way up, and those met before
+  /// it: shared by the links, each adding its own.
+  struct Met {
+    std::shared_ptr<const Module> module;
+    version::Version version;
+    std::shared_ptr<const Met> before;
+  };
   ParentChain(BuildToken, std::shared_ptr<const Project> head, std::optional<Project::Parent> notFound,
-              ProjectLookup lookup, Seen seen);
+              std::shared_ptr<const ProjectLookup> lookup, std::shared_ptr<const Met> met);
 
   bool isEmpty() const { return !head_; }
   /// The nearest parent; only on a non-empty chain.
@@ -60,12 +65,14 @@ class ParentChain {
   const std::optional<Project::Parent>& notFound() const { return notFound_; }
 
  private:
-  static std::shared_ptr<const ParentChain> above(const Project& project, ProjectLookup lookup, Seen seen);
+  static std::shared_ptr<const ParentChain> above(const Project& project, std::shared_ptr<const ProjectLookup> lookup,
+                                                  std::shared_ptr<const Met> met);
 
   std::shared_ptr<const Project> head_;
   std::optional<Project::Parent> notFound_;
-  ProjectLookup lookup_;
-  Seen seen_;
+  // Shared by every link, so reaching a parent copies neither.
+  std::shared_ptr<const ProjectLookup> lookup_;
+  std::shared_ptr<const Met> met_;
   mutable platform::OnceFlag tailOnce_;
   mutable std::shared_ptr<const ParentChain> tail_;
 };

@@ -24,37 +24,30 @@ bool containsDollar(const std::string& text) { return text.find('$') != std::str
   throw platform::Failure("java.lang.IllegalArgumentException", "Property expansion stopped: " + why);
 }
 
-// The passes of `substitute` over the list, ending with the dictionary of
-// what they leave. `copies`, when given, says for each pair how many pairs
-// it stands for: the growth bound counts every copy that was left out.
-// `coordinates`, when given, stand for pairs after the list that hold no
-// reference.
-PropertyDictionary expandedDictionary(PropertyList properties, const std::vector<std::size_t>& copies = {},
-                                      std::optional<ProjectCoordinates> coordinates = std::nullopt) {
+// The passes of `substitute` over the dictionary's pairs, ending with the
+// dictionary of what they leave; it answers from the values without
+// reference the pass started with. `copies`, when given, says for each pair
+// how many pairs it stands for: the growth bound counts every copy that was
+// left out.
+PropertyDictionary expandedDictionary(PropertyDictionary current, const std::vector<std::size_t>& copies = {}) {
   const auto copiesOf = [&](std::size_t at) { return copies.empty() ? 1 : copies[at]; };
-  const auto lengthOf = [&](std::size_t at, const std::string& name, const std::string& value) {
-    return copiesOf(at) * (name.size() + value.size());
+  const auto lengthOf = [&](std::size_t at, const std::string& value) {
+    return copiesOf(at) * (current.name(at).size() + value.size());
   };
   // Only values holding a "$" can change, and a value without one never
   // gains one: passes visit those left, the others count as they stand.
   std::vector<std::size_t> withDollar;
   std::size_t inputLength = 0;
   std::size_t unchangingLength = 0;
-  for (std::size_t at = 0; at < properties.size(); ++at) {
-    const auto& [name, value] = properties[at];
-    inputLength += lengthOf(at, name, value);
+  for (std::size_t at = 0; at < current.size(); ++at) {
+    const std::string& value = current.value(at);
+    inputLength += lengthOf(at, value);
     if (containsDollar(value)) {
       withDollar.push_back(at);
     } else {
-      unchangingLength += lengthOf(at, name, value);
+      unchangingLength += lengthOf(at, value);
     }
   }
-  // Expansion changes values, never names: one dictionary serves every
-  // pass, each answering from the values the pass started with.
-  constexpr auto kAnswering = PropertyDictionary::Answering::kPairsWithoutReference;
-  PropertyDictionary current = coordinates
-                                   ? PropertyDictionary(std::move(properties), std::move(*coordinates), kAnswering)
-                                   : PropertyDictionary(std::move(properties), kAnswering);
   for (std::size_t pass = 0;; ++pass) {
     if (pass == kMaxSubstitutionPasses) {
       failExpansion("more than " + std::to_string(kMaxSubstitutionPasses) + " passes");
@@ -63,16 +56,16 @@ PropertyDictionary expandedDictionary(PropertyList properties, const std::vector
     std::vector<std::size_t> stillWithDollar;
     std::size_t length = unchangingLength;
     for (const std::size_t at : withDollar) {
-      const auto& [name, value] = current.pairs()[at];
+      const std::string& value = current.value(at);
       std::string expanded = substituteProps(value, current, false);
-      length += lengthOf(at, name, expanded);
+      length += lengthOf(at, expanded);
       if (length > inputLength + kMaxPropertiesGrowth) {
         failExpansion("the properties grow by more than " + std::to_string(kMaxPropertiesGrowth) + " characters");
       }
       if (containsDollar(expanded)) {
         stillWithDollar.push_back(at);
       } else {
-        unchangingLength += lengthOf(at, name, expanded);
+        unchangingLength += lengthOf(at, expanded);
       }
       if (expanded != value) expansions.emplace_back(at, std::move(expanded));
     }
@@ -93,20 +86,33 @@ PropertyList withStatics(const Project& project, PropertyList declared) {
   return declared;
 }
 
-PropertyDictionary dictionaryOf(const Project& project, PropertyList declared, std::vector<std::size_t> copies) {
+// The dictionary of the layers' pairs followed by `owned`, expanded, as
+// `projectDictionary` makes it.
+PropertyDictionary dictionaryOf(const Project& project, const std::vector<const PropertyList*>& layers,
+                                PropertyList owned, std::vector<std::size_t> copies) {
   ProjectCoordinates coordinates(project);
+  const auto anyHasProps = [](const PropertyList& pairs) {
+    return std::any_of(pairs.begin(), pairs.end(), [](const auto& property) { return hasProps(property.second); });
+  };
   // Nothing to expand, as for most projects: the coordinates answer their
   // names themselves, since their pairs would come last.
   const bool coordinatesHaveProps = coordinates.hasProps();
   const bool anyReference =
-      coordinatesHaveProps ||
-      std::any_of(declared.begin(), declared.end(), [](const auto& property) { return hasProps(property.second); });
-  if (!anyReference) return PropertyDictionary(std::move(declared), std::move(coordinates));
+      coordinatesHaveProps || anyHasProps(owned) ||
+      std::any_of(layers.begin(), layers.end(), [&](const PropertyList* layer) { return anyHasProps(*layer); });
+  if (!anyReference) {
+    return PropertyDictionary(layers, std::move(owned), std::move(coordinates),
+                              PropertyDictionary::Answering::kEveryPair);
+  }
+  constexpr auto kAnswering = PropertyDictionary::Answering::kPairsWithoutReference;
   // Coordinates without a reference never change: they answer as their
   // pairs would, and their length counts alike on both sides of the
   // growth bound.
-  if (!coordinatesHaveProps) return expandedDictionary(std::move(declared), copies, std::move(coordinates));
-  PropertyList all = withStatics(project, std::move(declared));
+  if (!coordinatesHaveProps) {
+    return expandedDictionary(PropertyDictionary(layers, std::move(owned), std::move(coordinates), kAnswering), copies);
+  }
+  owned = withStatics(project, std::move(owned));
+  PropertyDictionary all(layers, std::move(owned), std::nullopt, kAnswering);
   if (!copies.empty()) copies.resize(all.size(), 1);
   return expandedDictionary(std::move(all), copies);
 }
@@ -147,7 +153,9 @@ PropertyList substitute(PropertyList properties) {
   const bool anyReference =
       std::any_of(properties.begin(), properties.end(), [](const auto& property) { return hasProps(property.second); });
   if (!anyReference) return properties;
-  return expandedDictionary(std::move(properties)).takePairs();
+  return expandedDictionary(
+             PropertyDictionary(std::move(properties), PropertyDictionary::Answering::kPairsWithoutReference))
+      .takePairs();
 }
 
 PropertyList staticProjectProperties(const Project& project) { return ProjectCoordinates(project).toList(); }
@@ -159,11 +167,11 @@ PropertyList projectProperties(const Project& project, PropertyList declared) {
 }
 
 PropertyDictionary projectDictionary(const Project& project) {
-  return projectDictionary(project, project.properties());
+  return dictionaryOf(project, {&project.properties()}, {}, {});
 }
 
 PropertyDictionary projectDictionary(const Project& project, PropertyList declared) {
-  return dictionaryOf(project, std::move(declared), {});
+  return dictionaryOf(project, {}, std::move(declared), {});
 }
 
 PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers) {
@@ -172,30 +180,26 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
   // has an equal one that expands alike and wins.
   std::vector<std::size_t> readIn(layers.size());
   bool anyLeftOut = false;
-  std::size_t joinedSize = 0;
   for (std::size_t layer = layers.size(); layer-- > 0;) {
     std::size_t later = layer + 1;
     while (later < layers.size() && !beginsWith(*layers[later], *layers[layer])) ++later;
     readIn[layer] = later < layers.size() ? readIn[later] : layer;
     anyLeftOut = anyLeftOut || readIn[layer] != layer;
-    if (readIn[layer] == layer) joinedSize += layers[layer]->size();
   }
-  PropertyList joined;
-  joined.reserve(joinedSize);
+  std::vector<const PropertyList*> read;
   std::vector<std::size_t> copies;
   for (std::size_t layer = 0; layer < layers.size(); ++layer) {
     if (readIn[layer] != layer) continue;
-    const PropertyList& pairs = *layers[layer];
-    joined.insert(joined.end(), pairs.begin(), pairs.end());
+    read.push_back(layers[layer]);
     if (!anyLeftOut) continue;
     const std::size_t first = copies.size();
-    copies.resize(first + pairs.size(), 1);
+    copies.resize(first + layers[layer]->size(), 1);
     for (std::size_t leftOut = 0; leftOut < layer; ++leftOut) {
       if (readIn[leftOut] != layer) continue;
       for (std::size_t at = 0; at < layers[leftOut]->size(); ++at) ++copies[first + at];
     }
   }
-  return dictionaryOf(project, std::move(joined), std::move(copies));
+  return dictionaryOf(project, read, {}, std::move(copies));
 }
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {

@@ -47,12 +47,14 @@ PropertyList projectProperties(const Project& project);
 PropertyList projectProperties(const Project& project, PropertyList declared);
 /// The dictionary of `projectProperties(project, declared)`.
 PropertyDictionary projectDictionary(const Project& project, PropertyList declared);
-/// The dictionary of the layers' pairs joined in order, as the one above.
-/// A layer a later one begins with is read once: a completed project's
-/// properties begin with its parents', and the later copy of a pair expands
-/// alike and wins. The growth bound still counts every copy.
+/// The dictionary of the layers' pairs joined in order, as the one above,
+/// reading the layers in place. A layer a later one begins with is read
+/// once: a completed project's properties begin with its parents', and the
+/// later copy of a pair expands alike and wins. The growth bound still
+/// counts every copy.
 PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers);
-/// The dictionary of `projectProperties(project)`.
+/// The dictionary of `projectProperties(project)`, reading the project's
+/// properties in place.
 PropertyDictionary projectDictionary(const Project& project);
 
 /// The declared dependency and its variant with references expanded (the

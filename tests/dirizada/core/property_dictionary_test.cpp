@@ -58,6 +58,22 @@ TEST(PropertyDictionary, ALongListAnswersAsAScanFromItsEnd) {
   }
 }
 
+// Layers are read where they stand and never written: the values given
+// later, and the pairs taken back, are the dictionary's own.
+TEST(PropertyDictionary, LayersAreReadInPlaceAndChangedValuesAreItsOwn) {
+  const PropertyList first = {{"a", "1"}, {"b", "1"}};
+  const PropertyList second = {{"b", "2"}};
+  PropertyDictionary dictionary({&first, &second}, PropertyList{{"c", "3"}}, std::nullopt,
+                                PropertyDictionary::Answering::kEveryPair);
+  PropertyDictionary moved = std::move(dictionary);
+  EXPECT_EQ(valueOf(moved, "b"), "2");
+  EXPECT_EQ(valueOf(moved, "c"), "3");
+  moved.setValue(0, "changed");
+  EXPECT_EQ(valueOf(moved, "a"), "changed");
+  EXPECT_EQ(first[0].second, "1");
+  EXPECT_EQ(std::move(moved).takePairs(), (PropertyList{{"a", "changed"}, {"b", "1"}, {"b", "2"}, {"c", "3"}}));
+}
+
 Project project(std::optional<Project::Parent> parent) {
   Project::Fields fields;
   fields.module = Module::apply(Organization("org"), ModuleName("lib"));
