@@ -2,6 +2,7 @@
 // parent, its active profiles and the BOMs it imports, and what the driver
 // must fetch before that completion can be done.
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -39,6 +40,15 @@ bool mayImport(const Project::Entry& entry) {
   if (Resolution::isImport(entry.first, *entry.second)) return true;
   const auto configuration = entry.first.asConfiguration();
   return configuration && configuration->value().find('$') != std::string::npos;
+}
+
+// The imported BOM the entry names once expanded, or null. An entry that
+// cannot become an import is only expanded where expanding it fails, so
+// that it fails alike.
+std::shared_ptr<const Dependency> importOf(const Project::Entry& entry, const PropertyDictionary& properties) {
+  if (!mayImport(entry) && !withPropertiesFails(entry, properties)) return nullptr;
+  Project::Entry substituted = withProperties(entry, properties);
+  return Resolution::isImport(substituted.first, *substituted.second) ? std::move(substituted.second) : nullptr;
 }
 
 }  // namespace
@@ -93,16 +103,14 @@ Project Resolution::withDependencyManagement(const Project& project) const {
   std::vector<Project::Entry> kept;
   DependencyList imports;
   for (const Project::Entry& entry : addDependencies(dependencyLists)) {
-    const Project::Entry substituted = withProperties(entry, pre.dictionary);
-    if (isImport(substituted.first, *substituted.second)) {
-      imports.push_back(substituted.second);
+    if (DependencyPtr bom = importOf(entry, pre.dictionary)) {
+      imports.push_back(std::move(bom));
     } else {
       kept.push_back(entry);
     }
   }
   for (const Project::Entry& entry : addDependencies(managementLists)) {
-    const Project::Entry substituted = withProperties(entry, pre.dictionary);
-    if (isImport(substituted.first, *substituted.second)) imports.push_back(substituted.second);
+    if (DependencyPtr bom = importOf(entry, pre.dictionary)) imports.push_back(std::move(bom));
   }
 
   std::vector<Overrides> sources;
@@ -184,8 +192,9 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
     }
   }
   OrderedKeys required;
-  for (const auto& [variant, dependency] : withProperties0(entries, pre.dictionary)) {
-    if (isImport(variant, *dependency)) required.add({dependency->module(), dependency->versionConstraint()});
+  for (const Project::Entry& entry : entries) {
+    if (const DependencyPtr bom = importOf(entry, pre.dictionary))
+      required.add({bom->module(), bom->versionConstraint()});
   }
   return std::move(required).take();
 }
@@ -193,8 +202,17 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
 std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Project& project) const {
   std::vector<ModuleVersion> toFetch = dependencyManagementRequirements0(project);
   if (toFetch.empty()) return {};
+  ModuleVersion own{project.module(), version::VersionConstraint::fromVersion(project.version0())};
+  // Most often none of what is asked for is there yet, so the walk below
+  // would only find each key missing, in order: the requirements hold no
+  // key twice.
+  if (std::none_of(toFetch.begin(), toFetch.end(), [&](const ModuleVersion& key) {
+        return key == own || projectCache0().contains(key) || errorCache().contains(key);
+      })) {
+    return toFetch;
+  }
   OrderedKeys done;
-  done.add({project.module(), version::VersionConstraint::fromVersion(project.version0())});
+  done.add(own);
   OrderedKeys missing;
   // Each key ends up done or missing once, and is dropped whenever it
   // comes back, so the walk ends.

@@ -6,6 +6,7 @@
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
 #include "dirizada/core/publication.h"
+#include "dirizada/core/validation.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 
@@ -236,6 +237,18 @@ Project::Entry withProperties(const Project::Entry& entry, const PropertyDiction
     return {Variant::Configuration{Configuration(sub(variantConfiguration->value()))}, std::move(substituted)};
   }
   return {variant, std::move(substituted)};
+}
+
+bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties) {
+  const auto refused = [&](const std::string& text, bool trim) {
+    return Validation::validateCoordinate(substituteProps(text, properties, trim), "").isLeft();
+  };
+  const Dependency& dependency = *entry.second;
+  const std::string& versionText = dependency.versionConstraint().asString();
+  if (containsDollar(versionText) && refused(versionText, true)) return true;
+  const Module& module = *dependency.module();
+  return module.hasProperties() &&
+         (refused(module.organization().value(), false) || refused(module.name().value(), false));
 }
 
 std::vector<Project::Entry> withProperties0(const std::vector<Project::Entry>& entries,

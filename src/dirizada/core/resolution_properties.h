@@ -62,6 +62,9 @@ PropertyDictionary projectDictionary(const Project& project);
 /// dependency has a publication of empty name and extension and no
 /// `overridesMap`.
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties);
+/// Whether `withProperties` of the entry raises: the validating factories
+/// refuse what its version or module texts expand to.
+bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties);
 /// `withProperties` of every entry, in order.
 std::vector<Project::Entry> withProperties0(const std::vector<Project::Entry>& entries,
                                             const PropertyDictionary& properties);

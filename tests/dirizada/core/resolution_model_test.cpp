@@ -7,6 +7,7 @@
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_process.h"
+#include "platform/failure.h"
 #include "support/memory_repository.h"
 
 namespace dirizada::core {
@@ -182,6 +183,35 @@ TEST(ResolutionModel, AFailedBomLeavesTheRootsUnfollowed) {
   EXPECT_TRUE(done.dependencies().empty());
   ASSERT_EQ(done.errors0().size(), 1U);
   EXPECT_EQ(done.errors0()[0].second, (std::vector<std::string>{"org:bom:9 not found in memory"}));
+}
+
+// Completion expands every declared entry, even one that cannot be an
+// import: a reference expanding to a refused coordinate fails it.
+TEST(ResolutionModel, AnEntryExpandingToARefusedCoordinateFailsTheCompletion) {
+  struct Case {
+    std::string name;
+    Project project;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a dependency's version",
+       withProperties(pom("app", "1", {compileEntry(dependency("lib", "${v}"))}), {{"v", "1/2"}}),
+       "version 1/2 contains invalid '/'"},
+      {"a dependency's module name",
+       withProperties(pom("app", "1", {compileEntry(dependency("${n}", "1"))}), {{"n", "a\\b"}}),
+       "module name a\\b contains invalid '\\'"},
+      {"a managed entry's version",
+       withManagement(withProperties(pom("app", "1"), {{"v", "1/2"}}), {managed(dependency("lib", "${v}"))}),
+       "version 1/2 contains invalid '/'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      (void)Resolution::apply().withDependencyManagement(c.project);
+      ADD_FAILURE() << c.name << ": completed";
+    } catch (const platform::Failure& failure) {
+      EXPECT_EQ(failure.message(), c.message) << c.name;
+    }
+  }
 }
 
 TEST(ResolutionModel, ForcedPropertiesReplaceTheProjectsOwn) {
