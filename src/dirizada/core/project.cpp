@@ -125,6 +125,16 @@ const Version& Project::actualVersion0() const {
   return fields_.actualVersionOpt0 ? *fields_.actualVersionOpt0 : fields_.version0;
 }
 
+const ModuleVersion& Project::parentKey() const {
+  // Asked for at every step of the parent chains and completions that meet
+  // the project, so the constraint is made once.
+  platform::callOnce(derived_->parentKeyOnce, [this] {
+    derived_->parentKey.emplace(fields_.parent0->first,
+                                version::VersionConstraint::fromVersion(fields_.parent0->second));
+  });
+  return *derived_->parentKey;
+}
+
 const std::map<Configuration, std::set<Configuration>>& Project::allConfigurations() const {
   platform::callOnce(derived_->allConfigurationsOnce,
                      [this] { derived_->allConfigurations = sharedClosures(fields_.configurations); });

@@ -23,6 +23,7 @@
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/info.h"
 #include "dirizada/core/module.h"
+#include "dirizada/core/module_version.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/profile.h"
 #include "dirizada/core/publication.h"
@@ -118,6 +119,8 @@ class Project {
 
   /// The fetched version when known, else the declared one.
   const version::Version& actualVersion0() const;
+  /// The key the parent is looked up under; only with a parent.
+  const ModuleVersion& parentKey() const;
   /// Each declared configuration with itself and all it extends, transitively.
   const std::map<Configuration, std::set<Configuration>>& allConfigurations() const;
   /// The configuration each Gradle variant's attributes stand for, a
@@ -137,10 +140,11 @@ class Project {
   // Derived values, each computed once on first request. A copy starts
   // empty, so every instance computes its own.
   struct Derived {
-    platform::OnceFlag allConfigurationsOnce, equivalentOnce, hashOnce;
+    platform::OnceFlag allConfigurationsOnce, equivalentOnce, hashOnce, parentKeyOnce;
     std::shared_ptr<const std::map<Configuration, std::set<Configuration>>> allConfigurations;
     std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;
+    std::optional<ModuleVersion> parentKey;
   };
 
   template <class T>

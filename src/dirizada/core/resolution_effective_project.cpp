@@ -146,7 +146,7 @@ Project Resolution::withDependencyManagement(const Project& project) const {
     sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
   }
   std::shared_ptr<const Project> parent;
-  if (project.parent0()) parent = cachedProject(parentKey(*project.parent0()));
+  if (project.parent0()) parent = cachedProject(project.parentKey());
   if (parent) {
     sources.push_back(parent->overrides().hasProperties()
                           ? withProperties(parent->overrides(), PropertyDictionary(staticProjectProperties(*parent)))
@@ -172,9 +172,9 @@ Project Resolution::withDependencyManagement(const Project& project) const {
 }
 
 std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {
-  if (const auto& parent = project.parent0()) {
-    ModuleVersion key = parentKey(*parent);
-    if (!projectCache0().contains(key) && !errorCache().contains(key)) return {std::move(key)};
+  if (project.parent0()) {
+    const ModuleVersion& key = project.parentKey();
+    if (!projectCache0().contains(key) && !errorCache().contains(key)) return {key};
   }
   if (project.profiles().empty()) {
     bool any = false;

@@ -59,10 +59,10 @@ std::shared_ptr<InheritedProperties::Known> InheritedProperties::make(const std:
   const Project* child = project.get();
   const ParentChain* link = chain.get();
   for (; !link->isEmpty(); link = link->tail().get()) {
-    made->asked.push_back(parentKey(*child->parent0()));
+    made->asked.push_back(child->parentKey());
     child = &link->head();
   }
-  if (link->notFound()) made->asked.push_back(parentKey(*link->notFound()));
+  if (link->parentMissing()) made->asked.push_back(child->parentKey());
   made->found = chain->toVector();
   std::vector<const PropertyList*> layers;
   for (const auto& parent : made->found) layers.push_back(&parent->properties());

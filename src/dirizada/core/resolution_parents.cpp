@@ -18,13 +18,9 @@ bool wasMet(const ParentChain::Met* met, const Project::Parent& reference) {
 
 }  // namespace
 
-ModuleVersion parentKey(const Project::Parent& parent) {
-  return {parent.first, version::VersionConstraint::fromVersion(parent.second)};
-}
-
-ParentChain::ParentChain(BuildToken, std::shared_ptr<const Project> head, std::optional<Project::Parent> notFound,
+ParentChain::ParentChain(BuildToken, std::shared_ptr<const Project> head, bool parentMissing,
                          std::shared_ptr<const ProjectLookup> lookup, std::shared_ptr<const Met> met)
-    : head_(std::move(head)), notFound_(std::move(notFound)), lookup_(std::move(lookup)), met_(std::move(met)) {}
+    : head_(std::move(head)), parentMissing_(parentMissing), lookup_(std::move(lookup)), met_(std::move(met)) {}
 
 std::shared_ptr<const ParentChain> ParentChain::of(const Project& project, ProjectLookup lookup) {
   return above(project, std::make_shared<const ProjectLookup>(std::move(lookup)),
@@ -35,14 +31,14 @@ std::shared_ptr<const ParentChain> ParentChain::above(const Project& project,
                                                       std::shared_ptr<const ProjectLookup> lookup,
                                                       std::shared_ptr<const Met> met) {
   std::shared_ptr<const Project> parent;
-  std::optional<Project::Parent> notFound;
+  bool parentMissing = false;
   if (const auto& reference = project.parent0(); reference && !wasMet(met.get(), *reference)) {
     met = std::make_shared<const Met>(Met{reference->first, reference->second, std::move(met)});
-    const ModuleVersion key = parentKey(*reference);
+    const ModuleVersion& key = project.parentKey();
     parent = (*lookup)(key.first, key.second);
-    if (!parent) notFound = reference;
+    parentMissing = !parent;
   }
-  return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), std::move(notFound), std::move(lookup),
+  return std::make_shared<const ParentChain>(BuildToken{}, std::move(parent), parentMissing, std::move(lookup),
                                              std::move(met));
 }
 

@@ -27,9 +27,6 @@ namespace dirizada::core {
 using ProjectLookup = std::function<std::shared_ptr<const Project>(const std::shared_ptr<const Module>&,
                                                                    const version::VersionConstraint&)>;
 
-/// The key a parent reference is looked up under.
-ModuleVersion parentKey(const Project::Parent& parent);
-
 /// The parents of a project, nearest first, looked up one at a time as they
 /// are reached and kept. The chain ends at a project without parent, at a
 /// parent the lookup does not have, or at a parent already met further down
@@ -50,7 +47,7 @@ class ParentChain {
     version::Version version;
     std::shared_ptr<const Met> before;
   };
-  ParentChain(BuildToken, std::shared_ptr<const Project> head, std::optional<Project::Parent> notFound,
+  ParentChain(BuildToken, std::shared_ptr<const Project> head, bool parentMissing,
               std::shared_ptr<const ProjectLookup> lookup, std::shared_ptr<const Met> met);
 
   bool isEmpty() const { return !head_; }
@@ -60,16 +57,15 @@ class ParentChain {
   const std::shared_ptr<const ParentChain>& tail() const;
   /// Every parent, nearest first.
   std::vector<std::shared_ptr<const Project>> toVector() const;
-  /// On an empty chain, the parent the lookup did not have when that ended
-  /// the chain.
-  const std::optional<Project::Parent>& notFound() const { return notFound_; }
+  /// On an empty chain, whether it ended at a parent the lookup did not have.
+  bool parentMissing() const { return parentMissing_; }
 
  private:
   static std::shared_ptr<const ParentChain> above(const Project& project, std::shared_ptr<const ProjectLookup> lookup,
                                                   std::shared_ptr<const Met> met);
 
   std::shared_ptr<const Project> head_;
-  std::optional<Project::Parent> notFound_;
+  bool parentMissing_ = false;
   // Shared by every link, so reaching a parent copies neither.
   std::shared_ptr<const ProjectLookup> lookup_;
   std::shared_ptr<const Met> met_;
