@@ -123,11 +123,12 @@ bool Values::operator==(const Values& other) const {
          minimizedExclusions_ == other.minimizedExclusions_ && optional_ == other.optional_ && global_ == other.global_;
 }
 
-namespace {
-
-Values valuesOf(const Configuration& config, const Dependency& dependency) {
-  return Values(config, dependency.versionConstraint(), dependency.minimizedExclusions(), dependency.optional());
+std::pair<Key, Values> DependencyManagement::entry(const Configuration& config, const Dependency& dependency) {
+  return {dependency.depManagementKey(),
+          Values(config, dependency.versionConstraint(), dependency.minimizedExclusions(), dependency.optional())};
 }
+
+namespace {
 
 void addEntry(DependencyManagement::Map& map, const Key& key, const Values& values, bool composeValues) {
   const auto [at, added] = map.try_emplace(key, values);
@@ -141,7 +142,8 @@ DependencyManagement::Map DependencyManagement::addDependencies(
     bool composeValues) {
   Map map = start;
   for (const auto& [config, dependency] : dependencies) {
-    addEntry(map, dependency->depManagementKey(), valuesOf(config, *dependency), composeValues);
+    const auto [key, values] = entry(config, *dependency);
+    addEntry(map, key, values, composeValues);
   }
   return map;
 }

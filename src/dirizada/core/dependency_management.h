@@ -124,11 +124,14 @@ class DependencyManagement {
 
   using Map = std::map<Key, Values>;
 
+  /// The dependency's management key, and values of `config` and the
+  /// dependency's version, exclusions and optional flag.
+  static std::pair<Key, Values> entry(const Configuration& config, const Dependency& dependency);
+
   /// `start` with the pairs added in order; a key met again keeps its first
   /// values, completed by the later ones (`orElse`) when `composeValues` is on.
   static Map add(const Map& start, const std::vector<std::pair<Key, Values>>& entries, bool composeValues);
-  /// `add` of each dependency's management key, with values of the paired
-  /// configuration and the dependency's version, exclusions and optional flag.
+  /// `add` of the `entry` of each (configuration, dependency) pair.
   static Map addDependencies(
       const Map& start, const std::vector<std::pair<Configuration, std::shared_ptr<const Dependency>>>& dependencies,
       bool composeValues);

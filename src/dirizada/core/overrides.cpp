@@ -205,15 +205,14 @@ struct Overrides::Impl {
     const MergeChanges changes(index, right.entries);
     if (changes.none()) return std::nullopt;
     const std::size_t mergedHash = changes.hashFrom(hash);
-    if (auto live = instances().find(
-            mergedHash, [&](const Impl& candidate) { return changes.giveFrom(entries, candidate.entries); })) {
-      return Overrides(std::move(live));
-    }
-    Map merged = changes.appliedTo(entries);
-    // Unchanged entries of a value without "$" hold none.
-    const bool mergedHasProperties = hasProperties ? holdsDollar(merged) : changes.holdDollar();
-    return Overrides(util::cacheMethod(
-        instances(), std::make_shared<const Impl>(std::move(merged), mergedHash, mergedHasProperties)));
+    return Overrides(instances().findOrAdd(
+        mergedHash, [&](const Impl& candidate) { return changes.giveFrom(entries, candidate.entries); },
+        [&] {
+          Map merged = changes.appliedTo(entries);
+          // Unchanged entries of a value without "$" hold none.
+          const bool mergedHasProperties = hasProperties ? holdsDollar(merged) : changes.holdDollar();
+          return std::make_shared<const Impl>(std::move(merged), mergedHash, mergedHasProperties);
+        }));
   }
 
   // Equal overrides are one instance, so the merges above, and the interned

@@ -1,7 +1,6 @@
 #include "dirizada/core/validation.h"
 
-#include <algorithm>
-#include <iterator>
+#include <optional>
 
 #include "platform/failure.h"
 
@@ -10,23 +9,26 @@ namespace {
 
 constexpr char kForbidden[] = {'/', '\\'};
 
+// The first of the forbidden characters the value holds, in their order.
+std::optional<char> forbiddenIn(std::string_view value) {
+  for (char forbidden : kForbidden) {
+    if (value.find(forbidden) != std::string_view::npos) return forbidden;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 util::Either<std::string, std::string> Validation::validateCoordinate(std::string_view value, std::string_view what) {
-  for (char forbidden : kForbidden) {
-    if (value.find(forbidden) != std::string_view::npos) {
-      return util::Left(std::string(what) + " " + std::string(value) + " contains invalid '" + forbidden + "'");
-    }
+  if (const std::optional<char> forbidden = forbiddenIn(value)) {
+    return util::Left(std::string(what) + " " + std::string(value) + " contains invalid '" + *forbidden + "'");
   }
   return util::Right(std::string(value));
 }
 
 std::string_view Validation::assertValid(std::string_view value, std::string_view what) {
   // Every dependency built is checked: a valid value costs no copy.
-  if (std::none_of(std::begin(kForbidden), std::end(kForbidden),
-                   [&](char forbidden) { return value.find(forbidden) != std::string_view::npos; })) {
-    return value;
-  }
+  if (!forbiddenIn(value)) return value;
   throw platform::Failure(platform::kAssertionError, validateCoordinate(value, what).left());
 }
 

@@ -171,7 +171,7 @@ class InternMap {
       slots = std::vector<Slot>(std::max(kMinSlots, std::bit_ceil((live + 1) * 3)));
       for (Slot& slot : old) {
         if (slot.hash == 0 || slot.instance.expired()) continue;
-        slots[emptySlot(slot.hash * 0x9E3779B97F4A7C15ull)] = std::move(slot);
+        slots[emptySlot(Key(slot.hash).spread)] = std::move(slot);
       }
       used = live;
     }

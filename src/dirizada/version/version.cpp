@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/hash.h"
 #include "platform/once.h"
 
 namespace dirizada::version {
@@ -13,7 +14,7 @@ struct Version::State {
   std::string repr;
   mutable platform::OnceFlag itemsOnce;
   mutable std::vector<Item> items;
-  // 0 means not computed yet; a text whose hash is 0 is simply hashed again.
+  // The text's hash once computed (see platform::cachedTextHash).
   mutable std::atomic<std::size_t> hash{0};
 };
 
@@ -114,14 +115,7 @@ bool Version::isEmpty() const {
 
 std::string Version::toString() const { return "Version(" + state_->repr + ")"; }
 
-std::size_t Version::hash() const {
-  std::size_t value = state_->hash.load(std::memory_order_relaxed);
-  if (value == 0) {
-    value = std::hash<std::string>{}(state_->repr);
-    state_->hash.store(value, std::memory_order_relaxed);
-  }
-  return value;
-}
+std::size_t Version::hash() const { return platform::cachedTextHash(state_->hash, state_->repr); }
 
 bool Version::operator==(const Version& other) const {
   return state_ == other.state_ || state_->repr == other.state_->repr;

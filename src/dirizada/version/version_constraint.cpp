@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "dirizada/version/version_parse.h"
+#include "platform/hash.h"
 #include "platform/once.h"
 
 namespace dirizada::version {
@@ -172,15 +173,7 @@ std::string VersionConstraint::toString() const {
          partsText(parsedParts.interval, parsedParts.preferred, parsedParts.latest) + ")";
 }
 
-std::size_t VersionConstraint::hash() const {
-  // Racing threads store the same value; a text hashing to 0 is hashed each time.
-  std::size_t hash = state_->hash.load(std::memory_order_relaxed);
-  if (hash == 0) {
-    hash = std::hash<std::string>{}(state_->text);
-    state_->hash.store(hash, std::memory_order_relaxed);
-  }
-  return hash;
-}
+std::size_t VersionConstraint::hash() const { return platform::cachedTextHash(state_->hash, state_->text); }
 
 bool VersionConstraint::operator==(const VersionConstraint& other) const {
   return state_ == other.state_ || state_->text == other.state_->text;
