@@ -121,6 +121,29 @@ Project Project::withVariantPublications(VariantPublicationMap value) const {
   return withField(&Fields::variantPublications, std::move(value));
 }
 
+Project::Fields Project::fieldsWith(std::vector<Entry> dependencies0, std::vector<Entry> dependencyManagement0,
+                                    std::vector<Property> properties) const {
+  const Fields& f = fields_;
+  return Fields{f.module,
+                f.version0,
+                std::move(dependencies0),
+                f.configurations,
+                f.parent0,
+                std::move(dependencyManagement0),
+                std::move(properties),
+                f.profiles,
+                f.versions,
+                f.snapshotVersioning,
+                f.packagingOpt,
+                f.relocated,
+                f.actualVersionOpt0,
+                f.publications0,
+                f.info,
+                f.overrides,
+                f.variants,
+                f.variantPublications};
+}
+
 const Version& Project::actualVersion0() const {
   return fields_.actualVersionOpt0 ? *fields_.actualVersionOpt0 : fields_.version0;
 }

@@ -116,6 +116,11 @@ class Project {
   Project withOverrides(Overrides value) const;
   Project withVariants(VariantMap value) const;
   Project withVariantPublications(VariantPublicationMap value) const;
+  /// The fields with the three declaration lists replaced and the others
+  /// copied: what building a changed project costs without copying lists
+  /// that are only overwritten.
+  Fields fieldsWith(std::vector<Entry> dependencies0, std::vector<Entry> dependencyManagement0,
+                    std::vector<Property> properties) const;
 
   /// The fetched version when known, else the declared one.
   const version::Version& actualVersion0() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "dirizada/core/resolution.h"
@@ -13,17 +14,37 @@
 
 namespace dirizada::core {
 
-struct Resolution::Prelude {
-  /// The parents found, nearest first.
-  std::vector<std::shared_ptr<const Project>> parents;
-  std::vector<Profile> profiles;
-  /// The project's properties followed by its active profiles'.
-  PropertyList ownProperties;
-  /// Reads the parents' properties and `ownProperties` in place.
-  PropertyDictionary dictionary;
-};
-
 namespace {
+
+// The dictionary a project is completed against, built on first use: most
+// projects hold no reference that needs it.
+class LazyDictionary {
+ public:
+  /// `withProfiles` only with active profiles: the project's properties
+  /// followed by theirs.
+  LazyDictionary(const Project& project, std::vector<const PropertyList*> parentLayers,
+                 std::optional<PropertyList> withProfiles)
+      : project_(&project), parentLayers_(std::move(parentLayers)), withProfiles_(std::move(withProfiles)) {}
+
+  /// The project's properties followed by its active profiles'.
+  const PropertyList& ownProperties() const { return withProfiles_ ? *withProfiles_ : project_->properties(); }
+
+  /// Reads the parents' properties and `ownProperties` in place.
+  const PropertyDictionary& get() const {
+    if (!built_) {
+      std::vector<const PropertyList*> layers = parentLayers_;
+      layers.push_back(&ownProperties());
+      built_.emplace(projectDictionary(*project_, layers));
+    }
+    return *built_;
+  }
+
+ private:
+  const Project* project_;
+  std::vector<const PropertyList*> parentLayers_;
+  std::optional<PropertyList> withProfiles_;
+  mutable std::optional<PropertyDictionary> built_;
+};
 
 std::vector<Project::Entry> asEntries(const std::vector<Profile::Entry>& entries) {
   std::vector<Project::Entry> converted;
@@ -34,24 +55,47 @@ std::vector<Project::Entry> asEntries(const std::vector<Profile::Entry>& entries
   return converted;
 }
 
+// The declared list merged with the active profiles' lists of the same
+// kind; the declared list itself, uncopied, when no profile is active.
+const std::vector<Project::Entry>& withProfiles(const std::vector<Project::Entry>& declared,
+                                                const std::vector<Profile>& profiles,
+                                                std::vector<Profile::Entry> Profile::*list,
+                                                std::vector<Project::Entry>& merged) {
+  if (profiles.empty()) return declared;
+  std::vector<std::vector<Project::Entry>> lists{declared};
+  for (const Profile& profile : profiles) lists.push_back(asEntries(profile.*list));
+  merged = addDependencies(lists);
+  return merged;
+}
+
+bool holdsReference(const std::string& text) { return text.find('$') != std::string::npos; }
+
 // Whether substituting properties could make the entry an import: only a
 // configuration text holding a reference can change the answer.
 bool mayImport(const Project::Entry& entry) {
   if (Resolution::isImport(entry.first, *entry.second)) return true;
   const auto configuration = entry.first.asConfiguration();
-  return configuration && configuration->value().find('$') != std::string::npos;
+  return configuration && holdsReference(configuration->value());
 }
 
 // The imported BOM the entry names once expanded, or null. An entry that
 // cannot become an import is only expanded where expanding it fails, so
-// that it fails alike.
-std::shared_ptr<const Dependency> importOf(const Project::Entry& entry, const PropertyDictionary& properties) {
-  if (!mayImport(entry) && !withPropertiesFails(entry, properties)) return nullptr;
-  Project::Entry substituted = withProperties(entry, properties);
+// that it fails alike; one without references expands to itself.
+std::shared_ptr<const Dependency> importOf(const Project::Entry& entry, const LazyDictionary& properties) {
+  if (!mayImport(entry) && (!entry.second->hasProperties() || !withPropertiesFails(entry, properties.get())))
+    return nullptr;
+  Project::Entry substituted = withProperties(entry, properties.get());
   return Resolution::isImport(substituted.first, *substituted.second) ? std::move(substituted.second) : nullptr;
 }
 
 }  // namespace
+
+struct Resolution::Prelude {
+  /// The parents found, nearest first.
+  std::vector<std::shared_ptr<const Project>> parents;
+  std::vector<Profile> profiles;
+  LazyDictionary dictionary;
+};
 
 std::shared_ptr<const Project> Resolution::cachedProject(const ModuleVersion& key) const {
   const CachedProject* cached = projectCache0().find(key);
@@ -67,10 +111,15 @@ ProjectLookup Resolution::projectLookup() const {
 }
 
 Resolution::Prelude Resolution::prelude(const Project& project) const {
+  const ProjectLookup lookup = [this](const std::shared_ptr<const Module>& module,
+                                      const version::VersionConstraint& constraint) {
+    return cachedProject({module, constraint});
+  };
+  std::vector<std::shared_ptr<const Project>> chain = parentProjects(project, lookup);
   // Farthest ancestor first, so that a nearer one's value of a name wins, as
   // it does in the final dependencies of a project.
-  std::vector<std::shared_ptr<const Project>> chain = parents(project, projectLookup())->toVector();
   std::vector<const PropertyList*> layers;
+  layers.reserve(chain.size());
   for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) layers.push_back(&(*parent)->properties());
   // Only profile activation reads the dictionary of the project without
   // its profiles.
@@ -84,32 +133,37 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
     profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
   }
 
-  PropertyList own = project.properties();
-  for (const Profile& profile : profiles) own.insert(own.end(), profile.properties.begin(), profile.properties.end());
-  layers.push_back(&own);
-  PropertyDictionary dictionary = projectDictionary(project, layers);
-  return Prelude{std::move(chain), std::move(profiles), std::move(own), std::move(dictionary)};
+  std::optional<PropertyList> withProfiles;
+  if (!profiles.empty()) {
+    withProfiles = project.properties();
+    for (const Profile& profile : profiles) {
+      withProfiles->insert(withProfiles->end(), profile.properties.begin(), profile.properties.end());
+    }
+  }
+  return Prelude{std::move(chain), std::move(profiles),
+                 LazyDictionary(project, std::move(layers), std::move(withProfiles))};
 }
 
 Project Resolution::withDependencyManagement(const Project& project) const {
   const Prelude pre = prelude(project);
 
-  std::vector<std::vector<Project::Entry>> dependencyLists{project.dependencies0()};
-  std::vector<std::vector<Project::Entry>> managementLists{project.dependencyManagement0()};
-  for (const Profile& profile : pre.profiles) {
-    dependencyLists.push_back(asEntries(profile.dependencies));
-    managementLists.push_back(asEntries(profile.dependencyManagement));
-  }
+  std::vector<Project::Entry> mergedDependencies;
+  std::vector<Project::Entry> mergedManagement;
+  const std::vector<Project::Entry>& dependencies =
+      withProfiles(project.dependencies0(), pre.profiles, &Profile::dependencies, mergedDependencies);
+  const std::vector<Project::Entry>& management =
+      withProfiles(project.dependencyManagement0(), pre.profiles, &Profile::dependencyManagement, mergedManagement);
   std::vector<Project::Entry> kept;
+  kept.reserve(dependencies.size());
   DependencyList imports;
-  for (const Project::Entry& entry : addDependencies(dependencyLists)) {
+  for (const Project::Entry& entry : dependencies) {
     if (DependencyPtr bom = importOf(entry, pre.dictionary)) {
       imports.push_back(std::move(bom));
     } else {
       kept.push_back(entry);
     }
   }
-  for (const Project::Entry& entry : addDependencies(managementLists)) {
+  for (const Project::Entry& entry : management) {
     if (DependencyPtr bom = importOf(entry, pre.dictionary)) imports.push_back(std::move(bom));
   }
 
@@ -153,20 +207,19 @@ Project Resolution::withDependencyManagement(const Project& project) const {
                           : parent->overrides());
   }
 
-  Project::Fields fields = project.fields();
-  if (fields.packagingOpt)
-    fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary, false));
-  fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary, false));
-  fields.dependencies0 = std::move(kept);
+  const PropertyList& ownProperties = pre.dictionary.ownProperties();
+  PropertyList properties;
   if (parent) {
-    fields.dependencies0.insert(fields.dependencies0.end(), parent->dependencies0().begin(),
-                                parent->dependencies0().end());
-    fields.properties = parent->properties();
-    fields.properties.insert(fields.properties.end(), pre.ownProperties.begin(), pre.ownProperties.end());
-  } else {
-    fields.properties = pre.ownProperties;
+    properties.reserve(parent->properties().size() + ownProperties.size());
+    properties.insert(properties.end(), parent->properties().begin(), parent->properties().end());
+    kept.insert(kept.end(), parent->dependencies0().begin(), parent->dependencies0().end());
   }
-  fields.dependencyManagement0.clear();
+  properties.insert(properties.end(), ownProperties.begin(), ownProperties.end());
+  Project::Fields fields = project.fieldsWith(std::move(kept), {}, std::move(properties));
+  if (fields.packagingOpt && holdsReference(fields.packagingOpt->value()))
+    fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary.get(), false));
+  if (holdsReference(fields.version0.repr()))
+    fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary.get(), false));
   fields.overrides = Overrides::add(sources);
   return Project(std::move(fields));
 }
@@ -183,18 +236,18 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
     if (!any) return {};
   }
   const Prelude pre = prelude(project);
-  std::vector<Project::Entry> entries = project.dependencies0();
-  entries.insert(entries.end(), project.dependencyManagement0().begin(), project.dependencyManagement0().end());
-  for (const Profile& profile : pre.profiles) {
-    for (const auto* list : {&profile.dependencies, &profile.dependencyManagement}) {
-      const std::vector<Project::Entry> converted = asEntries(*list);
-      entries.insert(entries.end(), converted.begin(), converted.end());
-    }
-  }
   OrderedKeys required;
-  for (const Project::Entry& entry : entries) {
-    if (const DependencyPtr bom = importOf(entry, pre.dictionary))
-      required.add({bom->module(), bom->versionConstraint()});
+  const auto require = [&](const std::vector<Project::Entry>& entries) {
+    for (const Project::Entry& entry : entries) {
+      if (const DependencyPtr bom = importOf(entry, pre.dictionary))
+        required.add({bom->module(), bom->versionConstraint()});
+    }
+  };
+  require(project.dependencies0());
+  require(project.dependencyManagement0());
+  for (const Profile& profile : pre.profiles) {
+    require(asEntries(profile.dependencies));
+    require(asEntries(profile.dependencyManagement));
   }
   return std::move(required).take();
 }
@@ -202,17 +255,21 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
 std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Project& project) const {
   std::vector<ModuleVersion> toFetch = dependencyManagementRequirements0(project);
   if (toFetch.empty()) return {};
-  ModuleVersion own{project.module(), version::VersionConstraint::fromVersion(project.version0())};
+  // The project itself counts as done; its key is only made where a
+  // requirement could be it.
+  const auto isOwn = [&](const ModuleVersion& key) {
+    return key.first == project.module() && key.second == version::VersionConstraint::fromVersion(project.version0());
+  };
   // Most often none of what is asked for is there yet, so the walk below
   // would only find each key missing, in order: the requirements hold no
   // key twice.
   if (std::none_of(toFetch.begin(), toFetch.end(), [&](const ModuleVersion& key) {
-        return key == own || projectCache0().contains(key) || errorCache().contains(key);
+        return projectCache0().contains(key) || errorCache().contains(key) || isOwn(key);
       })) {
     return toFetch;
   }
   OrderedKeys done;
-  done.add(own);
+  done.add({project.module(), version::VersionConstraint::fromVersion(project.version0())});
   OrderedKeys missing;
   // Each key ends up done or missing once, and is dropped whenever it
   // comes back, so the walk ends.

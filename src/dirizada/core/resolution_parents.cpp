@@ -7,11 +7,15 @@ namespace dirizada::core {
 
 namespace {
 
-// Whether the reference names a project met on the way up: its module and
-// version text.
+// Whether the reference names the project met on the way up: its module
+// and version text.
+bool names(const Project::Parent& reference, const Module* module, const version::Version& version) {
+  return reference.first.get() == module && reference.second.repr() == version.repr();
+}
+
 bool wasMet(const ParentChain::Met* met, const Project::Parent& reference) {
   for (; met != nullptr; met = met->before.get()) {
-    if (met->module == reference.first && met->version.repr() == reference.second.repr()) return true;
+    if (names(reference, met->module.get(), met->version)) return true;
   }
   return false;
 }
@@ -57,6 +61,25 @@ std::vector<std::shared_ptr<const Project>> ParentChain::toVector() const {
 
 std::shared_ptr<const ParentChain> parents(const Project& project, ProjectLookup lookup) {
   return ParentChain::of(project, std::move(lookup));
+}
+
+std::vector<std::shared_ptr<const Project>> parentProjects(const Project& project, const ProjectLookup& lookup) {
+  std::vector<std::shared_ptr<const Project>> found;
+  // The projects and parent references met, kept alive by `found`.
+  std::vector<std::pair<const Module*, const version::Version*>> met{{project.module().get(), &project.version0()}};
+  for (const Project* child = &project; child->parent0();) {
+    const Project::Parent& reference = *child->parent0();
+    for (const auto& [module, version] : met) {
+      if (names(reference, module, *version)) return found;
+    }
+    met.emplace_back(reference.first.get(), &reference.second);
+    const ModuleVersion& key = child->parentKey();
+    std::shared_ptr<const Project> parent = lookup(key.first, key.second);
+    if (!parent) break;
+    child = parent.get();
+    found.push_back(std::move(parent));
+  }
+  return found;
 }
 
 std::vector<Profile> profiles0(const Project& project, const std::map<std::string, std::string>& properties,

@@ -77,6 +77,9 @@ using UserActivations = std::optional<std::map<std::string, bool>>;
 
 /// `ParentChain::of`.
 std::shared_ptr<const ParentChain> parents(const Project& project, ProjectLookup lookup);
+/// Every parent the chain of the project reaches, nearest first, all looked
+/// up at once: the chain's `toVector` without its links.
+std::vector<std::shared_ptr<const Project>> parentProjects(const Project& project, const ProjectLookup& lookup);
 /// The active profiles, in declaration order.
 std::vector<Profile> profiles0(const Project& project, const std::map<std::string, std::string>& properties,
                                const Activation::Os& osInfo, const std::optional<version::Version>& jdkVersion,

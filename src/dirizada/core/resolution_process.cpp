@@ -28,13 +28,22 @@ ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuati
                            Resolution resolution) {
   // Those that need nothing go in together: their completions read only
   // what is cached already, so adding them one by one would change nothing.
+  // What each waiting one misses is kept from the last round, which added
+  // nothing after finding it.
+  std::vector<std::vector<ModuleVersion>> missingOf;
   for (bool progress = true; progress && !pending.empty();) {
     ProjectEntries ready;
     ProjectEntries waiting;
+    missingOf.clear();
     for (auto& entry : pending) {
       if (resolution.projectCache0().contains(entry.first)) continue;
-      const bool needsNothing = resolution.dependencyManagementMissing0(*entry.second.project).empty();
-      (needsNothing ? ready : waiting).push_back(std::move(entry));
+      std::vector<ModuleVersion> missing = resolution.dependencyManagementMissing0(*entry.second.project);
+      if (missing.empty()) {
+        ready.push_back(std::move(entry));
+      } else {
+        waiting.push_back(std::move(entry));
+        missingOf.push_back(std::move(missing));
+      }
     }
     progress = !ready.empty();
     if (progress) resolution = resolution.addToProjectCache0(ready);
@@ -46,8 +55,8 @@ ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuati
   for (const auto& entry : pending) answered.insert(entry.first);
   std::vector<ModuleVersion> needed;
   std::unordered_set<ModuleVersion, ModuleVersionHash> seen;
-  for (const auto& entry : pending) {
-    for (ModuleVersion& key : resolution.dependencyManagementMissing0(*entry.second.project)) {
+  for (std::vector<ModuleVersion>& missing : missingOf) {
+    for (ModuleVersion& key : missing) {
       if (!answered.contains(key) && seen.insert(key).second) needed.push_back(std::move(key));
     }
   }

@@ -67,6 +67,27 @@ TEST(ResolutionModel, ParentPropertiesAndDependenciesReachTheChild) {
   EXPECT_TRUE(child.dependencyManagement0().empty());
 }
 
+// A completed project carries its parent's properties, then its own, then
+// those of its active profiles; its version and packaging are expanded.
+TEST(ResolutionModel, CompletionJoinsThePropertiesAndExpandsTheCoordinates) {
+  Fixture f;
+  f.repository->add(withProperties(pom("parent", "1"), {{"a", "1"}}));
+  Project::Fields fields = withParent(withProperties(pom("child", "1"), {{"b", "2"}}), "parent", "1").fields();
+  const Activation never({{"never", std::nullopt}}, Activation::Os::empty(), std::nullopt);
+  fields.profiles = {Profile{"on", true, Activation({}, Activation::Os::empty(), std::nullopt), {}, {}, {{"c", "3"}}},
+                     Profile{"off", false, never, {}, {}, {{"d", "4"}}}};
+  f.repository->add(Project(fields));
+  const Resolution done = f.run(Resolution::apply().withRootDependencies({dependency("child", "1")}));
+  EXPECT_EQ(f.cached(done, "child", "1").properties(),
+            (std::vector<Project::Property>{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+
+  Project::Fields templated = withProperties(pom("app", "${rev}"), {{"rev", "3"}, {"kind", "jar"}}).fields();
+  templated.packagingOpt = Type("${kind}");
+  const Project completed = Resolution::apply().withDependencyManagement(Project(templated));
+  EXPECT_EQ(completed.version0().repr(), "3");
+  EXPECT_EQ(completed.packagingOpt(), std::optional<Type>(Type("jar")));
+}
+
 TEST(ResolutionModel, TheNearerAncestorsPropertyPicksTheImportedBom) {
   // grandparent says bom.version 1, parent 2: the child imports bom 2.
   Fixture f;

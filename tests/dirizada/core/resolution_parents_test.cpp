@@ -68,6 +68,31 @@ TEST(Parents, EndsWithoutParentAtAMissingParentAndAtACycle) {
   EXPECT_EQ(names(parents(project("w", "x"), cache.lookup())->toVector()), (std::vector<std::string>{"x", "y"}));
 }
 
+// The walk done at once stops where the chain does, asking the same keys.
+TEST(ParentProjects, FindsWhatTheChainReaches) {
+  const Cache known{{{"b", project("b", "c")},
+                     {"c", project("c")},
+                     {"x", project("x", "y")},
+                     {"y", project("y", "x")},
+                     {"s", project("s", "s")}},
+                    {}};
+  const struct {
+    Project project;
+    std::vector<std::string> found;
+  } cases[] = {
+      {project("a"), {}},         {project("a", "b"), {"b", "c"}}, {project("a", "m"), {}},
+      {project("x", "y"), {"y"}}, {project("w", "x"), {"x", "y"}}, {project("t", "s"), {"s"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project.module()->name().value());
+    Cache eager = known;
+    Cache linked = known;
+    EXPECT_EQ(names(parentProjects(c.project, eager.lookup())), c.found);
+    EXPECT_EQ(names(parents(c.project, linked.lookup())->toVector()), c.found);
+    EXPECT_EQ(eager.asked, linked.asked);
+  }
+}
+
 TEST(ProfileIsActive0, UserChoicesThenDefaultThenActivation) {
   const Activation needsDebug({{"debug", std::nullopt}}, Activation::Os::empty(), std::nullopt);
   const std::map<std::string, std::string> withDebug = {{"debug", "1"}};
