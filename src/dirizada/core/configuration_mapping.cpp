@@ -9,7 +9,12 @@ namespace dirizada::core {
 using util::Left;
 using util::Right;
 
-Configuration actualConfiguration(const Configuration& configuration, const ConfigurationSet& configurations) {
+namespace {
+
+// The declared configurations are a set of names or a project's map of
+// them: both answer `contains`, so the map is read without copying its names.
+template <class Declared>
+Configuration actualIn(const Configuration& configuration, const Declared& configurations) {
   const auto split = Parse::withFallbackConfig(configuration);
   if (!split) return configuration;
   const auto& [main, fallback] = *split;
@@ -18,10 +23,41 @@ Configuration actualConfiguration(const Configuration& configuration, const Conf
   return configuration;
 }
 
+template <class Declared>
+util::Either<VariantError, VariantSelector> finalSelectorIn(const Dependency& dependency,
+                                                            const Declared* configurations,
+                                                            const Configuration& defaultConfiguration,
+                                                            const VariantSelector::AttributesBased& defaultAttributes) {
+  const VariantSelector& selector = dependency.variantSelector();
+  if (const auto* byConfiguration = selector.configurationBased()) {
+    const Configuration& requested = byConfiguration->configuration;
+    if (configurations != nullptr) {
+      const Configuration mapped = actualIn(requested.isEmpty() ? defaultConfiguration : requested, *configurations);
+      if (mapped == requested) return Right(selector);
+      return Right(VariantSelector(VariantSelector::ConfigurationBased{mapped}));
+    }
+    const VariantSelector::ConfigurationBased asked{requested.isEmpty() ? defaultConfiguration : requested};
+    if (const auto equivalent = asked.equivalentAttributesSelector()) {
+      return Right(VariantSelector(defaultAttributes + *equivalent));
+    }
+    return Left(VariantError(VariantError::CannotFindEquivalentVariants{
+        dependency.module(), dependency.versionConstraint(), asked.configuration}));
+  }
+  const VariantSelector::AttributesBased& attributes = *selector.attributesBased();
+  if (configurations == nullptr) return Right(VariantSelector(defaultAttributes + attributes));
+  const auto equivalent = attributes.equivalentConfiguration();
+  return Right(VariantSelector(
+      VariantSelector::ConfigurationBased{equivalent ? *equivalent : actualIn(defaultConfiguration, *configurations)}));
+}
+
+}  // namespace
+
+Configuration actualConfiguration(const Configuration& configuration, const ConfigurationSet& configurations) {
+  return actualIn(configuration, configurations);
+}
+
 Configuration actualConfiguration(const Configuration& configuration, const Project::ConfigurationMap& configurations) {
-  ConfigurationSet declared;
-  for (const auto& [name, parents] : configurations) declared.insert(name);
-  return actualConfiguration(configuration, declared);
+  return actualIn(configuration, configurations);
 }
 
 ConfigurationSet parentConfigurations(const Configuration& configuration,
@@ -52,27 +88,15 @@ util::Either<VariantError, VariantSelector> finalSelector(const Dependency& depe
                                                           const std::optional<ConfigurationSet>& configurations,
                                                           const Configuration& defaultConfiguration,
                                                           const VariantSelector::AttributesBased& defaultAttributes) {
-  const VariantSelector& selector = dependency.variantSelector();
-  if (const auto* byConfiguration = selector.configurationBased()) {
-    const Configuration& requested = byConfiguration->configuration;
-    if (configurations) {
-      const Configuration mapped =
-          actualConfiguration(requested.isEmpty() ? defaultConfiguration : requested, *configurations);
-      if (mapped == requested) return Right(selector);
-      return Right(VariantSelector(VariantSelector::ConfigurationBased{mapped}));
-    }
-    const VariantSelector::ConfigurationBased asked{requested.isEmpty() ? defaultConfiguration : requested};
-    if (const auto equivalent = asked.equivalentAttributesSelector()) {
-      return Right(VariantSelector(defaultAttributes + *equivalent));
-    }
-    return Left(VariantError(VariantError::CannotFindEquivalentVariants{
-        dependency.module(), dependency.versionConstraint(), asked.configuration}));
-  }
-  const VariantSelector::AttributesBased& attributes = *selector.attributesBased();
-  if (!configurations) return Right(VariantSelector(defaultAttributes + attributes));
-  const auto equivalent = attributes.equivalentConfiguration();
-  return Right(VariantSelector(VariantSelector::ConfigurationBased{
-      equivalent ? *equivalent : actualConfiguration(defaultConfiguration, *configurations)}));
+  return finalSelectorIn(dependency, configurations ? &*configurations : nullptr, defaultConfiguration,
+                         defaultAttributes);
+}
+
+util::Either<VariantError, VariantSelector> finalSelector(const Dependency& dependency,
+                                                          const Project::ConfigurationMap* configurations,
+                                                          const Configuration& defaultConfiguration,
+                                                          const VariantSelector::AttributesBased& defaultAttributes) {
+  return finalSelectorIn(dependency, configurations, defaultConfiguration, defaultAttributes);
 }
 
 std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,

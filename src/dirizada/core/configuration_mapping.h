@@ -43,6 +43,12 @@ util::Either<VariantError, VariantSelector> finalSelector(const Dependency& depe
                                                           const std::optional<ConfigurationSet>& configurations,
                                                           const Configuration& defaultConfiguration,
                                                           const VariantSelector::AttributesBased& defaultAttributes);
+/// `finalSelector` against the project's declared configurations (null for
+/// a project with variants), read in place.
+util::Either<VariantError, VariantSelector> finalSelector(const Dependency& dependency,
+                                                          const Project::ConfigurationMap* configurations,
+                                                          const Configuration& defaultConfiguration,
+                                                          const VariantSelector::AttributesBased& defaultAttributes);
 /// The dependency carrying `finalSelector`'s selector; itself when that fails
 /// or changes nothing.
 std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,

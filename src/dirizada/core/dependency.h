@@ -62,6 +62,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
    public:
     explicit Draft(std::shared_ptr<const Dependency> from) : from_(std::move(from)) {}
     const Fields& fields() const { return changed_ ? *changed_ : from_->fields(); }
+    /// The dependency it started from.
+    const Dependency& from() const { return *from_; }
     /// The fields to change, copied on first use.
     Fields& edit();
     /// The dependency it started from when nothing was edited.

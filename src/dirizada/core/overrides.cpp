@@ -246,18 +246,15 @@ Overrides Overrides::apply(Map entries) {
 // Merging map by map gives what merging all at once does: each map only
 // completes the entries the maps before it left.
 Overrides Overrides::add(const std::vector<Overrides>& overrides) {
-  const Overrides* merged = nullptr;
-  std::optional<Overrides> partial;
-  for (const Overrides& value : overrides) {
-    if (value.isEmpty()) continue;
-    if (merged == nullptr) {
-      merged = &value;
-      continue;
-    }
-    partial = merged->mergedWith(value);
-    merged = &*partial;
-  }
-  return merged != nullptr ? *merged : empty();
+  Overrides merged = empty();
+  for (const Overrides& value : overrides) merged = add(merged, value);
+  return merged;
+}
+
+Overrides Overrides::add(const Overrides& first, const Overrides& second) {
+  if (second.isEmpty()) return first;
+  if (first.isEmpty()) return second;
+  return first.mergedWith(second);
 }
 
 Overrides Overrides::mergedWith(const Overrides& right) const {

@@ -32,6 +32,8 @@ class Overrides {
   /// All merged, earlier ones winning field by field; the one non-empty
   /// argument comes back as itself.
   static Overrides add(const std::vector<Overrides>& overrides);
+  /// `add` of the two, without gathering them first.
+  static Overrides add(const Overrides& first, const Overrides& second);
 
   /// The entry's values, or null; valid as long as this value.
   const Values* get(const Key& key) const;

@@ -19,14 +19,14 @@ namespace {
 // The keys of `used` whose managed version the project's entries contradict:
 // an entry it uses states another version for the key, which the inherited
 // overrides leave unsettled.
-std::vector<const Key*> versionsStatedOtherwise(const std::vector<Project::Entry>& entries,
+std::vector<const Key*> versionsStatedOtherwise(const std::vector<DraftEntry>& entries,
                                                 const std::function<bool(const Variant&)>& configurationUsed,
                                                 const Overrides& settled, const Overrides& used) {
   std::vector<const Key*> keys;
-  for (const auto& [variant, dependency] : entries) {
-    const std::string& stated = dependency->versionConstraint().asString();
+  for (const auto& [variant, draft] : entries) {
+    const std::string& stated = draft.fields().versionConstraint.asString();
     if (stated.empty()) continue;
-    const Key& key = dependency->depManagementKey();
+    const Key& key = draft.from().depManagementKey();
     const Values* managed = used.get(key);
     if (managed == nullptr || managed->versionConstraint().asString() == stated || settled.contains(key)) continue;
     if (!variant.isEmpty() && !configurationUsed(variant)) continue;
@@ -40,7 +40,7 @@ std::vector<const Key*> versionsStatedOtherwise(const std::vector<Project::Entry
 // for the key (unless managed versions are forced).
 Overrides passedDown(const Overrides& ownManagement, bool force,
                      const std::function<bool(const Variant&)>& configurationUsed,
-                     const std::vector<Project::Entry>& entries, const Overrides& settled) {
+                     const std::vector<DraftEntry>& entries, const Overrides& settled) {
   // A management names a few scopes over many entries: each is asked about once.
   std::vector<std::pair<const Configuration*, bool>> asked;
   const Overrides used = ownManagement.filter([&](const Key&, const Values& values) {
@@ -74,7 +74,9 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
                                                       const std::optional<Overrides>& inheritedOverrides,
                                                       const Overrides& ownManagement, bool forceDepMgmtVersions,
                                                       const std::function<bool(const Variant&)>& configurationUsed) {
-  const std::vector<Project::Entry> substituted = withProperties0(entries, properties);
+  std::vector<DraftEntry> result;
+  result.reserve(entries.size());
+  for (const Project::Entry& entry : entries) result.push_back(withPropertiesDraft(entry, properties));
   std::optional<Overrides> inherited;
   if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
   const Overrides own = withProperties(ownManagement, properties);
@@ -83,7 +85,7 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
   // first use.
   std::optional<Overrides> dict;
   const auto combined = [&]() -> const Overrides& {
-    if (!dict) dict = Overrides::add({inherited.value_or(Overrides::empty()), own});
+    if (!dict) dict = Overrides::add(inherited.value_or(Overrides::empty()), own);
     return *dict;
   };
   std::optional<std::optional<Overrides>> dictForOverrides;
@@ -92,43 +94,40 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
       dictForOverrides.emplace();
       if (inheritedOverrides) {
         dictForOverrides->emplace(
-            Overrides::add({*inheritedOverrides, passedDown(own, forceDepMgmtVersions, configurationUsed, substituted,
-                                                            *inheritedOverrides)}));
+            Overrides::add(*inheritedOverrides,
+                           passedDown(own, forceDepMgmtVersions, configurationUsed, result, *inheritedOverrides)));
       }
     }
     return *dictForOverrides;
   };
 
-  std::vector<DraftEntry> result;
-  result.reserve(substituted.size());
-  for (const Project::Entry& entry : substituted) {
-    Variant variant = entry.first;
-    const std::shared_ptr<const Dependency>& declared = entry.second;
-    const Key& key = declared->depManagementKey();
-    // Each step changes a field none of the others reads, so all of them
-    // read the declared dependency.
-    Dependency::Draft draft(declared);
+  // Each step changes a field none of the others reads, so all of them
+  // read the fields as substitution left them.
+  for (auto& [variant, draft] : result) {
+    const Key& key = draft.from().depManagementKey();
     if (const auto managed = combined().get(key)) {
-      const bool takeVersion = forceDepMgmtVersions || !inherited || declared->versionConstraint().asString().empty() ||
-                               inherited->contains(key);
+      const version::VersionConstraint& stated = draft.fields().versionConstraint;
+      const bool takeVersion =
+          forceDepMgmtVersions || !inherited || stated.asString().empty() || inherited->contains(key);
       if (!managed->versionConstraint().asString().empty() && takeVersion &&
-          !(managed->versionConstraint() == declared->versionConstraint())) {
+          !(managed->versionConstraint() == stated)) {
         draft.edit().versionConstraint = managed->versionConstraint();
       }
       if (!(managed->minimizedExclusions() == MinimizedExclusions::zero())) {
-        MinimizedExclusions joined = managed->minimizedExclusions().join(declared->minimizedExclusions());
-        if (!(joined == declared->minimizedExclusions())) draft.edit().minimizedExclusions = std::move(joined);
+        const MinimizedExclusions& declared = draft.fields().minimizedExclusions;
+        MinimizedExclusions joined = managed->minimizedExclusions().join(declared);
+        if (!(joined == declared)) draft.edit().minimizedExclusions = std::move(joined);
       }
     }
     if (const auto managed = own.get(key)) {
       if (managed->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{managed->config()};
-      if (managed->optional() && !declared->optional()) draft.edit().optional = true;
+      if (managed->optional() && !draft.fields().optional) draft.edit().optional = true;
     }
     if (const auto& down = toPassDown(); down && down->nonEmpty()) {
-      Overrides overrides = Overrides::add({*down, declared->overrides()});
-      if (!(overrides == declared->overrides())) draft.edit().overrides = std::move(overrides);
+      const Overrides& declared = draft.fields().overrides;
+      Overrides overrides = Overrides::add(*down, declared);
+      if (!(overrides == declared)) draft.edit().overrides = std::move(overrides);
     }
-    result.emplace_back(std::move(variant), std::move(draft));
   }
   return result;
 }
@@ -136,16 +135,19 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
 std::vector<DraftEntry> withExclusions0(std::vector<DraftEntry> entries,
                                         const std::set<MinimizedExclusions::Pair>& exclusions) {
   const MinimizedExclusions excluded = MinimizedExclusions::apply(exclusions);
-  std::vector<DraftEntry> kept;
-  kept.reserve(entries.size());
-  for (auto& [variant, draft] : entries) {
+  // The kept entries move up in place.
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    Dependency::Draft& draft = entries[at].second;
     const Dependency::Fields& fields = draft.fields();
     if (!excluded.apply(fields.module->organization(), fields.module->name())) continue;
     MinimizedExclusions joined = fields.minimizedExclusions.join(excluded);
     if (!(joined == fields.minimizedExclusions)) draft.edit().minimizedExclusions = std::move(joined);
-    kept.emplace_back(std::move(variant), std::move(draft));
+    if (kept != at) entries[kept] = std::move(entries[at]);
+    ++kept;
   }
-  return kept;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  return entries;
 }
 
 std::vector<Project::Entry> addDependencies(const std::vector<std::vector<Project::Entry>>& lists) {

@@ -21,9 +21,6 @@
 
 namespace dirizada::core {
 
-/// An entry whose dependency later steps may still change before it is built.
-using DraftEntry = std::pair<Variant, Dependency::Draft>;
-
 /// One entry per declared entry, in order. `inheritedOverrides` are those of
 /// the dependency the project was reached through (absent when dependency
 /// overrides are off); `forceDepMgmtVersions` lets a managed version replace

@@ -97,11 +97,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
                                     const std::shared_ptr<const Project>& shared,
                                     const FinalDependenciesContext& context) {
   const Project& project = *shared;
-  std::optional<ConfigurationSet> configurations;
-  if (project.variants().empty()) {
-    configurations.emplace();
-    for (const auto& [name, parents] : project.configurations()) configurations->insert(name);
-  }
+  const Project::ConfigurationMap* configurations = project.variants().empty() ? &project.configurations() : nullptr;
   const auto selector =
       finalSelector(*from, configurations, context.defaultConfiguration, context.defaultVariantAttributes);
   std::vector<Project::Entry> withAttributes;

@@ -203,15 +203,16 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
   return dictionaryOf(project, read, {}, std::move(copies));
 }
 
-Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {
+DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictionary& properties) {
   const auto& [variant, dependency] = entry;
   const std::optional<Configuration> variantConfiguration = variant.asConfiguration();
   const bool variantHasProperties = variantConfiguration && containsDollar(variantConfiguration->value());
-  if (!variantHasProperties && !dependency->hasProperties()) return entry;
+  if (!variantHasProperties && !dependency->hasProperties()) return {variant, Dependency::Draft(dependency)};
 
   const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
   const std::string& versionText = dependency->versionConstraint().asString();
-  Dependency::Fields fields = dependency->fields();
+  Dependency::Draft draft(dependency);
+  Dependency::Fields& fields = draft.edit();
   if (containsDollar(versionText)) {
     fields.versionConstraint = VersionConstraint::apply(substituteProps(versionText, properties, true));
   }
@@ -231,12 +232,21 @@ Project::Entry withProperties(const Project::Entry& entry, const PropertyDiction
                                             Classifier(sub(publication.classifier().value())));
   }
   fields.overridesMap = {};
-  std::shared_ptr<const Dependency> substituted = Dependency::apply(std::move(fields));
+  // The management key is read from the dependency a draft starts from:
+  // one whose key the substitution changed starts from its own.
+  if (fields.module != dependency->module() || fields.publication != dependency->publication()) {
+    draft = Dependency::Draft(std::move(draft).build());
+  }
 
   if (variantConfiguration) {
-    return {Variant::Configuration{Configuration(sub(variantConfiguration->value()))}, std::move(substituted)};
+    return {Variant::Configuration{Configuration(sub(variantConfiguration->value()))}, std::move(draft)};
   }
-  return {variant, std::move(substituted)};
+  return {variant, std::move(draft)};
+}
+
+Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {
+  auto [variant, draft] = withPropertiesDraft(entry, properties);
+  return {std::move(variant), std::move(draft).build()};
 }
 
 bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/core/dependency.h"
 #include "dirizada/core/dependency_management.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
@@ -57,11 +58,19 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
 /// properties in place.
 PropertyDictionary projectDictionary(const Project& project);
 
+/// An entry whose dependency later steps may still change before it is built.
+using DraftEntry = std::pair<Variant, Dependency::Draft>;
+
 /// The declared dependency and its variant with references expanded (the
 /// version trimmed); the entry itself when neither holds any. The rebuilt
 /// dependency has a publication of empty name and extension and no
 /// `overridesMap`.
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties);
+/// `withProperties` of the entry with the dependency left as a draft, so that
+/// it is built once after the steps that follow substitution. The draft
+/// starts from a dependency of its module and publication, whose management
+/// key is the entry's.
+DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictionary& properties);
 /// Whether `withProperties` of the entry raises: the validating factories
 /// refuse what its version or module texts expand to.
 bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties);

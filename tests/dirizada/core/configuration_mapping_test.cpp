@@ -96,6 +96,12 @@ TEST(FinalSelector, ConfigurationsAgainstConfigurationProjects) {
     ASSERT_TRUE(chosen.isRight()) << c.requested;
     EXPECT_EQ(chosen.right(), VariantSelector(VariantSelector::ConfigurationBased{Configuration(c.expected)}))
         << c.requested;
+    // A project's own map of the same names chooses alike.
+    Project::ConfigurationMap declared;
+    for (const Configuration& name : c.declared) declared.emplace(name, std::vector<Configuration>{});
+    const auto fromMap = finalSelector(*dependency(c.requested), &declared, kDefaultRuntime, AttributesBased::empty0());
+    ASSERT_TRUE(fromMap.isRight()) << c.requested;
+    EXPECT_EQ(fromMap.right(), chosen.right()) << c.requested;
   }
   const auto same = dependency("compile");
   EXPECT_EQ(
