@@ -89,6 +89,9 @@ struct DependencySet::Impl {
   mutable std::vector<Member> minimized;
   mutable platform::OnceFlag hashOnce;
   mutable std::size_t hash = 0;
+  // The set `setValues` made this one from, and the members it added.
+  std::weak_ptr<const Impl> base;
+  std::vector<const Dependency*> added;
 };
 
 namespace {
@@ -227,10 +230,15 @@ DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) 
   std::vector<Member> addedRoots;
   const DependencySet result = addNoCheck(added, &addedRoots).removeNoCheck(removed);
   if (result.impl_ == impl_) return result;
+  // The new set is not shared yet, so filling it in here races with no
+  // reader.
+  Impl& made = const_cast<Impl&>(*result.impl_);
+  made.base = impl_;
+  made.added.reserve(added.size());
+  for (const Member& member : added) made.added.push_back(member.get());
   // The members kept keep their places and the added ones follow, in the
   // order added; while no member goes, no root does, and the added roots
-  // follow the roots held. The new set is not shared yet, so filling its
-  // once-computed parts here races with no reader.
+  // follow the roots held.
   const Impl& from = *impl_;
   const Impl& to = *result.impl_;
   if (from.orderedOnce.completed()) {
@@ -250,6 +258,12 @@ DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) 
     });
   }
   return result;
+}
+
+const std::vector<const Dependency*>* DependencySet::addedTo(const DependencySet& base) const {
+  static const std::vector<const Dependency*> kNone;
+  if (impl_ == base.impl_) return &kNone;
+  return impl_->base.lock() == base.impl_ ? &impl_->added : nullptr;
 }
 
 bool DependencySet::covers(const Member& dependency) const {

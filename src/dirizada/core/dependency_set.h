@@ -48,6 +48,10 @@ class DependencySet {
   /// A set holding exactly `dependencies`, reached from this one by adding
   /// and removing the differences; itself when there are none.
   DependencySet setValues(const std::vector<Member>& dependencies) const;
+  /// When this set is `base` itself, or `setValues` made it from `base`:
+  /// the members it added, in order (every other member is one of
+  /// `base`'s); else null.
+  const std::vector<const Dependency*>* addedTo(const DependencySet& base) const;
   /// Whether the set holds the dependency or a root of its group covers it.
   bool covers(const Member& dependency) const;
   /// Whether some member has exactly this module, attributes included.

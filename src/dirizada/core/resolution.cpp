@@ -78,6 +78,8 @@ Resolution Resolution::successor(Fields fields, bool cachesKept) const {
   // A state that gathered nothing passes on what its own state before did.
   const auto* gathered = views().transitiveDependenciesAndErrors.peek();
   next->gatheredBefore = gathered != nullptr ? *gathered : impl_->gatheredBefore;
+  const auto* reached = views().reachability.peek();
+  next->reachabilityBefore = reached != nullptr ? *reached : impl_->reachabilityBefore;
   if (cachesKept) {
     const auto* found = views().missingFromCache.peek();
     next->missingBefore = found != nullptr ? *found : impl_->missingBefore;

@@ -190,7 +190,8 @@ class Resolution {
   const DependencyList& transitiveDependencies() const { return transitiveDependenciesAndErrors().dependencies; }
   /// The merge of the processed roots followed by the transitive dependencies.
   const MergeResult& nextDependenciesAndConflicts() const;
-  const ModuleVersions& reconciledVersions() const { return nextDependenciesAndConflicts().versions; }
+  /// The version the merge chose for each module not in conflict.
+  const ModuleVersions& reconciledVersions() const;
   /// The dependencies, version cleared, still reachable from a root.
   const DependencyHashSet& remainingDependencies() const;
   /// The merged dependencies that are still reachable, in merge order.
@@ -297,6 +298,9 @@ class Resolution {
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
   struct Gathered;
+  // Whether this state's minimized set without conflicts is the one
+  // `before` gathered, each member's final dependencies as they were.
+  bool gathersAsBefore(const Gathered& before) const;
   struct MissingFound;
   // Which merged dependencies are still reachable from a root.
   struct Reachability;
@@ -309,6 +313,9 @@ class Resolution {
   // The list when it needs no computing (not followed, computed before, or
   // no project fetched yet), else null.
   const DependencyList* knownFinalDependencies(const DependencyPtr& dependency) const;
+  // Whether what `sharedFinalDependencies` gave stays the same in the
+  // states stepped to: not when it failed or the project is not fetched yet.
+  static bool settles(const SharedFinalDependencies& followed);
   // `sharedFinalDependencies` of each dependency from index `from` on, in
   // order; those still to compute are computed side by side.
   std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(const DependencyList& dependencies,

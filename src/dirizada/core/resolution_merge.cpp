@@ -135,7 +135,8 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
 
   MergeResult result;
   result.merged.reserve(dependencies.size());
-  result.versions.reserve(sizes.size());
+  std::vector<std::pair<std::shared_ptr<const Module>, VersionConstraint>> versions;
+  versions.reserve(sizes.size());
   Dependencies members;
   const std::vector<VersionConstraint> none;
   for (std::size_t g = 0; g < sizes.size(); ++g) {
@@ -146,11 +147,12 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
     if (const auto version = outcomeOf(module, members, extra, forceVersions, reconciliation, remembered)) {
       keepWithVersion(members, *version, result.merged);
-      result.versions.insert_or_assign(module, *version);
+      versions.emplace_back(module, *version);
     } else {
       result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
     }
   }
+  result.versions = result.versions.setAll(versions);
   return result;
 }
 
@@ -170,22 +172,25 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(const Dependencies& h
   }
   if (last_ && common == merged_.size() && common == size) return last_;
   std::size_t from = merged_.size();
+  std::shared_ptr<const MergeResult> extended = last_;
   if (common < merged_.size()) {
+    extended.reset();
     merged_.clear();
     groups_.clear();
     groupOf_ = util::PointerIndex(size);
     overrides_.clear();
+    versions_ = MergedVersions();
     from = 0;
   }
   merged_.reserve(size);
   for (std::size_t index = merged_.size(); index < size; ++index) {
     merged_.push_back(index < head.size() ? head[index] : tail[index - head.size()]);
   }
-  extend(from);
+  extend(from, extended);
   return last_;
 }
 
-void IncrementalMerge::extend(std::size_t from) {
+void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended) {
   std::vector<std::size_t> touched;
   const auto touch = [&](std::size_t group) {
     if (!groups_[group].touched) touched.push_back(group);
@@ -207,6 +212,8 @@ void IncrementalMerge::extend(std::size_t from) {
     }
   }
   const std::vector<VersionConstraint> none;
+  std::vector<std::pair<std::shared_ptr<const Module>, VersionConstraint>> versions;
+  versions.reserve(touched.size());
   for (const std::size_t index : touched) {
     Group& group = groups_[index];
     group.touched = false;
@@ -214,15 +221,27 @@ void IncrementalMerge::extend(std::size_t from) {
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides_.end() ? moduleOverrides->second : none;
     group.version = outcomeOf(group.module, group.members, extra, forceVersions_, reconciliation_, &remembered_);
     group.kept.clear();
-    if (group.version) keepWithVersion(group.members, *group.version, group.kept);
+    if (group.version) {
+      keepWithVersion(group.members, *group.version, group.kept);
+      versions.emplace_back(group.module, *group.version);
+    } else {
+      versions_ = versions_.erase(group.module);
+    }
   }
+  versions_ = versions_.setAll(versions);
   auto result = std::make_shared<MergeResult>();
   result->merged.reserve(merged_.size());
-  result->versions.reserve(groups_.size());
+  result->versions = versions_;
+  if (extended) {
+    result->extends = extended;
+    std::sort(touched.begin(), touched.end());
+    for (const std::size_t index : touched) {
+      for (const auto& dependency : groups_[index].kept) result->fresh.push_back(dependency.get());
+    }
+  }
   for (const Group& group : groups_) {
     if (group.version) {
       result->merged.insert(result->merged.end(), group.kept.begin(), group.kept.end());
-      result->versions.emplace(group.module, *group.version);
     } else {
       result->conflicts.insert(result->conflicts.end(), group.members.begin(), group.members.end());
     }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/util/persistent_map.h"
 #include "dirizada/util/pointer_index.h"
 #include "dirizada/version/constraint_reconciliation.h"
 #include "dirizada/version/version_constraint.h"
@@ -28,6 +29,9 @@ class Module;
 
 /// Keyed by interned module, so by identity.
 using ModuleVersions = std::unordered_map<std::shared_ptr<const Module>, version::VersionConstraint>;
+/// The same, as a map the merges of successive steps share: a step sets
+/// only the modules it merged again.
+using MergedVersions = util::PersistentMap<std::shared_ptr<const Module>, version::VersionConstraint>;
 /// The strategy per module; null means the default one for every module.
 using ReconciliationByModule =
     std::shared_ptr<const std::function<version::ConstraintReconciliation(const std::shared_ptr<const Module>&)>>;
@@ -38,7 +42,12 @@ struct MergeResult {
   /// The dependencies of every other module, carrying the module's version.
   std::vector<std::shared_ptr<const Dependency>> merged;
   /// The version chosen for each module of `merged`.
-  ModuleVersions versions;
+  MergedVersions versions;
+  /// When this result extends an earlier one (see IncrementalMerge): that
+  /// one, and the dependencies of `merged` it may not hold, in merge order.
+  /// Every other dependency of `merged` is one of its `merged`.
+  std::weak_ptr<const MergeResult> extends;
+  std::vector<const Dependency*> fresh;
 };
 
 /// The constraints last reconciled for each module, and the outcome. The
@@ -104,8 +113,9 @@ class IncrementalMerge {
     std::optional<version::VersionConstraint> version;
     std::vector<std::shared_ptr<const Dependency>> kept;
   };
-  // Merges the dependencies from `from` on into the groups.
-  void extend(std::size_t from);
+  // Merges the dependencies from `from` on into the groups, whose last
+  // result, unless null, was `extended`.
+  void extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended);
 
   const ModuleVersions forceVersions_;
   const ReconciliationByModule reconciliation_;
@@ -116,6 +126,7 @@ class IncrementalMerge {
   util::PointerIndex groupOf_;
   // The global strict versions carried for each module, in carrying order.
   std::unordered_map<std::shared_ptr<const Module>, std::vector<version::VersionConstraint>> overrides_;
+  MergedVersions versions_;
   std::shared_ptr<const MergeResult> last_;
 };
 /// The module's strategy, or the default one when none is given.

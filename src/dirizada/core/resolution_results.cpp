@@ -16,16 +16,30 @@ namespace dirizada::core {
 using util::Left;
 using util::Right;
 
+namespace {
+
+// Two empty lists: the final dependencies of a dependency not followed,
+// which stay none, and of one whose project is not fetched yet.
+const Resolution::DependencyList kNotFollowed;
+const Resolution::DependencyList kNotFetched;
+
+}  // namespace
+
 const Resolution::DependencyList* Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
-  static const DependencyList kNone;
-  if (!dependency->transitive()) return &kNone;
+  if (!dependency->transitive()) return &kNotFollowed;
   if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return known->list.get();
   {
     std::lock_guard lock(views().memoMutex);
     if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return memo->second.get();
   }
-  if (!projectCache0().contains(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) return &kNone;
+  if (!projectCache0().contains(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
+    return &kNotFetched;
+  }
   return nullptr;
+}
+
+bool Resolution::settles(const SharedFinalDependencies& followed) {
+  return followed.isRight() && followed.right() != &kNotFetched;
 }
 
 Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {

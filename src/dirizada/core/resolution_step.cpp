@@ -79,10 +79,29 @@ const Resolution::DependencyList& Resolution::processedRootDependencies() const 
   });
 }
 
+bool Resolution::gathersAsBefore(const Gathered& before) const {
+  if (!before.result.errors.empty()) return false;
+  std::size_t index = 0;
+  for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+    if (conflicts().contains(dependency)) continue;
+    if (index == before.members.size() || before.members[index] != dependency) return false;
+    ++index;
+  }
+  if (index != before.members.size()) return false;
+  // Those that had no final dependencies must still have none.
+  for (const std::size_t unsettled : before.unsettled) {
+    const SharedFinalDependencies followed = sharedFinalDependencies(before.members[unsettled]);
+    if (followed.isLeft() || !followed.right()->empty()) return false;
+  }
+  return true;
+}
+
 const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDependenciesAndErrors() const {
   return views()
       .transitiveDependenciesAndErrors
       .get([this] {
+        const Gathered* before = impl_->gatheredBefore.get();
+        if (before != nullptr && gathersAsBefore(*before)) return impl_->gatheredBefore;
         auto gathered = std::make_shared<Gathered>();
         for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
           if (!conflicts().contains(dependency)) gathered->members.push_back(dependency);
@@ -92,7 +111,6 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         // Members held before keep their final dependencies unless they had
         // none or failed; from the first of those that now has some, and for
         // the members after the ones held before, they are looked up.
-        const Gathered* before = impl_->gatheredBefore.get();
         std::size_t reused = 0;
         if (before != nullptr) {
           const std::size_t common = std::min(members.size(), before->members.size());
@@ -133,6 +151,17 @@ const MergeResult& Resolution::nextDependenciesAndConflicts() const {
       [this] { return impl_->merging->merge(processedRootDependencies(), transitiveDependencies()); });
 }
 
+const ModuleVersions& Resolution::reconciledVersions() const {
+  return views().reconciledVersions.get([this] {
+    ModuleVersions versions;
+    nextDependenciesAndConflicts().versions.forEach(
+        [&](const std::shared_ptr<const Module>& module, const version::VersionConstraint& constraint) {
+          versions.emplace(module, constraint);
+        });
+    return versions;
+  });
+}
+
 const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
   return views().reverseDependencies.get([this] {
     const MergeResult& next = nextDependenciesAndConflicts();
@@ -154,106 +183,6 @@ const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
   });
 }
 
-const Resolution::Reachability& Resolution::reachability() const {
-  return views().reachability.get([this] {
-    // What nothing still brought in drops, until nothing more drops: a
-    // dependency only dropped ones brought in drops too, while dependencies
-    // that only bring in each other stay. Each dependency counts the
-    // bringers that may still keep it; dropping one lowers its children's
-    // counts. This runs at every step over the whole graph, so nodes are
-    // numbers and edges flat lists.
-    const MergeResult& next = nextDependenciesAndConflicts();
-    Reachability graph;
-    util::PointerIndex nodes(next.merged.size() + next.conflicts.size());
-    const auto node = [&](const DependencyPtr& dependency) {
-      const auto [number, isNew] = nodes.add(dependency->clearVersionInstance());
-      if (isNew) graph.source.push_back(dependency.get());
-      return static_cast<std::uint32_t>(number);
-    };
-    graph.nodeOfMerged.reserve(next.merged.size());
-    for (const DependencyPtr& dependency : next.merged) graph.nodeOfMerged.push_back(node(dependency));
-    for (const DependencyPtr& dependency : next.conflicts) node(dependency);
-    const std::size_t count = graph.source.size();
-
-    graph.isRoot.assign(count, false);
-    for (const DependencyPtr& root : processedRootDependencies()) {
-      const std::size_t number = nodes.find(root->clearVersionInstance());
-      if (number != util::PointerIndex::npos) graph.isRoot[number] = true;
-    }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
-    std::vector<bool> isChild(count, false);
-    const std::vector<SharedFinalDependencies> childrenOfMerged = sharedFinalDependenciesOfEach(next.merged);
-    for (std::size_t index = 0; index < next.merged.size(); ++index) {
-      const SharedFinalDependencies& children = childrenOfMerged[index];
-      if (children.isLeft()) continue;
-      for (const DependencyPtr& child : *children.right()) {
-        const std::size_t number = nodes.find(child->clearVersionInstance());
-        if (number == util::PointerIndex::npos) continue;
-        edges.emplace_back(graph.nodeOfMerged[index], static_cast<std::uint32_t>(number));
-        isChild[number] = true;
-      }
-    }
-    // Only children can be dropped, so only their edges lower counts.
-    std::vector<std::uint32_t> keepers(count, 0);
-    std::vector<std::uint32_t> starts(count + 1, 0);
-    for (const auto& [parent, child] : edges) {
-      if (isChild[parent] || graph.isRoot[parent]) ++keepers[child];
-      if (isChild[parent]) ++starts[parent + 1];
-    }
-    for (std::size_t number = 0; number < count; ++number) starts[number + 1] += starts[number];
-    std::vector<std::uint32_t> childrenOf(starts[count]);
-    std::vector<std::uint32_t> filled(starts.begin(), starts.end() - 1);
-    for (const auto& [parent, child] : edges) {
-      if (isChild[parent]) childrenOf[filled[parent]++] = child;
-    }
-    std::vector<bool> dropped(count, false);
-    std::vector<std::uint32_t> toDrop;
-    for (std::uint32_t number = 0; number < count; ++number) {
-      if (isChild[number] && keepers[number] == 0 && !graph.isRoot[number]) toDrop.push_back(number);
-    }
-    while (!toDrop.empty()) {
-      const std::uint32_t number = toDrop.back();
-      toDrop.pop_back();
-      dropped[number] = true;
-      for (std::uint32_t at = starts[number]; at < starts[number + 1]; ++at) {
-        const std::uint32_t child = childrenOf[at];
-        if (!dropped[child] && --keepers[child] == 0 && !graph.isRoot[child]) toDrop.push_back(child);
-      }
-    }
-    graph.keptChild.assign(count, false);
-    for (std::size_t number = 0; number < count; ++number)
-      graph.keptChild[number] = isChild[number] && !dropped[number];
-    return graph;
-  });
-}
-
-const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
-  return views().remainingDependencies.get([this] {
-    DependencyHashSet remaining;
-    for (const DependencyPtr& root : processedRootDependencies()) remaining.insert(root->clearVersion());
-    const Reachability& graph = reachability();
-    for (std::size_t node = 0; node < graph.source.size(); ++node) {
-      if (graph.keptChild[node]) remaining.insert(graph.source[node]->clearVersion());
-    }
-    return remaining;
-  });
-}
-
-const Resolution::DependencyList& Resolution::newDependencies() const {
-  return views().newDependencies.get([this] {
-    const Reachability& graph = reachability();
-    const DependencyList& merged = nextDependenciesAndConflicts().merged;
-    DependencyList kept;
-    util::PointerIndex seen(merged.size());
-    for (std::size_t index = 0; index < merged.size(); ++index) {
-      if (graph.kept(graph.nodeOfMerged[index]) && seen.add(merged[index].get()).second) {
-        kept.push_back(merged[index]);
-      }
-    }
-    return kept;
-  });
-}
-
 const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
   return views()
       .missingFromCache
@@ -265,15 +194,33 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         const auto notCached = [this](const auto& key) {
           return !projectCache0().contains(key) && !errorCache().contains(key);
         };
-        // After a fetch a state mostly holds what the state before held: then
-        // only what that state missed can be missing still.
-        if (const MissingFound* before = impl_->missingBefore.get();
-            before != nullptr && before->merge == found->merge && before->members.sameInstance(found->members) &&
-            before->boms == found->boms) {
-          for (const ModuleVersion& key : before->missing) {
-            if (notCached(key)) found->missing.push_back(key);
+        const MissingFound* before = impl_->missingBefore.get();
+        if (before != nullptr && before->boms == found->boms) {
+          // After a fetch a state mostly holds what the state before held: then
+          // only what that state missed can be missing still.
+          if (before->merge == found->merge && before->members.sameInstance(found->members)) {
+            for (const ModuleVersion& key : before->missing) {
+              if (notCached(key)) found->missing.push_back(key);
+            }
+            return std::shared_ptr<const MissingFound>(std::move(found));
           }
-          return std::shared_ptr<const MissingFound>(std::move(found));
+          // A step from a state that missed nothing: what that state looked
+          // at is cached, so only the members the step added and the
+          // dependencies its merge merged again can be missing, and they
+          // keep their order.
+          const std::vector<const Dependency*>* added = found->members.addedTo(before->members);
+          if (before->missing.empty() && added != nullptr && found->merge->extends.lock() == before->merge) {
+            OrderedKeys missing;
+            for (const std::vector<const Dependency*>* fresh : {added, &found->merge->fresh}) {
+              for (const Dependency* dependency : *fresh) {
+                if (notCached(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
+                  missing.add({dependency->module(), dependency->versionConstraint()});
+                }
+              }
+            }
+            found->missing = std::move(missing).take();
+            return std::shared_ptr<const MissingFound>(std::move(found));
+          }
         }
         // Most dependencies are merged ones held already, and most are cached:
         // each is looked up once, and only the members missing are put in order.

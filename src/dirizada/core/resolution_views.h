@@ -12,6 +12,7 @@
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
+#include "dirizada/util/pointer_index.h"
 #include "platform/once.h"
 
 namespace dirizada::core {
@@ -22,15 +23,28 @@ namespace dirizada::core {
 void computeEach(std::size_t count, const std::function<void(std::size_t)>& compute);
 
 struct Resolution::Reachability {
+  /// The merge the graph is of.
+  std::shared_ptr<const MergeResult> merge;
   /// Each dependency of the merge and of its conflicts, version cleared, is
-  /// a node, numbered in the order met; `source` holds one dependency per
-  /// node whose cleared version it is.
+  /// a node, numbered in the order met; `source` holds the cleared
+  /// dependency of each node.
+  util::PointerIndex nodes;
   std::vector<const Dependency*> source;
+  /// The merged dependency of each node, null for a conflict.
+  std::vector<const Dependency*> bringer;
+  /// Whether the node's final dependencies stay what they are in the
+  /// states stepped to from here.
+  std::vector<bool> settled;
+  /// The final dependencies of each node's bringer, cleared: those that are
+  /// nodes, by number, from `childStarts[node]` to `childStarts[node + 1]`,
+  /// and the others, which may become nodes later, the same way.
+  std::vector<std::uint32_t> childStarts;
+  std::vector<std::uint32_t> children;
+  std::vector<std::uint32_t> looseStarts;
+  std::vector<const Dependency*> loose;
   std::vector<bool> isRoot;
   /// Brought in by a node and not dropped.
   std::vector<bool> keptChild;
-  /// The node of each merged dependency.
-  std::vector<std::uint32_t> nodeOfMerged;
 
   bool kept(std::size_t node) const { return isRoot[node] || keptChild[node]; }
 };
@@ -78,7 +92,8 @@ struct Resolution::Views {
   Lazy<DependencyList> processedRootDependencies;
   Lazy<std::shared_ptr<const Gathered>> transitiveDependenciesAndErrors;
   Lazy<std::shared_ptr<const MergeResult>> nextDependenciesAndConflicts;
-  Lazy<Reachability> reachability;
+  Lazy<ModuleVersions> reconciledVersions;
+  Lazy<std::shared_ptr<const Reachability>> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
   Lazy<DependencyList> newDependencies;
   Lazy<std::shared_ptr<const MissingFound>> missingFromCache;
@@ -113,6 +128,9 @@ struct Resolution::Impl {
   std::shared_ptr<const Gathered> gatheredBefore;
   // What the states before found missing, when their caches are held here.
   std::shared_ptr<const MissingFound> missingBefore;
+  // The graph of the last state before this one that had one; what it
+  // followed to the end is in the final-dependencies cache here.
+  std::shared_ptr<const Reachability> reachabilityBefore;
 };
 
 }  // namespace dirizada::core

@@ -108,7 +108,19 @@ TEST(DependencySet, SetValuesPassesOnOrderAndRootsAsComputedAfresh) {
     SCOPED_TRACE(steps[at].name);
     asked.members();
     asked.minimizedSet();
+    const DependencySet before = asked;
     asked = asked.setValues(steps[at].values);
+    // The members it kept, in their order, then the ones it added.
+    const std::vector<const Dependency*>* added = asked.addedTo(before);
+    ASSERT_NE(added, nullptr);
+    std::vector<const Dependency*> rebuilt;
+    for (const auto& member : before.members()) {
+      if (asked.contains(member)) rebuilt.push_back(member.get());
+    }
+    rebuilt.insert(rebuilt.end(), added->begin(), added->end());
+    std::vector<const Dependency*> members;
+    for (const auto& member : asked.members()) members.push_back(member.get());
+    EXPECT_EQ(members, rebuilt);
     // A set made by add has nothing computed, unlike the shared empty set.
     DependencySet unasked = DependencySet::empty().add({dependency("seed")});
     for (std::size_t replayed = 0; replayed <= at; ++replayed) unasked = unasked.setValues(steps[replayed].values);
@@ -116,6 +128,8 @@ TEST(DependencySet, SetValuesPassesOnOrderAndRootsAsComputedAfresh) {
     EXPECT_EQ(asked.minimizedSet(), unasked.minimizedSet());
   }
   EXPECT_EQ(asked.members(), (Members{late}));
+  EXPECT_TRUE(asked.addedTo(asked)->empty());
+  EXPECT_EQ(asked.addedTo(DependencySet::empty().add({late})), nullptr);
 }
 
 }  // namespace

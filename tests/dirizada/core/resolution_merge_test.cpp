@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "dirizada/core/dependency.h"
@@ -24,6 +25,11 @@ std::shared_ptr<const Dependency> dependency(std::shared_ptr<const Module> modul
 }
 
 VersionConstraint constraint(std::string text) { return VersionConstraint::apply(std::move(text)); }
+
+std::string versionText(const MergedVersions& versions, const std::shared_ptr<const Module>& module) {
+  const VersionConstraint* version = versions.find(module);
+  return version != nullptr ? version->asString() : "(none)";
+}
 
 std::vector<std::string> describe(const std::vector<std::shared_ptr<const Dependency>>& dependencies) {
   std::vector<std::string> texts;
@@ -55,7 +61,7 @@ TEST(Merge0, ForcedVersionsWinExactThenStarOrganizationThenStarName) {
   for (const auto& c : cases) {
     const MergeResult result = merge0({dependency(lib, "0.5"), dependency(lib, "0.5")}, c.forced, nullptr);
     EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"lib:" + c.expected, "lib:" + c.expected})) << c.name;
-    EXPECT_EQ(result.versions.at(lib).asString(), c.expected) << c.name;
+    EXPECT_EQ(versionText(result.versions, lib), c.expected) << c.name;
     EXPECT_TRUE(result.conflicts.empty()) << c.name;
   }
 }
@@ -88,7 +94,8 @@ TEST(Merge0, GlobalOverridesCarriedByAnotherDependencyAreReconciledIn) {
   const auto expected = VersionConstraint::merge(std::vector{constraint("2.5"), constraint("[2.0,3.0)")});
   ASSERT_TRUE(expected.has_value());
   EXPECT_NE(expected->asString(), "2.5");
-  EXPECT_EQ(result.versions.at(lib), *expected);
+  ASSERT_NE(result.versions.find(lib), nullptr);
+  EXPECT_EQ(*result.versions.find(lib), *expected);
   EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"app:1", "lib:" + expected->asString()}));
 
   const auto outside = merge0({carrier, dependency(lib, "[1.0,1.5]")}, {}, nullptr);
@@ -96,7 +103,7 @@ TEST(Merge0, GlobalOverridesCarriedByAnotherDependencyAreReconciledIn) {
 
   // An override that is not global stays out of the merge.
   const auto local = dependency(module("org", "app"), "1")->withOverrides(libOverride("[2.0,3.0)", false));
-  EXPECT_EQ(merge0({local, dependency(lib, "1.5")}, {}, nullptr).versions.at(lib).asString(), "1.5");
+  EXPECT_EQ(versionText(merge0({local, dependency(lib, "1.5")}, {}, nullptr).versions, lib), "1.5");
 }
 
 TEST(Merge0, IrreconcilableModulesAreConflictsAndOrderFollowsFirstAppearance) {
@@ -108,7 +115,7 @@ TEST(Merge0, IrreconcilableModulesAreConflictsAndOrderFollowsFirstAppearance) {
                                     {}, nullptr);
   EXPECT_EQ(describe(result.conflicts), (std::vector<std::string>{"a:[1.0,2.0)", "a:[3.0,4.0)"}));
   EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"b:1.0", "b:1.0", "c:3"}));
-  EXPECT_EQ(result.versions.count(a), 0u);
+  EXPECT_FALSE(result.versions.contains(a));
   EXPECT_EQ(result.versions.size(), 2u);
 
   const MergeResult empty = merge0({}, {}, nullptr);
@@ -148,7 +155,9 @@ TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
     for (auto& text : texts) dependencies.push_back(dependency(lib, std::move(text)));
     const MergeResult result = merge0(dependencies, {}, nullptr, &remembered);
     if (!result.conflicts.empty()) return std::nullopt;
-    return result.versions.at(lib);
+    const VersionConstraint* version = result.versions.find(lib);
+    if (version == nullptr) return std::nullopt;
+    return *version;
   };
   const auto first = versionOf({"[1.0,2.0)", "1.5"});
   ASSERT_TRUE(first.has_value());
@@ -203,6 +212,7 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   };
   const ModuleVersions forcing{{forced, constraint("5")}};
   IncrementalMerge incremental(forcing, nullptr);
+  std::shared_ptr<const MergeResult> last;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     const MergeResult fresh = merge0(step.dependencies, forcing, nullptr);
@@ -211,6 +221,18 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
     EXPECT_EQ(merged->merged, fresh.merged);
     EXPECT_EQ(merged->conflicts, fresh.conflicts);
     EXPECT_EQ(merged->versions, fresh.versions);
+    // What a result extending the last one does not name fresh, the last
+    // one merged too. The same list again gives the last result itself.
+    if (const auto extended = merged == last ? nullptr : merged->extends.lock()) {
+      EXPECT_EQ(extended, last);
+      for (const auto& dependency : merged->merged) {
+        const bool isFresh =
+            std::find(merged->fresh.begin(), merged->fresh.end(), dependency.get()) != merged->fresh.end();
+        const bool wasMerged = std::find(last->merged.begin(), last->merged.end(), dependency) != last->merged.end();
+        EXPECT_TRUE(isFresh || wasMerged) << dependency->toString();
+      }
+    }
+    last = merged;
   }
 }
 

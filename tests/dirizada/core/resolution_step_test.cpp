@@ -244,5 +244,58 @@ TEST(ResolutionStep, ADiamondConflictIsReportedUnderEveryStrategy) {
   }
 }
 
+// A state reuses what the states it stepped from derived; a state of the
+// same fields that derives everything afresh must see the same.
+void expectAsFresh(const Resolution& state) {
+  const Resolution fresh(state.fields());
+  EXPECT_EQ(state.missingFromCache(), fresh.missingFromCache());
+  EXPECT_EQ(state.transitiveDependencies(), fresh.transitiveDependencies());
+  EXPECT_EQ(state.nextDependenciesAndConflicts().merged, fresh.nextDependenciesAndConflicts().merged);
+  EXPECT_EQ(state.nextDependenciesAndConflicts().conflicts, fresh.nextDependenciesAndConflicts().conflicts);
+  EXPECT_EQ(state.reconciledVersions(), fresh.reconciledVersions());
+  EXPECT_EQ(state.newDependencies(), fresh.newDependencies());
+  EXPECT_EQ(state.remainingDependencies(), fresh.remainingDependencies());
+  EXPECT_EQ(state.isDone(), fresh.isDone());
+}
+
+// Diamonds, a version raised after what the lower one brought in was
+// followed, a conflict, a failed fetch and a cycle, answered a few keys at
+// a time so that states also step with keys still missing.
+TEST(ResolutionStep, SteppedStatesDeriveWhatFreshStatesDerive) {
+  Script script;
+  script.add(pom("a", "1",
+                 {compileEntry(dependency("b", "1")), compileEntry(dependency("c", "1")),
+                  compileEntry(dependency("g", "[1,2)"))}));
+  script.add(pom("b", "1", {compileEntry(dependency("d", "1"))}));
+  script.add(pom("c", "1", {compileEntry(dependency("d", "2")), compileEntry(dependency("x", "1"))}));
+  script.add(pom("d", "1", {compileEntry(dependency("f", "1"))}));
+  script.add(pom("d", "2", {compileEntry(dependency("e", "1"))}));
+  script.add(pom("e", "1", {compileEntry(dependency("r", "2"))}));
+  script.add(pom("f", "1"));
+  script.add(pom("h", "1", {compileEntry(dependency("g", "[3,4)"))}));
+  script.add(pom("p", "1", {compileEntry(dependency("q", "1"))}));
+  script.add(pom("q", "1", {compileEntry(dependency("p", "1")), compileEntry(dependency("r", "1"))}));
+  script.add(pom("r", "1", {compileEntry(dependency("t", "1"))}));
+  script.add(pom("r", "2"));
+  script.add(pom("t", "1"));
+  for (const std::size_t perRound : {1, 2, 100}) {
+    SCOPED_TRACE(perRound);
+    Resolution state = withRoots({dependency("a", "1"), dependency("h", "1"), dependency("p", "1")});
+    for (int round = 0; round < 50 && !state.isDone(); ++round) {
+      for (int step = 0; step < 50; ++step) {
+        expectAsFresh(state);
+        if (!state.missingFromCache().empty() || state.isDone()) break;
+        state = state.nextNoMissingUnsafe();
+      }
+      std::vector<ModuleVersion> keys = state.missingFromCache();
+      if (keys.size() > perRound) keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(perRound), keys.end());
+      state = script.answer(state, keys);
+    }
+    EXPECT_TRUE(state.isDone());
+    EXPECT_EQ(resolved(state), (std::vector<std::string>{"a:1", "b:1", "c:1", "d:2", "e:1", "g:[1,2)", "g:[3,4)", "h:1",
+                                                         "p:1", "q:1", "r:2", "x:1"}));
+  }
+}
+
 }  // namespace
 }  // namespace dirizada::core

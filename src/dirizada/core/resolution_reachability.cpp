@@ -1,0 +1,179 @@
+// What of the next dependencies is still brought in: the dependencies that
+// stay, and those the next state holds.
+//
+// What nothing still brings in drops, until nothing more drops: a dependency
+// only dropped ones bring in drops too, while dependencies that only bring in
+// each other stay. The graph runs over the whole merge at every step, but
+// between the steps of one resolution little of it changes: the merge mostly
+// extends the one before, and the final dependencies once found stay. So a
+// state takes the graph of the state it stepped from and follows again only
+// the dependencies merged anew and those whose final dependencies were not
+// found yet.
+
+#include <cstdint>
+
+#include "dirizada/core/resolution.h"
+#include "dirizada/core/resolution_views.h"
+#include "dirizada/util/pointer_index.h"
+
+namespace dirizada::core {
+
+const Resolution::Reachability& Resolution::reachability() const {
+  return *views().reachability.get([this] {
+    nextDependenciesAndConflicts();
+    const std::shared_ptr<const MergeResult>& next = *views().nextDependenciesAndConflicts.peek();
+    const Reachability* before = impl_->reachabilityBefore.get();
+    // The graph before holds for the dependencies of its merge that this
+    // merge still has: the final dependencies it found are in this state's
+    // cache.
+    const bool sameMerge = before != nullptr && before->merge == next;
+    const bool extending = sameMerge || (before != nullptr && next->extends.lock() == before->merge);
+    auto graph = std::make_shared<Reachability>();
+    graph->merge = next;
+    // Whether a node's merged dependency is not the one it had in the graph
+    // taken over.
+    std::vector<bool> changed;
+    if (extending) {
+      graph->nodes = before->nodes;
+      graph->source = before->source;
+      graph->bringer = before->bringer;
+      graph->settled = before->settled;
+      changed.assign(graph->source.size(), false);
+    }
+    // The node of a dependency, numbered as met, now brought in by `merged`.
+    const auto bringsIn = [&](const Dependency& dependency, const Dependency* merged) {
+      const Dependency* cleared = dependency.clearVersionInstance();
+      const auto [node, isNew] = graph->nodes.add(cleared);
+      if (isNew) {
+        graph->source.push_back(cleared);
+        graph->bringer.push_back(nullptr);
+        graph->settled.push_back(false);
+        changed.push_back(true);
+      }
+      if (graph->bringer[node] != merged) {
+        graph->bringer[node] = merged;
+        changed[node] = true;
+      }
+    };
+    if (!extending) {
+      for (const DependencyPtr& dependency : next->merged) bringsIn(*dependency, dependency.get());
+    } else if (!sameMerge) {
+      for (const Dependency* dependency : next->fresh) bringsIn(*dependency, dependency);
+    }
+    // A module merged before may be in conflict now: its nodes bring in nothing.
+    for (const DependencyPtr& dependency : next->conflicts) bringsIn(*dependency, nullptr);
+    const std::size_t count = graph->source.size();
+
+    // The nodes whose final dependencies are looked up again.
+    DependencyList followed;
+    std::vector<std::uint32_t> followedNodes;
+    for (std::uint32_t node = 0; node < count; ++node) {
+      const Dependency* bringer = graph->bringer[node];
+      if (bringer == nullptr) {
+        graph->settled[node] = true;
+      } else if (!extending || changed[node] || !graph->settled[node]) {
+        followed.push_back(bringer->shared_from_this());
+        followedNodes.push_back(node);
+      }
+    }
+    const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(followed);
+
+    // Each node's children that are nodes, and the others, still to become nodes.
+    graph->childStarts.reserve(count + 1);
+    graph->childStarts.push_back(0);
+    graph->looseStarts.reserve(count + 1);
+    graph->looseStarts.push_back(0);
+    const auto place = [&](const Dependency* cleared) {
+      const std::size_t child = graph->nodes.find(cleared);
+      if (child == util::PointerIndex::npos) {
+        graph->loose.push_back(cleared);
+      } else {
+        graph->children.push_back(static_cast<std::uint32_t>(child));
+      }
+    };
+    const std::size_t carried = extending ? before->source.size() : 0;
+    std::size_t nextFollowed = 0;
+    for (std::uint32_t node = 0; node < count; ++node) {
+      if (nextFollowed < followedNodes.size() && followedNodes[nextFollowed] == node) {
+        const SharedFinalDependencies& children = found[nextFollowed++];
+        graph->settled[node] = settles(children);
+        if (children.isRight()) {
+          for (const DependencyPtr& child : *children.right()) place(child->clearVersionInstance());
+        }
+      } else if (node < carried && graph->bringer[node] != nullptr) {
+        for (std::uint32_t at = before->childStarts[node]; at < before->childStarts[node + 1]; ++at) {
+          graph->children.push_back(before->children[at]);
+        }
+        for (std::uint32_t at = before->looseStarts[node]; at < before->looseStarts[node + 1]; ++at) {
+          place(before->loose[at]);
+        }
+      }
+      graph->childStarts.push_back(static_cast<std::uint32_t>(graph->children.size()));
+      graph->looseStarts.push_back(static_cast<std::uint32_t>(graph->loose.size()));
+    }
+
+    graph->isRoot.assign(count, false);
+    for (const DependencyPtr& root : processedRootDependencies()) {
+      const std::size_t number = graph->nodes.find(root->clearVersionInstance());
+      if (number != util::PointerIndex::npos) graph->isRoot[number] = true;
+    }
+    std::vector<bool> isChild(count, false);
+    for (const std::uint32_t child : graph->children) isChild[child] = true;
+    // Each dependency counts the bringers that may still keep it; dropping
+    // one lowers its children's counts. Only children can be dropped, so
+    // only their edges lower counts.
+    std::vector<std::uint32_t> keepers(count, 0);
+    for (std::uint32_t node = 0; node < count; ++node) {
+      if (!isChild[node] && !graph->isRoot[node]) continue;
+      for (std::uint32_t at = graph->childStarts[node]; at < graph->childStarts[node + 1]; ++at) {
+        ++keepers[graph->children[at]];
+      }
+    }
+    std::vector<bool> dropped(count, false);
+    std::vector<std::uint32_t> toDrop;
+    for (std::uint32_t node = 0; node < count; ++node) {
+      if (isChild[node] && keepers[node] == 0 && !graph->isRoot[node]) toDrop.push_back(node);
+    }
+    while (!toDrop.empty()) {
+      const std::uint32_t node = toDrop.back();
+      toDrop.pop_back();
+      dropped[node] = true;
+      for (std::uint32_t at = graph->childStarts[node]; at < graph->childStarts[node + 1]; ++at) {
+        const std::uint32_t child = graph->children[at];
+        if (!dropped[child] && --keepers[child] == 0 && !graph->isRoot[child]) toDrop.push_back(child);
+      }
+    }
+    graph->keptChild.assign(count, false);
+    for (std::size_t node = 0; node < count; ++node) graph->keptChild[node] = isChild[node] && !dropped[node];
+    return std::shared_ptr<const Reachability>(std::move(graph));
+  });
+}
+
+const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
+  return views().remainingDependencies.get([this] {
+    DependencyHashSet remaining;
+    for (const DependencyPtr& root : processedRootDependencies()) remaining.insert(root->clearVersion());
+    const Reachability& graph = reachability();
+    for (std::size_t node = 0; node < graph.source.size(); ++node) {
+      if (graph.keptChild[node]) remaining.insert(graph.source[node]->clearVersion());
+    }
+    return remaining;
+  });
+}
+
+const Resolution::DependencyList& Resolution::newDependencies() const {
+  return views().newDependencies.get([this] {
+    const Reachability& graph = reachability();
+    const DependencyList& merged = nextDependenciesAndConflicts().merged;
+    DependencyList kept;
+    util::PointerIndex seen(merged.size());
+    for (const DependencyPtr& dependency : merged) {
+      if (graph.kept(graph.nodes.find(dependency->clearVersionInstance())) && seen.add(dependency.get()).second) {
+        kept.push_back(dependency);
+      }
+    }
+    return kept;
+  });
+}
+
+}  // namespace dirizada::core
