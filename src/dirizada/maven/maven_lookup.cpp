@@ -40,9 +40,10 @@ MavenRepositoryInternal::Deferred<T> failed(std::string error) {
 
 // The version the lookup asked for becomes the project's actual version when
 // the file declares another (a timestamped request, a POM with a stale version).
-Project withActualVersion(const Project& project, const Version& requested) {
-  if (project.version0() == requested) return project;
-  return project.withActualVersionOpt0(requested);
+MavenRepositoryInternal::ProjectPtr withActualVersion(const MavenRepositoryInternal::ProjectPtr& project,
+                                                      const Version& requested) {
+  if (project->version0() == requested) return project;
+  return std::make_shared<const Project>(project->withActualVersionOpt0(requested));
 }
 
 // The root "metadata" element of a maven-metadata.xml text.
@@ -72,52 +73,54 @@ std::optional<Version> greatest(const std::vector<Version>& versions, bool (*kee
 
 }  // namespace
 
-MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::find(
+MavenRepositoryInternal::Deferred<MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::find(
     const std::shared_ptr<const core::Module>& module, const Version& version, const CacheFetch& fetch) const {
-  if (auto refusal = moduleRefusal(*module, version.repr())) return failed<Project>(std::move(*refusal));
-  const Deferred<Project> plain = findVersioning(module, version, std::nullopt, fetch);
+  if (auto refusal = moduleRefusal(*module, version.repr())) return failed<ProjectPtr>(std::move(*refusal));
+  const Deferred<ProjectPtr> plain = findVersioning(module, version, std::nullopt, fetch);
   if (!isSnapshot(version)) return plain;
   return plain.leftFlatMap([self = *this, module, version, fetch](const std::string& plainError) {
     return self.snapshotVersioning(*module, version, fetch)
-        .flatMap([self, module, version, fetch](const core::SnapshotVersioning& versioning) -> Deferred<Project> {
+        .flatMap([self, module, version, fetch](const core::SnapshotVersioning& versioning) -> Deferred<ProjectPtr> {
           std::optional<Version> value;
           for (const Extension& extension : {Extension::jar, Extension::pom, Extension::empty}) {
             if (!value) value = mavenVersioning(versioning, Classifier::empty, extension);
           }
-          if (!value) return failed<Project>("No snapshot versioning value found");
+          if (!value) return failed<ProjectPtr>("No snapshot versioning value found");
           if (auto reason = segmentRefusal(value->repr())) {
-            return failed<Project>(refusedName("snapshot version", value->repr(), *module, *reason));
+            return failed<ProjectPtr>(refusedName("snapshot version", value->repr(), *module, *reason));
           }
-          return self.findVersioning(module, version, value, fetch).map([versioning](const Project& project) {
-            return project.withSnapshotVersioning(versioning);
+          return self.findVersioning(module, version, value, fetch).map([versioning](const ProjectPtr& project) {
+            return std::make_shared<const Project>(project->withSnapshotVersioning(versioning));
           });
         })
         .leftMap([plainError](const std::string&) { return plainError; });
   });
 }
 
-MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::findVersioning(
+MavenRepositoryInternal::Deferred<MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::findVersioning(
     const std::shared_ptr<const core::Module>& module, const Version& version,
     const std::optional<Version>& snapshotValue, const CacheFetch& fetch) const {
-  return fetchArtifactForModuleName(module, version, snapshotValue, fetch).map([version](const Project& project) {
+  return fetchArtifactForModuleName(module, version, snapshotValue, fetch).map([version](const ProjectPtr& project) {
     return withActualVersion(project, version);
   });
 }
 
-MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::fetchArtifactForModuleName(
-    const std::shared_ptr<const core::Module>& module, const Version& version,
-    const std::optional<Version>& snapshotValue, const CacheFetch& fetch) const {
+MavenRepositoryInternal::Deferred<MavenRepositoryInternal::ProjectPtr>
+MavenRepositoryInternal::fetchArtifactForModuleName(const std::shared_ptr<const core::Module>& module,
+                                                    const Version& version, const std::optional<Version>& snapshotValue,
+                                                    const CacheFetch& fetch) const {
   if (checkModule_) return moduleProjectTask(module, version, snapshotValue, fetch);
   return pomProjectTask(projectArtifact(*module, version, snapshotValue, Extension::pom), fetch);
 }
 
-MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::pomProjectTask(const Artifact& pom,
-                                                                                   const CacheFetch& fetch) const {
+MavenRepositoryInternal::Deferred<MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::pomProjectTask(
+    const Artifact& pom, const CacheFetch& fetch) const {
   return fetch(pom).flatMap(
-      [url = pom.url](const std::string& text) { return Deferred<Project>::fromEither(parsePom(text, url)); });
+      [url = pom.url](const std::string& text) { return Deferred<ProjectPtr>::fromEither(parsePom(text, url)); });
 }
 
-util::Either<std::string, Project> MavenRepositoryInternal::parsePom(std::string_view text, std::string_view url) {
+util::Either<std::string, MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::parsePom(std::string_view text,
+                                                                                                 std::string_view url) {
   // A mirror or proxy that answers with an error or login page gives a text
   // the XML parser refuses; that is this repository's failure, and the next
   // repository may still have the POM.
@@ -129,17 +132,18 @@ util::Either<std::string, Project> MavenRepositoryInternal::parsePom(std::string
   } catch (const platform::Failure& failure) {
     return Left("Error parsing " + std::string(url) + ": " + failure.toString());
   }
-  return parser.state().project().map([](const Project& project) { return postProcessProject(project); });
-}
-
-Project MavenRepositoryInternal::postProcessProject(const Project& project) {
   // Built as fields and made a project once: each step on a whole project
   // copies all its fields, and every POM read comes this way.
-  Project::Fields fields = project.fields();
+  Project::Fields fields;
+  if (std::optional<std::string> error = parser.state().moveIntoFields(fields)) return Left(std::move(*error));
+  postProcessProject(fields);
+  return Right(std::make_shared<const Project>(std::move(fields)));
+}
+
+void MavenRepositoryInternal::postProcessProject(Project::Fields& fields) {
   fields.configurations = defaultConfigurations();
   Pom::addOptionalDependenciesInConfig(fields, {Configuration::empty, Configuration::defaultConfiguration},
                                        Configuration::optional);
-  return Project(std::move(fields));
 }
 
 MavenRepositoryInternal::Deferred<core::SnapshotVersioning> MavenRepositoryInternal::snapshotVersioning(

@@ -26,20 +26,24 @@ Artifact withOnlyExtra(const Artifact& artifact, std::string key, Artifact value
 
 }  // namespace
 
-MavenRepositoryInternal::Deferred<Project> MavenRepositoryInternal::moduleProjectTask(
+MavenRepositoryInternal::Deferred<MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::moduleProjectTask(
     const std::shared_ptr<const core::Module>& module, const Version& version,
     const std::optional<Version>& snapshotValue, const CacheFetch& fetch) const {
   const Artifact moduleFile = projectArtifact(*module, version, snapshotValue, kModuleExtension);
   const Artifact pom =
       withOnlyExtra(projectArtifact(*module, version, snapshotValue, Extension::pom), "check", moduleFile);
-  using Result = util::Either<std::string, Project>;
-  return Deferred<Project>(
+  using Result = util::Either<std::string, ProjectPtr>;
+  return Deferred<ProjectPtr>(
       fetch(withOnlyExtra(moduleFile, "cache-errors", Artifact::apply("")))
           .computation()
           .flatMap([self = *this, module, version, pom, fetch,
                     url = moduleFile.url](const util::Either<std::string, std::string>& fetched) -> util::Task<Result> {
-            if (fetched.isRight())
-              return util::Task<Result>::point(parseModule(module, version.repr(), fetched.right(), url));
+            if (fetched.isRight()) {
+              return util::Task<Result>::point(parseModule(module, version.repr(), fetched.right(), url)
+                                                   .map([](const Project& project) -> ProjectPtr {
+                                                     return std::make_shared<const Project>(project);
+                                                   }));
+            }
             return self.pomProjectTask(pom, fetch)
                 .leftMap([moduleError = fetched.left()](const std::string& pomError) {
                   return moduleError + "\n" + pomError;

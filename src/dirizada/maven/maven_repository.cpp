@@ -37,9 +37,10 @@ std::shared_ptr<const MavenRepository> MavenRepository::withCheckModule(bool val
 
 MavenRepository::Found MavenRepository::find0(const std::shared_ptr<const core::Module>& module,
                                               const version::Version& version, const CacheFetch& fetch) const {
-  return internal_.find(module, version, fetch).map([self = shared_from_this()](const core::Project& project) {
-    return core::CachedProject{self, std::make_shared<const core::Project>(project)};
-  });
+  return internal_.find(module, version, fetch)
+      .map([self = shared_from_this()](const MavenRepositoryInternal::ProjectPtr& project) {
+        return core::CachedProject{self, project};
+      });
 }
 
 MavenRepository::Listing MavenRepository::versions(const std::shared_ptr<const core::Module>& module,

@@ -40,6 +40,9 @@ class MavenRepositoryInternal {
   using CacheFetch = core::Repository::CacheFetch;
   template <class T>
   using Deferred = util::EitherT<std::string, T>;
+  /// A lookup's project is made once and shared from there on: each step of
+  /// the lookup's chain would otherwise copy every field of it.
+  using ProjectPtr = std::shared_ptr<const core::Project>;
   using Listing = core::Repository::Listing;
   using Publications = std::vector<std::pair<std::shared_ptr<const core::Publication>, util::Artifact>>;
   using VariantFiles = std::vector<std::pair<core::VariantPublication, util::Artifact>>;
@@ -84,31 +87,31 @@ class MavenRepositoryInternal {
   util::Artifact artifactFor(std::string url, bool changing) const;
 
   /// The project of the module at the version (see maven_lookup.cpp).
-  Deferred<core::Project> find(const std::shared_ptr<const core::Module>& module, const version::Version& version,
-                               const CacheFetch& fetch) const;
+  Deferred<ProjectPtr> find(const std::shared_ptr<const core::Module>& module, const version::Version& version,
+                            const CacheFetch& fetch) const;
   /// The project from the file named after the snapshot value, if any; the
   /// version set as actual when the file's own differs.
-  Deferred<core::Project> findVersioning(const std::shared_ptr<const core::Module>& module,
-                                         const version::Version& version,
-                                         const std::optional<version::Version>& snapshotValue,
-                                         const CacheFetch& fetch) const;
-  Deferred<core::Project> fetchArtifactForModuleName(const std::shared_ptr<const core::Module>& module,
-                                                     const version::Version& version,
-                                                     const std::optional<version::Version>& snapshotValue,
-                                                     const CacheFetch& fetch) const;
+  Deferred<ProjectPtr> findVersioning(const std::shared_ptr<const core::Module>& module,
+                                      const version::Version& version,
+                                      const std::optional<version::Version>& snapshotValue,
+                                      const CacheFetch& fetch) const;
+  Deferred<ProjectPtr> fetchArtifactForModuleName(const std::shared_ptr<const core::Module>& module,
+                                                  const version::Version& version,
+                                                  const std::optional<version::Version>& snapshotValue,
+                                                  const CacheFetch& fetch) const;
   Deferred<core::SnapshotVersioning> snapshotVersioning(const core::Module& module, const version::Version& version,
                                                         const CacheFetch& fetch) const;
   /// The project of a POM text, post-processed; a text that is no POM
   /// (not well-formed XML) gives "Error parsing <url>: …".
-  static util::Either<std::string, core::Project> parsePom(std::string_view text, std::string_view url);
+  static util::Either<std::string, ProjectPtr> parsePom(std::string_view text, std::string_view url);
   /// The project of a Gradle module file's text, with the module and
   /// version asked for; a text that is no module file gives "Error reading <url>: …".
   static util::Either<std::string, core::Project> parseModule(const std::shared_ptr<const core::Module>& module,
                                                               const std::string& version, std::string_view text,
                                                               std::string_view url);
   /// The Maven configurations, and the optional dependencies of "" and
-  /// "default" copied under "optional".
-  static core::Project postProcessProject(const core::Project& project);
+  /// "default" copied under "optional", set on a read project's fields.
+  static void postProcessProject(core::Project::Fields& fields);
 
   /// The listing page route, else maven-metadata.xml (the latter alone when
   /// the repository is changing).
@@ -130,13 +133,13 @@ class MavenRepositoryInternal {
   bool changingFor(const version::Version& version) const;
   /// `artifactFor` with the default checksums and signature.
   util::Artifact withDefaults(std::string url, bool changing) const;
-  Deferred<core::Project> pomProjectTask(const util::Artifact& pom, const CacheFetch& fetch) const;
+  Deferred<ProjectPtr> pomProjectTask(const util::Artifact& pom, const CacheFetch& fetch) const;
   /// The Gradle module file, else the POM, which then waits for the module
   /// file's outcome to be in the cache.
-  Deferred<core::Project> moduleProjectTask(const std::shared_ptr<const core::Module>& module,
-                                            const version::Version& version,
-                                            const std::optional<version::Version>& snapshotValue,
-                                            const CacheFetch& fetch) const;
+  Deferred<ProjectPtr> moduleProjectTask(const std::shared_ptr<const core::Module>& module,
+                                         const version::Version& version,
+                                         const std::optional<version::Version>& snapshotValue,
+                                         const CacheFetch& fetch) const;
   util::Artifact artifactOf(const core::Module& module, const core::Project& project,
                             const core::Publication& publication) const;
 

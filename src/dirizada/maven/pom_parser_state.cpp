@@ -73,26 +73,32 @@ core::Project::Entry relocationDependency(const PomParserState& state, const Mod
 }  // namespace
 
 Result PomParserState::project() const {
+  PomParserState copy = *this;
+  core::Project::Fields fields;
+  if (std::optional<std::string> error = copy.moveIntoFields(fields)) return util::Left(std::move(*error));
+  return util::Right(core::Project(std::move(fields)));
+}
+
+std::optional<std::string> PomParserState::moveIntoFields(core::Project::Fields& fields) {
   const auto groupIdOpt = effectiveGroupId(*this);
   const auto versionOpt = effectiveVersion(*this);
   const auto parent = parentModule(*this);
 
-  if (!groupIdOpt) return util::Left(std::string("No organization found"));
+  if (!groupIdOpt) return "No organization found";
   auto organization = Validation::validateCoordinate(*groupIdOpt, "groupId");
-  if (organization.isLeft()) return util::Left(organization.left());
-  if (!artifactIdOpt) return util::Left(std::string("No artifactId found"));
+  if (organization.isLeft()) return organization.left();
+  if (!artifactIdOpt) return "No artifactId found";
   auto name = Validation::validateCoordinate(*artifactIdOpt, "artifactId");
-  if (name.isLeft()) return util::Left(name.left());
-  if (!versionOpt) return util::Left(std::string("No version found"));
+  if (name.isLeft()) return name.left();
+  if (!versionOpt) return "No version found";
   auto checkedVersion = Validation::validateCoordinate(*versionOpt, "version");
-  if (checkedVersion.isLeft()) return util::Left(checkedVersion.left());
+  if (checkedVersion.isLeft()) return checkedVersion.left();
   const version::Version projectVersion(checkedVersion.right());
 
-  if (parent.isRight() && parent.right()->organization().isEmpty())
-    return util::Left(std::string("Parent organization missing"));
-  if (parent.isRight() && parentVersion.empty()) return util::Left(std::string("No parent version found"));
-  if (auto error = relocationError(*this)) return util::Left(*error);
-  if (elementErrorOpt) return util::Left(*elementErrorOpt);
+  if (parent.isRight() && parent.right()->organization().isEmpty()) return "Parent organization missing";
+  if (parent.isRight() && parentVersion.empty()) return "No parent version found";
+  if (auto error = relocationError(*this)) return error;
+  if (elementErrorOpt) return elementErrorOpt;
 
   std::optional<core::Project::Parent> parentRef;
   if (parent.isRight() && Validation::validateCoordinate(parentVersion, "parent version").isRight())
@@ -100,26 +106,27 @@ Result PomParserState::project() const {
 
   const auto module = core::Module::apply(core::Organization(organization.right()), core::ModuleName(name.right()));
 
-  core::Project::Fields fields;
   const bool relocated = relocationGroupIdOpt || relocationArtifactIdOpt || relocationVersionOpt;
+  fields.dependencies0.reserve(dependencies.size() + (relocated ? 1 : 0));
   if (relocated) fields.dependencies0.push_back(relocationDependency(*this, module, projectVersion));
-  for (const auto& [variant, dependency] : dependencies) fields.dependencies0.emplace_back(variant, dependency);
-  for (const auto& [variant, dependency] : dependencyManagement)
-    fields.dependencyManagement0.emplace_back(variant, dependency);
+  for (auto& [variant, dependency] : dependencies) fields.dependencies0.emplace_back(variant, std::move(dependency));
+  fields.dependencyManagement0.reserve(dependencyManagement.size());
+  for (auto& [variant, dependency] : dependencyManagement)
+    fields.dependencyManagement0.emplace_back(variant, std::move(dependency));
   fields.module = module;
   fields.version0 = projectVersion;
   fields.parent0 = std::move(parentRef);
-  fields.properties = properties;
-  fields.profiles = profiles;
-  fields.packagingOpt = packagingOpt;
+  fields.properties = std::move(properties);
+  fields.profiles = std::move(profiles);
+  fields.packagingOpt = std::move(packagingOpt);
   fields.relocated = relocated;
-  fields.info.description = description;
-  fields.info.homePage = url;
-  fields.info.developers = developers;
-  fields.info.publication = publication;
-  fields.info.scm = scmOpt;
-  fields.info.licenseInfo = licenseInfo;
-  return util::Right(core::Project(std::move(fields)));
+  fields.info.description = std::move(description);
+  fields.info.homePage = std::move(url);
+  fields.info.developers = std::move(developers);
+  fields.info.publication = std::move(publication);
+  fields.info.scm = std::move(scmOpt);
+  fields.info.licenseInfo = std::move(licenseInfo);
+  return std::nullopt;
 }
 
 }  // namespace dirizada::maven

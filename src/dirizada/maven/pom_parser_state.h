@@ -89,6 +89,10 @@ struct PomParserState {
 
   /// The error message of the first failing check, or the project; changes nothing.
   util::Either<std::string, core::Project> project() const;
+  /// What project() gives, written to `fields` with the state's lists moved
+  /// there rather than copied, for the one read that follows a parse; the
+  /// error message when a check fails.
+  std::optional<std::string> moveIntoFields(core::Project::Fields& fields);
 };
 
 }  // namespace dirizada::maven
