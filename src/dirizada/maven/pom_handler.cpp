@@ -7,7 +7,7 @@ namespace dirizada::maven {
 void PropertyHandler::content(PomParserState& state, const std::string& value) const {
   if (!state.propertyNameOpt)
     throw platform::Failure("java.util.NoSuchElementException", "property value without a property name");
-  action_(state, *state.propertyNameOpt, value);
+  action_(state, std::move(*state.propertyNameOpt), value);
   state.propertyNameOpt.reset();
 }
 

@@ -33,10 +33,10 @@ class PomHandler {
 
 class ContentHandler final : public PomHandler {
  public:
-  using Action = std::function<void(PomParserState&, const std::string& text)>;
+  using Action = std::function<void(PomParserState&, std::string text)>;
   ContentHandler(std::vector<std::string> path, Action action)
       : PomHandler(Kind::content, std::move(path)), action_(std::move(action)) {}
-  void content(PomParserState& state, const std::string& text) const { action_(state, text); }
+  void content(PomParserState& state, std::string text) const { action_(state, std::move(text)); }
 
  private:
   Action action_;
@@ -57,7 +57,7 @@ class SectionHandler final : public PomHandler {
 
 class PropertyHandler final : public PomHandler {
  public:
-  using Action = std::function<void(PomParserState&, const std::string& name, const std::string& value)>;
+  using Action = std::function<void(PomParserState&, std::string name, std::string value)>;
   PropertyHandler(std::vector<std::string> path, Action action)
       : PomHandler(Kind::property, std::move(path)), action_(std::move(action)) {}
   /// Hands on the name the element's start recorded, then forgets it.

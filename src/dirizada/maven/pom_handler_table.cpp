@@ -17,23 +17,23 @@ PomHandlers projectRows() {
   const PomPath parent = childPath(project, "parent");
   const PomPath relocation = childPath(childPath(project, "distributionManagement"), "relocation");
   using State = PomParserState;
-  using Text = const std::string&;
+  using Text = std::string;
   return {
-      content(childPath(project, "groupId"), [](State& s, Text t) { s.groupId = t; }),
-      content(childPath(project, "artifactId"), [](State& s, Text t) { s.artifactIdOpt = t; }),
-      content(childPath(project, "version"), [](State& s, Text t) { s.version = t; }),
-      content(childPath(parent, "groupId"), [](State& s, Text t) { s.parentGroupIdOpt = t; }),
-      content(childPath(parent, "artifactId"), [](State& s, Text t) { s.parentArtifactIdOpt = t; }),
-      content(childPath(parent, "version"), [](State& s, Text t) { s.parentVersion = t; }),
-      content(childPath(project, "description"), [](State& s, Text t) { s.description = t; }),
-      content(childPath(project, "url"), [](State& s, Text t) { s.url = t; }),
-      content(childPath(project, "packaging"), [](State& s, Text t) { s.packagingOpt = core::Type(t); }),
+      content(childPath(project, "groupId"), [](State& s, Text t) { s.groupId = std::move(t); }),
+      content(childPath(project, "artifactId"), [](State& s, Text t) { s.artifactIdOpt = std::move(t); }),
+      content(childPath(project, "version"), [](State& s, Text t) { s.version = std::move(t); }),
+      content(childPath(parent, "groupId"), [](State& s, Text t) { s.parentGroupIdOpt = std::move(t); }),
+      content(childPath(parent, "artifactId"), [](State& s, Text t) { s.parentArtifactIdOpt = std::move(t); }),
+      content(childPath(parent, "version"), [](State& s, Text t) { s.parentVersion = std::move(t); }),
+      content(childPath(project, "description"), [](State& s, Text t) { s.description = std::move(t); }),
+      content(childPath(project, "url"), [](State& s, Text t) { s.url = std::move(t); }),
+      content(childPath(project, "packaging"), [](State& s, Text t) { s.packagingOpt = core::Type(std::move(t)); }),
       content(childPath(relocation, "groupId"),
-              [](State& s, Text t) { s.relocationGroupIdOpt = core::Organization(t); }),
+              [](State& s, Text t) { s.relocationGroupIdOpt = core::Organization(std::move(t)); }),
       content(childPath(relocation, "artifactId"),
-              [](State& s, Text t) { s.relocationArtifactIdOpt = core::ModuleName(t); }),
+              [](State& s, Text t) { s.relocationArtifactIdOpt = core::ModuleName(std::move(t)); }),
       content(childPath(relocation, "version"),
-              [](State& s, Text t) { s.relocationVersionOpt = version::VersionConstraint::apply(t); }),
+              [](State& s, Text t) { s.relocationVersionOpt = version::VersionConstraint::apply(std::move(t)); }),
   };
 }
 
@@ -68,10 +68,11 @@ void endDependency(PomParserState& state, const DeliverDependency& deliver) {
     if (!state.elementErrorOpt) state.elementErrorOpt = std::move(error);
     return;
   }
-  auto module = core::Module::apply(*state.dependencyGroupIdOpt, *state.dependencyArtifactIdOpt);
+  // The fields are read once: the next dependency's start resets them.
+  auto module = core::Module::apply(std::move(*state.dependencyGroupIdOpt), std::move(*state.dependencyArtifactIdOpt));
   auto dependency = core::Dependency::apply(
       std::move(module), version::VersionConstraint::apply(state.dependencyVersion),
-      core::VariantSelector::emptyConfiguration(), state.dependencyExclusions,
+      core::VariantSelector::emptyConfiguration(), std::move(state.dependencyExclusions),
       core::Attributes(state.dependencyType, state.dependencyClassifier), state.dependencyOptional,
       /*transitive=*/true);
   deliver(state, state.dependencyScope, std::move(dependency));
@@ -97,10 +98,9 @@ PomHandlers buildHandlers() {
                          [](PomParserState& s, const core::Configuration& scope, auto dependency) {
                            appendVariantEntry(s.dependencyManagement, scope, std::move(dependency));
                          }));
-  append(propertyHandlers(childPath(project, "properties"),
-                          [](PomParserState& s, const std::string& name, const std::string& value) {
-                            s.properties.emplace_back(name, value);
-                          }));
+  append(propertyHandlers(childPath(project, "properties"), [](PomParserState& s, std::string name, std::string value) {
+    s.properties.emplace_back(std::move(name), std::move(value));
+  }));
   append(profileHandlers(childPath(childPath(project, "profiles"), "profile"),
                          [](PomParserState& s, core::Profile profile) { s.profiles.push_back(std::move(profile)); }));
   append(scmHandlers(childPath(project, "scm"),
@@ -131,19 +131,24 @@ PomHandlers propertyHandlers(const PomPath& prefix, PropertyHandler::Action acti
 
 PomHandlers dependencyHandlers(const PomPath& prefix, DeliverDependency deliver) {
   using State = PomParserState;
-  using Text = const std::string&;
+  using Text = std::string;
   const PomPath exclusion = childPath(childPath(prefix, "exclusions"), "exclusion");
   return {
       std::make_shared<const SectionHandler>(prefix, startDependency,
                                              [deliver = std::move(deliver)](State& s) { endDependency(s, deliver); }),
-      content(childPath(prefix, "groupId"), [](State& s, Text t) { s.dependencyGroupIdOpt = core::Organization(t); }),
+      content(childPath(prefix, "groupId"),
+              [](State& s, Text t) { s.dependencyGroupIdOpt = core::Organization(std::move(t)); }),
       content(childPath(prefix, "artifactId"),
-              [](State& s, Text t) { s.dependencyArtifactIdOpt = core::ModuleName(t); }),
-      content(childPath(prefix, "version"), [](State& s, Text t) { s.dependencyVersion = t; }),
-      content(childPath(prefix, "optional"), [](State& s, Text t) { s.dependencyOptional = t == "true"; }),
-      content(childPath(prefix, "scope"), [](State& s, Text t) { s.dependencyScope = core::Configuration(t); }),
-      content(childPath(prefix, "type"), [](State& s, Text t) { s.dependencyType = core::Type(t); }),
-      content(childPath(prefix, "classifier"), [](State& s, Text t) { s.dependencyClassifier = core::Classifier(t); }),
+              [](State& s, Text t) { s.dependencyArtifactIdOpt = core::ModuleName(std::move(t)); }),
+      content(childPath(prefix, "version"), [](State& s, Text t) { s.dependencyVersion = std::move(t); }),
+      // Compared as a view: GCC 12 wrongly finds the text uninitialized otherwise.
+      content(childPath(prefix, "optional"),
+              [](State& s, Text t) { s.dependencyOptional = std::string_view(t) == "true"; }),
+      content(childPath(prefix, "scope"),
+              [](State& s, Text t) { s.dependencyScope = core::Configuration(std::move(t)); }),
+      content(childPath(prefix, "type"), [](State& s, Text t) { s.dependencyType = core::Type(std::move(t)); }),
+      content(childPath(prefix, "classifier"),
+              [](State& s, Text t) { s.dependencyClassifier = core::Classifier(std::move(t)); }),
       std::make_shared<const SectionHandler>(
           exclusion,
           [](State& s) {
@@ -154,8 +159,9 @@ PomHandlers dependencyHandlers(const PomPath& prefix, DeliverDependency deliver)
             s.dependencyExclusions.emplace(core::Organization(s.dependencyExclusionGroupId),
                                            core::ModuleName(s.dependencyExclusionArtifactId));
           }),
-      content(childPath(exclusion, "groupId"), [](State& s, Text t) { s.dependencyExclusionGroupId = t; }),
-      content(childPath(exclusion, "artifactId"), [](State& s, Text t) { s.dependencyExclusionArtifactId = t; }),
+      content(childPath(exclusion, "groupId"), [](State& s, Text t) { s.dependencyExclusionGroupId = std::move(t); }),
+      content(childPath(exclusion, "artifactId"),
+              [](State& s, Text t) { s.dependencyExclusionArtifactId = std::move(t); }),
   };
 }
 
@@ -173,17 +179,41 @@ const PomHandlerMap& handlerMap() {
   return kMap;
 }
 
-const PomHandlerMap& wildcardHandlerMap() {
-  static const PomHandlerMap kMap = [] {
-    PomHandlerMap map;
-    for (const auto& row : handlers()) {
-      const PomPath& path = row->path();
-      if (path.empty() || path.front() != "*") continue;
-      map.insert_or_assign(CustomList::fromNames({path.begin() + 1, path.end()}), row);
+const PomPathNode* PomPathNode::child(std::string_view name) const {
+  for (const auto& [childName, node] : children) {
+    if (childName == name) return node.get();
+  }
+  return nullptr;
+}
+
+namespace {
+
+PomPathNode& childOrNew(PomPathNode& node, std::string_view name) {
+  for (auto& [childName, child] : node.children) {
+    if (childName == name) return *child;
+  }
+  return *node.children.emplace_back(std::string(name), std::make_unique<PomPathNode>()).second;
+}
+
+}  // namespace
+
+const PomPathNode& handlerTree() {
+  static const PomPathNode kRoot = [] {
+    PomPathNode root;
+    for (const auto& [key, row] : handlerMap()) {
+      std::vector<std::string_view> names;
+      for (const CustomList* list = key.get(); !list->isEmpty(); list = list->tail().get())
+        names.push_back(list->head());
+      // A "*" row belongs to the node of the element whose children it takes.
+      const bool wildcard = !names.empty() && names.front() == "*";
+      PomPathNode* node = &root;
+      for (auto name = names.rbegin(); name != names.rend() - (wildcard ? 1 : 0); ++name)
+        node = &childOrNew(*node, *name);
+      (wildcard ? node->anyChild : node->handler) = row.get();
     }
-    return map;
+    return root;
   }();
-  return kMap;
+  return kRoot;
 }
 
 }  // namespace dirizada::maven

@@ -6,7 +6,9 @@
 // serve project dependencies, dependency management and both profile forms.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,9 +49,21 @@ PomHandlers licenseHandlers(const PomPath& prefix, DeliverLicense deliver);
 const PomHandlers& handlers();
 /// The rows by path; a later row of an equal path replaces an earlier one.
 const PomHandlerMap& handlerMap();
-/// The rows whose innermost name is "*", by the path of the element they
-/// are children of, so that a reader looks a wildcard up without making its
-/// path first; a later row replaces an earlier one here too.
-const PomHandlerMap& wildcardHandlerMap();
+
+/// handlerMap() as a tree of element names from the outermost, which a
+/// reader walks one element at a time: the row of the next element is found
+/// among the children of the current one, and no path is made per element.
+struct PomPathNode {
+  /// The row at exactly this path.
+  const PomHandler* handler = nullptr;
+  /// The "*" row, for a child that has no row of its own.
+  const PomHandler* anyChild = nullptr;
+  std::vector<std::pair<std::string, std::unique_ptr<PomPathNode>>> children;
+
+  /// The child element's node; null when no row lies at or below its path.
+  const PomPathNode* child(std::string_view name) const;
+};
+/// The node of the empty path, whose children are the documents' root elements.
+const PomPathNode& handlerTree();
 
 }  // namespace dirizada::maven

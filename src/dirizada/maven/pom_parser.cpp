@@ -1,24 +1,17 @@
 #include "dirizada/maven/pom_parser.h"
 
-#include "dirizada/maven/pom_handler_table.h"
+#include "dirizada/maven/custom_list.h"
 #include "platform/text.h"
 
 namespace dirizada::maven {
 
-PomParser::PomParser() : paths_(CustomList::nil()) { b_.reserve(16); }
-
-const PomHandler* PomParser::lookup(const CustomList::Ptr& path) {
-  const auto& map = handlerMap();
-  if (auto found = map.find(path); found != map.end()) return found->second.get();
-  const auto& wildcards = wildcardHandlerMap();
-  if (auto wildcard = wildcards.find(path->tail()); wildcard != wildcards.end()) return wildcard->second.get();
-  return nullptr;
-}
+PomParser::PomParser() { b_.reserve(16); }
 
 void PomParser::startElement(std::string_view name) {
-  paths_ = CustomList::cons(std::string(name), std::move(paths_));
-  const PomHandler* handler = lookup(paths_);
-  handlers_.push_back(handler);
+  const PomPathNode* parent = open_.empty() ? &handlerTree() : open_.back().node;
+  const PomPathNode* node = parent ? parent->child(name) : nullptr;
+  const PomHandler* handler = node && node->handler ? node->handler : parent ? parent->anyChild : nullptr;
+  open_.push_back({node, handler});
   b_.clear();
   if (!handler) return;
   switch (handler->kind()) {
@@ -34,14 +27,16 @@ void PomParser::startElement(std::string_view name) {
 }
 
 void PomParser::characters(std::string_view text) {
-  if (handlers_.empty() || !handlers_.back()) return;
-  if (handlers_.back()->kind() != PomHandler::Kind::section) b_.append(text);
+  if (open_.empty() || !open_.back().handler) return;
+  if (open_.back().handler->kind() != PomHandler::Kind::section) b_.append(text);
 }
 
 void PomParser::endElement(std::string_view) {
-  paths_ = paths_->tail();  // raises on an end without a start
-  const PomHandler* handler = handlers_.back();
-  handlers_.pop_back();
+  // The path of no open element has no tail: an end without a start fails
+  // as taking it does.
+  if (open_.empty()) CustomList::nil()->tail();
+  const PomHandler* handler = open_.back().handler;
+  open_.pop_back();
   if (handler) {
     switch (handler->kind()) {
       case PomHandler::Kind::property:

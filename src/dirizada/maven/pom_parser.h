@@ -1,16 +1,16 @@
 #pragma once
 // The event-driven POM reader: it follows the path of the current element
-// through the parse events and lets the row of the handler table for that
-// path (or, failing that, the row for any name at that depth) write into
-// its state. One reader serves one document on one thread; the caller reads
+// through the parse events, down the handler table's tree, and lets the row
+// for that path (or, failing that, the row for any name at that depth)
+// write into its state. One reader serves one document on one thread; the caller reads
 // `state().project()` once the parse is over.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dirizada/maven/custom_list.h"
 #include "dirizada/maven/pom_handler.h"
+#include "dirizada/maven/pom_handler_table.h"
 #include "dirizada/maven/pom_parser_state.h"
 #include "dirizada/util/sax_handler.h"
 
@@ -32,12 +32,16 @@ class PomParser final : public util::SaxHandler {
   const State& state() const { return state_; }
 
  private:
-  static const PomHandler* lookup(const CustomList::Ptr& path);
+  struct OpenElement {
+    /// Null below every row's path.
+    const PomPathNode* node;
+    /// Null where no row applies.
+    const PomHandler* handler;
+  };
 
   State state_;
-  CustomList::Ptr paths_;
-  /// One entry per open element, innermost last; null where no row applies.
-  std::vector<const PomHandler*> handlers_;
+  /// One entry per open element, innermost last.
+  std::vector<OpenElement> open_;
   std::string b_;
 };
 

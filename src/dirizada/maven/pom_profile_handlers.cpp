@@ -10,7 +10,7 @@ namespace dirizada::maven {
 namespace {
 
 using State = PomParserState;
-using Text = const std::string&;
+using Text = std::string;
 
 // An interval (or a list of intervals) first, then a plain version standing
 // for the versions it prefixes; anything else sets no condition at all.
@@ -64,7 +64,7 @@ PomHandlers profileHandlers(const PomPath& prefix, DeliverProfile deliver) {
   PomHandlers rows{
       std::make_shared<const SectionHandler>(
           prefix, startProfile, [deliver = std::move(deliver)](State& s) { deliver(s, finishedProfile(s)); }),
-      content(childPath(prefix, "id"), [](State& s, Text t) { s.profileId = t; }),
+      content(childPath(prefix, "id"), [](State& s, Text t) { s.profileId = std::move(t); }),
       content(childPath(activation, "activeByDefault"),
               [](State& s, Text t) {
                 s.profileActiveByDefaultOpt = t == "true"    ? std::optional(true)
@@ -78,12 +78,12 @@ PomHandlers profileHandlers(const PomPath& prefix, DeliverProfile deliver) {
             s.profilePropertyValueOpt.reset();
           },
           endActivationProperty),
-      content(childPath(property, "name"), [](State& s, Text t) { s.profilePropertyNameOpt = t; }),
-      content(childPath(property, "value"), [](State& s, Text t) { s.profilePropertyValueOpt = t; }),
-      content(childPath(os, "arch"), [](State& s, Text t) { s.profileActivationOsArchOpt = t; }),
-      content(childPath(os, "family"), [](State& s, Text t) { s.profileActivationOsFamilyOpt = t; }),
-      content(childPath(os, "name"), [](State& s, Text t) { s.profileActivationOsNameOpt = t; }),
-      content(childPath(os, "version"), [](State& s, Text t) { s.profileActivationOsVersionOpt = t; }),
+      content(childPath(property, "name"), [](State& s, Text t) { s.profilePropertyNameOpt = std::move(t); }),
+      content(childPath(property, "value"), [](State& s, Text t) { s.profilePropertyValueOpt = std::move(t); }),
+      content(childPath(os, "arch"), [](State& s, Text t) { s.profileActivationOsArchOpt = std::move(t); }),
+      content(childPath(os, "family"), [](State& s, Text t) { s.profileActivationOsFamilyOpt = std::move(t); }),
+      content(childPath(os, "name"), [](State& s, Text t) { s.profileActivationOsNameOpt = std::move(t); }),
+      content(childPath(os, "version"), [](State& s, Text t) { s.profileActivationOsVersionOpt = std::move(t); }),
       content(childPath(activation, "jdk"), [](State& s, Text t) { s.profileActivationJdkOpt = jdkCondition(t); }),
   };
   auto append = [&rows](PomHandlers more) {
@@ -98,8 +98,9 @@ PomHandlers profileHandlers(const PomPath& prefix, DeliverProfile deliver) {
                          [](State& s, const core::Configuration& scope, auto dependency) {
                            s.profileDependencyManagement.emplace_back(scope, std::move(dependency));
                          }));
-  append(propertyHandlers(childPath(prefix, "properties"),
-                          [](State& s, Text name, Text value) { s.profileProperties.insert_or_assign(name, value); }));
+  append(propertyHandlers(childPath(prefix, "properties"), [](State& s, Text name, Text value) {
+    s.profileProperties.insert_or_assign(std::move(name), std::move(value));
+  }));
   return rows;
 }
 
@@ -118,10 +119,10 @@ PomHandlers licenseHandlers(const PomPath& prefix, DeliverLicense deliver) {
           [deliver = std::move(deliver)](State& s) {
             deliver(s, core::Info::License{s.licenseName, s.licenseUrl, s.licenseDistribution, s.licenseComments});
           }),
-      content(childPath(prefix, "name"), [](State& s, Text t) { s.licenseName = t; }),
-      content(childPath(prefix, "url"), [](State& s, Text t) { s.licenseUrl = t; }),
-      content(childPath(prefix, "distribution"), [](State& s, Text t) { s.licenseDistribution = t; }),
-      content(childPath(prefix, "comments"), [](State& s, Text t) { s.licenseComments = t; }),
+      content(childPath(prefix, "name"), [](State& s, Text t) { s.licenseName = std::move(t); }),
+      content(childPath(prefix, "url"), [](State& s, Text t) { s.licenseUrl = std::move(t); }),
+      content(childPath(prefix, "distribution"), [](State& s, Text t) { s.licenseDistribution = std::move(t); }),
+      content(childPath(prefix, "comments"), [](State& s, Text t) { s.licenseComments = std::move(t); }),
   };
 }
 
@@ -137,9 +138,10 @@ PomHandlers scmHandlers(const PomPath& prefix, DeliverScm deliver) {
           [deliver = std::move(deliver)](State& s) {
             deliver(s, core::Info::Scm{s.scmUrl, s.scmConnection, s.scmDeveloperConnection});
           }),
-      content(childPath(prefix, "url"), [](State& s, Text t) { s.scmUrl = t; }),
-      content(childPath(prefix, "connection"), [](State& s, Text t) { s.scmConnection = t; }),
-      content(childPath(prefix, "developerConnection"), [](State& s, Text t) { s.scmDeveloperConnection = t; }),
+      content(childPath(prefix, "url"), [](State& s, Text t) { s.scmUrl = std::move(t); }),
+      content(childPath(prefix, "connection"), [](State& s, Text t) { s.scmConnection = std::move(t); }),
+      content(childPath(prefix, "developerConnection"),
+              [](State& s, Text t) { s.scmDeveloperConnection = std::move(t); }),
   };
 }
 

@@ -36,15 +36,22 @@ TEST(PomHandlerTableTest, TableHasEveryRowOnceAtADistinctPath) {
   EXPECT_EQ(handlerMap().count(CustomList::fromNames({"*", "properties", "project"})), 1u);
 }
 
-TEST(PomHandlerTableTest, WildcardRowsAreFoundByTheirParentPath) {
-  std::size_t wildcards = 0;
+// Walking a row's path from the outermost name down the tree reaches the
+// row, a "*" row as the row of any child of its parent; a path no row lies
+// at or under has no node.
+TEST(PomHandlerTableTest, TreeReachesEveryRowAlongItsPath) {
   for (const auto& row : handlers()) {
-    if (row->path().front() != "*") continue;
-    ++wildcards;
-    EXPECT_EQ(wildcardHandlerMap().at(CustomList::fromNames({row->path().begin() + 1, row->path().end()})), row);
+    const PomPath& path = row->path();
+    const bool wildcard = path.front() == "*";
+    const PomPathNode* node = &handlerTree();
+    for (auto name = path.rbegin(); node && name != path.rend() - (wildcard ? 1 : 0); ++name) node = node->child(*name);
+    ASSERT_NE(node, nullptr) << CustomList::fromNames(path)->toString();
+    EXPECT_EQ(wildcard ? node->anyChild : node->handler, row.get()) << CustomList::fromNames(path)->toString();
   }
-  EXPECT_EQ(wildcardHandlerMap().size(), wildcards);
-  EXPECT_EQ(wildcardHandlerMap().count(CustomList::fromNames({"properties", "project"})), 1u);
+  const PomPathNode* project = handlerTree().child("project");
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->child("build"), nullptr);
+  EXPECT_EQ(handlerTree().child("groupId"), nullptr);
 }
 
 TEST(PomHandlerTableTest, ProjectRowsStoreTheirTextAsWritten) {
