@@ -89,6 +89,18 @@ std::string escapeBackslashWhereItSeparates(std::string path) {
   return escaped;
 }
 
+// Whether a "." or ".." lies between separators ("/" or a backslash) or the ends.
+bool hasDotElement(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != '\\') continue;
+    const std::string_view element = path.substr(start, i - start);
+    if (element == "." || element == "..") return true;
+    start = i + 1;
+  }
+  return false;
+}
+
 std::filesystem::path localFileOfFileUrl(std::string_view url) {
   if (isSyntacticUri(url)) return platform::fsPathFromFileUri(url).text();
   return std::string(url.substr(url.starts_with("file:///") ? 7 : 5));
@@ -250,16 +262,32 @@ std::string CachePath::escape(std::string_view text) {
     }
   };
   const auto escapeUnit = [&append](char16_t unit) {
-    if (unit < 0x81 && !kEscapedBelow0x81[unit]) return append(unit);
     const auto code = [](unsigned value) { return static_cast<char16_t>(value < 10 ? u'0' + value : value + 55); };
     append(u'%');
     append(code(unit >> 4));
     append(code(unit & 0xF));
   };
+  const auto kept = [](char16_t unit) { return unit < 0x81 && !kEscapedBelow0x81[unit]; };
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    for (const char c : text) escapeUnit(static_cast<char16_t>(c));
+    // Every cached file's path is escaped, so the runs kept as they are are
+    // copied whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto unit = static_cast<char16_t>(text[i]);
+      if (kept(unit)) continue;
+      out.append(text.substr(run, i - run));
+      escapeUnit(unit);
+      run = i + 1;
+    }
+    out.append(text.substr(run));
   } else {
-    for (const char16_t unit : platform::toUtf16(platform::decodeUtf8Replacing(text))) escapeUnit(unit);
+    for (const char16_t unit : platform::toUtf16(platform::decodeUtf8Replacing(text))) {
+      if (kept(unit)) {
+        append(unit);
+      } else {
+        escapeUnit(unit);
+      }
+    }
   }
   return out;
 }
@@ -293,8 +321,13 @@ std::filesystem::path CachePath::localFile(std::string_view url, const std::file
   if (user) remainder = *user + "@" + remainder;
 
   const auto base = platform::FsPath::parse(cache.string()).normalize();
-  const auto resolved = base.resolve(escapeBackslashWhereItSeparates(escape(protocol + "/" + remainder)));
-  if (resolved.normalize() != resolved) invalid(shown() + " contains at least one redundant path element");
+  const std::string relative = escapeBackslashWhereItSeparates(escape(protocol + "/" + remainder));
+  const auto resolved = base.resolve(relative);
+  // Below a normalized base only a "." or ".." element of the relative part
+  // can make the normalized path differ, and most URLs have none.
+  if (hasDotElement(relative) && resolved.normalize() != resolved) {
+    invalid(shown() + " contains at least one redundant path element");
+  }
   return resolved.text();
 }
 

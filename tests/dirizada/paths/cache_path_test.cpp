@@ -36,6 +36,8 @@ TEST(CachePathTest, MapsUrlsToCacheFiles) {
       {"https://h/x?a=b&c", std::nullopt, false, "/c/https/h/x%3Fa%3Db%26c"},
       {"https://h/a b%c~-_", std::nullopt, false, "/c/https/h/a%20b%25c~-_"},
       {"https://h/%2e%2e/x", std::nullopt, false, "/c/https/h/%252e%252e/x"},
+      // Names that only start or end with dots are elements like any other.
+      {"https://h/.../.x/..y/z./x", std::nullopt, false, "/c/https/h/.../.x/..y/z./x"},
       // A password in the URL never becomes part of the path.
       {"https://u:secret@h/x", std::nullopt, false, "/c/https/u%40h/x"},
       {"file:/home/u/a.jar", std::nullopt, false, "/home/u/a.jar"},
@@ -84,6 +86,8 @@ TEST(CachePathTest, RefusesUrlsThatAreNoCachePaths) {
        "java.lang.IllegalArgumentException: https://h/a/../b contains at least one redundant path element"},
       {"https://h/./b",
        "java.lang.IllegalArgumentException: https://h/./b contains at least one redundant path element"},
+      {"https://h/a/..",
+       "java.lang.IllegalArgumentException: https://h/a/.. contains at least one redundant path element"},
       {"https://../x", "java.lang.IllegalArgumentException: https://../x contains at least one redundant path element"},
       {"https://u:pw@h/../../x",
        "java.lang.IllegalArgumentException: https://u:****@h/../../x contains at least one redundant path element"},
