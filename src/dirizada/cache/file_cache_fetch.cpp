@@ -149,9 +149,9 @@ Text listingOf(const std::filesystem::path& file, const util::Artifact& artifact
 // (or listing).
 Text textOf(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
   if (listing) return listingOf(file, artifact);
-  if (std::optional<Text> text = readContent(file)) return *text;
+  if (std::optional<Text> text = readContent(file)) return std::move(*text);
   if (artifact.url.starts_with("file:")) return localDirectory(file, false);
-  if (std::optional<Text> page = readContent(file / ".directory")) return *page;
+  if (std::optional<Text> page = readContent(file / ".directory")) return std::move(*page);
   return woops(file);
 }
 

@@ -74,7 +74,9 @@ void onStartElement(void* userData, const XML_Char* name, const XML_Char** attri
       return;
     }
     session.attributes.clear();
-    for (const XML_Char** at = attributes; *at; at += 2) session.attributes.emplace_back(at[0], at[1]);
+    if (session.options.attributes) {
+      for (const XML_Char** at = attributes; *at; at += 2) session.attributes.emplace_back(at[0], at[1]);
+    }
     session.reader.startElement(name, session.attributes);
   });
 }

@@ -38,6 +38,9 @@ struct ExpatOptions {
   /// and end (their text is reported either way). Unreported, expat does not
   /// copy them out; they are checked as strictly.
   bool markup = true;
+  /// Collect each element's attributes for its start event; uncollected,
+  /// every start reports none.
+  bool attributes = true;
 };
 
 /// Parses `text`, reporting to `reader`; throws XmlParseFailure for a

@@ -29,9 +29,10 @@ class XmlHandler final : public ExpatReader {
 util::SaxHandler& xmlParseSax(std::string_view text, util::SaxHandler& handler) {
   const std::optional<std::string> rewritten = substituteEntities(text);
   XmlHandler adapter(handler);
-  // The licence comment most POMs open with is not copied out for nothing.
+  // The licence comment most POMs open with, and the attributes no handler
+  // reads, are not copied out for nothing.
   parseWithExpat(rewritten ? std::string_view(*rewritten) : text, adapter,
-                 ExpatOptions{.refuseDoctype = false, .markup = false});
+                 ExpatOptions{.refuseDoctype = false, .markup = false, .attributes = false});
   return handler;
 }
 
