@@ -115,8 +115,14 @@ MavenRepositoryInternal::fetchArtifactForModuleName(const std::shared_ptr<const 
 
 MavenRepositoryInternal::Deferred<MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::pomProjectTask(
     const Artifact& pom, const CacheFetch& fetch) const {
-  return fetch(pom).flatMap(
-      [url = pom.url](const std::string& text) { return Deferred<ProjectPtr>::fromEither(parsePom(text, url)); });
+  // The text is parsed in the step that has it: a step after it for the
+  // parse's ready result would cost every POM one more continuation.
+  using Text = util::Either<std::string, std::string>;
+  return Deferred<ProjectPtr>(
+      fetch(pom).computation().map([url = pom.url](const Text& text) -> util::Either<std::string, ProjectPtr> {
+        if (text.isLeft()) return Left(text.left());
+        return parsePom(text.right(), url);
+      }));
 }
 
 util::Either<std::string, MavenRepositoryInternal::ProjectPtr> MavenRepositoryInternal::parsePom(std::string_view text,
