@@ -31,30 +31,39 @@ std::vector<VariantError::VariantEntry> entriesOf(const Project::VariantMap& var
   return entries;
 }
 
-using Closures = std::map<Configuration, std::set<Configuration>>;
+}  // namespace
 
-// Most projects declare one of a few standard configuration maps, and a
-// resolution asks for the closure of every project it follows: equal maps
-// share one closure, the last few maps met are kept.
-std::shared_ptr<const Closures> sharedClosures(const Project::ConfigurationMap& configurations) {
+std::shared_ptr<const Project::Configurations::Shared> Project::Configurations::shared(ConfigurationMap map) {
+  // Equal maps share one instance, and with it their closures; the last
+  // few met are kept.
+  // Never destroyed: projects held by other statics may be made during exit.
+  static const auto* empty = new std::shared_ptr<const Shared>(std::make_shared<Shared>());
+  if (map.empty()) return *empty;
   constexpr std::size_t kKept = 8;
   static std::mutex mutex;
-  // Never destroyed: projects held by other statics may ask during exit.
-  static auto* recent = new std::deque<std::pair<Project::ConfigurationMap, std::shared_ptr<const Closures>>>();
-  {
-    std::lock_guard lock(mutex);
-    for (const auto& [map, closures] : *recent) {
-      if (map == configurations) return closures;
-    }
-  }
-  auto closures = std::make_shared<const Closures>(Orders::allConfigurations0(configurations));
+  static auto* recent = new std::deque<std::shared_ptr<const Shared>>();
   std::lock_guard lock(mutex);
-  recent->emplace_front(configurations, closures);
+  for (const auto& known : *recent) {
+    if (known->map == map) return known;
+  }
+  auto made = std::make_shared<Shared>();
+  made->map = std::move(map);
+  recent->push_front(made);
   if (recent->size() > kKept) recent->pop_back();
-  return closures;
+  return made;
 }
 
-}  // namespace
+Project::Configurations::Configurations() : Configurations(ConfigurationMap()) {}
+
+Project::Configurations::Configurations(ConfigurationMap map) : shared_(shared(std::move(map))) {}
+
+Project::Configurations::Configurations(std::initializer_list<ConfigurationMap::value_type> entries)
+    : Configurations(ConfigurationMap(entries)) {}
+
+const std::map<Configuration, std::set<Configuration>>& Project::Configurations::closures() const {
+  platform::callOnce(shared_->closuresOnce, [this] { shared_->closures = Orders::allConfigurations0(shared_->map); });
+  return shared_->closures;
+}
 
 Project::Project(Fields fields) : fields_(std::move(fields)), derived_(std::make_unique<Derived>()) {}
 
@@ -90,7 +99,7 @@ Project Project::withDependencies0(std::vector<Entry> value) const {
 }
 
 Project Project::withConfigurations(ConfigurationMap value) const {
-  return withField(&Fields::configurations, std::move(value));
+  return withField(&Fields::configurations, Configurations(std::move(value)));
 }
 
 Project Project::withDependencyManagement0(std::vector<Entry> value) const {
@@ -159,9 +168,7 @@ const ModuleVersion& Project::parentKey() const {
 }
 
 const std::map<Configuration, std::set<Configuration>>& Project::allConfigurations() const {
-  platform::callOnce(derived_->allConfigurationsOnce,
-                     [this] { derived_->allConfigurations = sharedClosures(fields_.configurations); });
-  return *derived_->allConfigurations;
+  return fields_.configurations.closures();
 }
 
 // A platform variant is read as a library variant of the same usage, so it
@@ -249,7 +256,7 @@ std::string Project::toString() const {
   const std::string parts[] = {textOf(f.module),
                                f.version0.toString(),
                                textOf(f.dependencies0),
-                               textOf(f.configurations),
+                               textOf(f.configurations.get()),
                                textOf(f.parent0),
                                textOf(f.dependencyManagement0),
                                textOf(f.properties),
@@ -277,7 +284,7 @@ std::size_t Project::hash() const {
     const Fields& f = fields_;
     std::size_t h = 0;
     for (std::int32_t part :
-         {fieldHash(f.module), fieldHash(f.version0), fieldHash(f.dependencies0), fieldHash(f.configurations),
+         {fieldHash(f.module), fieldHash(f.version0), fieldHash(f.dependencies0), fieldHash(f.configurations.get()),
           fieldHash(f.parent0), fieldHash(f.dependencyManagement0), fieldHash(f.properties), fieldHash(f.profiles),
           fieldHash(f.versions), fieldHash(f.snapshotVersioning), fieldHash(f.packagingOpt), fieldHash(f.relocated),
           fieldHash(f.actualVersionOpt0), fieldHash(f.publications0), fieldHash(f.info), fieldHash(f.overrides),

@@ -5,11 +5,13 @@
 // packaging, relocation, publications, descriptive information, overrides,
 // and, for Gradle module metadata, its variants with their attributes and
 // files. A project is never validated: every combination of fields is
-// accepted. The derived values (configuration closure, the configurations
-// equivalent to variants, the hash) are computed once per instance; a copy
-// made by a setter computes its own.
+// accepted. The derived values (the configurations equivalent to variants,
+// the hash, the parent's key) are computed once per instance, and a copy
+// made by a setter computes its own; the configuration closure is computed
+// once per shared configuration map.
 
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,13 +54,46 @@ class Project {
   using VariantPublicationMap = std::map<Variant::Attributes, std::vector<VariantPublication>>;
   using VariantChoice = util::Either<VariantError, Variant::Attributes>;
 
+  /// The declared configurations, one map shared by every project that
+  /// declares an equal one: most declare one of a few standard maps, a
+  /// project is copied at each step from its file to its completion, and
+  /// a resolution asks for the closure of every project it follows.
+  class Configurations {
+   public:
+    /// The empty map.
+    Configurations();
+    Configurations(ConfigurationMap map);  // NOLINT: stands for the map it holds
+    Configurations(std::initializer_list<ConfigurationMap::value_type> entries);
+    // Moving copies, so that a moved-from project still holds a map.
+    Configurations(const Configurations&) = default;
+    Configurations& operator=(const Configurations&) = default;
+
+    const ConfigurationMap& get() const { return shared_->map; }
+    /// Each configuration with itself and all it extends, transitively;
+    /// computed once per shared map.
+    const std::map<Configuration, std::set<Configuration>>& closures() const;
+    bool operator==(const Configurations& other) const {
+      return shared_ == other.shared_ || shared_->map == other.shared_->map;
+    }
+
+   private:
+    struct Shared {
+      ConfigurationMap map;
+      mutable platform::OnceFlag closuresOnce;
+      mutable std::map<Configuration, std::set<Configuration>> closures;
+    };
+    static std::shared_ptr<const Shared> shared(ConfigurationMap map);
+
+    std::shared_ptr<const Shared> shared_;
+  };
+
   /// The eighteen fields, in their order of construction, equality and display.
   struct Fields {
     std::shared_ptr<const Module> module;
     /// As the metadata declares it; may still hold property references.
     version::Version version0{""};
     std::vector<Entry> dependencies0;
-    ConfigurationMap configurations;
+    Configurations configurations;
     std::optional<Parent> parent0;
     std::vector<Entry> dependencyManagement0;
     /// In declaration order; a name may repeat.
@@ -88,7 +123,7 @@ class Project {
   const std::shared_ptr<const Module>& module() const { return fields_.module; }
   const version::Version& version0() const { return fields_.version0; }
   const std::vector<Entry>& dependencies0() const { return fields_.dependencies0; }
-  const ConfigurationMap& configurations() const { return fields_.configurations; }
+  const ConfigurationMap& configurations() const { return fields_.configurations.get(); }
   const std::optional<Parent>& parent0() const { return fields_.parent0; }
   const std::vector<Entry>& dependencyManagement0() const { return fields_.dependencyManagement0; }
   const std::vector<Property>& properties() const { return fields_.properties; }
@@ -145,8 +180,7 @@ class Project {
   // Derived values, each computed once on first request. A copy starts
   // empty, so every instance computes its own.
   struct Derived {
-    platform::OnceFlag allConfigurationsOnce, equivalentOnce, hashOnce, parentKeyOnce;
-    std::shared_ptr<const std::map<Configuration, std::set<Configuration>>> allConfigurations;
+    platform::OnceFlag equivalentOnce, hashOnce, parentKeyOnce;
     std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;
     std::optional<ModuleVersion> parentKey;

@@ -122,7 +122,8 @@ void Pom::addOptionalDependenciesInConfig(core::Project::Fields& fields, const s
                               std::make_move_iterator(added.end()));
 
   std::vector<core::Configuration> extended;
-  if (auto found = fields.configurations.find(target); found != fields.configurations.end()) extended = found->second;
+  core::Project::ConfigurationMap configurations = fields.configurations.get();
+  if (auto found = configurations.find(target); found != configurations.end()) extended = found->second;
   for (const core::Configuration& source : sources) {
     if (source.nonEmpty()) extended.push_back(source);
   }
@@ -130,7 +131,8 @@ void Pom::addOptionalDependenciesInConfig(core::Project::Fields& fields, const s
   for (const core::Configuration& configuration : extended) {
     if (std::find(distinct.begin(), distinct.end(), configuration) == distinct.end()) distinct.push_back(configuration);
   }
-  fields.configurations[target] = std::move(distinct);
+  configurations[target] = std::move(distinct);
+  fields.configurations = std::move(configurations);
 }
 
 }  // namespace dirizada::maven

@@ -56,6 +56,10 @@ TEST(Project, AllConfigurationsIsTheInheritanceClosure) {
   // Equal configuration maps share one closure.
   const Project plainCopy = project;  // NOLINT: the copy is the point
   EXPECT_EQ(&plainCopy.allConfigurations(), &closure);
+  // So do projects whose equal maps were declared apart, and the maps too.
+  const Project twin = copy.withConfigurations(project.configurations());
+  EXPECT_EQ(&twin.configurations(), &project.configurations());
+  EXPECT_EQ(&twin.allConfigurations(), &closure);
   Project moved = Project(project);
   EXPECT_EQ(moved, project);
   EXPECT_EQ(moved.hash(), project.hash());

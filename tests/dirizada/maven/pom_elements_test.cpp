@@ -165,7 +165,7 @@ TEST(PomOptionalDependencies, CopiesOptionalSourceEntriesIntoTheTargetConfigurat
                 .at(core::Configuration("optional"))
                 .size(),
             2u);
-  fields.configurations.clear();
+  fields.configurations = {};
   EXPECT_EQ(Pom::addOptionalDependenciesInConfig(core::Project(fields), sources, core::Configuration("optional"))
                 .configurations()
                 .at(core::Configuration("optional")),
