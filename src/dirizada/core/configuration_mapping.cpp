@@ -99,13 +99,31 @@ util::Either<VariantError, VariantSelector> finalSelector(const Dependency& depe
   return finalSelectorIn(dependency, configurations, defaultConfiguration, defaultAttributes);
 }
 
+namespace {
+
+template <class Declared>
+std::shared_ptr<const Dependency> fallbackIn(const std::shared_ptr<const Dependency>& dependency,
+                                             const Declared& configurations, const Configuration& defaultConfiguration,
+                                             const VariantSelector::AttributesBased& defaultAttributes) {
+  const auto chosen = finalSelector(*dependency, configurations, defaultConfiguration, defaultAttributes);
+  if (chosen.isLeft() || chosen.right() == dependency->variantSelector()) return dependency;
+  return dependency->withVariantSelector(chosen.right());
+}
+
+}  // namespace
+
 std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,
                                                             const std::optional<ConfigurationSet>& configurations,
                                                             const Configuration& defaultConfiguration,
                                                             const VariantSelector::AttributesBased& defaultAttributes) {
-  const auto chosen = finalSelector(*dependency, configurations, defaultConfiguration, defaultAttributes);
-  if (chosen.isLeft() || chosen.right() == dependency->variantSelector()) return dependency;
-  return dependency->withVariantSelector(chosen.right());
+  return fallbackIn(dependency, configurations, defaultConfiguration, defaultAttributes);
+}
+
+std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,
+                                                            const Project::ConfigurationMap* configurations,
+                                                            const Configuration& defaultConfiguration,
+                                                            const VariantSelector::AttributesBased& defaultAttributes) {
+  return fallbackIn(dependency, configurations, defaultConfiguration, defaultAttributes);
 }
 
 }  // namespace dirizada::core

@@ -55,5 +55,11 @@ std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_pt
                                                             const std::optional<ConfigurationSet>& configurations,
                                                             const Configuration& defaultConfiguration,
                                                             const VariantSelector::AttributesBased& defaultAttributes);
+/// `fallbackConfigIfNecessary` against the project's declared configurations
+/// (null for a project with variants), read in place.
+std::shared_ptr<const Dependency> fallbackConfigIfNecessary(const std::shared_ptr<const Dependency>& dependency,
+                                                            const Project::ConfigurationMap* configurations,
+                                                            const Configuration& defaultConfiguration,
+                                                            const VariantSelector::AttributesBased& defaultAttributes);
 
 }  // namespace dirizada::core

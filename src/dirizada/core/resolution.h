@@ -251,6 +251,9 @@ class Resolution {
   /// variants, the empty set when it is not fetched (or its module is in
   /// conflict).
   std::optional<ConfigurationSet> configsOf(const Dependency& dependency) const;
+  /// What `configsOf` answers, read in place: the project's map of
+  /// configurations, an empty map, or null for a project with variants.
+  const Project::ConfigurationMap* declaredConfigurations(const Dependency& dependency) const;
   /// Every resolved dependency once, breadth first from the roots.
   DependencyList orderedDependencies0(bool keepOverrides, bool reconciledVersions) const;
   /// Each dependency (version cleared) with those that bring it in.

@@ -105,16 +105,23 @@ FinalDependencies Resolution::dependenciesOf0(const DependencyPtr& dependency, b
   return Right(std::move(rewritten));
 }
 
-std::optional<ConfigurationSet> Resolution::configsOf(const Dependency& dependency) const {
+const Project::ConfigurationMap* Resolution::declaredConfigurations(const Dependency& dependency) const {
+  static const Project::ConfigurationMap kNone;
   // A module in conflict has no reconciled version: like a project not
   // fetched yet, it offers no configurations.
   const auto reconciled = reconciledVersions().find(dependency.module());
-  if (reconciled == reconciledVersions().end()) return ConfigurationSet{};
+  if (reconciled == reconciledVersions().end()) return &kNone;
   const CachedProject* cached = projectCache0().find({dependency.module(), reconciled->second});
-  if (cached == nullptr) return ConfigurationSet{};
-  if (!cached->project->variants().empty()) return std::nullopt;
+  if (cached == nullptr) return &kNone;
+  if (!cached->project->variants().empty()) return nullptr;
+  return &cached->project->configurations();
+}
+
+std::optional<ConfigurationSet> Resolution::configsOf(const Dependency& dependency) const {
+  const Project::ConfigurationMap* declared = declaredConfigurations(dependency);
+  if (declared == nullptr) return std::nullopt;
   ConfigurationSet configurations;
-  for (const auto& [configuration, parents] : cached->project->configurations()) configurations.insert(configuration);
+  for (const auto& [configuration, parents] : *declared) configurations.insert(configuration);
   return configurations;
 }
 
@@ -166,7 +173,8 @@ Resolution::DependencyPtr Resolution::updated(const DependencyPtr& dependency, b
     }
   }
   if (withFallbackConfiguration) {
-    result = fallbackConfigIfNecessary(result, configsOf(*result), defaultConfiguration(), defaultVariantAttributes());
+    result = fallbackConfigIfNecessary(result, declaredConfigurations(*result), defaultConfiguration(),
+                                       defaultVariantAttributes());
   }
   return result;
 }
