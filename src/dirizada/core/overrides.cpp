@@ -175,6 +175,8 @@ struct Overrides::Impl {
   mutable std::optional<Overrides> enforced;
   mutable platform::OnceFlag inheritedOnce;
   mutable std::optional<Overrides> inherited;
+  mutable platform::OnceFlag configurationsOnce;
+  mutable std::vector<Configuration> configurations;
   // The merges with this value on the left, by the right one's identity: a
   // resolution merges the same few overrides again for every dependency it
   // passes them to. The right one is held weakly, and an entry whose right
@@ -331,6 +333,19 @@ Overrides Overrides::mapMap(const std::function<std::optional<Map>(const Map&)>&
   std::optional<Map> replaced = f(impl_->entries);
   if (!replaced) return *this;
   return apply(std::move(*replaced));
+}
+
+const std::vector<Configuration>& Overrides::configurations() const {
+  platform::callOnce(impl_->configurationsOnce, [this] {
+    for (const auto& [key, values] : impl_->entries) {
+      const Configuration& config = values.config();
+      if (config.nonEmpty() && std::find(impl_->configurations.begin(), impl_->configurations.end(), config) ==
+                                   impl_->configurations.end()) {
+        impl_->configurations.push_back(config);
+      }
+    }
+  });
+  return impl_->configurations;
 }
 
 bool Overrides::hasProperties() const { return impl_->hasProperties; }

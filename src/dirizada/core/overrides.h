@@ -48,6 +48,9 @@ class Overrides {
   Overrides map(const std::function<std::pair<Key, Values>(const Key&, const Values&)>& f) const;
   /// `apply` of the map `f` gives, or this value itself when it gives none.
   Overrides mapMap(const std::function<std::optional<Map>(const Map&)>& f) const;
+  /// The distinct non-empty configurations of the entries, in the order
+  /// first met (computed once).
+  const std::vector<Configuration>& configurations() const;
   /// Whether a key text, a configuration, a version text or the exclusions
   /// still hold "$".
   bool hasProperties() const;

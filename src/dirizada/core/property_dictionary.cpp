@@ -68,6 +68,9 @@ const std::string& ProjectCoordinates::value(Slot slot) const {
 }
 
 const std::string* ProjectCoordinates::find(std::string_view name) const {
+  // Every derived name begins with one of these: most names looked up are
+  // declared properties, turned away here.
+  if (name.empty() || std::string_view("pgav").find(name.front()) == std::string_view::npos) return nullptr;
   for (std::size_t i = 0; i < namesInForce(); ++i) {
     if (kDerivedNames[i].name == name) return &value(kDerivedNames[i].slot);
   }
@@ -75,13 +78,16 @@ const std::string* ProjectCoordinates::find(std::string_view name) const {
 }
 
 bool ProjectCoordinates::hasProps() const {
-  // Several names share each value, so each value is scanned once.
-  const Slot own[] = {Slot::kOrganization, Slot::kName, Slot::kVersion, Slot::kPackaging};
-  const Slot inherited[] = {Slot::kParentOrganization, Slot::kParentName, Slot::kParentVersion};
-  const auto anyHasProps = [this](const auto& slots) {
-    return std::any_of(std::begin(slots), std::end(slots), [this](Slot slot) { return core::hasProps(value(slot)); });
+  // Several names share each value, so each value is scanned once; a
+  // module knows whether its texts hold a "$" at all.
+  const auto anyHasProps = [this](const Module& module, const Slot(&slots)[2], Slot version) {
+    return (module.hasProperties() && std::any_of(std::begin(slots), std::end(slots),
+                                                  [this](Slot slot) { return core::hasProps(value(slot)); })) ||
+           core::hasProps(value(version));
   };
-  return anyHasProps(own) || (parent_ && anyHasProps(inherited));
+  return anyHasProps(*module_, {Slot::kOrganization, Slot::kName}, Slot::kVersion) || core::hasProps(packaging_) ||
+         (parent_ &&
+          anyHasProps(*parent_->first, {Slot::kParentOrganization, Slot::kParentName}, Slot::kParentVersion));
 }
 
 PropertyList ProjectCoordinates::toList() const {
@@ -110,17 +116,17 @@ PropertyDictionary::PropertyDictionary(const std::vector<const PropertyList*>& l
   if (count == 0) return;
   pairs_.reserve(count);
   for (const PropertyList* layer : layers) {
-    for (const Project::Property& pair : *layer) pairs_.push_back(&pair);
+    for (const Project::Property& pair : *layer) pairs_.push_back({&pair, 0});
   }
-  for (const Project::Property& pair : owned_) pairs_.push_back(&pair);
-  previous_.resize(count);
+  for (const Project::Property& pair : owned_) pairs_.push_back({&pair, 0});
+  if (count <= kScannedPairs) return;
   // At most half the slots taken keeps the probes short.
   std::size_t slots = 8;
   while (slots < 2 * count) slots *= 2;
   lastOf_.assign(slots, 0);
   for (std::size_t at = 0; at < count; ++at) {
     std::size_t& slot = lastOf_[slotOf(name(at))];
-    previous_[at] = slot;
+    pairs_[at].previous = slot;
     slot = at + 1;
   }
 }
@@ -134,7 +140,7 @@ std::size_t PropertyDictionary::slotOf(std::string_view name) const {
 
 const std::string& PropertyDictionary::value(std::size_t at) const {
   if (!changed_.empty() && changed_[at]) return *changed_[at];
-  return pairs_[at]->second;
+  return pairs_[at].pair->second;
 }
 
 void PropertyDictionary::setValue(std::size_t at, std::string value) {
@@ -149,7 +155,7 @@ PropertyList PropertyDictionary::takePairs() && {
     taken = std::move(owned_);
   } else {
     taken.reserve(pairs_.size());
-    for (const Project::Property* pair : pairs_) taken.push_back(*pair);
+    for (const Entry& entry : pairs_) taken.push_back(*entry.pair);
   }
   for (std::size_t at = 0; at < changed_.size(); ++at) {
     if (changed_[at]) taken[at].second = std::move(*changed_[at]);
@@ -167,11 +173,18 @@ const std::string* PropertyDictionary::find(std::string_view name) const {
   if (coordinates_) {
     if (const std::string* derived = coordinates_->find(name)) return derived;
   }
-  if (lastOf_.empty()) return nullptr;
   // The last pair of the name that answers.
-  for (std::size_t at = lastOf_[slotOf(name)]; at != 0; at = previous_[at - 1]) {
-    const std::string& found = value(at - 1);
-    if (answering_ == Answering::kEveryPair || !hasProps(found)) return &found;
+  const auto answers = [this](const std::string& value) {
+    return answering_ == Answering::kEveryPair || !hasProps(value);
+  };
+  if (lastOf_.empty()) {
+    for (std::size_t at = pairs_.size(); at-- > 0;) {
+      if (this->name(at) == name && answers(value(at))) return &value(at);
+    }
+    return nullptr;
+  }
+  for (std::size_t at = lastOf_[slotOf(name)]; at != 0; at = pairs_[at - 1].previous) {
+    if (answers(value(at - 1))) return &value(at - 1);
   }
   return nullptr;
 }

@@ -87,7 +87,7 @@ class PropertyDictionary {
   /// How many pairs it was made of, those that lost included.
   std::size_t size() const { return pairs_.size(); }
   /// The name and value of the pair at a position, in the order of the pairs.
-  const std::string& name(std::size_t at) const { return pairs_[at]->first; }
+  const std::string& name(std::size_t at) const { return pairs_[at].pair->first; }
   const std::string& value(std::size_t at) const;
   /// Gives the pair at `at` another value; the answers follow it.
   void setValue(std::size_t at, std::string value);
@@ -101,17 +101,23 @@ class PropertyDictionary {
   std::size_t slotOf(std::string_view name) const;
 
   PropertyList owned_;
-  // Each pair, in a layer or in `owned_`, in order.
-  std::vector<const Project::Property*> pairs_;
+  // Each pair, in a layer or in `owned_`, in order, with the position of the
+  // name's previous pair plus one, or 0 (always 0 in a scanned list).
+  struct Entry {
+    const Project::Property* pair;
+    std::size_t previous;
+  };
+  std::vector<Entry> pairs_;
   // The values given by `setValue`, by position; empty before the first.
   std::vector<std::optional<std::string>> changed_;
   Answering answering_ = Answering::kEveryPair;
   // The names hashed into open slots, each holding the position of a name's
   // last pair plus one (0 for a free slot); a hash rather than a sort, as
   // inherited lists run to hundreds of pairs and most are looked up once.
+  // Lists up to `kScannedPairs`, as most projects' own, are scanned from
+  // their end instead and leave it empty.
   std::vector<std::size_t> lastOf_;
-  // For each position, the one of the name's previous pair plus one, or 0.
-  std::vector<std::size_t> previous_;
+  static constexpr std::size_t kScannedPairs = 8;
   std::optional<ProjectCoordinates> coordinates_;
 };
 

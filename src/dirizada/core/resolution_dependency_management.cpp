@@ -41,17 +41,21 @@ std::vector<const Key*> versionsStatedOtherwise(const std::vector<DraftEntry>& e
 Overrides passedDown(const Overrides& ownManagement, bool force,
                      const std::function<bool(const Variant&)>& configurationUsed,
                      const std::vector<DraftEntry>& entries, const Overrides& settled) {
-  // A management names a few scopes over many entries: each is asked about once.
-  std::vector<std::pair<const Configuration*, bool>> asked;
-  const Overrides used = ownManagement.filter([&](const Key&, const Values& values) {
+  // A management names a few scopes over many entries: each is asked about
+  // once, and where all are used, as mostly, every entry is kept.
+  const std::vector<Configuration>& configurations = ownManagement.configurations();
+  std::vector<bool> usedConfigurations;
+  usedConfigurations.reserve(configurations.size());
+  for (const Configuration& config : configurations) {
+    usedConfigurations.push_back(configurationUsed(Variant::Configuration{config}));
+  }
+  const bool allUsed =
+      std::find(usedConfigurations.begin(), usedConfigurations.end(), false) == usedConfigurations.end();
+  const Overrides used = allUsed ? ownManagement : ownManagement.filter([&](const Key&, const Values& values) {
     const Configuration& config = values.config();
     if (config.isEmpty()) return true;
-    for (const auto& [seen, isUsed] : asked) {
-      if (*seen == config) return isUsed;
-    }
-    const bool isUsed = configurationUsed(Variant::Configuration{config});
-    asked.emplace_back(&config, isUsed);
-    return isUsed;
+    const auto at = std::find(configurations.begin(), configurations.end(), config) - configurations.begin();
+    return static_cast<bool>(usedConfigurations[static_cast<std::size_t>(at)]);
   });
   const std::vector<const Key*> statedOtherwise =
       force ? std::vector<const Key*>{} : versionsStatedOtherwise(entries, configurationUsed, settled, used);

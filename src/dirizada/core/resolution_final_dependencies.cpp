@@ -1,5 +1,6 @@
 #include "dirizada/core/resolution_final_dependencies.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
@@ -23,8 +24,11 @@ struct ConfigurationInfo {
   const ConfigurationSet* included = nullptr;
   bool providedIncluded = false;
 
+  // A closure holds a few names: comparing them for equality costs less
+  // than ordering them, which compares by UTF-16 code unit.
   bool includes(const Configuration& other) const {
-    return included->contains(other) || (providedIncluded && other == Configuration::provided);
+    return std::find(included->begin(), included->end(), other) != included->end() ||
+           (providedIncluded && other == Configuration::provided);
   }
 };
 
@@ -43,45 +47,26 @@ std::vector<Project::Entry> withInheritedAttributes(const std::vector<Project::E
 
 }  // namespace
 
-bool InheritedProperties::Known::stillFound(const ProjectLookup& lookup) const {
-  for (std::size_t at = 0; at < asked.size(); ++at) {
-    const Project* expected = at < found.size() ? found[at].get() : nullptr;
-    if (lookup(asked[at].first, asked[at].second).get() != expected) return false;
+std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
+                                                                  const ProjectLookup& lookup) {
+  std::vector<std::shared_ptr<const Project>> found = parentProjects(*project, lookup);
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto entry = known_.find(project.get()); entry != known_.end()) {
+      for (const Known* each = entry->second.get(); each != nullptr; each = each->other.get()) {
+        if (each->found == found) return {entry->second, &each->dictionary};
+      }
+    }
   }
-  return true;
-}
-
-std::shared_ptr<InheritedProperties::Known> InheritedProperties::make(const std::shared_ptr<const Project>& project,
-                                                                      const ProjectLookup& lookup) {
   auto made = std::make_shared<Known>();
   made->project = project;
-  const std::shared_ptr<const ParentChain> chain = parents(*project, lookup);
-  const Project* child = project.get();
-  const ParentChain* link = chain.get();
-  for (; !link->isEmpty(); link = link->tail().get()) {
-    made->asked.push_back(child->parentKey());
-    child = &link->head();
-  }
-  if (link->parentMissing()) made->asked.push_back(child->parentKey());
-  made->found = chain->toVector();
+  made->found = std::move(found);
   std::vector<const PropertyList*> layers;
+  layers.reserve(made->found.size() + 1);
   for (const auto& parent : made->found) layers.push_back(&parent->properties());
   layers.push_back(&project->properties());
   made->dictionary = projectDictionary(*project, layers);
-  return made;
-}
 
-std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
-                                                                  const ProjectLookup& lookup) {
-  std::shared_ptr<const Known> known;
-  {
-    std::lock_guard lock(mutex_);
-    if (const auto entry = known_.find(project.get()); entry != known_.end()) known = entry->second;
-  }
-  for (const Known* each = known.get(); each != nullptr; each = each->other.get()) {
-    if (each->stillFound(lookup)) return {known, &each->dictionary};
-  }
-  std::shared_ptr<Known> made = make(project, lookup);
   std::lock_guard lock(mutex_);
   std::shared_ptr<const Known>& kept = known_[project.get()];
   // Another thread may have made the same one meanwhile.
@@ -105,7 +90,15 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     withAttributes = withInheritedAttributes(project.dependencies0(), selector.right());
   }
   const std::vector<Project::Entry>& declared = withAttributes.empty() ? project.dependencies0() : withAttributes;
-  const std::shared_ptr<const PropertyDictionary> properties = context.inheritedProperties->of(shared, context.lookup);
+  std::optional<Overrides> overrides;
+  if (context.enableDependencyOverrides) overrides = from->overrides();
+  // Where neither the entries nor the management hold a reference, the
+  // dictionary would never be read: it is not made.
+  static const PropertyDictionary kNoProperties;
+  const bool anyReference = std::any_of(declared.begin(), declared.end(), holdsProperties) ||
+                            (overrides && overrides->hasProperties()) || project.overrides().hasProperties();
+  const std::shared_ptr<const PropertyDictionary> properties =
+      anyReference ? context.inheritedProperties->of(shared, context.lookup) : nullptr;
 
   std::optional<VariantError> failed;
   std::optional<ConfigurationInfo> info;
@@ -130,14 +123,12 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     if (!info || !configuration) return false;
     return info->included != nullptr ? info->includes(*configuration) : *configuration == info->configuration;
   };
-  std::optional<Overrides> overrides;
-  if (context.enableDependencyOverrides) overrides = from->overrides();
   // Management, exclusions and the changes below all edit one draft per
   // entry, so each followed dependency is built and interned once.
-  std::vector<DraftEntry> managed =
-      withExclusions0(depsWithDependencyManagement0(declared, *properties, overrides, project.overrides(),
-                                                    context.forceDepMgmtVersions, configurationUsed),
-                      from->minimizedExclusions().toSet());
+  std::vector<DraftEntry> managed = withExclusions0(
+      depsWithDependencyManagement0(declared, properties ? *properties : kNoProperties, overrides, project.overrides(),
+                                    context.forceDepMgmtVersions, configurationUsed),
+      from->minimizedExclusions().toSet());
 
   if (failed) return Left(*failed);
   // Only entries keeping a selector of their own are matched against the
@@ -154,6 +145,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     return chosenVariant && *chosenVariant == *variant.attributes();
   };
   std::vector<std::shared_ptr<const Dependency>> followed;
+  followed.reserve(managed.size());
   for (auto& [variant, draft] : managed) {
     if (from->optional() && !draft.fields().optional) draft.edit().optional = true;
     if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};

@@ -38,18 +38,12 @@ class InheritedProperties {
   // A project's dictionary for the parents that were found for it.
   struct Known {
     std::shared_ptr<const Project> project;
-    // Each parent key looked up, in order, and the parents found, nearest
-    // first: one key more when the chain ended at a parent not found.
-    std::vector<ModuleVersion> asked;
+    // The parents found, nearest first.
     std::vector<std::shared_ptr<const Project>> found;
     PropertyDictionary dictionary;
     // The one kept for other parents of the same project.
     std::shared_ptr<const Known> other;
-
-    /// Whether the lookup finds the same parents again.
-    bool stillFound(const ProjectLookup& lookup) const;
   };
-  static std::shared_ptr<Known> make(const std::shared_ptr<const Project>& project, const ProjectLookup& lookup);
 
   std::mutex mutex_;
   // Each known entry keeps its project, so no other project takes its address.

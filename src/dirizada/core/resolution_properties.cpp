@@ -16,9 +16,6 @@ using version::VersionConstraint;
 
 namespace {
 
-// Room for a few short values without growing the buffer.
-constexpr std::size_t kBufferSlack = 32;
-
 bool containsDollar(const std::string& text) { return text.find('$') != std::string::npos; }
 
 [[noreturn]] void failExpansion(const std::string& why) {
@@ -123,8 +120,9 @@ PropertyDictionary dictionaryOf(const Project& project, const std::vector<const 
 std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim) {
   std::size_t i = text.find('$');
   if (i == std::string::npos) return text;
+  // Grown as it goes: most expansions are short versions, which then need
+  // no buffer of their own.
   std::string out;
-  out.reserve(text.size() + kBufferSlack);
   std::size_t from = 0;
   for (; i != std::string::npos; i = text.find('$', from)) {
     out.append(text, from, i - from);
@@ -203,11 +201,16 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
   return dictionaryOf(project, read, {}, std::move(copies));
 }
 
+bool holdsProperties(const Project::Entry& entry) {
+  if (entry.second->hasProperties()) return true;
+  const std::optional<Configuration> configuration = entry.first.asConfiguration();
+  return configuration && containsDollar(configuration->value());
+}
+
 DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictionary& properties) {
   const auto& [variant, dependency] = entry;
+  if (!holdsProperties(entry)) return {variant, Dependency::Draft(dependency)};
   const std::optional<Configuration> variantConfiguration = variant.asConfiguration();
-  const bool variantHasProperties = variantConfiguration && containsDollar(variantConfiguration->value());
-  if (!variantHasProperties && !dependency->hasProperties()) return {variant, Dependency::Draft(dependency)};
 
   const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
   const std::string& versionText = dependency->versionConstraint().asString();
@@ -222,10 +225,13 @@ DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictio
         Module::apply(Organization(sub(dependency->module()->organization().value())),
                       ModuleName(sub(dependency->module()->name().value())), dependency->module()->attributes());
   }
-  if (const auto* selector = dependency->variantSelector().configurationBased()) {
+  if (const auto* selector = dependency->variantSelector().configurationBased();
+      selector != nullptr && containsDollar(selector->configuration.value())) {
     fields.variantSelector = VariantSelector::ConfigurationBased{Configuration(sub(selector->configuration.value()))};
   }
-  fields.minimizedExclusions = dependency->minimizedExclusions().map(sub);
+  if (dependency->minimizedExclusions().hasProperties()) {
+    fields.minimizedExclusions = dependency->minimizedExclusions().map(sub);
+  }
   const Publication& publication = *dependency->publication();
   if (publication.attributesHaveProperties() || !publication.name().empty() || publication.ext().nonEmpty()) {
     fields.publication = Publication::apply("", Type(sub(publication.type().value())), Extension::empty,

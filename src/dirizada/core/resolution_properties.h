@@ -66,6 +66,9 @@ using DraftEntry = std::pair<Variant, Dependency::Draft>;
 /// dependency has a publication of empty name and extension and no
 /// `overridesMap`.
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties);
+/// Whether the entry's variant or dependency holds a "$": `withProperties`
+/// gives any other entry back as it is, without reading the dictionary.
+bool holdsProperties(const Project::Entry& entry);
 /// `withProperties` of the entry with the dependency left as a draft, so that
 /// it is built once after the steps that follow substitution. The draft
 /// starts from a dependency of its module and publication, whose management

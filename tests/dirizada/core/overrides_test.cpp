@@ -51,6 +51,15 @@ TEST(Overrides, AddMergesEarlierFirstAndKeepsASingleArgument) {
   EXPECT_EQ(found(Overrides::add({runtime, compile}), key("k")), values("runtime", "1.0"));
 }
 
+TEST(Overrides, ConfigurationsAreTheDistinctNamedOnesInKeyOrder) {
+  const Overrides overrides = Overrides::apply({{key("a"), values("test", "1")},
+                                                {key("b"), values("", "1")},
+                                                {key("c"), values("compile", "1")},
+                                                {key("d"), values("test", "2")}});
+  EXPECT_EQ(overrides.configurations(), (std::vector<Configuration>{Configuration("test"), Configuration("compile")}));
+  EXPECT_TRUE(Overrides::empty().configurations().empty());
+}
+
 // A merge is found or built from what the right value changes in the left
 // one: whichever comes first, the merge and an equal value built directly
 // are one instance, with the entries, hash and properties of a fresh value.

@@ -27,34 +27,37 @@ TEST(PropertyDictionary, TheLastPairOfANameWinsWhereverItStands) {
 
 // A list as long as an inherited one, whose names share slots and repeat
 // far apart, answers each name as a scan from the end of the list does,
-// in both modes and after values change.
-TEST(PropertyDictionary, ALongListAnswersAsAScanFromItsEnd) {
-  PropertyList pairs;
-  constexpr int kNames = 600;
-  for (int round = 0; round < 3; ++round) {
-    for (int name = 0; name < kNames; name += round + 1) {
-      const bool reference = (name + round) % 4 == 0;
-      pairs.emplace_back("p" + std::to_string(name),
-                         reference ? "${r" + std::to_string(round) + "}" : "v" + std::to_string(round));
+// in both modes and after values change; so does a list short enough to be
+// scanned itself.
+TEST(PropertyDictionary, AnyListAnswersAsAScanFromItsEnd) {
+  for (const int names : {3, 600}) {
+    SCOPED_TRACE(names);
+    PropertyList pairs;
+    for (int round = 0; round < 3; ++round) {
+      for (int name = 0; name < names; name += round + 1) {
+        const bool reference = (name + round) % 4 == 0;
+        pairs.emplace_back("p" + std::to_string(name),
+                           reference ? "${r" + std::to_string(round) + "}" : "v" + std::to_string(round));
+      }
     }
-  }
-  const auto scan = [](const PropertyList& list, std::string_view name, bool referenceFreeOnly) {
-    for (auto pair = list.rbegin(); pair != list.rend(); ++pair) {
-      if (pair->first == name && (!referenceFreeOnly || !hasProps(pair->second))) return std::optional(pair->second);
+    const auto scan = [](const PropertyList& list, std::string_view name, bool referenceFreeOnly) {
+      for (auto pair = list.rbegin(); pair != list.rend(); ++pair) {
+        if (pair->first == name && (!referenceFreeOnly || !hasProps(pair->second))) return std::optional(pair->second);
+      }
+      return std::optional<std::string>();
+    };
+    PropertyDictionary every(pairs);
+    PropertyDictionary referenceFree(pairs, PropertyDictionary::Answering::kPairsWithoutReference);
+    PropertyList changed = pairs;
+    for (std::size_t at = 0; at < changed.size(); at += 7) {
+      changed[at].second = "changed" + std::to_string(at);
+      referenceFree.setValue(at, changed[at].second);
     }
-    return std::optional<std::string>();
-  };
-  PropertyDictionary every(pairs);
-  PropertyDictionary referenceFree(pairs, PropertyDictionary::Answering::kPairsWithoutReference);
-  PropertyList changed = pairs;
-  for (std::size_t at = 0; at < changed.size(); at += 7) {
-    changed[at].second = "changed" + std::to_string(at);
-    referenceFree.setValue(at, changed[at].second);
-  }
-  for (int name = 0; name < kNames + 50; ++name) {
-    const std::string text = "p" + std::to_string(name);
-    EXPECT_EQ(valueOf(every, text), scan(pairs, text, false)) << text;
-    EXPECT_EQ(valueOf(referenceFree, text), scan(changed, text, true)) << text;
+    for (int name = 0; name < names + 50; ++name) {
+      const std::string text = "p" + std::to_string(name);
+      EXPECT_EQ(valueOf(every, text), scan(pairs, text, false)) << text;
+      EXPECT_EQ(valueOf(referenceFree, text), scan(changed, text, true)) << text;
+    }
   }
 }
 
@@ -110,6 +113,56 @@ TEST(PropertyDictionary, CoordinatesAnswerTheirNamesBeforeThePairs) {
   for (const Case& c : cases) {
     EXPECT_EQ(valueOf(withoutParent, c.name), c.withoutParent) << c.name;
     EXPECT_EQ(valueOf(withParent, c.name), c.withParent) << c.name;
+  }
+}
+
+// Every derived pair is answered by its name, whatever it begins with.
+TEST(ProjectCoordinates, AnswerEachOfTheirPairs) {
+  const ProjectCoordinates coordinates(
+      project(Project::Parent{Module::apply(Organization("porg"), ModuleName("parent")), version::Version("3")}));
+  const PropertyList pairs = coordinates.toList();
+  EXPECT_EQ(pairs.size(), 16u);
+  for (const auto& [name, value] : pairs) {
+    const std::string* found = coordinates.find(name);
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(*found, value) << name;
+  }
+  EXPECT_EQ(coordinates.find(""), nullptr);
+  EXPECT_EQ(coordinates.find("dep.version"), nullptr);
+}
+
+TEST(ProjectCoordinates, HoldAReferenceInAnyOfTheirValues) {
+  const auto withModule = [](const char* organization, const char* name) {
+    return Module::apply(Organization(organization), ModuleName(name));
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<const Module> module;
+    const char* version;
+    std::optional<Type> packaging;
+    std::optional<Project::Parent> parent;
+    bool expected;
+  };
+  const Project::Parent plainParent{withModule("porg", "parent"), version::Version("3")};
+  const Case cases[] = {
+      {"none", withModule("org", "lib"), "1", std::nullopt, plainParent, false},
+      {"a lone dollar", withModule("org$", "lib"), "1", std::nullopt, plainParent, false},
+      {"organization", withModule("${g}", "lib"), "1", std::nullopt, std::nullopt, true},
+      {"name", withModule("org", "${n}"), "1", std::nullopt, std::nullopt, true},
+      {"version", withModule("org", "lib"), "${v}", std::nullopt, std::nullopt, true},
+      {"packaging", withModule("org", "lib"), "1", Type("${p}"), std::nullopt, true},
+      {"parent organization", withModule("org", "lib"), "1", std::nullopt,
+       Project::Parent{withModule("${g}", "parent"), version::Version("3")}, true},
+      {"parent version", withModule("org", "lib"), "1", std::nullopt,
+       Project::Parent{withModule("porg", "parent"), version::Version("${v}")}, true},
+  };
+  for (const Case& c : cases) {
+    Project::Fields fields;
+    fields.module = c.module;
+    fields.version0 = version::Version(c.version);
+    fields.packagingOpt = c.packaging;
+    fields.parent0 = c.parent;
+    EXPECT_EQ(ProjectCoordinates(Project(std::move(fields))).hasProps(), c.expected) << c.what;
   }
 }
 
