@@ -5,6 +5,7 @@
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/cache/cache_defaults.h"
 #include "dirizada/cache/checksum_validation.h"
+#include "dirizada/cache/internal/at_once.h"
 #include "dirizada/cache/internal/per_artifact.h"
 #include "dirizada/cache/record_fields.h"
 #include "platform/fs.h"
@@ -184,35 +185,35 @@ FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const Arti
                                                 const CachePolicy* policy, std::int32_t budget) {
   using Result = FileResult::Result;
   // The combination of the results and the corrupt-file handling run as one
-  // step after the download, and a checksum check as one more.
-  return FileResult(download(self, *artifact, policy)
-                        .flatMap([self, artifact, policy, budget](const std::vector<DownloadResult>& results) {
-                          const auto failed = [&](ArtifactErrorPtr error) {
-                            return afterError(self, artifact, policy, budget, std::move(error));
-                          };
-                          const DownloadResult& main = results.front();
-                          if (main.errorOpt) return failed(main.errorOpt);
-                          std::map<std::string, ArtifactErrorPtr> downloads;
-                          for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
-                          const auto candidates = checksumCandidates(*artifact, self->checksums, downloads);
-                          const auto chosen = chooseChecksum(candidates);
-                          if (!chosen) return failed(checksumErrors(candidates));
-                          if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
-                          const std::string sumType = *chosen->sumType;
-                          const std::filesystem::path file = main.file;
-                          const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
-                          return util::Task<Result>::schedule(
-                                     self->pool,
-                                     [cache, artifact, sumType, file]() -> Result {
-                                       if (ArtifactErrorPtr error = validateChecksum(cache, *artifact, sumType))
-                                         return util::Left(error);
-                                       return util::Right(file);
-                                     })
-                              .flatMap([self, artifact, policy, budget](const Result& checked) {
-                                if (checked.isRight()) return util::Task<Result>::point(checked);
-                                return afterError(self, artifact, policy, budget, checked.left());
-                              });
-                        }));
+  // step after the download (at once after one decided from the cache's
+  // files), and a checksum check as one more.
+  return FileResult(internal::thenAtOnce(
+      download(self, *artifact, policy), [self, artifact, policy, budget](const std::vector<DownloadResult>& results) {
+        const auto failed = [&](ArtifactErrorPtr error) {
+          return afterError(self, artifact, policy, budget, std::move(error));
+        };
+        const DownloadResult& main = results.front();
+        if (main.errorOpt) return failed(main.errorOpt);
+        std::map<std::string, ArtifactErrorPtr> downloads;
+        for (const DownloadResult& result : results) downloads[result.url] = result.errorOpt;
+        const auto candidates = checksumCandidates(*artifact, self->checksums, downloads);
+        const auto chosen = chooseChecksum(candidates);
+        if (!chosen) return failed(checksumErrors(candidates));
+        if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
+        const std::string sumType = *chosen->sumType;
+        const std::filesystem::path file = main.file;
+        const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
+        return util::Task<Result>::schedule(self->pool,
+                                            [cache, artifact, sumType, file]() -> Result {
+                                              if (ArtifactErrorPtr error = validateChecksum(cache, *artifact, sumType))
+                                                return util::Left(error);
+                                              return util::Right(file);
+                                            })
+            .flatMap([self, artifact, policy, budget](const Result& checked) {
+              if (checked.isRight()) return util::Task<Result>::point(checked);
+              return afterError(self, artifact, policy, budget, checked.left());
+            });
+      }));
 }
 
 util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& self, const ArtifactPtr& artifact,

@@ -6,6 +6,7 @@
 
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/cache/checksum_validation.h"
+#include "dirizada/cache/internal/at_once.h"
 #include "dirizada/cache/internal/blocking.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
@@ -271,7 +272,7 @@ util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<co
   const auto forbidden = forbiddenChanging(*downloader, url, file);
   const util::Task<DownloadResult> main =
       forbidden ? util::Task<DownloadResult>::point(*forbidden) : resultOf(downloader, url, file, true);
-  return main.flatMap([downloader](const DownloadResult& result) {
+  return thenAtOnce(main, [downloader](const DownloadResult& result) {
     MainStep step{result, {}};
     for (const std::string& sumType : downloader->actualChecksums) {
       step.fromHeaders.push_back(fromHeader(*downloader, step.main, sumType));
@@ -286,8 +287,7 @@ util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<co
       fetched.push_back(i);
       fetches.push_back(downloadUrl(downloader, it->second, false));
     }
-    const auto ordered = [step = std::move(step),
-                          fetched = std::move(fetched)](const std::vector<DownloadResult>& results) {
+    auto ordered = [step = std::move(step), fetched = std::move(fetched)](const std::vector<DownloadResult>& results) {
       std::vector<DownloadResult> all;
       all.reserve(1 + step.fromHeaders.size());
       all.push_back(step.main);
@@ -300,8 +300,12 @@ util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<co
       }
       return all;
     };
-    if (fetches.empty()) return util::Task<std::vector<DownloadResult>>::point(ordered({}));
-    return util::gather(std::move(fetches)).map(ordered);
+    using Results = util::Task<std::vector<DownloadResult>>;
+    if (fetches.empty()) return Results::point(ordered({}));
+    return thenAtOnce(util::gather(std::move(fetches)),
+                      [ordered = std::move(ordered)](const std::vector<DownloadResult>& results) {
+                        return Results::point(ordered(results));
+                      });
   });
 }
 
