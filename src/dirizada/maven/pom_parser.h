@@ -2,8 +2,8 @@
 // The event-driven POM reader: it follows the path of the current element
 // through the parse events, down the handler table's tree, and lets the row
 // for that path (or, failing that, the row for any name at that depth)
-// write into its state. One reader serves one document on one thread; the caller reads
-// `state().project()` once the parse is over.
+// write into its state. One reader serves one document on one thread; the
+// caller reads `state().project()` once the parse is over.
 
 #include <string>
 #include <string_view>
