@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,12 +15,17 @@
 
 namespace dirizada::core {
 
-// The members of one group: roots by their number of exclusion entries, and
-// under each root the members it covers.
+// The members of one group: its roots, by their number of exclusion entries
+// and then in the order added, each with the members it covers. A group
+// mostly holds one member or a few, and the fix point copies the groups it
+// changes at every step, so they are flat lists.
 struct DependencySet::Group {
-  std::map<std::int32_t, std::vector<Member>> rootsBySize;
-  std::unordered_map<Member, std::vector<Member>, PointerHash> coveredByRoot;
-  std::unordered_map<Member, Member, PointerHash> rootOf;
+  struct Root {
+    Member root;
+    std::int32_t size;
+    std::vector<Member> covered;
+  };
+  std::vector<Root> roots;
 
   static std::int32_t sizeOf(const Member& dependency) { return dependency->minimizedExclusions().size(); }
   static bool coversMember(const Member& root, const Member& dependency) {
@@ -30,19 +33,26 @@ struct DependencySet::Group {
   }
 
   bool contains(const Member& dependency) const {
-    return coveredByRoot.contains(dependency) || rootOf.contains(dependency);
+    for (const Root& root : roots) {
+      if (root.root == dependency ||
+          std::find(root.covered.begin(), root.covered.end(), dependency) != root.covered.end()) {
+        return true;
+      }
+    }
+    return false;
   }
-  std::size_t size() const { return coveredByRoot.size() + rootOf.size(); }
+  std::size_t size() const {
+    std::size_t count = roots.size();
+    for (const Root& root : roots) count += root.covered.size();
+    return count;
+  }
 
   // The first root not larger than the dependency that covers it, smaller
   // roots first.
-  std::optional<Member> parentOf(const Member& dependency) const {
+  std::optional<std::size_t> parentOf(const Member& dependency) const {
     const std::int32_t size = sizeOf(dependency);
-    for (const auto& [bucket, roots] : rootsBySize) {
-      if (bucket > size) break;
-      for (const Member& root : roots) {
-        if (coversMember(root, dependency)) return root;
-      }
+    for (std::size_t at = 0; at < roots.size() && roots[at].size <= size; ++at) {
+      if (coversMember(roots[at].root, dependency)) return at;
     }
     return std::nullopt;
   }
@@ -51,27 +61,24 @@ struct DependencySet::Group {
   // Whether the dependency became a root.
   bool forceAdd(const Member& dependency) {
     if (const auto parent = parentOf(dependency)) {
-      coveredByRoot[*parent].push_back(dependency);
-      rootOf.emplace(dependency, *parent);
+      roots[*parent].covered.push_back(dependency);
       return false;
     }
-    rootsBySize[sizeOf(dependency)].push_back(dependency);
-    coveredByRoot.emplace(dependency, std::vector<Member>{});
+    const std::int32_t size = sizeOf(dependency);
+    const auto after = std::find_if(roots.begin(), roots.end(), [&](const Root& root) { return root.size > size; });
+    roots.insert(after, Root{dependency, size, {}});
     return true;
   }
 
   void remove(const Member& dependency) {
-    if (const auto root = coveredByRoot.find(dependency); root != coveredByRoot.end()) {
-      const std::vector<Member> covered = std::move(root->second);
-      coveredByRoot.erase(root);
-      auto bucket = rootsBySize.find(sizeOf(dependency));
-      std::erase(bucket->second, dependency);
-      if (bucket->second.empty()) rootsBySize.erase(bucket);
-      for (const Member& member : covered) rootOf.erase(member);
-      for (const Member& member : covered) forceAdd(member);
-    } else if (const auto under = rootOf.find(dependency); under != rootOf.end()) {
-      std::erase(coveredByRoot[under->second], dependency);
-      rootOf.erase(under);
+    for (auto root = roots.begin(); root != roots.end(); ++root) {
+      if (root->root == dependency) {
+        const std::vector<Member> covered = std::move(root->covered);
+        roots.erase(root);
+        for (const Member& member : covered) forceAdd(member);
+        return;
+      }
+      if (std::erase(root->covered, dependency) > 0) return;
     }
   }
 };
@@ -148,9 +155,7 @@ const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
   platform::callOnce(impl_->minimizedOnce, [this] {
     std::vector<std::pair<std::uint64_t, Member>> roots;
     impl_->groups.forEach([&](const Member&, const std::shared_ptr<const Group>& group) {
-      for (const auto& [root, covered] : group->coveredByRoot) {
-        roots.emplace_back(impl_->members.find(root)->value, root);
-      }
+      for (const Group::Root& root : group->roots) roots.emplace_back(impl_->members.find(root.root)->value, root.root);
     });
     std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     impl_->minimized.reserve(roots.size());
