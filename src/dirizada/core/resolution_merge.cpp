@@ -135,7 +135,7 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
 
   MergeResult result;
   result.merged.reserve(dependencies.size());
-  std::vector<std::pair<std::shared_ptr<const Module>, VersionConstraint>> versions;
+  std::vector<std::pair<std::shared_ptr<const Module>, ChosenVersion>> versions;
   versions.reserve(sizes.size());
   Dependencies members;
   const std::vector<VersionConstraint> none;
@@ -147,7 +147,7 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
     if (const auto version = outcomeOf(module, members, extra, forceVersions, reconciliation, remembered)) {
       keepWithVersion(members, *version, result.merged);
-      versions.emplace_back(module, *version);
+      versions.emplace_back(module, ChosenVersion{*version});
     } else {
       result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
     }
@@ -212,7 +212,7 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     }
   }
   const std::vector<VersionConstraint> none;
-  std::vector<std::pair<std::shared_ptr<const Module>, VersionConstraint>> versions;
+  std::vector<std::pair<std::shared_ptr<const Module>, ChosenVersion>> versions;
   versions.reserve(touched.size());
   for (const std::size_t index : touched) {
     Group& group = groups_[index];
@@ -223,7 +223,7 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     group.kept.clear();
     if (group.version) {
       keepWithVersion(group.members, *group.version, group.kept);
-      versions.emplace_back(group.module, *group.version);
+      versions.emplace_back(group.module, ChosenVersion{*group.version});
     } else {
       versions_ = versions_.erase(group.module);
     }

@@ -29,9 +29,16 @@ class Module;
 
 /// Keyed by interned module, so by identity.
 using ModuleVersions = std::unordered_map<std::shared_ptr<const Module>, version::VersionConstraint>;
-/// The same, as a map the merges of successive steps share: a step sets
-/// only the modules it merged again.
-using MergedVersions = util::PersistentMap<std::shared_ptr<const Module>, version::VersionConstraint>;
+/// The version a merge chose for a module, as the very constraint it chose:
+/// equal texts may differ in form (eager or lazy), which their text forms
+/// show.
+struct ChosenVersion {
+  version::VersionConstraint constraint;
+  bool operator==(const ChosenVersion& other) const { return constraint.sameInstance(other.constraint); }
+};
+/// The chosen versions by module, as a map the merges of successive steps
+/// share: a step sets only the modules it merged again.
+using MergedVersions = util::PersistentMap<std::shared_ptr<const Module>, ChosenVersion>;
 /// The strategy per module; null means the default one for every module.
 using ReconciliationByModule =
     std::shared_ptr<const std::function<version::ConstraintReconciliation(const std::shared_ptr<const Module>&)>>;

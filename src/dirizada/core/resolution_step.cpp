@@ -155,8 +155,8 @@ const ModuleVersions& Resolution::reconciledVersions() const {
   return views().reconciledVersions.get([this] {
     ModuleVersions versions;
     nextDependenciesAndConflicts().versions.forEach(
-        [&](const std::shared_ptr<const Module>& module, const version::VersionConstraint& constraint) {
-          versions.emplace(module, constraint);
+        [&](const std::shared_ptr<const Module>& module, const ChosenVersion& chosen) {
+          versions.emplace(module, chosen.constraint);
         });
     return versions;
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "dirizada/core/dependency.h"
@@ -27,8 +28,17 @@ std::shared_ptr<const Dependency> dependency(std::shared_ptr<const Module> modul
 VersionConstraint constraint(std::string text) { return VersionConstraint::apply(std::move(text)); }
 
 std::string versionText(const MergedVersions& versions, const std::shared_ptr<const Module>& module) {
-  const VersionConstraint* version = versions.find(module);
-  return version != nullptr ? version->asString() : "(none)";
+  const ChosenVersion* version = versions.find(module);
+  return version != nullptr ? version->constraint.asString() : "(none)";
+}
+
+// Each module's version in its text form, which tells eager from lazy.
+std::map<std::string, std::string> versionForms(const MergedVersions& versions) {
+  std::map<std::string, std::string> forms;
+  versions.forEach([&](const std::shared_ptr<const Module>& module, const ChosenVersion& chosen) {
+    forms.emplace(module->toString(), chosen.constraint.toString());
+  });
+  return forms;
 }
 
 std::vector<std::string> describe(const std::vector<std::shared_ptr<const Dependency>>& dependencies) {
@@ -95,7 +105,7 @@ TEST(Merge0, GlobalOverridesCarriedByAnotherDependencyAreReconciledIn) {
   ASSERT_TRUE(expected.has_value());
   EXPECT_NE(expected->asString(), "2.5");
   ASSERT_NE(result.versions.find(lib), nullptr);
-  EXPECT_EQ(*result.versions.find(lib), *expected);
+  EXPECT_EQ(result.versions.find(lib)->constraint, *expected);
   EXPECT_EQ(describe(result.merged), (std::vector<std::string>{"app:1", "lib:" + expected->asString()}));
 
   const auto outside = merge0({carrier, dependency(lib, "[1.0,1.5]")}, {}, nullptr);
@@ -155,9 +165,9 @@ TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
     for (auto& text : texts) dependencies.push_back(dependency(lib, std::move(text)));
     const MergeResult result = merge0(dependencies, {}, nullptr, &remembered);
     if (!result.conflicts.empty()) return std::nullopt;
-    const VersionConstraint* version = result.versions.find(lib);
+    const ChosenVersion* version = result.versions.find(lib);
     if (version == nullptr) return std::nullopt;
-    return *version;
+    return version->constraint;
   };
   const auto first = versionOf({"[1.0,2.0)", "1.5"});
   ASSERT_TRUE(first.has_value());
@@ -188,6 +198,7 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   const auto aRange = dependency(a, "[1.0,2.0)");
   const auto aFar = dependency(a, "[3.0,4.0)");
   const auto b1 = dependency(b, "1.0");
+  const auto b1Again = dependency(b, "1.0")->withTransitive(false);
   const auto lib25 = dependency(lib, "2.5");
   const auto lib15 = dependency(lib, "1.5");
   const auto forced1 = dependency(forced, "1");
@@ -202,8 +213,9 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
       {"extended by a new module and a known one", {a1, b1, forced1, lib25, aRange}, 1},
       {"the same list again", {a1, b1, forced1, lib25, aRange}, 1},
       {"the same list split elsewhere", {a1, b1, forced1, lib25, aRange}, 4},
-      {"extended by a strict version for a merged module", {a1, b1, forced1, lib25, aRange, carrier}, 0},
-      {"extended into a conflict", {a1, b1, forced1, lib25, aRange, carrier, aFar}, 7},
+      {"extended by the same version of a merged module", {a1, b1, forced1, lib25, aRange, b1Again}, 4},
+      {"extended by a strict version for a merged module", {a1, b1, forced1, lib25, aRange, b1Again, carrier}, 0},
+      {"extended into a conflict", {a1, b1, forced1, lib25, aRange, b1Again, carrier, aFar}, 8},
       {"changed inside the tail", {a1, b1, lib15, carrier, a1}, 2},
       {"changed inside the head", {b1, lib15, carrier, a1}, 2},
       {"shortened", {b1, lib15}, 2},
@@ -220,7 +232,7 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
     const auto merged = incremental.merge(List(step.dependencies.begin(), split), List(split, step.dependencies.end()));
     EXPECT_EQ(merged->merged, fresh.merged);
     EXPECT_EQ(merged->conflicts, fresh.conflicts);
-    EXPECT_EQ(merged->versions, fresh.versions);
+    EXPECT_EQ(versionForms(merged->versions), versionForms(fresh.versions));
     // What a result extending the last one does not name fresh, the last
     // one merged too. The same list again gives the last result itself.
     if (const auto extended = merged == last ? nullptr : merged->extends.lock()) {
