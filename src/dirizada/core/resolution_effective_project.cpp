@@ -73,9 +73,9 @@ bool holdsReference(const std::string& text) { return text.find('$') != std::str
 // Whether substituting properties could make the entry an import: only a
 // configuration text holding a reference can change the answer.
 bool mayImport(const Project::Entry& entry) {
-  if (Resolution::isImport(entry.first, *entry.second)) return true;
-  const auto configuration = entry.first.asConfiguration();
-  return configuration && holdsReference(configuration->value());
+  if (const auto configuration = entry.first.asConfiguration())
+    return *configuration == Configuration::import || holdsReference(configuration->value());
+  return Resolution::isImport(entry.first, *entry.second);
 }
 
 // The imported BOM the entry names once expanded, or null. An entry that
@@ -199,8 +199,9 @@ Project Resolution::withDependencyManagement(const Project& project) const {
                               : bomProject->overrides();
     sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
   }
-  std::shared_ptr<const Project> parent;
-  if (project.parent0()) parent = cachedProject(project.parentKey());
+  // The chain's first link is the parent when the chain found it.
+  std::shared_ptr<const Project> parent = pre.parents.empty() ? nullptr : pre.parents.front();
+  if (!parent && project.parent0()) parent = cachedProject(project.parentKey());
   if (parent) {
     sources.push_back(parent->overrides().hasProperties()
                           ? withProperties(parent->overrides(), PropertyDictionary(staticProjectProperties(*parent)))
