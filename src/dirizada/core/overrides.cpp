@@ -259,6 +259,16 @@ Overrides Overrides::add(const Overrides& first, const Overrides& second) {
   return first.mergedWith(second);
 }
 
+// A merge completes each entry of the earlier value by the later one's.
+std::optional<Overrides::Values> Overrides::getAdded(const Overrides& first, const Overrides& second, const Key& key) {
+  const Values* earlier = first.get(key);
+  const Values* later = second.get(key);
+  if (earlier != nullptr && later != nullptr) return earlier->orElse(*later);
+  if (earlier != nullptr) return *earlier;
+  if (later != nullptr) return *later;
+  return std::nullopt;
+}
+
 Overrides Overrides::mergedWith(const Overrides& right) const {
   const Impl& left = *impl_;
   {

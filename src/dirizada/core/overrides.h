@@ -34,6 +34,9 @@ class Overrides {
   static Overrides add(const std::vector<Overrides>& overrides);
   /// `add` of the two, without gathering them first.
   static Overrides add(const Overrides& first, const Overrides& second);
+  /// The values `add(first, second)` holds for the key, found without
+  /// merging the two.
+  static std::optional<Values> getAdded(const Overrides& first, const Overrides& second, const Key& key);
 
   /// The entry's values, or null; valid as long as this value.
   const Values* get(const Key& key) const;

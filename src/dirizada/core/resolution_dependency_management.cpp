@@ -85,13 +85,10 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
   if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
   const Overrides own = withProperties(ownManagement, properties);
 
-  // Shared by all entries and only needed by some, so each is computed on
-  // first use.
-  std::optional<Overrides> dict;
-  const auto combined = [&]() -> const Overrides& {
-    if (!dict) dict = Overrides::add(inherited.value_or(Overrides::empty()), own);
-    return *dict;
-  };
+  // The combined management is only read, one key per entry: the two are
+  // looked up instead of merged. What is passed down is shared by all
+  // entries and only needed by some, so it is made on first use.
+  const Overrides& inheritedOrNone = inherited ? *inherited : Overrides::empty();
   std::optional<std::optional<Overrides>> dictForOverrides;
   const auto toPassDown = [&]() -> const std::optional<Overrides>& {
     if (!dictForOverrides) {
@@ -109,7 +106,7 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
   // read the fields as substitution left them.
   for (auto& [variant, draft] : result) {
     const Key& key = draft.from().depManagementKey();
-    if (const auto managed = combined().get(key)) {
+    if (const std::optional<Values> managed = Overrides::getAdded(inheritedOrNone, own, key)) {
       const version::VersionConstraint& stated = draft.fields().versionConstraint;
       const bool takeVersion =
           forceDepMgmtVersions || !inherited || stated.asString().empty() || inherited->contains(key);

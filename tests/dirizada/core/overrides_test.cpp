@@ -49,6 +49,19 @@ TEST(Overrides, AddMergesEarlierFirstAndKeepsASingleArgument) {
   EXPECT_TRUE(Overrides::add({Overrides::empty(), compile, Overrides::empty()}).sameInstance(compile));
   EXPECT_EQ(found(Overrides::add({compile, runtime}), key("k")), values("compile", "1.0"));
   EXPECT_EQ(found(Overrides::add({runtime, compile}), key("k")), values("runtime", "1.0"));
+  // Read key by key, two values give what their merge holds.
+  const Overrides other = Overrides::apply({{key("o"), values("", "2")}});
+  const std::pair<Overrides, Overrides> pairs[] = {{compile, runtime},
+                                                   {runtime, compile},
+                                                   {compile, other},
+                                                   {Overrides::empty(), other},
+                                                   {other, Overrides::empty()}};
+  for (const auto& [first, second] : pairs) {
+    for (const Key& each : {key("k"), key("o"), key("absent")}) {
+      EXPECT_EQ(Overrides::getAdded(first, second, each), found(Overrides::add(first, second), each))
+          << each.toString();
+    }
+  }
 }
 
 TEST(Overrides, ConfigurationsAreTheDistinctNamedOnesInKeyOrder) {
