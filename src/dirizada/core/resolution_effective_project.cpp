@@ -68,13 +68,11 @@ const std::vector<Project::Entry>& withProfiles(const std::vector<Project::Entry
   return merged;
 }
 
-bool holdsReference(const std::string& text) { return text.find('$') != std::string::npos; }
-
 // Whether substituting properties could make the entry an import: only a
 // configuration text holding a reference can change the answer.
 bool mayImport(const Project::Entry& entry) {
   if (const auto configuration = entry.first.asConfiguration())
-    return *configuration == Configuration::import || holdsReference(configuration->value());
+    return *configuration == Configuration::import || hasProps(configuration->value());
   return Resolution::isImport(entry.first, *entry.second);
 }
 
@@ -217,9 +215,9 @@ Project Resolution::withDependencyManagement(const Project& project) const {
   }
   properties.insert(properties.end(), ownProperties.begin(), ownProperties.end());
   Project::Fields fields = project.fieldsWith(std::move(kept), {}, std::move(properties));
-  if (fields.packagingOpt && holdsReference(fields.packagingOpt->value()))
+  if (fields.packagingOpt && hasProps(fields.packagingOpt->value()))
     fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary.get(), false));
-  if (holdsReference(fields.version0.repr()))
+  if (hasProps(fields.version0.repr()))
     fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary.get(), false));
   fields.overrides = Overrides::add(sources);
   return Project(std::move(fields));
