@@ -38,7 +38,8 @@ std::string name(int level, int index) {
 }
 
 std::shared_ptr<testing_support::MemoryRepository> graph(int modules) {
-  auto repository = std::make_shared<testing_support::MemoryRepository>("memory");
+  auto repository =
+      std::make_shared<testing_support::MemoryRepository>("memory", testing_support::MemoryRepository::CallLog::off);
   const int width = modules / kLevels;
   for (int level = 0; level < kLevels; ++level) {
     std::vector<core::Project::Entry> managed;

@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory repository for resolution tests and benchmarks: projects and
-// version listings held in maps, every query recorded in a call log, and
-// builders for the POM-shaped projects and dependencies the tests script.
+// version listings held in maps, every query recorded in a call log unless
+// the log is off, and builders for the POM-shaped projects and dependencies
+// the tests script.
 
 #include <algorithm>
 #include <map>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,18 +63,20 @@ inline core::Project pom(const std::string& name, const std::string& version,
 
 class MemoryRepository : public core::Repository {
  public:
-  explicit MemoryRepository(std::string name) : name_(std::move(name)) {}
+  /// Benchmarks turn the log off, so that they time the resolution rather
+  /// than the bookkeeping of a test double.
+  enum class CallLog { kept, off };
+
+  explicit MemoryRepository(std::string name, CallLog log = CallLog::kept) : name_(std::move(name)), log_(log) {}
 
   /// Holds the project under its module and version text, and lists it.
   void add(const core::Project& project) {
-    const std::string version = project.version0().repr();
-    projects_[{project.module()->toString(), version}] = std::make_shared<const core::Project>(project);
-    auto& listing = listings_[project.module()->toString()];
-    listing.available0.push_back(project.version0());
+    projects_[project.module()][project.version0().repr()] = std::make_shared<const core::Project>(project);
+    listings_[project.module()].available0.push_back(project.version0());
   }
   /// Replaces the listing of a module.
   void setListing(const std::shared_ptr<const core::Module>& module, core::Versions versions) {
-    listings_[module->toString()] = std::move(versions);
+    listings_[module] = std::move(versions);
   }
 
   /// "find0 org:name:1.0" and "versions org:name", in call order.
@@ -87,18 +91,19 @@ class MemoryRepository : public core::Repository {
 
   Found find0(const std::shared_ptr<const core::Module>& module, const version::Version& version,
               const CacheFetch&) const override {
-    record("find0 " + module->toString() + ":" + version.repr());
-    const auto found = projects_.find({module->toString(), version.repr()});
-    if (found == projects_.end()) {
-      return Found::fromEither(
-          dirizada::util::Left(module->toString() + ":" + version.repr() + " not found in " + name_));
+    if (log_ == CallLog::kept) record("find0 " + module->toString() + ":" + version.repr());
+    if (const auto versions = projects_.find(module); versions != projects_.end()) {
+      if (const auto found = versions->second.find(version.repr()); found != versions->second.end()) {
+        return Found::point(core::CachedProject{shared_from_this(), found->second});
+      }
     }
-    return Found::point(core::CachedProject{shared_from_this(), found->second});
+    return Found::fromEither(
+        dirizada::util::Left(module->toString() + ":" + version.repr() + " not found in " + name_));
   }
 
   Listing versions(const std::shared_ptr<const core::Module>& module, const CacheFetch&) const override {
-    record("versions " + module->toString());
-    const auto listing = listings_.find(module->toString());
+    if (log_ == CallLog::kept) record("versions " + module->toString());
+    const auto listing = listings_.find(module);
     if (listing == listings_.end()) {
       return Listing::fromEither(dirizada::util::Left("no listing of " + module->toString() + " in " + name_));
     }
@@ -128,9 +133,12 @@ class MemoryRepository : public core::Repository {
     calls_.push_back(std::move(call));
   }
 
+  // Modules are interned, so the instance is the key.
+  using ModulePtr = std::shared_ptr<const core::Module>;
   std::string name_;
-  std::map<std::pair<std::string, std::string>, std::shared_ptr<const core::Project>> projects_;
-  std::map<std::string, core::Versions> listings_;
+  CallLog log_;
+  std::unordered_map<ModulePtr, std::map<std::string, std::shared_ptr<const core::Project>, std::less<>>> projects_;
+  std::unordered_map<ModulePtr, core::Versions> listings_;
   mutable std::mutex mutex_;
   mutable std::vector<std::string> calls_;
 };
