@@ -47,12 +47,24 @@ std::vector<Project::Entry> withInheritedAttributes(const std::vector<Project::E
 
 }  // namespace
 
+bool InheritedProperties::isOf(const Known& known, const std::shared_ptr<const Project>& project) {
+  return !known.project.owner_before(project) && !project.owner_before(known.project);
+}
+
+void InheritedProperties::sweepIfGrown() {
+  // Small tables are not worth a sweep.
+  constexpr std::size_t kLeastGrowth = 256;
+  if (known_.size() < 2 * sizeAfterSweep_ + kLeastGrowth) return;
+  std::erase_if(known_, [](const auto& entry) { return entry.second->project.expired(); });
+  sizeAfterSweep_ = known_.size();
+}
+
 std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
                                                                   const ProjectLookup& lookup) {
   std::vector<std::shared_ptr<const Project>> found = parentProjects(*project, lookup);
   {
     std::lock_guard lock(mutex_);
-    if (const auto entry = known_.find(project.get()); entry != known_.end()) {
+    if (const auto entry = known_.find(project.get()); entry != known_.end() && isOf(*entry->second, project)) {
       for (const Known* each = entry->second.get(); each != nullptr; each = each->other.get()) {
         if (each->found == found) return {entry->second, &each->dictionary};
       }
@@ -68,7 +80,9 @@ std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::sha
   made->dictionary = projectDictionary(*project, layers);
 
   std::lock_guard lock(mutex_);
+  sweepIfGrown();
   std::shared_ptr<const Known>& kept = known_[project.get()];
+  if (kept != nullptr && !isOf(*kept, project)) kept.reset();
   // Another thread may have made the same one meanwhile.
   for (const Known* each = kept.get(); each != nullptr; each = each->other.get()) {
     if (each->found == made->found) return {kept, &each->dictionary};

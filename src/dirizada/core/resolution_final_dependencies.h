@@ -26,8 +26,10 @@ class Dependency;
 
 /// Projects' properties completed by their parents' ones, kept for every
 /// dependency that selects a part of the same project: a project and the
-/// parents its lookup finds give the same dictionary each time. Several
-/// threads may use it.
+/// parents its lookup finds give the same dictionary each time. The states a
+/// resolution steps through share one, and so do the runs resolved again
+/// from the same state: it keeps no project alive, and drops the entries of
+/// projects no one holds any more. Several threads may use it.
 class InheritedProperties {
  public:
   /// The parents' properties, then the project's own, then its static ones.
@@ -37,7 +39,7 @@ class InheritedProperties {
  private:
   // A project's dictionary for the parents that were found for it.
   struct Known {
-    std::shared_ptr<const Project> project;
+    std::weak_ptr<const Project> project;
     // The parents found, nearest first.
     std::vector<std::shared_ptr<const Project>> found;
     PropertyDictionary dictionary;
@@ -45,9 +47,16 @@ class InheritedProperties {
     std::shared_ptr<const Known> other;
   };
 
+  // Whether the entries under a project's address are that project's, and
+  // not those of one gone before it.
+  static bool isOf(const Known& known, const std::shared_ptr<const Project>& project);
+  // Drops the entries of gone projects once the table has doubled since the
+  // last sweep, so that sweeping costs a constant per entry. Called locked.
+  void sweepIfGrown();
+
   std::mutex mutex_;
-  // Each known entry keeps its project, so no other project takes its address.
   std::unordered_map<const Project*, std::shared_ptr<const Known>> known_;
+  std::size_t sizeAfterSweep_ = 0;
 };
 
 /// What the resolution state contributes to `finalDependencies`.

@@ -222,6 +222,35 @@ TEST(FinalDependencies, KeptPropertiesFollowTheParentsFound) {
   }
 }
 
+// Runs resolved again from one state share its cache, and each run makes
+// its projects anew: the cache must not keep them, nor, once it has grown,
+// the parents of those gone.
+TEST(InheritedProperties, KeepsNoProjectOnceNoOneHoldsIt) {
+  InheritedProperties inherited;
+  std::weak_ptr<const Project> child;
+  std::weak_ptr<const Project> parent;
+  {
+    const ParentAndChild made = parentAndChild();
+    const auto lookup = [parent = made.parent](const std::shared_ptr<const Module>&, const VersionConstraint&) {
+      return parent;
+    };
+    const auto dictionary = inherited.of(made.child, lookup);
+    const std::string* inheritedVersion = dictionary->find("lib.version");
+    ASSERT_NE(inheritedVersion, nullptr);
+    EXPECT_EQ(*inheritedVersion, "7");
+    child = made.child;
+    parent = made.parent;
+  }
+  EXPECT_TRUE(child.expired());
+  const ProjectLookup none = [](const std::shared_ptr<const Module>&, const VersionConstraint&) {
+    return std::shared_ptr<const Project>();
+  };
+  for (int made = 0; made < 1000 && !parent.expired(); ++made) {
+    inherited.of(std::make_shared<const Project>(pom({})), none);
+  }
+  EXPECT_TRUE(parent.expired());
+}
+
 Project gradle() {
   Project::Fields fields = pom({}, {}).fields();
   fields.variants = {
