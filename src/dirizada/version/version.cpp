@@ -106,7 +106,12 @@ int Version::listCompare(std::span<const Item> first, std::span<const Item> seco
   }
 }
 
-int Version::compare(const Version& other) const { return listCompare(items(), other.items()); }
+// Equal texts cut into equal items, so they order as equal without being
+// tokenised; a resolution compares the same few texts again and again.
+int Version::compare(const Version& other) const {
+  if (*this == other) return 0;
+  return listCompare(items(), other.items());
+}
 
 bool Version::isEmpty() const {
   const std::vector<Item>& all = items();
