@@ -27,6 +27,13 @@ struct DependencySet::Group {
   };
   std::vector<Root> roots;
 
+  // The group of a member without exclusions alone, which the set keeps
+  // as that member only.
+  static Group plain(const Member& key) { return Group{{Root{key, 0, {}}}}; }
+  bool isPlain(const Member& key) const {
+    return roots.size() == 1 && roots.front().root == key && roots.front().covered.empty();
+  }
+
   static std::int32_t sizeOf(const Member& dependency) { return dependency->minimizedExclusions().size(); }
   static bool coversMember(const Member& root, const Member& dependency) {
     return root->minimizedExclusions().subsetOf(dependency->minimizedExclusions());
@@ -41,12 +48,6 @@ struct DependencySet::Group {
     }
     return false;
   }
-  std::size_t size() const {
-    std::size_t count = roots.size();
-    for (const Root& root : roots) count += root.covered.size();
-    return count;
-  }
-
   // The first root not larger than the dependency that covers it, smaller
   // roots first.
   std::optional<std::size_t> parentOf(const Member& dependency) const {
@@ -154,6 +155,9 @@ std::vector<DependencySet::Member> DependencySet::members(const std::function<bo
 const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
   platform::callOnce(impl_->minimizedOnce, [this] {
     std::vector<std::pair<std::uint64_t, Member>> roots;
+    impl_->members.forEach([&](const Member& member, const Order& order) {
+      if (isPlain(member)) roots.emplace_back(order.value, member);
+    });
     impl_->groups.forEach([&](const Member&, const std::shared_ptr<const Group>& group) {
       for (const Group::Root& root : group->roots) roots.emplace_back(impl_->members.find(root.root)->value, root.root);
     });
@@ -164,7 +168,15 @@ const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
   return impl_->minimized;
 }
 
-std::size_t DependencySet::groupCount() const { return impl_->groups.size(); }
+std::size_t DependencySet::groupCount() const {
+  std::size_t count = impl_->groups.size();
+  impl_->members.forEach([&](const Member& member, const Order&) { count += isPlain(member) ? 1 : 0; });
+  return count;
+}
+
+bool DependencySet::isPlain(const Member& member) const {
+  return member->minimizedExclusions().isEmpty() && !impl_->groups.contains(member);
+}
 
 DependencySet DependencySet::add(const std::vector<Member>& dependencies) const {
   std::vector<Member> fresh;
@@ -182,19 +194,32 @@ DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies,
   // The groups this batch changes, each copied once, in the order changed.
   std::vector<std::pair<Member, std::shared_ptr<Group>>> changed;
   util::PointerIndex changedAt;
+  // The keys this batch adds as plain groups of themselves.
+  util::PointerIndex plainAdded;
   for (const Member& dependency : dependencies) {
     ordered.emplace_back(dependency, Order{nextOrder()});
-    Member key = dependency->clearExclusions();
     const auto addTo = [&](Group& group) {
       if (group.forceAdd(dependency) && roots != nullptr) roots->push_back(dependency);
     };
+    Member key = dependency->clearExclusions();
     if (const std::size_t at = changedAt.find(key.get()); at != util::PointerIndex::npos) {
       if (!changed[at].second->contains(dependency)) addTo(*changed[at].second);
       continue;
     }
-    const std::shared_ptr<const Group>* present = impl_->groups.find(key);
-    if (present != nullptr && (*present)->contains(dependency)) continue;
-    auto group = present != nullptr ? std::make_shared<Group>(**present) : std::make_shared<Group>();
+    std::shared_ptr<Group> group;
+    if (const std::shared_ptr<const Group>* present = impl_->groups.find(key)) {
+      if ((*present)->contains(dependency)) continue;
+      group = std::make_shared<Group>(**present);
+    } else if (plainAdded.contains(key.get()) || impl_->members.contains(key)) {
+      if (key == dependency) continue;
+      group = std::make_shared<Group>(Group::plain(key));
+    } else if (key == dependency) {
+      plainAdded.add(key.get());
+      if (roots != nullptr) roots->push_back(dependency);
+      continue;
+    } else {
+      group = std::make_shared<Group>();
+    }
     addTo(*group);
     changedAt.add(key.get());
     changed.emplace_back(std::move(key), std::move(group));
@@ -211,27 +236,36 @@ DependencySet DependencySet::removeNoCheck(const std::vector<Member>& dependenci
     const Member key = dependency->clearExclusions();
     const std::shared_ptr<const Group>* present = groups.find(key);
     if (present == nullptr || !(*present)->contains(dependency)) continue;
-    if ((*present)->size() < 2) {
-      groups = groups.erase(key);
-      continue;
-    }
     auto group = std::make_shared<Group>(**present);
     group->remove(dependency);
-    groups = groups.set(key, std::move(group));
+    groups = group->roots.empty() || group->isPlain(key) ? groups.erase(key) : groups.set(key, std::move(group));
   }
   return of(std::move(members), std::move(groups));
 }
 
 DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
+  // One walk over the members finds both the members that go and, among
+  // the values, those held already: the values are mostly the members.
   util::PointerIndex wanted(dependencies.size());
-  std::vector<Member> added;
-  for (const Member& dependency : dependencies) {
-    if (wanted.add(dependency.get()).second && !contains(dependency)) added.push_back(dependency);
-  }
+  for (const Member& dependency : dependencies) wanted.add(dependency.get());
+  std::vector<bool> held(wanted.size(), false);
   std::vector<Member> removed;
   impl_->members.forEach([&](const Member& member, const Order&) {
-    if (!wanted.contains(member.get())) removed.push_back(member);
+    const std::size_t at = wanted.find(member.get());
+    if (at == util::PointerIndex::npos) {
+      removed.push_back(member);
+    } else {
+      held[at] = true;
+    }
   });
+  std::vector<Member> added;
+  for (const Member& dependency : dependencies) {
+    const std::size_t at = wanted.find(dependency.get());
+    if (!held[at]) {
+      held[at] = true;
+      added.push_back(dependency);
+    }
+  }
   std::vector<Member> addedRoots;
   const DependencySet result = addNoCheck(added, &addedRoots).removeNoCheck(removed);
   if (result.impl_ == impl_) return result;
@@ -273,14 +307,16 @@ const std::vector<const Dependency*>* DependencySet::addedTo(const DependencySet
 
 bool DependencySet::covers(const Member& dependency) const {
   if (contains(dependency)) return true;
-  const std::shared_ptr<const Group>* group = impl_->groups.find(dependency->clearExclusions());
-  return group != nullptr && (*group)->covers(dependency);
+  const Member key = dependency->clearExclusions();
+  if (const std::shared_ptr<const Group>* group = impl_->groups.find(key)) return (*group)->covers(dependency);
+  // A plain group's member excludes nothing, so it covers every other
+  // member its group could have.
+  return impl_->members.contains(key);
 }
 
 bool DependencySet::containsModule(const std::shared_ptr<const Module>& module) const {
   bool found = false;
-  impl_->groups.forEach(
-      [&](const Member& key, const std::shared_ptr<const Group>&) { found = found || *key->module() == *module; });
+  impl_->members.forEach([&](const Member& member, const Order&) { found = found || *member->module() == *module; });
   return found;
 }
 

@@ -4,7 +4,9 @@
 // members that differ from it in exclusions: a member covers a dependency
 // when its exclusions are a structural subset of the dependency's. Inside a
 // group a member hangs under the first root that covers it when it is
-// added; a root added later never takes over earlier roots.
+// added; a root added later never takes over earlier roots. Most groups
+// are plain: one member that excludes nothing, its own key. The set keeps
+// those as the member alone and stores a group only for the others.
 //
 // Values are immutable handles. Updates share every untouched group with
 // the set they came from (the fix point adds and removes a few dependencies
@@ -81,6 +83,8 @@ class DependencySet {
   struct Impl;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   static DependencySet of(Members members, Groups groups);
+  /// Whether the member is the whole of a plain group.
+  bool isPlain(const Member& member) const;
   /// The members in the order they were first added (computed once).
   const std::vector<const Dependency*>& ordered() const;
   /// Adds the dependencies, none held yet; those that become roots are

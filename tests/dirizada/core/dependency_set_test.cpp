@@ -64,6 +64,44 @@ TEST(DependencySet, RemovingARootHangsItsMembersAgain) {
   EXPECT_FALSE(alone.containsModule(other->module()));
 }
 
+// A member that excludes nothing and is alone in its group is kept without
+// a group of its own: members arriving beside it, in the same update or a
+// later one, hang under it, and once they go it is alone again.
+TEST(DependencySet, APlainMemberTakesOthersOfItsGroupAndGivesThemBack) {
+  const auto lib = dependency("lib");
+  const auto libA = dependency("lib", {kA});
+  const auto libAB = dependency("lib", {kA, kB});
+  struct Case {
+    const char* name;
+    DependencySet set;
+    Members roots;
+    std::size_t groups;
+  };
+  const DependencySet plain = DependencySet::empty().add({lib});
+  const DependencySet joined = plain.add({libA});
+  const Case cases[] = {
+      {"plain", plain, {lib}, 1},
+      {"joined later", joined, {lib}, 1},
+      {"joined in one update", DependencySet::empty().add({lib, libA}), {lib}, 1},
+      {"left again", joined.setValues({lib}), {lib}, 1},
+      {"plain member gone", joined.setValues({libA}), {libA}, 1},
+      {"beside another group", joined.add({dependency("other")}), {lib, dependency("other")}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.set.minimizedSet(), c.roots);
+    EXPECT_EQ(c.set.groupCount(), c.groups);
+    EXPECT_TRUE(c.set.covers(libAB));
+    EXPECT_TRUE(c.set.covers(libA));
+    EXPECT_TRUE(c.set.containsModule(lib->module()));
+  }
+  const DependencySet left = joined.setValues({lib});
+  EXPECT_TRUE(left.covers(libA));
+  EXPECT_FALSE(left.contains(libA));
+  EXPECT_FALSE(joined.setValues({libA}).covers(lib));
+  EXPECT_EQ(left, plain);
+}
+
 TEST(DependencySet, UnchangedUpdatesGiveTheSameSet) {
   const DependencySet one = DependencySet::empty().add({dependency("a"), dependency("b"), dependency("b")});
   EXPECT_EQ(one.size(), 2U);
