@@ -78,7 +78,31 @@ void keepWithVersion(std::span<const std::shared_ptr<const Dependency>> members,
   }
 }
 
+ChosenVersions::Chunks chunksOf(std::vector<ChosenVersions::Slot> slots) {
+  ChosenVersions::Chunks chunks;
+  for (std::size_t start = 0; start < slots.size(); start += ChosenVersions::kChunk) {
+    const auto from = slots.begin() + static_cast<std::ptrdiff_t>(start);
+    const auto to = slots.begin() + static_cast<std::ptrdiff_t>(std::min(slots.size(), start + ChosenVersions::kChunk));
+    chunks.push_back(std::make_shared<const std::vector<ChosenVersions::Slot>>(std::make_move_iterator(from),
+                                                                               std::make_move_iterator(to)));
+  }
+  return chunks;
+}
+
 }  // namespace
+
+const MergedVersions& ChosenVersions::byModule() const {
+  platform::callOnce(byModule_->once, [this] {
+    std::vector<std::pair<std::shared_ptr<const Module>, ChosenVersion>> versions;
+    for (const auto& chunk : chunks_) {
+      for (const auto& [module, chosen] : *chunk) {
+        if (chosen) versions.emplace_back(module, *chosen);
+      }
+    }
+    byModule_->map = byModule_->map.setAll(versions);
+  });
+  return byModule_->map;
+}
 
 version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Module>& module,
                                                   const ReconciliationByModule& reconciliation) {
@@ -135,7 +159,7 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
 
   MergeResult result;
   result.merged.reserve(dependencies.size());
-  std::vector<std::pair<std::shared_ptr<const Module>, ChosenVersion>> versions;
+  std::vector<ChosenVersions::Slot> versions;
   versions.reserve(sizes.size());
   Dependencies members;
   const std::vector<VersionConstraint> none;
@@ -152,7 +176,7 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
       result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
     }
   }
-  result.versions = result.versions.setAll(versions);
+  result.versions = ChosenVersions(chunksOf(std::move(versions)));
   return result;
 }
 
@@ -179,7 +203,8 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(const Dependencies& h
     groups_.clear();
     groupOf_ = util::PointerIndex(size);
     overrides_.clear();
-    versions_ = MergedVersions();
+    chosen_.clear();
+    chosenOwn_.clear();
     from = 0;
   }
   merged_.reserve(size);
@@ -212,8 +237,6 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     }
   }
   const std::vector<VersionConstraint> none;
-  std::vector<std::pair<std::shared_ptr<const Module>, ChosenVersion>> versions;
-  versions.reserve(touched.size());
   for (const std::size_t index : touched) {
     Group& group = groups_[index];
     group.touched = false;
@@ -221,17 +244,13 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides_.end() ? moduleOverrides->second : none;
     group.version = outcomeOf(group.module, group.members, extra, forceVersions_, reconciliation_, &remembered_);
     group.kept.clear();
-    if (group.version) {
-      keepWithVersion(group.members, *group.version, group.kept);
-      versions.emplace_back(group.module, ChosenVersion{*group.version});
-    } else {
-      versions_ = versions_.erase(group.module);
-    }
+    if (group.version) keepWithVersion(group.members, *group.version, group.kept);
+    choose(index, {group.module, group.version ? std::optional(ChosenVersion{*group.version}) : std::nullopt});
   }
-  versions_ = versions_.setAll(versions);
   auto result = std::make_shared<MergeResult>();
   result->merged.reserve(merged_.size());
-  result->versions = versions_;
+  result->versions = ChosenVersions(ChosenVersions::Chunks(chosen_.begin(), chosen_.end()));
+  chosenOwn_.assign(chosenOwn_.size(), false);
   if (extended) {
     result->extends = extended;
     std::sort(touched.begin(), touched.end());
@@ -247,6 +266,25 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     }
   }
   last_ = std::move(result);
+}
+
+// Groups are numbered as met, so a new one always takes the next slot.
+void IncrementalMerge::choose(std::size_t group, ChosenVersions::Slot slot) {
+  const std::size_t chunk = group / ChosenVersions::kChunk;
+  if (chunk == chosen_.size()) {
+    chosen_.push_back(std::make_shared<std::vector<ChosenVersions::Slot>>());
+    chosenOwn_.push_back(true);
+  } else if (!chosenOwn_[chunk]) {
+    chosen_[chunk] = std::make_shared<std::vector<ChosenVersions::Slot>>(*chosen_[chunk]);
+    chosenOwn_[chunk] = true;
+  }
+  std::vector<ChosenVersions::Slot>& slots = *chosen_[chunk];
+  const std::size_t at = group % ChosenVersions::kChunk;
+  if (at == slots.size()) {
+    slots.push_back(std::move(slot));
+  } else {
+    slots[at] = std::move(slot);
+  }
 }
 
 }  // namespace dirizada::core

@@ -21,6 +21,7 @@
 #include "dirizada/util/pointer_index.h"
 #include "dirizada/version/constraint_reconciliation.h"
 #include "dirizada/version/version_constraint.h"
+#include "platform/once.h"
 
 namespace dirizada::core {
 
@@ -36,9 +37,46 @@ struct ChosenVersion {
   version::VersionConstraint constraint;
   bool operator==(const ChosenVersion& other) const { return constraint.sameInstance(other.constraint); }
 };
-/// The chosen versions by module, as a map the merges of successive steps
-/// share: a step sets only the modules it merged again.
 using MergedVersions = util::PersistentMap<std::shared_ptr<const Module>, ChosenVersion>;
+
+/// The chosen versions by module. A merge keeps them by module in order of
+/// first appearance, in chunks that the merges of successive steps share:
+/// a step copies only the chunks of the modules it merged again. Only
+/// queries after the fix point read them by module, so that map is made on
+/// first use.
+class ChosenVersions {
+ public:
+  /// A module and its version, none while it is in conflict.
+  using Slot = std::pair<std::shared_ptr<const Module>, std::optional<ChosenVersion>>;
+  /// The slots in order, `kChunk` to a chunk but for the last.
+  static constexpr std::size_t kChunk = 64;
+  using Chunks = std::vector<std::shared_ptr<const std::vector<Slot>>>;
+
+  ChosenVersions() = default;
+  explicit ChosenVersions(Chunks chunks) : chunks_(std::move(chunks)) {}
+
+  /// The version of `module`, or null.
+  const ChosenVersion* find(const std::shared_ptr<const Module>& module) const { return byModule().find(module); }
+  bool contains(const std::shared_ptr<const Module>& module) const { return find(module) != nullptr; }
+  std::size_t size() const { return byModule().size(); }
+  bool empty() const { return byModule().empty(); }
+  /// Calls `f(module, chosen)` for every module with a version.
+  template <class F>
+  void forEach(F&& f) const {
+    byModule().forEach(f);
+  }
+
+ private:
+  struct ByModule {
+    platform::OnceFlag once;
+    MergedVersions map;
+  };
+  const MergedVersions& byModule() const;
+
+  Chunks chunks_;
+  std::shared_ptr<ByModule> byModule_ = std::make_shared<ByModule>();
+};
+
 /// The strategy per module; null means the default one for every module.
 using ReconciliationByModule =
     std::shared_ptr<const std::function<version::ConstraintReconciliation(const std::shared_ptr<const Module>&)>>;
@@ -49,7 +87,7 @@ struct MergeResult {
   /// The dependencies of every other module, carrying the module's version.
   std::vector<std::shared_ptr<const Dependency>> merged;
   /// The version chosen for each module of `merged`.
-  MergedVersions versions;
+  ChosenVersions versions;
   /// When this result extends an earlier one (see IncrementalMerge): that
   /// one, and the dependencies of `merged` it may not hold, in merge order.
   /// Every other dependency of `merged` is one of its `merged`.
@@ -123,6 +161,7 @@ class IncrementalMerge {
   // Merges the dependencies from `from` on into the groups, whose last
   // result, unless null, was `extended`.
   void extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended);
+  void choose(std::size_t group, ChosenVersions::Slot slot);
 
   const ModuleVersions forceVersions_;
   const ReconciliationByModule reconciliation_;
@@ -133,7 +172,10 @@ class IncrementalMerge {
   util::PointerIndex groupOf_;
   // The global strict versions carried for each module, in carrying order.
   std::unordered_map<std::shared_ptr<const Module>, std::vector<version::VersionConstraint>> overrides_;
-  MergedVersions versions_;
+  // The slots of the groups, by group; the chunks set since the last
+  // result are not shared yet and change in place.
+  std::vector<std::shared_ptr<std::vector<ChosenVersions::Slot>>> chosen_;
+  std::vector<bool> chosenOwn_;
   std::shared_ptr<const MergeResult> last_;
 };
 /// The module's strategy, or the default one when none is given.

@@ -27,13 +27,13 @@ std::shared_ptr<const Dependency> dependency(std::shared_ptr<const Module> modul
 
 VersionConstraint constraint(std::string text) { return VersionConstraint::apply(std::move(text)); }
 
-std::string versionText(const MergedVersions& versions, const std::shared_ptr<const Module>& module) {
+std::string versionText(const ChosenVersions& versions, const std::shared_ptr<const Module>& module) {
   const ChosenVersion* version = versions.find(module);
   return version != nullptr ? version->constraint.asString() : "(none)";
 }
 
 // Each module's version in its text form, which tells eager from lazy.
-std::map<std::string, std::string> versionForms(const MergedVersions& versions) {
+std::map<std::string, std::string> versionForms(const ChosenVersions& versions) {
   std::map<std::string, std::string> forms;
   versions.forEach([&](const std::shared_ptr<const Module>& module, const ChosenVersion& chosen) {
     forms.emplace(module->toString(), chosen.constraint.toString());
@@ -246,6 +246,37 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
     }
     last = merged;
   }
+}
+
+// The versions of a result stay what its merge chose while later merges
+// change modules it holds, over more modules than one chunk of slots
+// takes; they are read only after the later merges, as queries after the
+// fix point read them.
+TEST(IncrementalMerge, EarlierResultsKeepTheirVersionsWhileLaterMergesChangeThem) {
+  using List = std::vector<std::shared_ptr<const Dependency>>;
+  List first;
+  for (int index = 0; index < 150; ++index)
+    first.push_back(dependency(module("org", "m" + std::to_string(index)), "1.0"));
+  List second = first;
+  second.push_back(dependency(module("org", "m3"), "2.0"));
+  second.push_back(dependency(module("org", "m100"), "[3.0,4.0)"));
+  second.push_back(dependency(module("org", "m100"), "(,2.0]"));
+  second.push_back(dependency(module("org", "new"), "1"));
+  List third = second;
+  third.push_back(dependency(module("org", "m140"), "1.5"));
+  IncrementalMerge incremental({}, nullptr);
+  std::vector<std::shared_ptr<const MergeResult>> results;
+  for (const List* list : {&first, &second, &third}) results.push_back(incremental.merge({}, *list));
+  const List* lists[] = {&first, &second, &third};
+  for (std::size_t at = 0; at < results.size(); ++at) {
+    SCOPED_TRACE(at);
+    const MergeResult fresh = merge0(*lists[at], {}, nullptr);
+    EXPECT_EQ(versionForms(results[at]->versions), versionForms(fresh.versions));
+    EXPECT_EQ(results[at]->versions.size(), fresh.versions.size());
+  }
+  EXPECT_EQ(versionText(results[0]->versions, module("org", "m100")), "1.0");
+  EXPECT_FALSE(results[1]->versions.contains(module("org", "m100")));
+  EXPECT_EQ(describe(results[2]->conflicts), (std::vector<std::string>{"m100:1.0", "m100:[3.0,4.0)", "m100:(,2.0]"}));
 }
 
 }  // namespace
