@@ -73,7 +73,8 @@ Resolution Resolution::successor(Fields fields, bool cachesKept) const {
   if (allBomModuleVersions().empty() && kept.rootDependencies == rootDependencies() &&
       kept.defaultConfiguration == defaultConfiguration() && kept.boms.empty() && kept.bomDependencies.empty() &&
       kept.bomModuleVersions.empty()) {
-    next->views.processedRootDependencies.get([this] { return processedRootDependencies(); });
+    processedRootDependencies();
+    next->views.processedRootDependencies.get([this] { return *views().processedRootDependencies.peek(); });
   }
   // A state that gathered nothing passes on what its own state before did.
   const auto* gathered = views().transitiveDependenciesAndErrors.peek();

@@ -314,8 +314,12 @@ class Resolution {
   using SharedFinalDependencies = util::Either<VariantError, const DependencyList*>;
   SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
   // The list when it needs no computing (not followed, computed before, or
-  // no project fetched yet), else null.
+  // no project fetched yet), else null. The caller holds the memo's lock.
   const DependencyList* knownFinalDependencies(const DependencyPtr& dependency) const;
+  // `sharedFinalDependencies` of a dependency it knows nothing of yet.
+  SharedFinalDependencies computeFinalDependencies(const DependencyPtr& dependency) const;
+  // What this state gives every computation of final dependencies.
+  const FinalDependenciesContext& finalDependenciesContext() const;
   // Whether what `sharedFinalDependencies` gave stays the same in the
   // states stepped to: not when it failed or the project is not fetched yet.
   static bool settles(const SharedFinalDependencies& followed);
@@ -323,6 +327,8 @@ class Resolution {
   // order; those still to compute are computed side by side.
   std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(const DependencyList& dependencies,
                                                                      std::size_t from = 0) const;
+  // What `processedRootDependencies` holds, computed afresh.
+  DependencyList processRootDependencies() const;
   ProjectLookup projectLookup() const;
   std::shared_ptr<const Project> cachedProject(const ModuleVersion& key) const;
 

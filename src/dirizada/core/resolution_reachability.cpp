@@ -79,6 +79,12 @@ const Resolution::Reachability& Resolution::reachability() const {
     const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(followed);
 
     // Each node's children that are nodes, and the others, still to become nodes.
+    std::size_t foundChildren = 0;
+    for (const SharedFinalDependencies& children : found)
+      foundChildren += children.isRight() ? children.right()->size() : 0;
+    const std::size_t carriedLoose = extending ? before->loose.size() : 0;
+    graph->children.reserve((extending ? before->children.size() : 0) + carriedLoose + foundChildren);
+    graph->loose.reserve(carriedLoose + foundChildren);
     graph->childStarts.reserve(count + 1);
     graph->childStarts.push_back(0);
     graph->looseStarts.reserve(count + 1);
@@ -166,11 +172,21 @@ const Resolution::DependencyList& Resolution::newDependencies() const {
     const Reachability& graph = reachability();
     const DependencyList& merged = nextDependenciesAndConflicts().merged;
     DependencyList kept;
-    util::PointerIndex seen(merged.size());
+    kept.reserve(graph.source.size());
+    // Each dependency once: the merge repeats one only under its own node,
+    // which remembers the first it kept; the others of a node are rare.
+    std::vector<const Dependency*> firstOf(graph.source.size(), nullptr);
+    util::PointerIndex others;
     for (const DependencyPtr& dependency : merged) {
-      if (graph.kept(graph.nodes.find(dependency->clearVersionInstance())) && seen.add(dependency.get()).second) {
-        kept.push_back(dependency);
+      const std::size_t node = graph.nodes.find(dependency->clearVersionInstance());
+      if (!graph.kept(node)) continue;
+      const Dependency*& first = firstOf[node];
+      if (first == nullptr) {
+        first = dependency.get();
+      } else if (first == dependency.get() || !others.add(dependency.get()).second) {
+        continue;
       }
+      kept.push_back(dependency);
     }
     return kept;
   });

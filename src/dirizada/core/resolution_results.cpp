@@ -28,10 +28,7 @@ const Resolution::DependencyList kNotFetched;
 const Resolution::DependencyList* Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
   if (!dependency->transitive()) return &kNotFollowed;
   if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return known->list.get();
-  {
-    std::lock_guard lock(views().memoMutex);
-    if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return memo->second.get();
-  }
+  if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return memo->second.list.get();
   if (!projectCache0().contains(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
     return &kNotFetched;
   }
@@ -42,24 +39,37 @@ bool Resolution::settles(const SharedFinalDependencies& followed) {
   return followed.isRight() && followed.right() != &kNotFetched;
 }
 
+const FinalDependenciesContext& Resolution::finalDependenciesContext() const {
+  return views().finalDependenciesContext.get([this] {
+    return FinalDependenciesContext{defaultConfiguration(),     defaultVariantAttributes(), projectLookup(),
+                                    keepProvidedDependencies(), forceDepMgmtVersions(),     enableDependencyOverrides(),
+                                    impl_->inheritedProperties};
+  });
+}
+
 Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
-  if (const DependencyList* known = knownFinalDependencies(dependency)) return Right(known);
+  {
+    std::lock_guard lock(views().memoMutex);
+    if (const DependencyList* known = knownFinalDependencies(dependency)) return Right(known);
+  }
+  return computeFinalDependencies(dependency);
+}
+
+Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const DependencyPtr& dependency) const {
   const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
-  const FinalDependenciesContext context{
-      defaultConfiguration(), defaultVariantAttributes(),  projectLookup(),           keepProvidedDependencies(),
-      forceDepMgmtVersions(), enableDependencyOverrides(), impl_->inheritedProperties};
-  FinalDependencies computed = finalDependencies(dependency, cached->project, context);
+  FinalDependencies computed = finalDependencies(dependency, cached->project, finalDependenciesContext());
   if (computed.isLeft()) return Left(computed.left());
   DependencyList followed;
+  followed.reserve(computed.right().size());
   for (const DependencyPtr& next : computed.right()) {
     const bool kept = filter() ? (*filter())(*next) : !next->optional();
     if (!kept) continue;
     followed.push_back(mapDependencies() ? (*mapDependencies())(next) : next);
   }
-  auto shared = std::make_shared<const DependencyList>(std::move(followed));
+  SharedDependencies shared{std::make_shared<const DependencyList>(std::move(followed))};
   // Threads that computed the same list at once all answer the one kept.
   std::lock_guard lock(views().memoMutex);
-  return Right(views().memo.try_emplace(dependency, std::move(shared)).first->second.get());
+  return Right(views().memo.try_emplace(dependency, std::move(shared)).first->second.list.get());
 }
 
 std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependenciesOfEach(
@@ -71,19 +81,22 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
   std::vector<std::size_t> unknown;
   util::PointerIndex scheduled;
   std::vector<std::pair<std::size_t, std::size_t>> repeats;
-  for (std::size_t index = from; index < dependencies.size(); ++index) {
-    const DependencyList* known = knownFinalDependencies(dependencies[index]);
-    found.push_back(Right(known));
-    if (known != nullptr) continue;
-    const auto [number, isNew] = scheduled.add(dependencies[index].get());
-    if (isNew) {
-      unknown.push_back(index - from);
-    } else {
-      repeats.emplace_back(index - from, unknown[number]);
+  {
+    std::lock_guard lock(views().memoMutex);
+    for (std::size_t index = from; index < dependencies.size(); ++index) {
+      const DependencyList* known = knownFinalDependencies(dependencies[index]);
+      found.push_back(Right(known));
+      if (known != nullptr) continue;
+      const auto [number, isNew] = scheduled.add(dependencies[index].get());
+      if (isNew) {
+        unknown.push_back(index - from);
+      } else {
+        repeats.emplace_back(index - from, unknown[number]);
+      }
     }
   }
   computeEach(unknown.size(),
-              [&](std::size_t at) { found[unknown[at]] = sharedFinalDependencies(dependencies[from + unknown[at]]); });
+              [&](std::size_t at) { found[unknown[at]] = computeFinalDependencies(dependencies[from + unknown[at]]); });
   for (const auto& [repeat, first] : repeats) found[repeat] = found[first];
   return found;
 }

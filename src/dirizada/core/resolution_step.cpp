@@ -42,41 +42,44 @@ void computeEach(std::size_t count, const std::function<void(std::size_t)>& comp
 Resolution::DependencyList Resolution::dependencies() const { return dependencySet().members(); }
 
 const Resolution::DependencyList& Resolution::processedRootDependencies() const {
-  return views().processedRootDependencies.get([this] {
-    DependencyList roots;
-    if (!hasAllBoms()) return roots;
-    const Overrides& global = bomDepMgmtOverrides();
-    for (const DependencyPtr& root : rootDependencies()) {
-      const DependencyPtr configured = withDefaultConfig(root, defaultConfiguration());
-      if (global.nonEmpty()) {
-        const DependencyPtr managed = configured->addOverrides(global);
-        const auto entry = global.get(managed->depManagementKey());
-        const bool stated = !managed->versionConstraint().asString().empty();
-        roots.push_back(!stated && entry ? managed->withVersionConstraint(entry->versionConstraint()) : managed);
-        continue;
-      }
-      // Without resolution-wide BOMs a root takes its own BOMs' versions;
-      // those forcing their versions win over a version the root states.
-      const Overrides own = bomEntries(configured->boms());
-      std::vector<BomDependency> forcing;
-      for (const BomDependency& bom : configured->boms()) {
-        if (bom.forceOverrideVersions()) forcing.push_back(bom);
-      }
-      const Overrides forced = bomEntries(forcing);
-      const DependencyPtr managed = configured->addOverrides(own);
-      const DependencyManagement::Key& key = managed->depManagementKey();
-      if (const auto entry = forced.get(key)) {
-        roots.push_back(managed->withVersionConstraint(entry->versionConstraint()));
-      } else if (!managed->versionConstraint().asString().empty()) {
-        roots.push_back(managed);
-      } else if (const auto ownEntry = own.get(key)) {
-        roots.push_back(managed->withVersionConstraint(ownEntry->versionConstraint()));
-      } else {
-        roots.push_back(managed);
-      }
+  return *views().processedRootDependencies.get(
+      [this] { return std::make_shared<const DependencyList>(processRootDependencies()); });
+}
+
+Resolution::DependencyList Resolution::processRootDependencies() const {
+  DependencyList roots;
+  if (!hasAllBoms()) return roots;
+  const Overrides& global = bomDepMgmtOverrides();
+  for (const DependencyPtr& root : rootDependencies()) {
+    const DependencyPtr configured = withDefaultConfig(root, defaultConfiguration());
+    if (global.nonEmpty()) {
+      const DependencyPtr managed = configured->addOverrides(global);
+      const auto entry = global.get(managed->depManagementKey());
+      const bool stated = !managed->versionConstraint().asString().empty();
+      roots.push_back(!stated && entry ? managed->withVersionConstraint(entry->versionConstraint()) : managed);
+      continue;
     }
-    return roots;
-  });
+    // Without resolution-wide BOMs a root takes its own BOMs' versions;
+    // those forcing their versions win over a version the root states.
+    const Overrides own = bomEntries(configured->boms());
+    std::vector<BomDependency> forcing;
+    for (const BomDependency& bom : configured->boms()) {
+      if (bom.forceOverrideVersions()) forcing.push_back(bom);
+    }
+    const Overrides forced = bomEntries(forcing);
+    const DependencyPtr managed = configured->addOverrides(own);
+    const DependencyManagement::Key& key = managed->depManagementKey();
+    if (const auto entry = forced.get(key)) {
+      roots.push_back(managed->withVersionConstraint(entry->versionConstraint()));
+    } else if (!managed->versionConstraint().asString().empty()) {
+      roots.push_back(managed);
+    } else if (const auto ownEntry = own.get(key)) {
+      roots.push_back(managed->withVersionConstraint(ownEntry->versionConstraint()));
+    } else {
+      roots.push_back(managed);
+    }
+  }
+  return roots;
 }
 
 bool Resolution::gathersAsBefore(const Gathered& before) const {
@@ -103,6 +106,7 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         const Gathered* before = impl_->gatheredBefore.get();
         if (before != nullptr && gathersAsBefore(*before)) return impl_->gatheredBefore;
         auto gathered = std::make_shared<Gathered>();
+        gathered->members.reserve(dependencySet().minimizedSet().size());
         for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
           if (!conflicts().contains(dependency)) gathered->members.push_back(dependency);
         }
@@ -112,6 +116,7 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         // none or failed; from the first of those that now has some, and for
         // the members after the ones held before, they are looked up.
         std::size_t reused = 0;
+        std::size_t end = 0;
         if (before != nullptr) {
           const std::size_t common = std::min(members.size(), before->members.size());
           while (reused < common && members[reused] == before->members[reused]) ++reused;
@@ -125,12 +130,19 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
             gathered->unsettled.push_back(index);
             if (followed.isLeft()) gathered->result.errors.emplace_back(members[index], followed.left());
           }
-          const std::size_t end = reused == 0 ? 0 : before->ends[reused - 1];
+          end = reused == 0 ? 0 : before->ends[reused - 1];
+        }
+        const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
+        std::size_t total = end;
+        for (const SharedFinalDependencies& followed : found)
+          total += followed.isRight() ? followed.right()->size() : 0;
+        dependencies.reserve(total);
+        gathered->ends.reserve(members.size());
+        if (before != nullptr) {
           dependencies.assign(before->result.dependencies.begin(),
                               before->result.dependencies.begin() + static_cast<std::ptrdiff_t>(end));
           gathered->ends.assign(before->ends.begin(), before->ends.begin() + static_cast<std::ptrdiff_t>(reused));
         }
-        const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
         for (std::size_t index = reused; index < members.size(); ++index) {
           const SharedFinalDependencies& followed = found[index - reused];
           if (followed.isLeft()) {
@@ -289,13 +301,8 @@ Resolution Resolution::nextIfNoMissing() const {
 }
 
 Resolution::FinalDependenciesCache Resolution::cacheWithMemo() const {
-  std::vector<std::pair<DependencyPtr, SharedDependencies>> computed;
-  {
-    std::lock_guard lock(views().memoMutex);
-    computed.reserve(views().memo.size());
-    for (const auto& [dependency, list] : views().memo) computed.emplace_back(dependency, SharedDependencies{list});
-  }
-  return finalDependenciesCache().setAll(computed);
+  std::lock_guard lock(views().memoMutex);
+  return finalDependenciesCache().setAll(views().memo);
 }
 
 Resolution Resolution::copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,

@@ -89,7 +89,8 @@ struct Resolution::Views {
     const T* peek() const { return once.completed() ? &*value : nullptr; }
   };
 
-  Lazy<DependencyList> processedRootDependencies;
+  // Shared with the next states while it stays the same.
+  Lazy<std::shared_ptr<const DependencyList>> processedRootDependencies;
   Lazy<std::shared_ptr<const Gathered>> transitiveDependenciesAndErrors;
   Lazy<std::shared_ptr<const MergeResult>> nextDependenciesAndConflicts;
   Lazy<ModuleVersions> reconciledVersions;
@@ -107,10 +108,11 @@ struct Resolution::Views {
   Lazy<bool> hasAllBoms;
   Lazy<Overrides> bomDepMgmtOverrides;
   Lazy<std::size_t> hash;
+  Lazy<FinalDependenciesContext> finalDependenciesContext;
 
   // The final dependencies computed on this state; several threads may fill it.
   std::mutex memoMutex;
-  std::unordered_map<DependencyPtr, std::shared_ptr<const DependencyList>, DependencySet::PointerHash> memo;
+  std::unordered_map<DependencyPtr, SharedDependencies, DependencySet::PointerHash> memo;
 };
 
 struct Resolution::Impl {
