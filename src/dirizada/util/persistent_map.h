@@ -10,6 +10,7 @@
 // Iteration follows the hashes, so it is fixed for fixed keys but has no
 // meaning of its own; callers whose order shows keep an order themselves.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,8 +18,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "dirizada/util/pointer_index.h"
 
 namespace dirizada::util {
 
@@ -32,6 +31,9 @@ class PersistentMap {
   struct Node {
     std::uint64_t dataMap = 0;
     std::uint64_t nodeMap = 0;
+    // The batch of updates that made the node, 0 for none: while that batch
+    // runs nothing else holds the node, and it changes in place.
+    std::uint64_t batch = 0;
     // Below the last level every entry lands here, whatever its bits.
     bool collision = false;
     std::vector<Entry> entries;
@@ -62,7 +64,7 @@ class PersistentMap {
   /// equal value there already.
   PersistentMap set(const K& key, V value) const {
     PersistentMap result = *this;
-    result.insertEntry(key, std::move(value), nullptr);
+    result.insertEntry(key, std::move(value), 0);
     return result;
   }
 
@@ -71,8 +73,8 @@ class PersistentMap {
   template <class Pairs>
   PersistentMap setAll(const Pairs& pairs) const {
     PersistentMap result = *this;
-    PointerIndex copied;
-    for (const auto& [key, value] : pairs) result.insertEntry(key, value, &copied);
+    const std::uint64_t batch = nextBatch();
+    for (const auto& [key, value] : pairs) result.insertEntry(key, value, batch);
     return result;
   }
 
@@ -156,16 +158,29 @@ class PersistentMap {
     }
   }
 
-  static NodePtr leaf(Entry entry) {
+  static std::uint64_t nextBatch() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
+  static std::shared_ptr<Node> copyOf(const Node& node, std::uint64_t batch) {
+    auto copy = std::make_shared<Node>(node);
+    copy->batch = batch;
+    return copy;
+  }
+
+  static NodePtr leaf(Entry entry, std::uint64_t batch) {
     auto node = std::make_shared<Node>();
+    node->batch = batch;
     node->dataMap = bitOf(entry.hash, 0);
     node->entries.push_back(std::move(entry));
     return node;
   }
 
   // The smallest sub-tree at `shift` holding both entries.
-  static NodePtr pair(Entry a, Entry b, unsigned shift) {
+  static NodePtr pair(Entry a, Entry b, unsigned shift, std::uint64_t batch) {
     auto node = std::make_shared<Node>();
+    node->batch = batch;
     if (shift >= kHashBits) {
       node->collision = true;
       node->entries.push_back(std::move(a));
@@ -176,7 +191,7 @@ class PersistentMap {
     const std::uint64_t bitB = bitOf(b.hash, shift);
     if (bitA == bitB) {
       node->nodeMap = bitA;
-      node->children.push_back(pair(std::move(a), std::move(b), shift + kBits));
+      node->children.push_back(pair(std::move(a), std::move(b), shift + kBits, batch));
     } else {
       node->dataMap = bitA | bitB;
       if (bitA < bitB) {
@@ -190,28 +205,24 @@ class PersistentMap {
     return node;
   }
 
-  void insertEntry(const K& key, V value, PointerIndex* copied) {
+  // `batch` is that of the updates this one belongs to, 0 for none.
+  void insertEntry(const K& key, V value, std::uint64_t batch) {
     Entry entry{spread(key), key, std::move(value)};
     if (!root_) {
-      root_ = leaf(std::move(entry));
+      root_ = leaf(std::move(entry), batch);
       size_ = 1;
       return;
     }
     bool added = false;
-    insert(root_, std::move(entry), 0, added, copied);
+    insert(root_, std::move(entry), 0, added, batch);
     if (added) ++size_;
   }
 
   // Sets the entry in the sub-tree `node` points to. A node is copied
-  // before it changes, unless `copied` holds it: then this batch made it,
-  // nothing else shares it, and it changes in place.
-  static void insert(NodePtr& node, Entry entry, unsigned shift, bool& added, PointerIndex* copied) {
+  // before it changes, unless the running batch made it.
+  static void insert(NodePtr& node, Entry entry, unsigned shift, bool& added, std::uint64_t batch) {
     const auto writable = [&]() -> Node& {
-      if (copied == nullptr || !copied->contains(node.get())) {
-        auto copy = std::make_shared<Node>(*node);
-        if (copied != nullptr) copied->add(copy.get());
-        node = std::move(copy);
-      }
+      if (batch == 0 || node->batch != batch) node = copyOf(*node, batch);
       // Every node is made non-const by make_shared and only shared as const.
       return const_cast<Node&>(*node);
     };
@@ -235,7 +246,7 @@ class PersistentMap {
         return;
       }
       added = true;
-      NodePtr below = pair(node->entries[index], std::move(entry), shift + kBits);
+      NodePtr below = pair(node->entries[index], std::move(entry), shift + kBits, batch);
       Node& changed = writable();
       changed.entries.erase(changed.entries.begin() + static_cast<std::ptrdiff_t>(index));
       changed.dataMap &= ~bit;
@@ -247,7 +258,7 @@ class PersistentMap {
     if ((node->nodeMap & bit) != 0) {
       const std::size_t index = indexOf(node->nodeMap, bit);
       NodePtr child = node->children[index];
-      insert(child, std::move(entry), shift + kBits, added, copied);
+      insert(child, std::move(entry), shift + kBits, added, batch);
       if (child != node->children[index]) writable().children[index] = std::move(child);
       return;
     }
@@ -266,7 +277,7 @@ class PersistentMap {
     if (node->collision) {
       for (std::size_t index = 0; index < node->entries.size(); ++index) {
         if (!Eq{}(node->entries[index].key, key)) continue;
-        auto copy = std::make_shared<Node>(*node);
+        auto copy = copyOf(*node, 0);
         copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
         return copy;
       }
@@ -276,7 +287,7 @@ class PersistentMap {
     if ((node->dataMap & bit) != 0) {
       const std::size_t index = indexOf(node->dataMap, bit);
       if (!Eq{}(node->entries[index].key, key)) return node;
-      auto copy = std::make_shared<Node>(*node);
+      auto copy = copyOf(*node, 0);
       copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
       copy->dataMap &= ~bit;
       return copy;
@@ -285,7 +296,7 @@ class PersistentMap {
     const std::size_t index = indexOf(node->nodeMap, bit);
     NodePtr child = remove(node->children[index], key, hash, shift + kBits);
     if (child == node->children[index]) return node;
-    auto copy = std::make_shared<Node>(*node);
+    auto copy = copyOf(*node, 0);
     if (isSingleEntry(*child)) {
       Entry lifted = child->entries.front();
       copy->children.erase(copy->children.begin() + static_cast<std::ptrdiff_t>(index));
