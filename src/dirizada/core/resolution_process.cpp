@@ -1,5 +1,6 @@
 #include "dirizada/core/resolution_process.h"
 
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -183,12 +184,17 @@ std::vector<std::vector<ModuleVersion>> ResolutionProcess::fetchBatches(const st
       if (added) groups.emplace_back();
       groups[at->second].push_back(pair);
     }
+    // No module twice, as in nearly every fetch: nothing to choose between.
+    if (groups.size() == left.size()) {
+      batches.push_back(std::move(left));
+      return batches;
+    }
     std::vector<ModuleVersion> chosen;
     std::vector<ModuleVersion> rest;
     for (const auto& group : groups) {
       const ModuleVersion* greatest = &group.front();
-      for (const ModuleVersion& pair : group) {
-        if (pair.second.compare(greatest->second) > 0) greatest = &pair;
+      for (auto pair = std::next(group.begin()); pair != group.end(); ++pair) {
+        if (pair->second.compare(greatest->second) > 0) greatest = &*pair;
       }
       chosen.push_back(*greatest);
       for (const ModuleVersion& pair : group) {
@@ -206,8 +212,16 @@ std::vector<std::vector<ModuleVersion>> ResolutionProcess::fetchBatches(const st
 
 Task<std::vector<FetchEntry>> ResolutionProcess::fetchAll(const std::vector<ModuleVersion>& pairs,
                                                           const FetchFunction& fetch) {
+  std::vector<std::vector<ModuleVersion>> batches = fetchBatches(pairs);
+  // One batch, as in nearly every fetch: its entries are all the entries.
+  if (batches.size() == 1) {
+    return Task<std::vector<FetchEntry>>(
+        [fetch, batch = std::move(batches.front())](const platform::ExecutionContext& context) {
+          return Task<std::vector<FetchEntry>>::wrap([&] { return fetch(batch); }).future(context);
+        });
+  }
   Task<std::vector<FetchEntry>> all = Task<std::vector<FetchEntry>>::point({});
-  for (std::vector<ModuleVersion>& batch : fetchBatches(pairs)) {
+  for (std::vector<ModuleVersion>& batch : batches) {
     all = all.flatMap([fetch, batch = std::move(batch)](const std::vector<FetchEntry>& before) {
       return fetch(batch).map([before](const std::vector<FetchEntry>& fetched) {
         std::vector<FetchEntry> entries = before;
