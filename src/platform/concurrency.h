@@ -211,6 +211,12 @@ class Future {
     }
     detail::submitCallback(state_, context, std::move(callback));
   }
+  /// The outcome when the cell is complete, else null; it stays valid as
+  /// long as a handle on the cell does.
+  const Outcome<T>* ifCompleted() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->outcome ? &*state_->outcome : nullptr;
+  }
   /// Blocks without a time limit until the cell is complete.
   const Outcome<T>& await() const {
     if (!isCompleted()) detail::handOffBatch();

@@ -220,6 +220,15 @@ TEST(Future, CallbacksRunOnceTheCellCompletesAndTheFirstCompletionWins) {
   EXPECT_EQ(promise.future().get(), 1);
 }
 
+TEST(Future, IfCompletedGivesTheOutcomeOnlyOnceTheCellIsComplete) {
+  Promise<int> promise;
+  const Future<int> future = promise.future();
+  EXPECT_EQ(future.ifCompleted(), nullptr);
+  promise.trySuccess(4);
+  ASSERT_NE(future.ifCompleted(), nullptr);
+  EXPECT_EQ(future.ifCompleted()->get(), 4);
+}
+
 TEST(Future, GetRethrowsTheVeryFailure) {
   std::exception_ptr failure = std::make_exception_ptr(Failure(kIOException, std::string("x")));
   Future<int> future = Future<int>::failed(failure);

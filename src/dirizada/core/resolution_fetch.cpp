@@ -19,54 +19,52 @@ using Lookup = util::EitherT<std::vector<std::string>, CachedProject>;
 using Repositories = std::vector<std::shared_ptr<const Repository>>;
 using ListingResult = Repository::Listing::Result;
 
-// The repository's answer, its failure message after those of the
-// repositories asked before. An answer there at once is taken at once:
-// a resolution asks once per project, and a hand-off to the pool would
-// cost more than many a lookup.
-Lookup ask(const std::shared_ptr<const Repository>& repository, const std::shared_ptr<const Module>& module,
-           const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch,
-           std::vector<std::string> before) {
-  const Repository::Found found = repository->findFromVersionConstraint(module, constraint, fetch);
-  return Lookup(Task<Lookup::Result>([found, before = std::move(before)](const platform::ExecutionContext& context) {
-    const auto withBefore = [before](const Repository::Found::Result& answer) {
-      return answer.leftMap([&](const std::string& message) {
-        std::vector<std::string> all = before;
-        all.push_back(message);
-        return all;
-      });
-    };
-    const platform::Future<Repository::Found::Result> answer = found.computation().future(context);
-    if (answer.isCompleted() && answer.await().isSuccess()) {
-      return platform::Future<Lookup::Result>::successful(withBefore(answer.get()));
-    }
-    platform::Promise<Lookup::Result> promise;
-    answer.onComplete(context, [promise, withBefore](const platform::Outcome<Repository::Found::Result>& outcome) {
-      if (outcome.isSuccess()) {
-        promise.trySuccess(withBefore(outcome.get()));
-      } else {
-        promise.tryFailure(outcome.failure());
-      }
+// The found project, or the failure message after those of the
+// repositories asked before. An answer there at once is taken at once: a
+// resolution asks once per project, and a hand-off to the pool would cost
+// more than many a lookup.
+platform::Future<Lookup::Result> answerOf(const Repository::Found& found, std::vector<std::string> before,
+                                          const platform::ExecutionContext& context) {
+  const auto withBefore = [before = std::move(before)](const Repository::Found::Result& answer) {
+    return answer.leftMap([&](const std::string& message) {
+      std::vector<std::string> all = before;
+      all.push_back(message);
+      return all;
     });
-    return promise.future();
-  }));
+  };
+  const platform::Future<Repository::Found::Result> answer = found.computation().future(context);
+  if (const auto* outcome = answer.ifCompleted(); outcome != nullptr && outcome->isSuccess()) {
+    return platform::Future<Lookup::Result>::successful(withBefore(outcome->get()));
+  }
+  platform::Promise<Lookup::Result> promise;
+  answer.onComplete(context, [promise, withBefore](const platform::Outcome<Repository::Found::Result>& outcome) {
+    if (outcome.isSuccess()) {
+      promise.trySuccess(withBefore(outcome.get()));
+    } else {
+      promise.tryFailure(outcome.failure());
+    }
+  });
+  return promise.future();
 }
 
 // One pass over the repositories: the first that answers wins; a failure
 // carries one message per repository asked, in repository order. The first
-// repository is asked when the pass runs, on the running thread: a
-// resolution runs one pass per project, and a hand-off to the pool would
-// cost more than many a lookup.
+// repository is asked when the pass runs, on the running thread; each
+// further one once those before it have failed.
 Lookup repositoryPass(const Repositories& repositories, const std::shared_ptr<const Module>& module,
                       const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch) {
   if (repositories.empty()) return Lookup::fromEither(Left(std::vector<std::string>{}));
   auto result = Lookup(Task<Lookup::Result>(
       [first = repositories.front(), module, constraint, fetch](const platform::ExecutionContext& context) {
-        return ask(first, module, constraint, fetch, {}).computation().future(context);
+        return answerOf(first->findFromVersionConstraint(module, constraint, fetch), {}, context);
       }));
   for (auto repository = std::next(repositories.begin()); repository != repositories.end(); ++repository) {
     result = result.leftFlatMap(
         [repository = *repository, module, constraint, fetch](const std::vector<std::string>& messages) {
-          return ask(repository, module, constraint, fetch, messages);
+          const Repository::Found found = repository->findFromVersionConstraint(module, constraint, fetch);
+          return Lookup(Task<Lookup::Result>([found, messages](const platform::ExecutionContext& context) {
+            return answerOf(found, messages, context);
+          }));
         });
   }
   return result;

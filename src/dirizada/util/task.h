@@ -5,6 +5,7 @@
 // their inner Task on the calling thread and attach one continuation, which
 // always runs as a job on the run's context.
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -206,6 +207,24 @@ template <class T>
 Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
   return Task<std::vector<T>>([tasks = std::move(tasks)](const platform::ExecutionContext& context) {
     if (tasks.empty()) return platform::Future<std::vector<T>>::successful({});
+    std::vector<platform::Future<T>> started;
+    started.reserve(tasks.size());
+    for (const Task<T>& task : tasks) started.push_back(task.future(context));
+    // All done already, as lookups answered from memory are: the values in
+    // list order at once, with no shared state and no promise, which would
+    // cost more than such tasks.
+    std::vector<const platform::Outcome<T>*> outcomes;
+    outcomes.reserve(started.size());
+    for (const platform::Future<T>& future : started) outcomes.push_back(future.ifCompleted());
+    if (std::find(outcomes.begin(), outcomes.end(), nullptr) == outcomes.end()) {
+      std::vector<T> values;
+      values.reserve(outcomes.size());
+      for (const platform::Outcome<T>* outcome : outcomes) {
+        if (!outcome->isSuccess()) return platform::Future<std::vector<T>>::failed(outcome->failure());
+        values.push_back(outcome->get());
+      }
+      return platform::Future<std::vector<T>>::successful(std::move(values));
+    }
     struct Gathered {
       std::mutex mutex;
       std::vector<std::optional<T>> values;
@@ -215,9 +234,6 @@ Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
     gathered->values.resize(tasks.size());
     gathered->remaining = tasks.size();
     platform::Promise<std::vector<T>> promise;
-    std::vector<platform::Future<T>> started;
-    started.reserve(tasks.size());
-    for (const Task<T>& task : tasks) started.push_back(task.future(context));
     for (std::size_t index = 0; index < started.size(); ++index) {
       const auto record = [gathered, promise, index](const platform::Outcome<T>& outcome) {
         if (!outcome.isSuccess()) {
@@ -232,11 +248,9 @@ Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
         for (std::optional<T>& value : gathered->values) values.push_back(std::move(*value));
         promise.trySuccess(std::move(values));
       };
-      // A task that is done already is recorded at once: recording runs no
-      // code of the caller's, and a job per task would cost more than many
-      // a task.
-      if (started[index].isCompleted()) {
-        record(started[index].await());
+      // A task that is done already is recorded at once, as above.
+      if (outcomes[index] != nullptr) {
+        record(*outcomes[index]);
       } else {
         started[index].onComplete(context, record);
       }

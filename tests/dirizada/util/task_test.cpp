@@ -233,6 +233,34 @@ TEST_F(TaskTest, GatherFailsOnTheFirstFailureInTimeWithoutWaiting) {
   EXPECT_TRUE(latches->lateDone.await(5s));
 }
 
+TEST_F(TaskTest, GatherOfMembersDoneAtOnceAnswersInLineInListOrder) {
+  // No job runs: members done when started give the whole at once, and
+  // the first failure in list order is the one given.
+  auto executor = std::make_shared<ManualExecutor>();
+  const ExecutionContext manual(executor);
+  const platform::Future<std::vector<int>> values =
+      gather(std::vector<Task<int>>{Task<int>::point(2), Task<int>::point(1)}).future(manual);
+  ASSERT_TRUE(values.isCompleted());
+  EXPECT_EQ(values.get(), (std::vector<int>{2, 1}));
+  const std::exception_ptr first = ioError("first");
+  const platform::Future<std::vector<int>> failed =
+      gather(std::vector<Task<int>>{Task<int>::point(1), Task<int>::fail(first), Task<int>::fail(ioError("second"))})
+          .future(manual);
+  ASSERT_TRUE(failed.isCompleted());
+  EXPECT_EQ(failed.await().failure(), first);
+  EXPECT_EQ(executor->pending(), 0u);
+  // One member not done yet: the whole waits for it.
+  platform::Promise<int> later;
+  const platform::Future<std::vector<int>> waiting =
+      gather(std::vector<Task<int>>{Task<int>::point(1),
+                                    Task<int>([later](const ExecutionContext&) { return later.future(); })})
+          .future(manual);
+  EXPECT_FALSE(waiting.isCompleted());
+  later.trySuccess(3);
+  executor->runAll();
+  EXPECT_EQ(waiting.get(), (std::vector<int>{1, 3}));
+}
+
 TEST_F(TaskTest, GatherRestartsEveryMemberOnEachRun) {
   std::atomic<int> calls{0};
   Task<std::vector<int>> both = gather(
