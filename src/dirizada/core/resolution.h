@@ -221,7 +221,7 @@ class Resolution {
   // ---- The effective project model.
 
   /// The project with its parent, active profiles and imported BOMs folded in.
-  Project withDependencyManagement(const Project& project) const;
+  std::shared_ptr<const Project> withDependencyManagement(const Project& project) const;
   /// The parent when it is in neither cache; else the BOMs it imports.
   std::vector<ModuleVersion> dependencyManagementRequirements0(const Project& project) const;
   /// The requirements, followed through cached projects, in neither cache.

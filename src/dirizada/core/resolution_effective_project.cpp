@@ -142,7 +142,7 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
                  LazyDictionary(project, std::move(layers), std::move(withProfiles))};
 }
 
-Project Resolution::withDependencyManagement(const Project& project) const {
+std::shared_ptr<const Project> Resolution::withDependencyManagement(const Project& project) const {
   const Prelude pre = prelude(project);
 
   std::vector<Project::Entry> mergedDependencies;
@@ -220,7 +220,8 @@ Project Resolution::withDependencyManagement(const Project& project) const {
   if (hasProps(fields.version0.repr()))
     fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary.get(), false));
   fields.overrides = Overrides::add(sources);
-  return Project(std::move(fields));
+  // Made in place: a project moved leaves fresh derived state behind.
+  return std::make_shared<const Project>(std::move(fields));
 }
 
 std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {

@@ -1,5 +1,6 @@
 #include "dirizada/core/resolution_process.h"
 
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,17 @@ const ResolutionProcess::Continuation& applyContinuation() {
 }
 
 using ProjectEntries = std::vector<Resolution::ProjectEntry>;
+
+// Whether a module comes twice among the keys of the entries; sorting
+// pointers costs less than a hash set that allocates per key.
+template <class Entries, class KeyOf>
+bool anyModuleTwice(const Entries& entries, const KeyOf& keyOf) {
+  std::vector<const Module*> modules;
+  modules.reserve(entries.size());
+  for (const auto& entry : entries) modules.push_back(keyOf(entry).first.get());
+  std::sort(modules.begin(), modules.end());
+  return std::adjacent_find(modules.begin(), modules.end()) != modules.end();
+}
 
 // Adds the fetched projects once nothing that completes them is missing.
 // A project whose parent or BOM was answered in the same fetch waits for
@@ -90,17 +102,18 @@ struct Runner : std::enable_shared_from_this<Runner> {
           promise.trySuccess(done->resolution);
           return;
         }
+        // The Missing state stays until its fetch completes: nothing else
+        // runs on this runner meanwhile.
         if (const auto* missing = state.missing()) {
-          ResolutionProcess::Missing waiting = *missing;
-          ResolutionProcess::fetchAll(waiting.missing, fetch)
+          ResolutionProcess::fetchAll(missing->missing, fetch)
               .future(context)
-              .onComplete(context, [self = shared_from_this(), waiting](const auto& outcome) {
+              .onComplete(context, [self = shared_from_this()](const auto& outcome) {
                 if (!outcome.isSuccess()) {
                   self->promise.tryFailure(outcome.failure());
                   return;
                 }
                 try {
-                  self->state = waiting.next0_(outcome.get());
+                  self->state = self->state.missing()->next0_(outcome.get());
                 } catch (...) {
                   self->promise.tryFailure(std::current_exception());
                   return;
@@ -139,10 +152,13 @@ ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
 ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const {
   std::vector<Resolution::ErrorEntry> errors;
   ProjectEntries successes;
+  // Keys come once in nearly every fetch; only a repeated one is looked for.
+  const bool keysRepeat =
+      anyModuleTwice(results, [](const FetchEntry& entry) -> const ModuleVersion& { return entry.first; });
   std::unordered_set<ModuleVersion, ModuleVersionHash> answered;
   for (const auto& [key, outcome] : results) {
     if (outcome.isRight()) {
-      if (answered.insert(key).second) successes.emplace_back(key, outcome.right());
+      if (!keysRepeat || answered.insert(key).second) successes.emplace_back(key, outcome.right());
     } else if (!current.projectCache0().contains(key)) {
       errors.emplace_back(key, outcome.left());
     }
@@ -173,6 +189,8 @@ Task<Resolution> ResolutionProcess::run0(FetchFunction fetch, std::int32_t budge
 }
 
 std::vector<std::vector<ModuleVersion>> ResolutionProcess::fetchBatches(const std::vector<ModuleVersion>& pairs) {
+  // No module twice, as in nearly every fetch: nothing to choose between.
+  if (!anyModuleTwice(pairs, [](const ModuleVersion& pair) -> const ModuleVersion& { return pair; })) return {pairs};
   std::vector<std::vector<ModuleVersion>> batches;
   std::vector<ModuleVersion> left = pairs;
   while (true) {
@@ -183,11 +201,6 @@ std::vector<std::vector<ModuleVersion>> ResolutionProcess::fetchBatches(const st
       const auto [at, added] = groupOf.emplace(pair.first.get(), groups.size());
       if (added) groups.emplace_back();
       groups[at->second].push_back(pair);
-    }
-    // No module twice, as in nearly every fetch: nothing to choose between.
-    if (groups.size() == left.size()) {
-      batches.push_back(std::move(left));
-      return batches;
     }
     std::vector<ModuleVersion> chosen;
     std::vector<ModuleVersion> rest;

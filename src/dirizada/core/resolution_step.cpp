@@ -355,8 +355,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
       properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
       withExtra = cached.project->withProperties(std::move(properties));
     }
-    completed[index] =
-        std::make_shared<const Project>(withDependencyManagement(withExtra ? *withExtra : *cached.project));
+    completed[index] = withDependencyManagement(withExtra ? *withExtra : *cached.project);
   });
   std::vector<std::pair<ModuleVersion, CachedProject>> completedEntries;
   completedEntries.reserve(entries.size());

@@ -83,7 +83,7 @@ TEST(ResolutionModel, CompletionJoinsThePropertiesAndExpandsTheCoordinates) {
 
   Project::Fields templated = withProperties(pom("app", "${rev}"), {{"rev", "3"}, {"kind", "jar"}}).fields();
   templated.packagingOpt = Type("${kind}");
-  const Project completed = Resolution::apply().withDependencyManagement(Project(templated));
+  const Project completed = *Resolution::apply().withDependencyManagement(Project(templated));
   EXPECT_EQ(completed.version0().repr(), "3");
   EXPECT_EQ(completed.packagingOpt(), std::optional<Type>(Type("jar")));
 }

@@ -172,6 +172,31 @@ TEST(ResolutionProcess, APairLeftOutIsAskedForAgain) {
   EXPECT_EQ(*calls, 4);
 }
 
+TEST(ResolutionProcess, APairAnsweredTwiceInOneFetchIsAddedOnce) {
+  // Parents of each other: both wait, then go in one by one, where a second
+  // answer for either would be added again.
+  auto repository = std::make_shared<MemoryRepository>("memory");
+  for (const auto& [name, parent] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+    Project::Fields fields = pom(name, "1").fields();
+    fields.parent0 = Project::Parent{module(parent), Version("1")};
+    repository->add(Project(fields));
+  }
+  const FetchFunction inner = ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
+  const FetchFunction stuttering = [=](const std::vector<ModuleVersion>& pairs) {
+    return inner(pairs).map([](const std::vector<FetchEntry>& entries) {
+      std::vector<FetchEntry> twice = entries;
+      twice.insert(twice.end(), entries.begin(), entries.end());
+      return twice;
+    });
+  };
+  const Resolution done =
+      ResolutionProcess::apply(Resolution::apply().withRootDependencies({dependency("a", "1"), dependency("b", "1")}))
+          .run0(stuttering, -1)
+          .unsafeRun(context());
+  EXPECT_EQ(done.projectCache0().size(), 2U);
+  EXPECT_TRUE(done.errorCache().empty());
+}
+
 TEST(ResolutionProcess, AnOscillatingResolutionEndsNotDone) {
   // x:1 wants y:2, which wants x:2, which wants y:1, which wants x:1: the
   // merged versions go round and never settle.
