@@ -50,7 +50,9 @@ bool hasPropertiesOf(const Dependency::Fields& fields) {
 
 }  // namespace
 
-std::shared_ptr<const Dependency> Dependency::apply(Fields fields) {
+std::shared_ptr<const Dependency> Dependency::apply(Fields fields) { return intern(std::move(fields)); }
+
+std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields) {
   Validation::assertValid(fields.versionConstraint.asString(), "version");
   const std::size_t hash = hashOf(fields);
   // Many dependencies built equal one alive already (a copy asked for
@@ -92,7 +94,7 @@ Dependency::Fields& Dependency::Draft::edit() {
 }
 
 std::shared_ptr<const Dependency> Dependency::Draft::build() && {
-  return changed_ ? apply(std::move(*changed_)) : std::move(from_);
+  return changed_ ? intern(std::move(*changed_)) : std::move(from_);
 }
 
 Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hash)
@@ -105,7 +107,7 @@ template <class Setter>
 std::shared_ptr<const Dependency> Dependency::changed(Setter&& set) const {
   Fields fields = fields_;
   std::forward<Setter>(set)(fields);
-  return apply(std::move(fields));
+  return intern(std::move(fields));
 }
 
 std::shared_ptr<const Dependency> Dependency::withModule(std::shared_ptr<const Module> module) const {

@@ -170,6 +170,9 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   bool operator==(const Dependency& other) const;
 
  private:
+  // `apply`, taking the fields from the caller: a draft is built without
+  // moving them once more.
+  static std::shared_ptr<const Dependency> intern(Fields&& fields);
   static bool sameFields(const Fields& a, const Fields& b);
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;

@@ -80,7 +80,8 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
                                                       const std::function<bool(const Variant&)>& configurationUsed) {
   std::vector<DraftEntry> result;
   result.reserve(entries.size());
-  for (const Project::Entry& entry : entries) result.push_back(withPropertiesDraft(entry, properties));
+  ExpandedVersions versions(properties);
+  for (const Project::Entry& entry : entries) result.push_back(withPropertiesDraft(entry, versions));
   std::optional<Overrides> inherited;
   if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
   const Overrides own = withProperties(ownManagement, properties);

@@ -62,6 +62,16 @@ void InheritedProperties::sweepIfGrown() {
 std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
                                                                   const ProjectLookup& lookup) {
   std::vector<std::shared_ptr<const Project>> found = parentProjects(*project, lookup);
+  std::vector<const PropertyList*> layers;
+  layers.reserve(found.size() + 1);
+  std::size_t pairs = project->properties().size();
+  for (const auto& parent : found) {
+    layers.push_back(&parent->properties());
+    pairs += parent->properties().size();
+  }
+  layers.push_back(&project->properties());
+  // A few pairs are read again at less cost than a kept dictionary is found.
+  if (pairs <= kMadeAgainPairs) return std::make_shared<const PropertyDictionary>(projectDictionary(*project, layers));
   {
     std::lock_guard lock(mutex_);
     if (const auto entry = known_.find(project.get()); entry != known_.end() && isOf(*entry->second, project)) {
@@ -73,10 +83,6 @@ std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::sha
   auto made = std::make_shared<Known>();
   made->project = project;
   made->found = std::move(found);
-  std::vector<const PropertyList*> layers;
-  layers.reserve(made->found.size() + 1);
-  for (const auto& parent : made->found) layers.push_back(&parent->properties());
-  layers.push_back(&project->properties());
   made->dictionary = projectDictionary(*project, layers);
 
   std::lock_guard lock(mutex_);
@@ -133,8 +139,8 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   }
 
   const auto configurationUsed = [&info](const Variant& variant) {
-    const auto configuration = variant.asConfiguration();
-    if (!info || !configuration) return false;
+    const Configuration* configuration = variant.configuration();
+    if (!info || configuration == nullptr) return false;
     return info->included != nullptr ? info->includes(*configuration) : *configuration == info->configuration;
   };
   // Management, exclusions and the changes below all edit one draft per
@@ -149,7 +155,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   // selected configuration and all it extends, so that set is made on first use.
   std::optional<ConfigurationSet> selectedConfigurations;
   const auto isSelected = [&](const Variant& variant) {
-    if (const auto configuration = variant.asConfiguration()) {
+    if (const Configuration* configuration = variant.configuration()) {
       if (!info) return false;
       if (!selectedConfigurations) {
         selectedConfigurations = parentConfigurations(info->configuration, project.configurations());
@@ -158,18 +164,23 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     }
     return chosenVariant && *chosenVariant == *variant.attributes();
   };
+  // What every followed dependency without a selector of its own gets.
+  std::optional<VariantSelector> passedSelector;
+  if (info && info->included != nullptr) {
+    const bool runtimeLike =
+        info->configuration == Configuration::test || info->configuration == Configuration::runtime;
+    passedSelector =
+        VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration};
+  }
   std::vector<std::shared_ptr<const Dependency>> followed;
   followed.reserve(managed.size());
   for (auto& [variant, draft] : managed) {
     if (from->optional() && !draft.fields().optional) draft.edit().optional = true;
     if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};
-    if (draft.fields().variantSelector.isEmpty() && info && info->included != nullptr) {
-      const auto configuration = variant.asConfiguration();
-      if (!configuration || !info->includes(*configuration)) continue;
-      const bool runtimeLike =
-          info->configuration == Configuration::test || info->configuration == Configuration::runtime;
-      draft.edit().variantSelector =
-          VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration};
+    if (draft.fields().variantSelector.isEmpty() && passedSelector) {
+      const Configuration* configuration = variant.configuration();
+      if (configuration == nullptr || !info->includes(*configuration)) continue;
+      draft.edit().variantSelector = *passedSelector;
       followed.push_back(std::move(draft).build());
     } else if (isSelected(variant)) {
       followed.push_back(std::move(draft).build());

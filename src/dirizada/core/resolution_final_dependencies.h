@@ -6,6 +6,7 @@
 // exclusions passed down, and for each declared dependency whether it is
 // followed and with which selector.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -26,10 +27,11 @@ class Dependency;
 
 /// Projects' properties completed by their parents' ones, kept for every
 /// dependency that selects a part of the same project: a project and the
-/// parents its lookup finds give the same dictionary each time. The states a
-/// resolution steps through share one, and so do the runs resolved again
-/// from the same state: it keeps no project alive, and drops the entries of
-/// projects no one holds any more. Several threads may use it.
+/// parents its lookup finds give the same dictionary each time. Only long
+/// lists are kept; short ones are read again. The states a resolution steps
+/// through share one, and so do the runs resolved again from the same state:
+/// it keeps no project alive, and drops the entries of projects no one holds
+/// any more. Several threads may use it.
 class InheritedProperties {
  public:
   /// The parents' properties, then the project's own, then its static ones.
@@ -53,6 +55,8 @@ class InheritedProperties {
   // Drops the entries of gone projects once the table has doubled since the
   // last sweep, so that sweeping costs a constant per entry. Called locked.
   void sweepIfGrown();
+
+  static constexpr std::size_t kMadeAgainPairs = 8;
 
   std::mutex mutex_;
   std::unordered_map<const Project*, std::shared_ptr<const Known>> known_;

@@ -73,6 +73,9 @@ PropertyDictionary expandedDictionary(PropertyDictionary current, const std::vec
   }
 }
 
+// Each pair stands for itself alone.
+std::vector<std::size_t> everyPairOnce() { return {}; }
+
 bool beginsWith(const PropertyList& list, const PropertyList& prefix) {
   return prefix.size() <= list.size() && std::equal(prefix.begin(), prefix.end(), list.begin());
 }
@@ -85,9 +88,11 @@ PropertyList withStatics(const Project& project, PropertyList declared) {
 }
 
 // The dictionary of the layers' pairs followed by `owned`, expanded, as
-// `projectDictionary` makes it.
+// `projectDictionary` makes it. `copiesOf()` gives what `expandedDictionary`
+// takes as copies; it is asked only when something is expanded.
+template <class CopiesOf>
 PropertyDictionary dictionaryOf(const Project& project, const std::vector<const PropertyList*>& layers,
-                                PropertyList owned, std::vector<std::size_t> copies) {
+                                PropertyList owned, const CopiesOf& copiesOf) {
   ProjectCoordinates coordinates(project);
   const auto anyHasProps = [](const PropertyList& pairs) {
     return std::any_of(pairs.begin(), pairs.end(), [](const auto& property) { return hasProps(property.second); });
@@ -106,6 +111,7 @@ PropertyDictionary dictionaryOf(const Project& project, const std::vector<const 
   // Coordinates without a reference never change: they answer as their
   // pairs would, and their length counts alike on both sides of the
   // growth bound.
+  std::vector<std::size_t> copies = copiesOf();
   if (!coordinatesHaveProps) {
     return expandedDictionary(PropertyDictionary(layers, std::move(owned), std::move(coordinates), kAnswering), copies);
   }
@@ -166,11 +172,11 @@ PropertyList projectProperties(const Project& project, PropertyList declared) {
 }
 
 PropertyDictionary projectDictionary(const Project& project) {
-  return dictionaryOf(project, {&project.properties()}, {}, {});
+  return dictionaryOf(project, {&project.properties()}, {}, everyPairOnce);
 }
 
 PropertyDictionary projectDictionary(const Project& project, PropertyList declared) {
-  return dictionaryOf(project, {}, std::move(declared), {});
+  return dictionaryOf(project, {}, std::move(declared), everyPairOnce);
 }
 
 PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers) {
@@ -185,39 +191,51 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
     readIn[layer] = later < layers.size() ? readIn[later] : layer;
     anyLeftOut = anyLeftOut || readIn[layer] != layer;
   }
+  if (!anyLeftOut) return dictionaryOf(project, layers, {}, everyPairOnce);
   std::vector<const PropertyList*> read;
-  std::vector<std::size_t> copies;
   for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-    if (readIn[layer] != layer) continue;
-    read.push_back(layers[layer]);
-    if (!anyLeftOut) continue;
-    const std::size_t first = copies.size();
-    copies.resize(first + layers[layer]->size(), 1);
-    for (std::size_t leftOut = 0; leftOut < layer; ++leftOut) {
-      if (readIn[leftOut] != layer) continue;
-      for (std::size_t at = 0; at < layers[leftOut]->size(); ++at) ++copies[first + at];
-    }
+    if (readIn[layer] == layer) read.push_back(layers[layer]);
   }
-  return dictionaryOf(project, read, {}, std::move(copies));
+  const auto copiesOf = [&] {
+    std::vector<std::size_t> copies;
+    for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+      if (readIn[layer] != layer) continue;
+      const std::size_t first = copies.size();
+      copies.resize(first + layers[layer]->size(), 1);
+      for (std::size_t leftOut = 0; leftOut < layer; ++leftOut) {
+        if (readIn[leftOut] != layer) continue;
+        for (std::size_t at = 0; at < layers[leftOut]->size(); ++at) ++copies[first + at];
+      }
+    }
+    return copies;
+  };
+  return dictionaryOf(project, read, {}, copiesOf);
 }
 
 bool holdsProperties(const Project::Entry& entry) {
   if (entry.second->hasProperties()) return true;
-  const std::optional<Configuration> configuration = entry.first.asConfiguration();
-  return configuration && containsDollar(configuration->value());
+  const Configuration* configuration = entry.first.configuration();
+  return configuration != nullptr && containsDollar(configuration->value());
 }
 
-DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictionary& properties) {
+VersionConstraint ExpandedVersions::of(const std::string& text) {
+  for (const auto& [known, constraint] : known_) {
+    if (known == text) return constraint;
+  }
+  return known_.emplace_back(text, VersionConstraint::apply(substituteProps(text, properties_, true))).second;
+}
+
+DraftEntry withPropertiesDraft(const Project::Entry& entry, ExpandedVersions& versions) {
+  const PropertyDictionary& properties = versions.properties();
   const auto& [variant, dependency] = entry;
   if (!holdsProperties(entry)) return {variant, Dependency::Draft(dependency)};
-  const std::optional<Configuration> variantConfiguration = variant.asConfiguration();
 
   const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
   const std::string& versionText = dependency->versionConstraint().asString();
   Dependency::Draft draft(dependency);
   Dependency::Fields& fields = draft.edit();
   if (containsDollar(versionText)) {
-    fields.versionConstraint = VersionConstraint::apply(substituteProps(versionText, properties, true));
+    fields.versionConstraint = versions.of(versionText);
   }
   // What holds no reference is rebuilt only where rebuilding changes it.
   if (dependency->module()->hasProperties()) {
@@ -244,14 +262,16 @@ DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictio
     draft = Dependency::Draft(std::move(draft).build());
   }
 
-  if (variantConfiguration) {
-    return {Variant::Configuration{Configuration(sub(variantConfiguration->value()))}, std::move(draft)};
+  if (const Configuration* configuration = variant.configuration();
+      configuration != nullptr && containsDollar(configuration->value())) {
+    return {Variant::Configuration{Configuration(sub(configuration->value()))}, std::move(draft)};
   }
   return {variant, std::move(draft)};
 }
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {
-  auto [variant, draft] = withPropertiesDraft(entry, properties);
+  ExpandedVersions versions(properties);
+  auto [variant, draft] = withPropertiesDraft(entry, versions);
   return {std::move(variant), std::move(draft).build()};
 }
 

@@ -19,6 +19,7 @@
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
 #include "dirizada/core/property_dictionary.h"
+#include "dirizada/version/version_constraint.h"
 
 namespace dirizada::core {
 
@@ -69,11 +70,26 @@ Project::Entry withProperties(const Project::Entry& entry, const PropertyDiction
 /// Whether the entry's variant or dependency holds a "$": `withProperties`
 /// gives any other entry back as it is, without reading the dictionary.
 bool holdsProperties(const Project::Entry& entry);
+/// Version texts expanded and trimmed against one dictionary, each distinct
+/// text once: the dependencies of a project mostly share a few version
+/// references, and parsing a constraint costs more than finding it again.
+class ExpandedVersions {
+ public:
+  explicit ExpandedVersions(const PropertyDictionary& properties) : properties_(properties) {}
+  const PropertyDictionary& properties() const { return properties_; }
+  /// The constraint of the text with its references expanded, trimmed.
+  version::VersionConstraint of(const std::string& text);
+
+ private:
+  const PropertyDictionary& properties_;
+  std::vector<std::pair<std::string, version::VersionConstraint>> known_;
+};
+
 /// `withProperties` of the entry with the dependency left as a draft, so that
 /// it is built once after the steps that follow substitution. The draft
 /// starts from a dependency of its module and publication, whose management
 /// key is the entry's.
-DraftEntry withPropertiesDraft(const Project::Entry& entry, const PropertyDictionary& properties);
+DraftEntry withPropertiesDraft(const Project::Entry& entry, ExpandedVersions& versions);
 /// Whether `withProperties` of the entry raises: the validating factories
 /// refuse what its version or module texts expand to.
 bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties);

@@ -44,6 +44,11 @@ class Variant {
 
   /// The configuration of a configuration case, none for a named variant.
   std::optional<core::Configuration> asConfiguration() const;
+  /// The configuration case's, in place; null for a named variant.
+  const core::Configuration* configuration() const {
+    const auto* value = std::get_if<Configuration>(&value_);
+    return value != nullptr ? &value->configuration : nullptr;
+  }
   /// Whether the configuration text or the variant name is empty.
   bool isEmpty() const;
   /// The named-variant case, null for a configuration.

@@ -145,13 +145,23 @@ TEST(FinalDependencies, EveryStepChangesTheOneDependencyFollowed) {
   EXPECT_TRUE(expected.overrides.contains(managedKey));
 }
 
+// Unrelated pairs enough to make a project's lists long: the dictionaries of
+// long lists are kept, those of short ones made again.
+constexpr std::size_t kLongListPadding = 9;
+PropertyList padding(std::size_t pairs) {
+  PropertyList padded;
+  for (std::size_t at = 0; at < pairs; ++at) padded.emplace_back("pad." + std::to_string(at), "x");
+  return padded;
+}
+
 // A parent setting "lib.version", and a child whose first dependency, "lib",
-// takes its version from it.
+// takes its version from it; the child's own properties are `paddingPairs`
+// unrelated ones.
 struct ParentAndChild {
   std::shared_ptr<const Project> parent;
   std::shared_ptr<const Project> child;
 };
-ParentAndChild parentAndChild(std::vector<Project::Entry> more = {}) {
+ParentAndChild parentAndChild(std::vector<Project::Entry> more = {}, std::size_t paddingPairs = 0) {
   Project::Fields parentFields = pom({}).fields();
   parentFields.module = Module::apply(Organization("org"), ModuleName("parent"));
   parentFields.properties = {{"lib.version", "7"}};
@@ -161,6 +171,7 @@ ParentAndChild parentAndChild(std::vector<Project::Entry> more = {}) {
   declarations.insert(declarations.end(), more.begin(), more.end());
   Project::Fields childFields = pom(std::move(declarations)).fields();
   childFields.parent0 = Project::Parent{parent->module(), version::Version("1")};
+  childFields.properties = padding(paddingPairs);
   return {std::move(parent), std::make_shared<const Project>(std::move(childFields))};
 }
 
@@ -181,7 +192,8 @@ TEST(FinalDependencies, ExclusionsOfFromAndPropertiesOfParentsApply) {
 
 // The properties are kept per project and the parents found: each state
 // sharing them sees the parents its own lookup finds, whether a parent or a
-// grandparent shows up later or another instance stands under a parent's key.
+// grandparent shows up later or another instance stands under a parent's key,
+// and whether the lists are long enough to be kept or not.
 TEST(FinalDependencies, KeptPropertiesFollowTheParentsFound) {
   const auto named = [](std::string name, Project::Fields fields) {
     fields.module = Module::apply(Organization("org"), ModuleName(std::move(name)));
@@ -196,7 +208,6 @@ TEST(FinalDependencies, KeptPropertiesFollowTheParentsFound) {
   const auto parent = std::make_shared<const Project>(parentFields);
   parentFields.properties = {{"lib.version", "8"}};
   const auto otherParent = std::make_shared<const Project>(parentFields);
-  const auto child = parentAndChild().child;
 
   struct Step {
     std::vector<std::shared_ptr<const Project>> cached;
@@ -206,19 +217,23 @@ TEST(FinalDependencies, KeptPropertiesFollowTheParentsFound) {
       {{}, "${lib.version}"}, {{parent}, "${grand.version}"}, {{parent, grand}, "9"},      {{}, "${lib.version}"},
       {{otherParent}, "8"},   {{parent}, "${grand.version}"}, {{otherParent, grand}, "8"},
   };
-  const auto shared = std::make_shared<InheritedProperties>();
   const auto from = dependency("project", configuration("compile"));
-  for (std::size_t at = 0; at < std::size(steps); ++at) {
-    FinalDependenciesContext options = context();
-    options.inheritedProperties = shared;
-    options.lookup = [&cached = steps[at].cached](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
-      for (const auto& project : cached) {
-        if (project->module() == m) return project;
-      }
-      return std::shared_ptr<const Project>();
-    };
-    EXPECT_EQ(finalDependencies(from, child, options).right().at(0)->versionConstraint().asString(), steps[at].version)
-        << "step " << at;
+  for (const std::size_t paddingPairs : {std::size_t{0}, kLongListPadding}) {
+    const auto child = parentAndChild({}, paddingPairs).child;
+    const auto shared = std::make_shared<InheritedProperties>();
+    for (std::size_t at = 0; at < std::size(steps); ++at) {
+      FinalDependenciesContext options = context();
+      options.inheritedProperties = shared;
+      options.lookup = [&cached = steps[at].cached](const std::shared_ptr<const Module>& m, const VersionConstraint&) {
+        for (const auto& project : cached) {
+          if (project->module() == m) return project;
+        }
+        return std::shared_ptr<const Project>();
+      };
+      EXPECT_EQ(finalDependencies(from, child, options).right().at(0)->versionConstraint().asString(),
+                steps[at].version)
+          << "step " << at << " with " << paddingPairs << " more pairs";
+    }
   }
 }
 
@@ -230,7 +245,7 @@ TEST(InheritedProperties, KeepsNoProjectOnceNoOneHoldsIt) {
   std::weak_ptr<const Project> child;
   std::weak_ptr<const Project> parent;
   {
-    const ParentAndChild made = parentAndChild();
+    const ParentAndChild made = parentAndChild({}, kLongListPadding);
     const auto lookup = [parent = made.parent](const std::shared_ptr<const Module>&, const VersionConstraint&) {
       return parent;
     };
@@ -245,8 +260,10 @@ TEST(InheritedProperties, KeepsNoProjectOnceNoOneHoldsIt) {
   const ProjectLookup none = [](const std::shared_ptr<const Module>&, const VersionConstraint&) {
     return std::shared_ptr<const Project>();
   };
+  Project::Fields kept = pom({}).fields();
+  kept.properties = padding(kLongListPadding);
   for (int made = 0; made < 1000 && !parent.expired(); ++made) {
-    inherited.of(std::make_shared<const Project>(pom({})), none);
+    inherited.of(std::make_shared<const Project>(kept), none);
   }
   EXPECT_TRUE(parent.expired());
 }

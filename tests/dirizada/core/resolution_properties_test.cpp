@@ -344,6 +344,20 @@ TEST(WithPropertiesEntry, AnExpandedSlashIsRefusedByTheModuleFactory) {
   EXPECT_THROW(withProperties(entry, {{"bad", "a/b"}}), platform::Failure);
 }
 
+// Each text is expanded once, and each keeps its own constraint.
+TEST(ExpandedVersions, EachTextGivesItsOwnTrimmedConstraint) {
+  const PropertyDictionary properties = {{"a", " 1.2 "}, {"b", "[2,3)"}};
+  ExpandedVersions versions(properties);
+  const struct {
+    std::string text;
+    std::string expanded;
+  } cases[] = {{"${a}", "1.2"}, {"${b}", "[2,3)"}, {"${a}", "1.2"}, {"${a}.1", "1.2.1"}, {"${b}", "[2,3)"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(versions.of(c.text), VersionConstraint::apply(c.expanded)) << c.text;
+    EXPECT_EQ(versions.of(c.text).asString(), c.expanded) << c.text;
+  }
+}
+
 TEST(WithProperties0, KeepsTheOrder) {
   const std::vector<Project::Entry> entries = {
       {Variant::Configuration{Configuration("")}, dependency("${g}", "1")},
