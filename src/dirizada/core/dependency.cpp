@@ -215,9 +215,10 @@ const DependencyManagement::Key& Dependency::depManagementKey() const {
     const Publication& publication = *fields_.publication;
     const Type& type = publication.type().isEmpty() ? Type::jar : publication.type();
     if (type == Type::jar && publication.classifier().isEmpty()) {
-      depManagementKey_.emplace(fields_.module->jarManagementKey());
+      depManagementKey_ = &fields_.module->jarManagementKey();
     } else {
-      depManagementKey_.emplace(fields_.module->organization(), fields_.module->name(), type, publication.classifier());
+      depManagementKey_ = &otherManagementKey_.emplace(fields_.module->organization(), fields_.module->name(), type,
+                                                       publication.classifier());
     }
   });
   return *depManagementKey_;

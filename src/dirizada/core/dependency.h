@@ -196,7 +196,10 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   mutable platform::OnceFlag clearOverridesOnce_;
   mutable std::shared_ptr<const Dependency> clearOverrides_;
   mutable platform::OnceFlag depManagementKeyOnce_;
-  mutable std::optional<DependencyManagement::Key> depManagementKey_;
+  // The module's own key for a plain jar (the module outlives the fields
+  // holding it), else `otherManagementKey_`.
+  mutable const DependencyManagement::Key* depManagementKey_ = nullptr;
+  mutable std::optional<DependencyManagement::Key> otherManagementKey_;
 };
 
 }  // namespace dirizada::core

@@ -260,13 +260,12 @@ Overrides Overrides::add(const Overrides& first, const Overrides& second) {
 }
 
 // A merge completes each entry of the earlier value by the later one's.
-std::optional<Overrides::Values> Overrides::getAdded(const Overrides& first, const Overrides& second, const Key& key) {
+const Overrides::Values* Overrides::getAdded(const Overrides& first, const Overrides& second, const Key& key,
+                                             std::optional<Values>& completed) {
   const Values* earlier = first.get(key);
   const Values* later = second.get(key);
-  if (earlier != nullptr && later != nullptr) return earlier->orElse(*later);
-  if (earlier != nullptr) return *earlier;
-  if (later != nullptr) return *later;
-  return std::nullopt;
+  if (earlier != nullptr && later != nullptr) return &completed.emplace(earlier->orElse(*later));
+  return earlier != nullptr ? earlier : later;
 }
 
 Overrides Overrides::mergedWith(const Overrides& right) const {

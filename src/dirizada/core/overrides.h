@@ -35,8 +35,10 @@ class Overrides {
   /// `add` of the two, without gathering them first.
   static Overrides add(const Overrides& first, const Overrides& second);
   /// The values `add(first, second)` holds for the key, found without
-  /// merging the two.
-  static std::optional<Values> getAdded(const Overrides& first, const Overrides& second, const Key& key);
+  /// merging the two: null when neither has the key, in place when one alone
+  /// has it, else completed into `completed`.
+  static const Values* getAdded(const Overrides& first, const Overrides& second, const Key& key,
+                                std::optional<Values>& completed);
 
   /// The entry's values, or null; valid as long as this value.
   const Values* get(const Key& key) const;

@@ -42,15 +42,16 @@ Overrides passedDown(const Overrides& ownManagement, bool force,
                      const std::function<bool(const Variant&)>& configurationUsed,
                      const std::vector<DraftEntry>& entries, const Overrides& settled) {
   // A management names a few scopes over many entries: each is asked about
-  // once, and where all are used, as mostly, every entry is kept.
+  // once, and where all are used, as mostly, every entry is kept; the answers
+  // are listed only from the first scope not used.
   const std::vector<Configuration>& configurations = ownManagement.configurations();
   std::vector<bool> usedConfigurations;
-  usedConfigurations.reserve(configurations.size());
-  for (const Configuration& config : configurations) {
-    usedConfigurations.push_back(configurationUsed(Variant::Configuration{config}));
+  for (std::size_t at = 0; at < configurations.size(); ++at) {
+    const bool used = configurationUsed(Variant::Configuration{configurations[at]});
+    if (!used && usedConfigurations.empty()) usedConfigurations.assign(at, true);
+    if (!used || !usedConfigurations.empty()) usedConfigurations.push_back(used);
   }
-  const bool allUsed =
-      std::find(usedConfigurations.begin(), usedConfigurations.end(), false) == usedConfigurations.end();
+  const bool allUsed = usedConfigurations.empty();
   const Overrides used = allUsed ? ownManagement : ownManagement.filter([&](const Key&, const Values& values) {
     const Configuration& config = values.config();
     if (config.isEmpty()) return true;
@@ -107,7 +108,8 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
   // read the fields as substitution left them.
   for (auto& [variant, draft] : result) {
     const Key& key = draft.from().depManagementKey();
-    if (const std::optional<Values> managed = Overrides::getAdded(inheritedOrNone, own, key)) {
+    std::optional<Values> completed;
+    if (const Values* managed = Overrides::getAdded(inheritedOrNone, own, key, completed)) {
       const version::VersionConstraint& stated = draft.fields().versionConstraint;
       const bool takeVersion =
           forceDepMgmtVersions || !inherited || stated.asString().empty() || inherited->contains(key);
@@ -136,6 +138,8 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
 
 std::vector<DraftEntry> withExclusions0(std::vector<DraftEntry> entries,
                                         const std::set<MinimizedExclusions::Pair>& exclusions) {
+  // Excluding nothing keeps every entry and joins nothing to its exclusions.
+  if (exclusions.empty()) return entries;
   const MinimizedExclusions excluded = MinimizedExclusions::apply(exclusions);
   // The kept entries move up in place.
   std::size_t kept = 0;

@@ -58,7 +58,9 @@ TEST(Overrides, AddMergesEarlierFirstAndKeepsASingleArgument) {
                                                    {other, Overrides::empty()}};
   for (const auto& [first, second] : pairs) {
     for (const Key& each : {key("k"), key("o"), key("absent")}) {
-      EXPECT_EQ(Overrides::getAdded(first, second, each), found(Overrides::add(first, second), each))
+      std::optional<Overrides::Values> completed;
+      const Overrides::Values* added = Overrides::getAdded(first, second, each, completed);
+      EXPECT_EQ(added != nullptr ? std::optional(*added) : std::nullopt, found(Overrides::add(first, second), each))
           << each.toString();
     }
   }
