@@ -296,8 +296,10 @@ class Resolution {
   // remembers of its merges stays valid there; `cachesKept` when its
   // caches hold this state's.
   Resolution successor(Fields fields, bool cachesKept) const;
-  Resolution copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
-                           ErrorCache errorCache, bool cachesKept) const;
+  // `fields` with the other three replaced and the memo table moved into
+  // the final-dependencies cache.
+  Resolution copyWithCache(Fields fields, DependencySet dependencySet, Conflicts conflicts, ErrorCache errorCache,
+                           bool cachesKept) const;
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
   struct Gathered;
@@ -311,7 +313,9 @@ class Resolution {
   // `finalDependencies0` without copying the list: this state's cache or
   // memo holds it, so it lives as long as the state, and the views that
   // read the lists of every dependency at every step take no reference.
-  using SharedFinalDependencies = util::Either<VariantError, const DependencyList*>;
+  // The error is held apart: lists of these run as long as the merge, and
+  // errors are rare.
+  using SharedFinalDependencies = util::Either<std::shared_ptr<const VariantError>, const DependencyList*>;
   SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
   // The list when it needs no computing (not followed, computed before, or
   // no project fetched yet), else null. The caller holds the memo's lock.

@@ -58,7 +58,7 @@ Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const De
 Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const DependencyPtr& dependency) const {
   const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
   FinalDependencies computed = finalDependencies(dependency, cached->project, finalDependenciesContext());
-  if (computed.isLeft()) return Left(computed.left());
+  if (computed.isLeft()) return Left(std::make_shared<const VariantError>(computed.left()));
   DependencyList followed;
   followed.reserve(computed.right().size());
   for (const DependencyPtr& next : computed.right()) {
@@ -103,7 +103,7 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
 
 FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {
   const SharedFinalDependencies followed = sharedFinalDependencies(dependency);
-  if (followed.isLeft()) return Left(followed.left());
+  if (followed.isLeft()) return Left(*followed.left());
   return Right(*followed.right());
 }
 

@@ -128,7 +128,7 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
               break;
             }
             gathered->unsettled.push_back(index);
-            if (followed.isLeft()) gathered->result.errors.emplace_back(members[index], followed.left());
+            if (followed.isLeft()) gathered->result.errors.emplace_back(members[index], *followed.left());
           }
           end = reused == 0 ? 0 : before->ends[reused - 1];
         }
@@ -146,7 +146,7 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         for (std::size_t index = reused; index < members.size(); ++index) {
           const SharedFinalDependencies& followed = found[index - reused];
           if (followed.isLeft()) {
-            gathered->result.errors.emplace_back(members[index], followed.left());
+            gathered->result.errors.emplace_back(members[index], *followed.left());
           } else {
             dependencies.insert(dependencies.end(), followed.right()->begin(), followed.right()->end());
           }
@@ -264,7 +264,7 @@ bool Resolution::isDone() const {
     // The next dependencies and conflicts, each once, must be exactly the
     // members and the conflicts held.
     const auto holdsExactly = [](const auto& held, std::initializer_list<const DependencyList*> lists) {
-      util::PointerIndex distinct;
+      util::PointerIndex distinct(held.size());
       for (const DependencyList* list : lists) {
         for (const DependencyPtr& dependency : *list) {
           if (distinct.add(dependency.get()).second && !held.contains(dependency)) return false;
@@ -281,11 +281,16 @@ bool Resolution::isDone() const {
 const Resolution& Resolution::nextNoMissingUnsafe() const {
   return views().nextNoMissingUnsafe.get([this] {
     const DependencyList& conflicting = nextDependenciesAndConflicts().conflicts;
-    DependencyList next = newDependencies();
-    next.insert(next.end(), conflicting.begin(), conflicting.end());
+    DependencyList withConflicts;
+    if (!conflicting.empty()) {
+      withConflicts.reserve(newDependencies().size() + conflicting.size());
+      withConflicts = newDependencies();
+      withConflicts.insert(withConflicts.end(), conflicting.begin(), conflicting.end());
+    }
     Conflicts conflictSet;
     for (const DependencyPtr& dependency : conflicting) conflictSet = conflictSet.insert(dependency);
-    return copyWithCache(rootDependencies(), dependencySet().setValues(next), std::move(conflictSet), errorCache());
+    DependencySet next = dependencySet().setValues(conflicting.empty() ? newDependencies() : withConflicts);
+    return copyWithCache(impl_->fields, std::move(next), std::move(conflictSet), errorCache(), true);
   });
 }
 
@@ -308,14 +313,14 @@ Resolution::FinalDependenciesCache Resolution::cacheWithMemo() const {
 Resolution Resolution::copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
                                      ErrorCache errorCache) const {
   const bool cachesKept = errorCache.sameInstance(this->errorCache());
-  return copyWithCache(std::move(rootDependencies), std::move(dependencySet), std::move(conflicts),
-                       std::move(errorCache), cachesKept);
-}
-
-Resolution Resolution::copyWithCache(DependencyList rootDependencies, DependencySet dependencySet, Conflicts conflicts,
-                                     ErrorCache errorCache, bool cachesKept) const {
   Fields fields = impl_->fields;
   fields.rootDependencies = std::move(rootDependencies);
+  return copyWithCache(std::move(fields), std::move(dependencySet), std::move(conflicts), std::move(errorCache),
+                       cachesKept);
+}
+
+Resolution Resolution::copyWithCache(Fields fields, DependencySet dependencySet, Conflicts conflicts,
+                                     ErrorCache errorCache, bool cachesKept) const {
   fields.dependencySet = std::move(dependencySet);
   fields.conflicts = std::move(conflicts);
   fields.errorCache = std::move(errorCache);
@@ -327,7 +332,7 @@ Resolution Resolution::addToErrorCache0(const std::vector<ErrorEntry>& entries) 
   std::vector<std::pair<ModuleVersion, CachedErrors>> recorded;
   recorded.reserve(entries.size());
   for (const auto& [key, messages] : entries) recorded.emplace_back(key, CachedErrors{messages, nextErrorOrder()});
-  return copyWithCache(rootDependencies(), dependencySet(), conflicts(), errorCache().setAll(recorded), true);
+  return copyWithCache(impl_->fields, dependencySet(), conflicts(), errorCache().setAll(recorded), true);
 }
 
 Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entries) const {

@@ -163,9 +163,19 @@ class PersistentMap {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
   }
 
-  static std::shared_ptr<Node> copyOf(const Node& node, std::uint64_t batch) {
-    auto copy = std::make_shared<Node>(node);
+  // A copy with room for the entries and children about to be added, so
+  // that the change that needs it does not grow the copy again at once.
+  static std::shared_ptr<Node> copyOf(const Node& node, std::uint64_t batch, std::size_t moreEntries = 0,
+                                      std::size_t moreChildren = 0) {
+    auto copy = std::make_shared<Node>();
+    copy->dataMap = node.dataMap;
+    copy->nodeMap = node.nodeMap;
     copy->batch = batch;
+    copy->collision = node.collision;
+    copy->entries.reserve(node.entries.size() + moreEntries);
+    copy->entries.insert(copy->entries.end(), node.entries.begin(), node.entries.end());
+    copy->children.reserve(node.children.size() + moreChildren);
+    copy->children.insert(copy->children.end(), node.children.begin(), node.children.end());
     return copy;
   }
 
@@ -221,8 +231,8 @@ class PersistentMap {
   // Sets the entry in the sub-tree `node` points to. A node is copied
   // before it changes, unless the running batch made it.
   static void insert(NodePtr& node, Entry entry, unsigned shift, bool& added, std::uint64_t batch) {
-    const auto writable = [&]() -> Node& {
-      if (batch == 0 || node->batch != batch) node = copyOf(*node, batch);
+    const auto writable = [&](std::size_t moreEntries = 0, std::size_t moreChildren = 0) -> Node& {
+      if (batch == 0 || node->batch != batch) node = copyOf(*node, batch, moreEntries, moreChildren);
       // Every node is made non-const by make_shared and only shared as const.
       return const_cast<Node&>(*node);
     };
@@ -233,7 +243,7 @@ class PersistentMap {
         writable().entries[index].value = std::move(entry.value);
         return;
       }
-      writable().entries.push_back(std::move(entry));
+      writable(1).entries.push_back(std::move(entry));
       added = true;
       return;
     }
@@ -247,7 +257,7 @@ class PersistentMap {
       }
       added = true;
       NodePtr below = pair(node->entries[index], std::move(entry), shift + kBits, batch);
-      Node& changed = writable();
+      Node& changed = writable(0, 1);
       changed.entries.erase(changed.entries.begin() + static_cast<std::ptrdiff_t>(index));
       changed.dataMap &= ~bit;
       changed.nodeMap |= bit;
@@ -263,7 +273,7 @@ class PersistentMap {
       return;
     }
     added = true;
-    Node& changed = writable();
+    Node& changed = writable(1);
     changed.dataMap |= bit;
     changed.entries.insert(changed.entries.begin() + static_cast<std::ptrdiff_t>(indexOf(changed.dataMap, bit)),
                            std::move(entry));
