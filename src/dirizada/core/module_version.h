@@ -3,10 +3,10 @@
 // fetch: a module and the version constraint it was asked for under.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,18 +45,45 @@ inline std::string moduleVersionText(const ModuleVersion& key) {
   return std::string("(").append(key.first->toString()).append(",").append(key.second.toString()).append(")");
 }
 
-/// Keys in the order they were first added, each once.
+/// Keys in the order they were first added, each once. The fix point
+/// collects the keys a state misses at every step, most of them new: an
+/// open-addressing table of their numbers spares an allocation per key.
 class OrderedKeys {
  public:
-  bool contains(const ModuleVersion& key) const { return index_.contains(key); }
+  bool contains(const ModuleVersion& key) const { return slots_[slotOf(key, ModuleVersionHash{}(key))] != kNone; }
   void add(const ModuleVersion& key) {
-    if (index_.insert(key).second) keys_.push_back(key);
+    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t hash = ModuleVersionHash{}(key);
+    std::uint32_t& slot = slots_[slotOf(key, hash)];
+    if (slot != kNone) return;
+    keys_.push_back(key);
+    hashes_.push_back(hash);
+    slot = static_cast<std::uint32_t>(keys_.size());
   }
   std::vector<ModuleVersion> take() && { return std::move(keys_); }
 
  private:
+  // A slot holds the number of its key plus one.
+  static constexpr std::uint32_t kNone = 0;
+
+  // The slot holding `key`, or the empty one where it would go.
+  std::size_t slotOf(const ModuleVersion& key, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == kNone || (hashes_[slot - 1] == hash && keys_[slot - 1] == key)) return at;
+    }
+  }
+  void grow() {
+    slots_.assign(slots_.size() * 2, kNone);
+    for (std::size_t index = 0; index < keys_.size(); ++index) {
+      slots_[slotOf(keys_[index], hashes_[index])] = static_cast<std::uint32_t>(index + 1);
+    }
+  }
+
   std::vector<ModuleVersion> keys_;
-  std::unordered_set<ModuleVersion, ModuleVersionHash> index_;
+  std::vector<std::size_t> hashes_;
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(16, kNone);
 };
 
 }  // namespace dirizada::core
