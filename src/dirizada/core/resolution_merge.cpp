@@ -244,7 +244,12 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides_.end() ? moduleOverrides->second : none;
     group.version = outcomeOf(group.module, group.members, extra, forceVersions_, reconciliation_, &remembered_);
     group.kept.clear();
-    if (group.version) keepWithVersion(group.members, *group.version, group.kept);
+    // Mostly every member carries the version already, and the members
+    // themselves are kept.
+    group.keptAsIs = group.version && std::all_of(group.members.begin(), group.members.end(), [&](const auto& member) {
+                       return member->versionConstraint() == *group.version;
+                     });
+    if (group.version && !group.keptAsIs) keepWithVersion(group.members, *group.version, group.kept);
     choose(index, {group.module, group.version ? std::optional(ChosenVersion{*group.version}) : std::nullopt});
   }
   auto result = std::make_shared<MergeResult>();
@@ -255,12 +260,13 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     result->extends = extended;
     std::sort(touched.begin(), touched.end());
     for (const std::size_t index : touched) {
-      for (const auto& dependency : groups_[index].kept) result->fresh.push_back(dependency.get());
+      for (const auto& dependency : groups_[index].keptMembers()) result->fresh.push_back(dependency.get());
     }
   }
   for (const Group& group : groups_) {
     if (group.version) {
-      result->merged.insert(result->merged.end(), group.kept.begin(), group.kept.end());
+      const Dependencies& kept = group.keptMembers();
+      result->merged.insert(result->merged.end(), kept.begin(), kept.end());
     } else {
       result->conflicts.insert(result->conflicts.end(), group.members.begin(), group.members.end());
     }

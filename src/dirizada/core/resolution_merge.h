@@ -156,7 +156,11 @@ class IncrementalMerge {
     bool touched = false;
     /// None for a conflict.
     std::optional<version::VersionConstraint> version;
+    /// The members carrying the version, when some did not; else empty,
+    /// and the members are kept as they are.
     std::vector<std::shared_ptr<const Dependency>> kept;
+    bool keptAsIs = false;
+    const std::vector<std::shared_ptr<const Dependency>>& keptMembers() const { return keptAsIs ? members : kept; }
   };
   // Merges the dependencies from `from` on into the groups, whose last
   // result, unless null, was `extended`.
