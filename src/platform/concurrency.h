@@ -196,10 +196,7 @@ class Future {
   static Future successful(T value) { return completed(Outcome<T>::success(std::move(value))); }
   static Future failed(std::exception_ptr error) { return completed(Outcome<T>::failure(error)); }
 
-  bool isCompleted() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->outcome.has_value();
-  }
+  bool isCompleted() const { return ifCompleted() != nullptr; }
   /// Runs `callback` on `context` once the cell is complete.
   void onComplete(const ExecutionContext& context, typename detail::FutureState<T>::Callback callback) const {
     {

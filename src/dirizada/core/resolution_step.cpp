@@ -284,7 +284,7 @@ const Resolution& Resolution::nextNoMissingUnsafe() const {
     DependencyList withConflicts;
     if (!conflicting.empty()) {
       withConflicts.reserve(newDependencies().size() + conflicting.size());
-      withConflicts = newDependencies();
+      withConflicts.insert(withConflicts.end(), newDependencies().begin(), newDependencies().end());
       withConflicts.insert(withConflicts.end(), conflicting.begin(), conflicting.end());
     }
     Conflicts conflictSet;

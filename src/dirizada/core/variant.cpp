@@ -25,7 +25,7 @@ const Variant& Variant::emptyConfiguration() {
 }
 
 std::optional<core::Configuration> Variant::asConfiguration() const {
-  if (const auto* configuration = std::get_if<Configuration>(&value_)) return configuration->configuration;
+  if (const core::Configuration* value = configuration()) return *value;
   return std::nullopt;
 }
 
