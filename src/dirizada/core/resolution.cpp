@@ -70,7 +70,7 @@ Resolution Resolution::successor(Fields fields, bool cachesKept) const {
   // Without BOMs the processed roots depend on the roots and the default
   // configuration alone, which a next state mostly keeps.
   const Fields& kept = next->fields;
-  if (allBomModuleVersions().empty() && kept.rootDependencies == rootDependencies() &&
+  if (allBomModuleVersions().empty() && kept.rootDependencies == impl_->fields.rootDependencies &&
       kept.defaultConfiguration == defaultConfiguration() && kept.boms.empty() && kept.bomDependencies.empty() &&
       kept.bomModuleVersions.empty()) {
     processedRootDependencies();
@@ -100,7 +100,8 @@ Resolution Resolution::withField(T Fields::*field, T value) const {
 }
 
 Resolution Resolution::withRootDependencies(DependencyList value) const {
-  return withField(&Fields::rootDependencies, std::move(value));
+  return withField(&Fields::rootDependencies,
+                   SharedDependencies{std::make_shared<const DependencyList>(std::move(value))});
 }
 Resolution Resolution::withDependencySet(DependencySet value) const {
   return withField(&Fields::dependencySet, std::move(value));
@@ -161,7 +162,7 @@ std::any Resolution::productElement(std::size_t index) const {
   const Fields& f = fields();
   switch (index) {
     case 0:
-      return f.rootDependencies;
+      return *f.rootDependencies.list;
     case 1:
       return f.dependencySet;
     case 2:
@@ -218,7 +219,7 @@ std::string Resolution::toString() const {
     bomModuleVersions.push_back(std::string("(").append(module->toString()).append(",").append(version).append(")"));
   }
   const std::vector<std::string> parts{
-      platform::textOf(f.rootDependencies),
+      f.rootDependencies.toString(),
       f.dependencySet.toString(),
       moduleVersionsText(f.forceVersions0),
       conflictsText(f.conflicts),

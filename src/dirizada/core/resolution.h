@@ -92,7 +92,8 @@ class Resolution {
 
   /// The 23 fields in record order.
   struct Fields {
-    DependencyList rootDependencies;
+    /// Held once for all the states of a resolution, which pass it on.
+    SharedDependencies rootDependencies{std::make_shared<const DependencyList>()};
     DependencySet dependencySet = DependencySet::empty();
     ModuleVersions forceVersions0;
     Conflicts conflicts;
@@ -128,7 +129,7 @@ class Resolution {
   explicit Resolution(Fields fields);
 
   const Fields& fields() const;
-  const DependencyList& rootDependencies() const { return fields().rootDependencies; }
+  const DependencyList& rootDependencies() const { return *fields().rootDependencies.list; }
   const DependencySet& dependencySet() const { return fields().dependencySet; }
   const ModuleVersions& forceVersions0() const { return fields().forceVersions0; }
   const Conflicts& conflicts() const { return fields().conflicts; }

@@ -32,13 +32,13 @@ const Resolution::Reachability& Resolution::reachability() const {
     graph->merge = next;
     // Whether a node's merged dependency is not the one it had in the graph
     // taken over.
-    std::vector<bool> changed;
+    std::vector<std::uint8_t> changed;
     if (extending) {
       graph->nodes = before->nodes;
       graph->source = before->source;
       graph->bringer = before->bringer;
       graph->settled = before->settled;
-      changed.assign(graph->source.size(), false);
+      changed.assign(graph->source.size(), 0);
     }
     // The node of a dependency, numbered as met, now brought in by `merged`.
     const auto bringsIn = [&](const Dependency& dependency, const Dependency* merged) {
@@ -47,12 +47,12 @@ const Resolution::Reachability& Resolution::reachability() const {
       if (isNew) {
         graph->source.push_back(cleared);
         graph->bringer.push_back(nullptr);
-        graph->settled.push_back(false);
-        changed.push_back(true);
+        graph->settled.push_back(0);
+        changed.push_back(1);
       }
       if (graph->bringer[node] != merged) {
         graph->bringer[node] = merged;
-        changed[node] = true;
+        changed[node] = 1;
       }
     };
     if (!extending) {
@@ -70,7 +70,7 @@ const Resolution::Reachability& Resolution::reachability() const {
     for (std::uint32_t node = 0; node < count; ++node) {
       const Dependency* bringer = graph->bringer[node];
       if (bringer == nullptr) {
-        graph->settled[node] = true;
+        graph->settled[node] = 1;
       } else if (!extending || changed[node] || !graph->settled[node]) {
         followed.push_back(bringer->shared_from_this());
         followedNodes.push_back(node);
@@ -107,9 +107,8 @@ const Resolution::Reachability& Resolution::reachability() const {
           for (const DependencyPtr& child : *children.right()) place(child->clearVersionInstance());
         }
       } else if (node < carried && graph->bringer[node] != nullptr) {
-        for (std::uint32_t at = before->childStarts[node]; at < before->childStarts[node + 1]; ++at) {
-          graph->children.push_back(before->children[at]);
-        }
+        graph->children.insert(graph->children.end(), before->children.begin() + before->childStarts[node],
+                               before->children.begin() + before->childStarts[node + 1]);
         for (std::uint32_t at = before->looseStarts[node]; at < before->looseStarts[node + 1]; ++at) {
           place(before->loose[at]);
         }
@@ -118,13 +117,13 @@ const Resolution::Reachability& Resolution::reachability() const {
       graph->looseStarts.push_back(static_cast<std::uint32_t>(graph->loose.size()));
     }
 
-    graph->isRoot.assign(count, false);
+    graph->isRoot.assign(count, 0);
     for (const DependencyPtr& root : processedRootDependencies()) {
       const std::size_t number = graph->nodes.find(root->clearVersionInstance());
-      if (number != util::PointerIndex::npos) graph->isRoot[number] = true;
+      if (number != util::PointerIndex::npos) graph->isRoot[number] = 1;
     }
-    std::vector<bool> isChild(count, false);
-    for (const std::uint32_t child : graph->children) isChild[child] = true;
+    std::vector<std::uint8_t> isChild(count, 0);
+    for (const std::uint32_t child : graph->children) isChild[child] = 1;
     // Each dependency counts the bringers that may still keep it; dropping
     // one lowers its children's counts. Only children can be dropped, so
     // only their edges lower counts.
@@ -135,7 +134,7 @@ const Resolution::Reachability& Resolution::reachability() const {
         ++keepers[graph->children[at]];
       }
     }
-    std::vector<bool> dropped(count, false);
+    std::vector<std::uint8_t> dropped(count, 0);
     std::vector<std::uint32_t> toDrop;
     for (std::uint32_t node = 0; node < count; ++node) {
       if (isChild[node] && keepers[node] == 0 && !graph->isRoot[node]) toDrop.push_back(node);
@@ -143,13 +142,13 @@ const Resolution::Reachability& Resolution::reachability() const {
     while (!toDrop.empty()) {
       const std::uint32_t node = toDrop.back();
       toDrop.pop_back();
-      dropped[node] = true;
+      dropped[node] = 1;
       for (std::uint32_t at = graph->childStarts[node]; at < graph->childStarts[node + 1]; ++at) {
         const std::uint32_t child = graph->children[at];
         if (!dropped[child] && --keepers[child] == 0 && !graph->isRoot[child]) toDrop.push_back(child);
       }
     }
-    graph->keptChild.assign(count, false);
+    graph->keptChild.resize(count);
     for (std::size_t node = 0; node < count; ++node) graph->keptChild[node] = isChild[node] && !dropped[node];
     return std::shared_ptr<const Reachability>(std::move(graph));
   });

@@ -28,7 +28,9 @@ const Resolution::DependencyList kNotFetched;
 const Resolution::DependencyList* Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
   if (!dependency->transitive()) return &kNotFollowed;
   if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return known->list.get();
-  if (const auto memo = views().memo.find(dependency); memo != views().memo.end()) return memo->second.list.get();
+  if (const std::size_t at = views().memoAt.find(dependency.get()); at != util::PointerIndex::npos) {
+    return views().memo[at].second.list.get();
+  }
   if (!projectCache0().contains(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
     return &kNotFetched;
   }
@@ -69,7 +71,9 @@ Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const D
   SharedDependencies shared{std::make_shared<const DependencyList>(std::move(followed))};
   // Threads that computed the same list at once all answer the one kept.
   std::lock_guard lock(views().memoMutex);
-  return Right(views().memo.try_emplace(dependency, std::move(shared)).first->second.list.get());
+  const auto [at, isNew] = views().memoAt.add(dependency.get());
+  if (isNew) views().memo.emplace_back(dependency, std::move(shared));
+  return Right(views().memo[at].second.list.get());
 }
 
 std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependenciesOfEach(

@@ -84,16 +84,17 @@ Resolution::DependencyList Resolution::processRootDependencies() const {
 
 bool Resolution::gathersAsBefore(const Gathered& before) const {
   if (!before.result.errors.empty()) return false;
+  const DependencyList& members = before.members();
   std::size_t index = 0;
   for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
     if (conflicts().contains(dependency)) continue;
-    if (index == before.members.size() || before.members[index] != dependency) return false;
+    if (index == members.size() || members[index] != dependency) return false;
     ++index;
   }
-  if (index != before.members.size()) return false;
+  if (index != members.size()) return false;
   // Those that had no final dependencies must still have none.
   for (const std::size_t unsettled : before.unsettled) {
-    const SharedFinalDependencies followed = sharedFinalDependencies(before.members[unsettled]);
+    const SharedFinalDependencies followed = sharedFinalDependencies(members[unsettled]);
     if (followed.isLeft() || !followed.right()->empty()) return false;
   }
   return true;
@@ -106,11 +107,15 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         const Gathered* before = impl_->gatheredBefore.get();
         if (before != nullptr && gathersAsBefore(*before)) return impl_->gatheredBefore;
         auto gathered = std::make_shared<Gathered>();
-        gathered->members.reserve(dependencySet().minimizedSet().size());
-        for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
-          if (!conflicts().contains(dependency)) gathered->members.push_back(dependency);
+        gathered->set = dependencySet();
+        if (!conflicts().empty()) {
+          DependencyList& members = gathered->withoutConflicts.emplace();
+          members.reserve(dependencySet().minimizedSet().size());
+          for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+            if (!conflicts().contains(dependency)) members.push_back(dependency);
+          }
         }
-        const DependencyList& members = gathered->members;
+        const DependencyList& members = gathered->members();
         DependencyList& dependencies = gathered->result.dependencies;
         // Members held before keep their final dependencies unless they had
         // none or failed; from the first of those that now has some, and for
@@ -118,8 +123,9 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         std::size_t reused = 0;
         std::size_t end = 0;
         if (before != nullptr) {
-          const std::size_t common = std::min(members.size(), before->members.size());
-          while (reused < common && members[reused] == before->members[reused]) ++reused;
+          const DependencyList& membersBefore = before->members();
+          const std::size_t common = std::min(members.size(), membersBefore.size());
+          while (reused < common && members[reused] == membersBefore[reused]) ++reused;
           for (const std::size_t index : before->unsettled) {
             if (index >= reused) break;
             const SharedFinalDependencies followed = sharedFinalDependencies(members[index]);
@@ -314,7 +320,9 @@ Resolution Resolution::copyWithCache(DependencyList rootDependencies, Dependency
                                      ErrorCache errorCache) const {
   const bool cachesKept = errorCache.sameInstance(this->errorCache());
   Fields fields = impl_->fields;
-  fields.rootDependencies = std::move(rootDependencies);
+  if (rootDependencies != this->rootDependencies()) {
+    fields.rootDependencies = SharedDependencies{std::make_shared<const DependencyList>(std::move(rootDependencies))};
+  }
   return copyWithCache(std::move(fields), std::move(dependencySet), std::move(conflicts), std::move(errorCache),
                        cachesKept);
 }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "dirizada/core/resolution.h"
@@ -32,9 +31,11 @@ struct Resolution::Reachability {
   std::vector<const Dependency*> source;
   /// The merged dependency of each node, null for a conflict.
   std::vector<const Dependency*> bringer;
+  // The flags are bytes: the graph is walked whole at every step, and a
+  // byte reads and writes in one instruction where a bit takes several.
   /// Whether the node's final dependencies stay what they are in the
   /// states stepped to from here.
-  std::vector<bool> settled;
+  std::vector<std::uint8_t> settled;
   /// The final dependencies of each node's bringer, cleared: those that are
   /// nodes, by number, from `childStarts[node]` to `childStarts[node + 1]`,
   /// and the others, which may become nodes later, the same way.
@@ -42,9 +43,9 @@ struct Resolution::Reachability {
   std::vector<std::uint32_t> children;
   std::vector<std::uint32_t> looseStarts;
   std::vector<const Dependency*> loose;
-  std::vector<bool> isRoot;
+  std::vector<std::uint8_t> isRoot;
   /// Brought in by a node and not dropped.
-  std::vector<bool> keptChild;
+  std::vector<std::uint8_t> keptChild;
 
   bool kept(std::size_t node) const { return isRoot[node] || keptChild[node]; }
 };
@@ -54,8 +55,12 @@ struct Resolution::Reachability {
 /// dependencies from here.
 struct Resolution::Gathered {
   TransitiveDependenciesAndErrors result;
+  /// The set gathered from, which holds the members.
+  DependencySet set = DependencySet::empty();
+  /// Its minimized set without the conflicts, when some member was one.
+  std::optional<DependencyList> withoutConflicts;
   /// The minimized set without the conflicts, in order.
-  DependencyList members;
+  const DependencyList& members() const { return withoutConflicts ? *withoutConflicts : set.minimizedSet(); }
   /// Where each member's final dependencies end in the result.
   std::vector<std::size_t> ends;
   /// The members whose final dependencies may still change: none were
@@ -110,9 +115,11 @@ struct Resolution::Views {
   Lazy<std::size_t> hash;
   Lazy<FinalDependenciesContext> finalDependenciesContext;
 
-  // The final dependencies computed on this state; several threads may fill it.
+  // The final dependencies computed on this state, in the order computed,
+  // numbered by dependency; several threads may fill it.
   std::mutex memoMutex;
-  std::unordered_map<DependencyPtr, SharedDependencies, DependencySet::PointerHash> memo;
+  std::vector<std::pair<DependencyPtr, SharedDependencies>> memo;
+  util::PointerIndex memoAt;
 };
 
 struct Resolution::Impl {
