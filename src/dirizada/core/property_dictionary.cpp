@@ -1,6 +1,7 @@
 #include "dirizada/core/property_dictionary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -20,6 +21,13 @@ bool hasProps(const std::string& text) {
     if (i + 1 < text.size() && text[i + 1] == '{' && text.find('}', i + 2) != std::string::npos) return true;
   }
   return false;
+}
+
+bool holdsAnyOf(const std::string& text, const char* characters) {
+  // The C search stops at the first NUL: only past one must it be asked again.
+  const std::size_t searched = std::strcspn(text.c_str(), characters);
+  if (searched == text.size()) return false;
+  return text[searched] != '\0' || text.find_first_of(characters, searched) != std::string::npos;
 }
 
 const ProjectCoordinates::DerivedName ProjectCoordinates::kDerivedNames[16] = {
@@ -88,6 +96,14 @@ bool ProjectCoordinates::hasProps() const {
   return anyHasProps(*module_, {Slot::kOrganization, Slot::kName}, Slot::kVersion) || core::hasProps(packaging_) ||
          (parent_ &&
           anyHasProps(*parent_->first, {Slot::kParentOrganization, Slot::kParentName}, Slot::kParentVersion));
+}
+
+bool ProjectCoordinates::holdsAnyOf(const char* characters) const {
+  const auto holds = [&](Slot slot) { return core::holdsAnyOf(value(slot), characters); };
+  const auto ownSlots = {Slot::kOrganization, Slot::kName, Slot::kVersion, Slot::kPackaging};
+  const auto parentSlots = {Slot::kParentOrganization, Slot::kParentName, Slot::kParentVersion};
+  return std::any_of(ownSlots.begin(), ownSlots.end(), holds) ||
+         (parent_ && std::any_of(parentSlots.begin(), parentSlots.end(), holds));
 }
 
 PropertyList ProjectCoordinates::toList() const {

@@ -24,6 +24,8 @@ using PropertyList = std::vector<Project::Property>;
 
 /// Whether the text holds a complete "${...}" reference.
 bool hasProps(const std::string& text);
+/// Whether the text holds one of the characters, none of them NUL.
+bool holdsAnyOf(const std::string& text, const char* characters);
 
 /// The ten "pom.*", plain and "project.*" names derived from a project's
 /// organization, name, version and packaging, and the six parent ones when it
@@ -36,6 +38,8 @@ class ProjectCoordinates {
   const std::string* find(std::string_view name) const;
   /// Whether a value holds a "${...}" reference.
   bool hasProps() const;
+  /// Whether a value holds one of the characters, none of them NUL.
+  bool holdsAnyOf(const char* characters) const;
   /// The derived pairs in their fixed order.
   PropertyList toList() const;
 

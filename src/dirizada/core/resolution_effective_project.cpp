@@ -6,11 +6,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_dependency_management.h"
 #include "dirizada/core/resolution_properties.h"
 #include "dirizada/core/resolution_views.h"
+#include "dirizada/core/validation.h"
 
 namespace dirizada::core {
 
@@ -39,11 +41,31 @@ class LazyDictionary {
     return *built_;
   }
 
+  /// Whether no value, declared or derived, holds a "$" or a character a
+  /// coordinate refuses: then building cannot fail, and expanding a text
+  /// that holds no refused character gives one that holds none either.
+  bool givesOnlyPlainValues() const {
+    if (!plain_) {
+      const auto isPlain = [](const PropertyList& properties) {
+        return std::none_of(properties.begin(), properties.end(),
+                            [](const Project::Property& property) { return holdsAnyOf(property.second, kNotPlain); });
+      };
+      plain_ = !ProjectCoordinates(*project_).holdsAnyOf(kNotPlain) && isPlain(ownProperties()) &&
+               std::all_of(parentLayers_.begin(), parentLayers_.end(),
+                           [&](const PropertyList* layer) { return isPlain(*layer); });
+    }
+    return *plain_;
+  }
+
  private:
+  static constexpr char kNotPlain[] = "$/\\";
+  static_assert(std::string_view(kNotPlain).substr(1) == Validation::kForbidden);
+
   const Project* project_;
   std::vector<const PropertyList*> parentLayers_;
   std::optional<PropertyList> withProfiles_;
   mutable std::optional<PropertyDictionary> built_;
+  mutable std::optional<bool> plain_;
 };
 
 std::vector<Project::Entry> asEntries(const std::vector<Profile::Entry>& entries) {
@@ -76,12 +98,25 @@ bool mayImport(const Project::Entry& entry) {
   return Resolution::isImport(entry.first, *entry.second);
 }
 
+// Whether expanding the entry raises. Plain values cannot make a version
+// or module text refused that is not refused as written, so most entries
+// need no dictionary.
+bool expandingFails(const Project::Entry& entry, const LazyDictionary& properties) {
+  const Dependency& dependency = *entry.second;
+  const auto refused = [](const std::string& text) { return holdsAnyOf(text, Validation::kForbidden); };
+  const Module& module = *dependency.module();
+  if (properties.givesOnlyPlainValues() && !refused(dependency.versionConstraint().asString()) &&
+      (!module.hasProperties() || (!refused(module.organization().value()) && !refused(module.name().value())))) {
+    return false;
+  }
+  return withPropertiesFails(entry, properties.get());
+}
+
 // The imported BOM the entry names once expanded, or null. An entry that
 // cannot become an import is only expanded where expanding it fails, so
 // that it fails alike; one without references expands to itself.
 std::shared_ptr<const Dependency> importOf(const Project::Entry& entry, const LazyDictionary& properties) {
-  if (!mayImport(entry) && (!entry.second->hasProperties() || !withPropertiesFails(entry, properties.get())))
-    return nullptr;
+  if (!mayImport(entry) && (!entry.second->hasProperties() || !expandingFails(entry, properties))) return nullptr;
   Project::Entry substituted = withProperties(entry, properties.get());
   return Resolution::isImport(substituted.first, *substituted.second) ? std::move(substituted.second) : nullptr;
 }

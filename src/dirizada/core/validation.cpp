@@ -7,11 +7,9 @@
 namespace dirizada::core {
 namespace {
 
-constexpr char kForbidden[] = {'/', '\\'};
-
 // The first of the forbidden characters the value holds, in their order.
 std::optional<char> forbiddenIn(std::string_view value) {
-  for (char forbidden : kForbidden) {
+  for (char forbidden : std::string_view(Validation::kForbidden)) {
     if (value.find(forbidden) != std::string_view::npos) return forbidden;
   }
   return std::nullopt;

@@ -11,6 +11,9 @@ namespace dirizada::core {
 
 class Validation {
  public:
+  /// The characters refused, in the order a message names them.
+  static constexpr char kForbidden[] = "/\\";
+
   /// The value itself, or the message "<what> <value> contains invalid '<c>'"
   /// naming "/" before "\" whatever their positions; never raises.
   static util::Either<std::string, std::string> validateCoordinate(std::string_view value, std::string_view what);

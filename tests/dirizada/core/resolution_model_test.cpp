@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "dirizada/core/resolution.h"
@@ -213,7 +214,9 @@ TEST(ResolutionModel, AnEntryExpandingToARefusedCoordinateFailsTheCompletion) {
     std::string name;
     Project project;
     std::string message;
+    std::optional<Project> parent = std::nullopt;
   };
+  const Project child = withParent(pom("app", "1", {compileEntry(dependency("lib", "${v}"))}), "parent", "1");
   const Case cases[] = {
       {"a dependency's version",
        withProperties(pom("app", "1", {compileEntry(dependency("lib", "${v}"))}), {{"v", "1/2"}}),
@@ -224,10 +227,21 @@ TEST(ResolutionModel, AnEntryExpandingToARefusedCoordinateFailsTheCompletion) {
       {"a managed entry's version",
        withManagement(withProperties(pom("app", "1"), {{"v", "1/2"}}), {managed(dependency("lib", "${v}"))}),
        "version 1/2 contains invalid '/'"},
+      {"a value of the parent's", child, "version 1/2 contains invalid '/'",
+       withProperties(pom("parent", "1"), {{"v", "1/2"}})},
+      {"a value of the project's coordinates",
+       pom("app", "1\\2", {compileEntry(dependency("lib", "${project.version}"))}),
+       "version 1\\2 contains invalid '\\'"},
   };
+  const auto source = std::make_shared<testing_support::MemoryRepository>("memory");
   for (const Case& c : cases) {
+    Resolution state = Resolution::apply();
+    if (c.parent) {
+      state = state.addToProjectCache0({{{module("parent"), VersionConstraint::apply("1")},
+                                         CachedProject{source, std::make_shared<const Project>(*c.parent)}}});
+    }
     try {
-      (void)Resolution::apply().withDependencyManagement(c.project);
+      (void)state.withDependencyManagement(c.project);
       ADD_FAILURE() << c.name << ": completed";
     } catch (const platform::Failure& failure) {
       EXPECT_EQ(failure.message(), c.message) << c.name;
