@@ -78,26 +78,13 @@ void keepWithVersion(std::span<const std::shared_ptr<const Dependency>> members,
   }
 }
 
-ChosenVersions::Chunks chunksOf(std::vector<ChosenVersions::Slot> slots) {
-  ChosenVersions::Chunks chunks;
-  for (std::size_t start = 0; start < slots.size(); start += ChosenVersions::kChunk) {
-    const auto from = slots.begin() + static_cast<std::ptrdiff_t>(start);
-    const auto to = slots.begin() + static_cast<std::ptrdiff_t>(std::min(slots.size(), start + ChosenVersions::kChunk));
-    chunks.push_back(std::make_shared<const std::vector<ChosenVersions::Slot>>(std::make_move_iterator(from),
-                                                                               std::make_move_iterator(to)));
-  }
-  return chunks;
-}
-
 }  // namespace
 
 const MergedVersions& ChosenVersions::byModule() const {
   platform::callOnce(byModule_->once, [this] {
     std::vector<std::pair<std::shared_ptr<const Module>, ChosenVersion>> versions;
-    for (const auto& chunk : chunks_) {
-      for (const auto& [module, chosen] : *chunk) {
-        if (chosen) versions.emplace_back(module, *chosen);
-      }
+    for (const auto& [module, chosen] : slots_) {
+      if (chosen) versions.emplace_back(module, *chosen);
     }
     byModule_->map = byModule_->map.setAll(versions);
   });
@@ -158,7 +145,8 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
     grouped[filled[group[index]]++] = &dependencies[index];
 
   MergeResult result;
-  result.merged.reserve(dependencies.size());
+  Dependencies merged;
+  merged.reserve(dependencies.size());
   std::vector<ChosenVersions::Slot> versions;
   versions.reserve(sizes.size());
   Dependencies members;
@@ -170,46 +158,53 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
     const auto moduleOverrides = overrides.find(module);
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
     if (const auto version = outcomeOf(module, members, extra, forceVersions, reconciliation, remembered)) {
-      keepWithVersion(members, *version, result.merged);
+      keepWithVersion(members, *version, merged);
       versions.emplace_back(module, ChosenVersion{*version});
     } else {
       result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
     }
   }
-  result.versions = ChosenVersions(chunksOf(std::move(versions)));
+  result.merged = util::BlockList<std::shared_ptr<const Dependency>>(std::move(merged));
+  result.versions = ChosenVersions(ChosenVersions::Slots(std::move(versions)));
   return result;
 }
 
 IncrementalMerge::IncrementalMerge(ModuleVersions forceVersions, ReconciliationByModule reconciliation)
     : forceVersions_(std::move(forceVersions)), reconciliation_(std::move(reconciliation)) {}
 
-std::shared_ptr<const MergeResult> IncrementalMerge::merge(const Dependencies& head, const Dependencies& tail) {
-  std::lock_guard lock(mutex_);
-  const std::size_t size = head.size() + tail.size();
-  // How far the list merged last holds the same dependencies.
+std::size_t IncrementalMerge::commonPrefix(const Joined& list) const {
+  const auto sharedLength = [](const Dependencies& a, const Dependencies& b) {
+    const std::size_t shorter = std::min(a.size(), b.size());
+    return static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first - a.begin());
+  };
+  if (list.head == merged_.head || *list.head == *merged_.head) {
+    return list.head->size() +
+           (list.tail == merged_.tail ? list.tail->size() : sharedLength(*list.tail, *merged_.tail));
+  }
+  const std::size_t shorter = std::min(list.size(), merged_.size());
   std::size_t common = 0;
-  for (const Dependencies* part : {&head, &tail}) {
-    const std::size_t start = common;
-    const std::size_t shorter = std::min(merged_.size() - start, part->size());
-    while (common - start < shorter && merged_[common] == (*part)[common - start]) ++common;
-    if (common - start < part->size()) break;
-  }
-  if (last_ && common == merged_.size() && common == size) return last_;
-  std::size_t from = merged_.size();
+  while (common < shorter && list[common] == merged_[common]) ++common;
+  return common;
+}
+
+std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const Dependencies> head,
+                                                           std::shared_ptr<const Dependencies> tail) {
+  std::lock_guard lock(mutex_);
+  Joined list{std::move(head), std::move(tail)};
+  const std::size_t common = commonPrefix(list);
+  const std::size_t before = merged_.size();
+  merged_ = std::move(list);
+  if (last_ && common == before && common == merged_.size()) return last_;
+  std::size_t from = before;
   std::shared_ptr<const MergeResult> extended = last_;
-  if (common < merged_.size()) {
+  if (common < before) {
     extended.reset();
-    merged_.clear();
     groups_.clear();
-    groupOf_ = util::PointerIndex(size);
+    groupOf_ = util::PointerIndex(merged_.size());
     overrides_.clear();
-    chosen_.clear();
-    chosenOwn_.clear();
+    chunks_.clear();
     from = 0;
-  }
-  merged_.reserve(size);
-  for (std::size_t index = merged_.size(); index < size; ++index) {
-    merged_.push_back(index < head.size() ? head[index] : tail[index - head.size()]);
   }
   extend(from, extended);
   return last_;
@@ -250,47 +245,49 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
                        return member->versionConstraint() == *group.version;
                      });
     if (group.version && !group.keptAsIs) keepWithVersion(group.members, *group.version, group.kept);
-    choose(index, {group.module, group.version ? std::optional(ChosenVersion{*group.version}) : std::nullopt});
+  }
+  std::sort(touched.begin(), touched.end());
+  chunks_.resize((groups_.size() + kChunk - 1) / kChunk);
+  for (std::size_t at = 0; at < touched.size(); ++at) {
+    const std::size_t chunk = touched[at] / kChunk;
+    if (at == 0 || chunk != touched[at - 1] / kChunk) chunks_[chunk] = chunkOf(chunk);
   }
   auto result = std::make_shared<MergeResult>();
-  result->merged.reserve(merged_.size());
-  result->versions = ChosenVersions(ChosenVersions::Chunks(chosen_.begin(), chosen_.end()));
-  chosenOwn_.assign(chosenOwn_.size(), false);
+  ChosenVersions::Slots::Blocks slots;
+  util::BlockList<std::shared_ptr<const Dependency>>::Blocks merged;
+  slots.reserve(chunks_.size());
+  merged.reserve(chunks_.size());
+  for (const std::shared_ptr<const Chunk>& chunk : chunks_) {
+    slots.emplace_back(chunk, &chunk->slots);
+    merged.emplace_back(chunk, &chunk->merged);
+    result->conflicts.insert(result->conflicts.end(), chunk->conflicts.begin(), chunk->conflicts.end());
+  }
+  result->versions = ChosenVersions(ChosenVersions::Slots(std::move(slots)));
+  result->merged = util::BlockList<std::shared_ptr<const Dependency>>(std::move(merged));
   if (extended) {
     result->extends = extended;
-    std::sort(touched.begin(), touched.end());
     for (const std::size_t index : touched) {
       for (const auto& dependency : groups_[index].keptMembers()) result->fresh.push_back(dependency.get());
-    }
-  }
-  for (const Group& group : groups_) {
-    if (group.version) {
-      const Dependencies& kept = group.keptMembers();
-      result->merged.insert(result->merged.end(), kept.begin(), kept.end());
-    } else {
-      result->conflicts.insert(result->conflicts.end(), group.members.begin(), group.members.end());
     }
   }
   last_ = std::move(result);
 }
 
-// Groups are numbered as met, so a new one always takes the next slot.
-void IncrementalMerge::choose(std::size_t group, ChosenVersions::Slot slot) {
-  const std::size_t chunk = group / ChosenVersions::kChunk;
-  if (chunk == chosen_.size()) {
-    chosen_.push_back(std::make_shared<std::vector<ChosenVersions::Slot>>());
-    chosenOwn_.push_back(true);
-  } else if (!chosenOwn_[chunk]) {
-    chosen_[chunk] = std::make_shared<std::vector<ChosenVersions::Slot>>(*chosen_[chunk]);
-    chosenOwn_[chunk] = true;
+std::shared_ptr<const IncrementalMerge::Chunk> IncrementalMerge::chunkOf(std::size_t chunk) const {
+  auto made = std::make_shared<Chunk>();
+  const std::size_t end = std::min(groups_.size(), (chunk + 1) * kChunk);
+  made->slots.reserve(end - chunk * kChunk);
+  for (std::size_t index = chunk * kChunk; index < end; ++index) {
+    const Group& group = groups_[index];
+    made->slots.emplace_back(group.module, group.version ? std::optional(ChosenVersion{*group.version}) : std::nullopt);
+    if (group.version) {
+      const Dependencies& kept = group.keptMembers();
+      made->merged.insert(made->merged.end(), kept.begin(), kept.end());
+    } else {
+      made->conflicts.insert(made->conflicts.end(), group.members.begin(), group.members.end());
+    }
   }
-  std::vector<ChosenVersions::Slot>& slots = *chosen_[chunk];
-  const std::size_t at = group % ChosenVersions::kChunk;
-  if (at == slots.size()) {
-    slots.push_back(std::move(slot));
-  } else {
-    slots[at] = std::move(slot);
-  }
+  return made;
 }
 
 }  // namespace dirizada::core

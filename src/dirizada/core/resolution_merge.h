@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/util/block_list.h"
 #include "dirizada/util/persistent_map.h"
 #include "dirizada/util/pointer_index.h"
 #include "dirizada/version/constraint_reconciliation.h"
@@ -40,20 +41,17 @@ struct ChosenVersion {
 using MergedVersions = util::PersistentMap<std::shared_ptr<const Module>, ChosenVersion>;
 
 /// The chosen versions by module. A merge keeps them by module in order of
-/// first appearance, in chunks that the merges of successive steps share:
-/// a step copies only the chunks of the modules it merged again. Only
-/// queries after the fix point read them by module, so that map is made on
-/// first use.
+/// first appearance, in blocks that the merges of successive steps share.
+/// Only queries after the fix point read them by module, so that map is
+/// made on first use.
 class ChosenVersions {
  public:
   /// A module and its version, none while it is in conflict.
   using Slot = std::pair<std::shared_ptr<const Module>, std::optional<ChosenVersion>>;
-  /// The slots in order, `kChunk` to a chunk but for the last.
-  static constexpr std::size_t kChunk = 64;
-  using Chunks = std::vector<std::shared_ptr<const std::vector<Slot>>>;
+  using Slots = util::BlockList<Slot>;
 
   ChosenVersions() = default;
-  explicit ChosenVersions(Chunks chunks) : chunks_(std::move(chunks)) {}
+  explicit ChosenVersions(Slots slots) : slots_(std::move(slots)) {}
 
   /// The version of `module`, or null.
   const ChosenVersion* find(const std::shared_ptr<const Module>& module) const { return byModule().find(module); }
@@ -73,7 +71,7 @@ class ChosenVersions {
   };
   const MergedVersions& byModule() const;
 
-  Chunks chunks_;
+  Slots slots_;
   std::shared_ptr<ByModule> byModule_ = std::make_shared<ByModule>();
 };
 
@@ -84,8 +82,9 @@ using ReconciliationByModule =
 struct MergeResult {
   /// The unchanged dependencies of the modules that could not be reconciled.
   std::vector<std::shared_ptr<const Dependency>> conflicts;
-  /// The dependencies of every other module, carrying the module's version.
-  std::vector<std::shared_ptr<const Dependency>> merged;
+  /// The dependencies of every other module, carrying the module's version;
+  /// the merges of successive steps share the blocks they have in common.
+  util::BlockList<std::shared_ptr<const Dependency>> merged;
   /// The version chosen for each module of `merged`.
   ChosenVersions versions;
   /// When this result extends an earlier one (see IncrementalMerge): that
@@ -142,13 +141,27 @@ class IncrementalMerge {
   IncrementalMerge(const IncrementalMerge&) = delete;
   IncrementalMerge& operator=(const IncrementalMerge&) = delete;
 
+  using Dependencies = std::vector<std::shared_ptr<const Dependency>>;
+
   /// What `merge0` gives for `head` followed by `tail` under these
   /// strategies. Taking the two parts spares building the whole list: most
-  /// of it is the list merged last time.
-  std::shared_ptr<const MergeResult> merge(const std::vector<std::shared_ptr<const Dependency>>& head,
-                                           const std::vector<std::shared_ptr<const Dependency>>& tail);
+  /// of it is the list merged last time, and parts that are the very lists
+  /// merged last time are not compared again.
+  std::shared_ptr<const MergeResult> merge(std::shared_ptr<const Dependencies> head,
+                                           std::shared_ptr<const Dependencies> tail);
 
  private:
+  // A head and a tail read as one list.
+  struct Joined {
+    std::shared_ptr<const Dependencies> head = std::make_shared<const Dependencies>();
+    std::shared_ptr<const Dependencies> tail = head;
+    std::size_t size() const { return head->size() + tail->size(); }
+    const std::shared_ptr<const Dependency>& operator[](std::size_t index) const {
+      return index < head->size() ? (*head)[index] : (*tail)[index - head->size()];
+    }
+  };
+  // How many leading dependencies `list` shares with the list merged last.
+  std::size_t commonPrefix(const Joined& list) const;
   // One module's dependencies in list order, and what the merge keeps of them.
   struct Group {
     std::shared_ptr<const Module> module;
@@ -162,24 +175,32 @@ class IncrementalMerge {
     bool keptAsIs = false;
     const std::vector<std::shared_ptr<const Dependency>>& keptMembers() const { return keptAsIs ? members : kept; }
   };
+  // What a result holds of `kChunk` groups at a time, in group order.
+  struct Chunk {
+    std::vector<ChosenVersions::Slot> slots;
+    Dependencies merged;
+    Dependencies conflicts;
+  };
+  static constexpr std::size_t kChunk = 64;
   // Merges the dependencies from `from` on into the groups, whose last
   // result, unless null, was `extended`.
   void extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended);
-  void choose(std::size_t group, ChosenVersions::Slot slot);
+  std::shared_ptr<const Chunk> chunkOf(std::size_t chunk) const;
 
   const ModuleVersions forceVersions_;
   const ReconciliationByModule reconciliation_;
   std::mutex mutex_;
   ReconciledConstraints remembered_;
-  std::vector<std::shared_ptr<const Dependency>> merged_;
+  // The lists merged last, kept whole: the next merge mostly gets them
+  // again, or the same tail longer.
+  Joined merged_;
   std::vector<Group> groups_;
   util::PointerIndex groupOf_;
   // The global strict versions carried for each module, in carrying order.
   std::unordered_map<std::shared_ptr<const Module>, std::vector<version::VersionConstraint>> overrides_;
-  // The slots of the groups, by group; the chunks set since the last
-  // result are not shared yet and change in place.
-  std::vector<std::shared_ptr<std::vector<ChosenVersions::Slot>>> chosen_;
-  std::vector<bool> chosenOwn_;
+  // The chunks of the last result: a merge makes anew only those holding
+  // a group it merged again, and shares the others with the results before.
+  std::vector<std::shared_ptr<const Chunk>> chunks_;
   std::shared_ptr<const MergeResult> last_;
 };
 /// The module's strategy, or the default one when none is given.

@@ -169,7 +169,7 @@ const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
 const Resolution::DependencyList& Resolution::newDependencies() const {
   return views().newDependencies.get([this] {
     const Reachability& graph = reachability();
-    const DependencyList& merged = nextDependenciesAndConflicts().merged;
+    const auto& merged = nextDependenciesAndConflicts().merged;
     DependencyList kept;
     kept.reserve(graph.source.size());
     // Each dependency once: the merge repeats one only under its own node,

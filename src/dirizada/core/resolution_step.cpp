@@ -165,8 +165,15 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
 }
 
 const MergeResult& Resolution::nextDependenciesAndConflicts() const {
-  return *views().nextDependenciesAndConflicts.get(
-      [this] { return impl_->merging->merge(processedRootDependencies(), transitiveDependencies()); });
+  return *views().nextDependenciesAndConflicts.get([this] {
+    // The lists as the views hold them, so that a merge given the very lists
+    // it merged last compares nothing.
+    processedRootDependencies();
+    transitiveDependencies();
+    const std::shared_ptr<const Gathered>& gathered = *views().transitiveDependenciesAndErrors.peek();
+    return impl_->merging->merge(*views().processedRootDependencies.peek(),
+                                 std::shared_ptr<const DependencyList>(gathered, &gathered->result.dependencies));
+  });
 }
 
 const ModuleVersions& Resolution::reconciledVersions() const {
@@ -183,15 +190,16 @@ const ModuleVersions& Resolution::reconciledVersions() const {
 const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
   return views().reverseDependencies.get([this] {
     const MergeResult& next = nextDependenciesAndConflicts();
+    const DependencyList merged(next.merged.begin(), next.merged.end());
     DependencyHashSet known;
-    for (const DependencyPtr& dependency : next.merged) known.insert(dependency->clearVersion());
+    for (const DependencyPtr& dependency : merged) known.insert(dependency->clearVersion());
     for (const DependencyPtr& dependency : next.conflicts) known.insert(dependency->clearVersion());
     ReverseDependencies reverse;
-    const std::vector<SharedFinalDependencies> childrenOfMerged = sharedFinalDependenciesOfEach(next.merged);
-    for (std::size_t index = 0; index < next.merged.size(); ++index) {
+    const std::vector<SharedFinalDependencies> childrenOfMerged = sharedFinalDependenciesOfEach(merged);
+    for (std::size_t index = 0; index < merged.size(); ++index) {
       const SharedFinalDependencies& children = childrenOfMerged[index];
       if (children.isLeft()) continue;
-      const DependencyPtr bareParent = next.merged[index]->clearVersion();
+      const DependencyPtr bareParent = merged[index]->clearVersion();
       for (const DependencyPtr& child : *children.right()) {
         DependencyPtr bareChild = child->clearVersion();
         if (known.contains(bareChild)) reverse[std::move(bareChild)].push_back(bareParent);

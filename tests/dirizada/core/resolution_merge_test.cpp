@@ -41,7 +41,8 @@ std::map<std::string, std::string> versionForms(const ChosenVersions& versions) 
   return forms;
 }
 
-std::vector<std::string> describe(const std::vector<std::shared_ptr<const Dependency>>& dependencies) {
+template <class Dependencies>
+std::vector<std::string> describe(const Dependencies& dependencies) {
   std::vector<std::string> texts;
   for (const auto& d : dependencies) {
     texts.push_back(d->module()->name().value() + ":" + d->versionConstraint().asString());
@@ -87,7 +88,7 @@ TEST(Merge0, ASingleDependencyWithoutOverridesKeepsItsConstraintUntouched) {
           });
   const MergeResult result = merge0({only}, {}, strict);
   ASSERT_EQ(result.merged.size(), 1u);
-  EXPECT_EQ(result.merged[0].get(), only.get());
+  EXPECT_EQ(result.merged.begin()->get(), only.get());
   EXPECT_EQ(asked, 0);
 }
 
@@ -187,7 +188,8 @@ TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
 // list gives: a module touched again is merged again, including by a
 // strict version arriving after the module's own dependencies. Each list
 // comes in two parts, split anywhere, as roots and transitive dependencies
-// do: only the whole list counts.
+// do: only the whole list counts, whether its parts are the very lists
+// merged last or copies of them.
 TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   const auto a = module("org", "a");
   const auto b = module("org", "b");
@@ -207,11 +209,13 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
     const char* name;
     List dependencies;
     std::size_t headSize;
+    bool sameParts = false;
   };
   const Step steps[] = {
       {"first list", {a1, b1, forced1}, 1},
       {"extended by a new module and a known one", {a1, b1, forced1, lib25, aRange}, 1},
       {"the same list again", {a1, b1, forced1, lib25, aRange}, 1},
+      {"the very same parts again", {a1, b1, forced1, lib25, aRange}, 1, true},
       {"the same list split elsewhere", {a1, b1, forced1, lib25, aRange}, 4},
       {"extended by the same version of a merged module", {a1, b1, forced1, lib25, aRange, b1Again}, 4},
       {"extended by a strict version for a merged module", {a1, b1, forced1, lib25, aRange, b1Again, carrier}, 0},
@@ -225,11 +229,17 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   const ModuleVersions forcing{{forced, constraint("5")}};
   IncrementalMerge incremental(forcing, nullptr);
   std::shared_ptr<const MergeResult> last;
+  std::shared_ptr<const List> head;
+  std::shared_ptr<const List> tail;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     const MergeResult fresh = merge0(step.dependencies, forcing, nullptr);
-    const auto split = step.dependencies.begin() + static_cast<std::ptrdiff_t>(step.headSize);
-    const auto merged = incremental.merge(List(step.dependencies.begin(), split), List(split, step.dependencies.end()));
+    if (!step.sameParts) {
+      const auto split = step.dependencies.begin() + static_cast<std::ptrdiff_t>(step.headSize);
+      head = std::make_shared<const List>(step.dependencies.begin(), split);
+      tail = std::make_shared<const List>(split, step.dependencies.end());
+    }
+    const auto merged = incremental.merge(head, tail);
     EXPECT_EQ(merged->merged, fresh.merged);
     EXPECT_EQ(merged->conflicts, fresh.conflicts);
     EXPECT_EQ(versionForms(merged->versions), versionForms(fresh.versions));
@@ -248,10 +258,10 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   }
 }
 
-// The versions of a result stay what its merge chose while later merges
-// change modules it holds, over more modules than one chunk of slots
-// takes; they are read only after the later merges, as queries after the
-// fix point read them.
+// The versions and lists of a result stay what its merge chose while later
+// merges change modules it holds, over more modules than one chunk of
+// groups takes; they are read only after the later merges, as queries after
+// the fix point read them.
 TEST(IncrementalMerge, EarlierResultsKeepTheirVersionsWhileLaterMergesChangeThem) {
   using List = std::vector<std::shared_ptr<const Dependency>>;
   List first;
@@ -266,13 +276,17 @@ TEST(IncrementalMerge, EarlierResultsKeepTheirVersionsWhileLaterMergesChangeThem
   third.push_back(dependency(module("org", "m140"), "1.5"));
   IncrementalMerge incremental({}, nullptr);
   std::vector<std::shared_ptr<const MergeResult>> results;
-  for (const List* list : {&first, &second, &third}) results.push_back(incremental.merge({}, *list));
+  for (const List* list : {&first, &second, &third}) {
+    results.push_back(incremental.merge(std::make_shared<const List>(), std::make_shared<const List>(*list)));
+  }
   const List* lists[] = {&first, &second, &third};
   for (std::size_t at = 0; at < results.size(); ++at) {
     SCOPED_TRACE(at);
     const MergeResult fresh = merge0(*lists[at], {}, nullptr);
     EXPECT_EQ(versionForms(results[at]->versions), versionForms(fresh.versions));
     EXPECT_EQ(results[at]->versions.size(), fresh.versions.size());
+    EXPECT_EQ(results[at]->merged, fresh.merged);
+    EXPECT_EQ(results[at]->conflicts, fresh.conflicts);
   }
   EXPECT_EQ(versionText(results[0]->versions, module("org", "m100")), "1.0");
   EXPECT_FALSE(results[1]->versions.contains(module("org", "m100")));
