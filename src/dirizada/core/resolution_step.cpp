@@ -85,13 +85,19 @@ Resolution::DependencyList Resolution::processRootDependencies() const {
 bool Resolution::gathersAsBefore(const Gathered& before) const {
   if (!before.result.errors.empty()) return false;
   const DependencyList& members = before.members();
-  std::size_t index = 0;
-  for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
-    if (conflicts().contains(dependency)) continue;
-    if (index == members.size() || members[index] != dependency) return false;
-    ++index;
+  if (before.withoutConflicts || !conflicts().empty()) {
+    std::size_t index = 0;
+    for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+      if (conflicts().contains(dependency)) continue;
+      if (index == members.size() || members[index] != dependency) return false;
+      ++index;
+    }
+    if (index != members.size()) return false;
+  } else if (!before.set.sameInstance(dependencySet()) && dependencySet().minimizedSet() != members) {
+    // Without conflicts on either side the members are the minimized sets;
+    // after a fetch a state mostly holds the very set gathered from.
+    return false;
   }
-  if (index != members.size()) return false;
   // Those that had no final dependencies must still have none.
   for (const std::size_t unsettled : before.unsettled) {
     const SharedFinalDependencies followed = sharedFinalDependencies(members[unsettled]);
@@ -275,6 +281,12 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
 bool Resolution::isDone() const {
   return views().isDone.get([this] {
     if (!missingFromCache().empty()) return false;
+    // The next state, when made already, holds exactly the next
+    // dependencies and conflicts, and its set is this one when that holds
+    // exactly those too.
+    if (const Resolution* next = views().nextNoMissingUnsafe.peek()) {
+      return next->dependencySet().sameInstance(dependencySet()) && next->conflicts() == conflicts();
+    }
     // The next dependencies and conflicts, each once, must be exactly the
     // members and the conflicts held.
     const auto holdsExactly = [](const auto& held, std::initializer_list<const DependencyList*> lists) {
