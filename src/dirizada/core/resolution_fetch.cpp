@@ -3,6 +3,8 @@
 // "latest.integration" chosen over all repositories at once.
 
 #include <iterator>
+#include <memory>
+#include <optional>
 
 #include "dirizada/core/resolution_process.h"
 #include "dirizada/version/latest.h"
@@ -23,16 +25,15 @@ using ListingResult = Repository::Listing::Result;
 // repositories asked before. An answer there at once is taken at once: a
 // resolution asks once per project, and a hand-off to the pool would cost
 // more than many a lookup.
-platform::Future<Lookup::Result> answerOf(const Repository::Found& found, std::vector<std::string> before,
-                                          const platform::ExecutionContext& context) {
-  const auto withBefore = [before = std::move(before)](const Repository::Found::Result& answer) {
-    return answer.leftMap([&](const std::string& message) {
+platform::Future<Lookup::Result> answerOf(const platform::Future<Repository::Found::Result>& answer,
+                                          std::vector<std::string> before, const platform::ExecutionContext& context) {
+  const auto withBefore = [before = std::move(before)](const Repository::Found::Result& found) {
+    return found.leftMap([&](const std::string& message) {
       std::vector<std::string> all = before;
       all.push_back(message);
       return all;
     });
   };
-  const platform::Future<Repository::Found::Result> answer = found.computation().future(context);
   if (const auto* outcome = answer.ifCompleted(); outcome != nullptr && outcome->isSuccess()) {
     return platform::Future<Lookup::Result>::successful(withBefore(outcome->get()));
   }
@@ -47,27 +48,56 @@ platform::Future<Lookup::Result> answerOf(const Repository::Found& found, std::v
   return promise.future();
 }
 
-// One pass over the repositories: the first that answers wins; a failure
-// carries one message per repository asked, in repository order. The first
-// repository is asked when the pass runs, on the running thread; each
-// further one once those before it have failed.
-Lookup repositoryPass(const Repositories& repositories, const std::shared_ptr<const Module>& module,
-                      const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch) {
-  if (repositories.empty()) return Lookup::fromEither(Left(std::vector<std::string>{}));
-  auto result = Lookup(Task<Lookup::Result>(
-      [first = repositories.front(), module, constraint, fetch](const platform::ExecutionContext& context) {
-        return answerOf(first->findFromVersionConstraint(module, constraint, fetch), {}, context);
-      }));
+platform::Future<Repository::Found::Result> ask(const Repository& repository,
+                                                const std::shared_ptr<const Module>& module,
+                                                const version::VersionConstraint& constraint,
+                                                const Repository::CacheFetch& fetch,
+                                                const platform::ExecutionContext& context) {
+  return repository.findFromVersionConstraint(module, constraint, fetch).computation().future(context);
+}
+
+// A pass over the repositories once its first one has given `first`: each
+// further one is asked once those before it have failed, and a failure
+// carries one message per repository asked, in repository order.
+Lookup restOfPass(Lookup first, const Repositories& repositories, const std::shared_ptr<const Module>& module,
+                  const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch) {
+  Lookup result = std::move(first);
   for (auto repository = std::next(repositories.begin()); repository != repositories.end(); ++repository) {
     result = result.leftFlatMap(
         [repository = *repository, module, constraint, fetch](const std::vector<std::string>& messages) {
           const Repository::Found found = repository->findFromVersionConstraint(module, constraint, fetch);
           return Lookup(Task<Lookup::Result>([found, messages](const platform::ExecutionContext& context) {
-            return answerOf(found, messages, context);
+            return answerOf(found.computation().future(context), messages, context);
           }));
         });
   }
   return result;
+}
+
+// One pass over the repositories: the first that answers wins. The first
+// repository is asked when the pass runs, on the running thread.
+Lookup repositoryPass(const Repositories& repositories, const std::shared_ptr<const Module>& module,
+                      const version::VersionConstraint& constraint, const Repository::CacheFetch& fetch) {
+  if (repositories.empty()) return Lookup::fromEither(Left(std::vector<std::string>{}));
+  auto first = Lookup(Task<Lookup::Result>(
+      [first = repositories.front(), module, constraint, fetch](const platform::ExecutionContext& context) {
+        return answerOf(ask(*first, module, constraint, fetch, context), {}, context);
+      }));
+  return restOfPass(std::move(first), repositories, module, constraint, fetch);
+}
+
+// The lookup once the first pass is under way: its further repositories,
+// then a pass per fallback function while none has found the project.
+Lookup afterFirstPass(Lookup firstPass, const Repositories& repositories, const std::shared_ptr<const Module>& module,
+                      const version::VersionConstraint& constraint,
+                      const std::vector<Repository::CacheFetch>& further) {
+  Lookup lookup = std::move(firstPass);
+  for (const auto& fallback : further) {
+    lookup = lookup.leftFlatMap([repositories, module, constraint, fallback](const std::vector<std::string>&) {
+      return repositoryPass(repositories, module, constraint, fallback);
+    });
+  }
+  return lookup;
 }
 
 // Each function tried on the artifact in turn; a failure reports the last one's message.
@@ -152,31 +182,84 @@ util::EitherT<std::vector<std::string>, CachedProject> ResolutionProcess::fetchO
   if (constraint.latest() == version::Latest::Integration) {
     return integrationLookup(repositories, module, constraint, primary, further);
   }
-  Lookup lookup = repositoryPass(repositories, module, constraint, primary);
-  for (const auto& fallback : further) {
-    lookup = lookup.leftFlatMap([repositories, module, constraint, fallback](const std::vector<std::string>&) {
-      return repositoryPass(repositories, module, constraint, fallback);
-    });
-  }
-  return lookup;
+  return afterFirstPass(repositoryPass(repositories, module, constraint, primary), repositories, module, constraint,
+                        further);
 }
+
+namespace {
+
+struct Sources {
+  Repositories repositories;
+  Repository::CacheFetch primary;
+  std::vector<Repository::CacheFetch> further;
+};
+
+// Every pair's lookup started in list order, as `fetchOne` runs it. The
+// first repository is asked at once; the project it finds is the answer
+// then and there, and only a pair it does not find builds the rest of its
+// lookup, which goes on from that first answer.
+platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
+                                                         const std::vector<ModuleVersion>& pairs,
+                                                         const platform::ExecutionContext& context) {
+  std::vector<std::optional<Lookup::Result>> found(pairs.size());
+  // The lookups still going, in the order of their pairs.
+  std::vector<platform::Future<Lookup::Result>> going;
+  for (std::size_t index = 0; index < pairs.size(); ++index) {
+    const auto& [module, constraint] = pairs[index];
+    if (sources.repositories.empty() || constraint.latest() == version::Latest::Integration) {
+      going.push_back(
+          ResolutionProcess::fetchOne(sources.repositories, module, constraint, sources.primary, sources.further)
+              .computation()
+              .future(context));
+      continue;
+    }
+    const platform::Future<Repository::Found::Result> answer =
+        ask(*sources.repositories.front(), module, constraint, sources.primary, context);
+    if (const auto* outcome = answer.ifCompleted();
+        outcome != nullptr && outcome->isSuccess() && outcome->get().isRight()) {
+      found[index].emplace(Right(outcome->get().right()));
+      continue;
+    }
+    const auto firstAnswer = Lookup(Task<Lookup::Result>(
+        [answer](const platform::ExecutionContext& context) { return answerOf(answer, {}, context); }));
+    const Lookup lookup =
+        afterFirstPass(restOfPass(firstAnswer, sources.repositories, module, constraint, sources.primary),
+                       sources.repositories, module, constraint, sources.further);
+    going.push_back(lookup.computation().future(context));
+  }
+  if (going.empty()) {
+    std::vector<Lookup::Result> results;
+    results.reserve(found.size());
+    for (std::optional<Lookup::Result>& result : found) results.push_back(std::move(*result));
+    return platform::Future<std::vector<Lookup::Result>>::successful(std::move(results));
+  }
+  std::vector<platform::Future<Lookup::Result>> all;
+  all.reserve(pairs.size());
+  auto next = going.begin();
+  for (std::optional<Lookup::Result>& result : found) {
+    all.push_back(result ? platform::Future<Lookup::Result>::successful(std::move(*result)) : std::move(*next++));
+  }
+  return util::gatherStarted(all, context);
+}
+
+}  // namespace
 
 FetchFunction ResolutionProcess::fetch0(std::vector<std::shared_ptr<const Repository>> repositories,
                                         Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further) {
-  return [repositories = std::move(repositories), primary = std::move(primary),
-          further = std::move(further)](const std::vector<ModuleVersion>& pairs) {
-    std::vector<Task<Lookup::Result>> lookups;
-    lookups.reserve(pairs.size());
-    for (const ModuleVersion& pair : pairs) {
-      lookups.push_back(fetchOne(repositories, pair.first, pair.second, primary, further).computation());
-    }
+  auto sources =
+      std::make_shared<const Sources>(Sources{std::move(repositories), std::move(primary), std::move(further)});
+  return [sources](const std::vector<ModuleVersion>& pairs) {
     // One step pairs every outcome with its key, not one per lookup.
-    return util::gather(std::move(lookups)).map([pairs](const std::vector<Lookup::Result>& outcomes) {
-      std::vector<FetchEntry> entries;
-      entries.reserve(pairs.size());
-      for (std::size_t index = 0; index < pairs.size(); ++index) entries.emplace_back(pairs[index], outcomes[index]);
-      return entries;
-    });
+    return Task<std::vector<Lookup::Result>>([sources, pairs](const platform::ExecutionContext& context) {
+             return lookUpEach(*sources, pairs, context);
+           })
+        .map([pairs](const std::vector<Lookup::Result>& outcomes) {
+          std::vector<FetchEntry> entries;
+          entries.reserve(pairs.size());
+          for (std::size_t index = 0; index < pairs.size(); ++index)
+            entries.emplace_back(pairs[index], outcomes[index]);
+          return entries;
+        });
   };
 }
 

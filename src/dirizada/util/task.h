@@ -200,62 +200,70 @@ class Task : public TaskCompanion {
   std::shared_ptr<const RunFunction> run_;
 };
 
+/// The values of futures already started, in list order: at once when
+/// every one is done, else once the last one is. When all are done the
+/// first failure in list order fails the whole; otherwise the first in time
+/// does, at once, and the others are ignored.
+template <class T>
+platform::Future<std::vector<T>> gatherStarted(const std::vector<platform::Future<T>>& started,
+                                               const platform::ExecutionContext& context) {
+  // All done already, as lookups answered from memory are: the values in
+  // list order at once, with no shared state and no promise, which would
+  // cost more than such tasks.
+  std::vector<const platform::Outcome<T>*> outcomes;
+  outcomes.reserve(started.size());
+  for (const platform::Future<T>& future : started) outcomes.push_back(future.ifCompleted());
+  if (std::find(outcomes.begin(), outcomes.end(), nullptr) == outcomes.end()) {
+    std::vector<T> values;
+    values.reserve(outcomes.size());
+    for (const platform::Outcome<T>* outcome : outcomes) {
+      if (!outcome->isSuccess()) return platform::Future<std::vector<T>>::failed(outcome->failure());
+      values.push_back(outcome->get());
+    }
+    return platform::Future<std::vector<T>>::successful(std::move(values));
+  }
+  struct Gathered {
+    std::mutex mutex;
+    std::vector<std::optional<T>> values;
+    std::size_t remaining;
+  };
+  auto gathered = std::make_shared<Gathered>();
+  gathered->values.resize(started.size());
+  gathered->remaining = started.size();
+  platform::Promise<std::vector<T>> promise;
+  for (std::size_t index = 0; index < started.size(); ++index) {
+    const auto record = [gathered, promise, index](const platform::Outcome<T>& outcome) {
+      if (!outcome.isSuccess()) {
+        promise.tryFailure(outcome.failure());
+        return;
+      }
+      std::lock_guard lock(gathered->mutex);
+      gathered->values[index] = outcome.get();
+      if (--gathered->remaining > 0) return;
+      std::vector<T> values;
+      values.reserve(gathered->values.size());
+      for (std::optional<T>& value : gathered->values) values.push_back(std::move(*value));
+      promise.trySuccess(std::move(values));
+    };
+    // A future that is done already is recorded at once, as above.
+    if (outcomes[index] != nullptr) {
+      record(*outcomes[index]);
+    } else {
+      started[index].onComplete(context, record);
+    }
+  }
+  return promise.future();
+}
+
 /// Runs every Task side by side (each started in list order on the calling
-/// thread) and gives their values in list order. The first failure in time
-/// fails the whole at once; the others keep running and are ignored.
+/// thread) and gives their values in list order, as `gatherStarted`.
 template <class T>
 Task<std::vector<T>> gather(std::vector<Task<T>> tasks) {
   return Task<std::vector<T>>([tasks = std::move(tasks)](const platform::ExecutionContext& context) {
-    if (tasks.empty()) return platform::Future<std::vector<T>>::successful({});
     std::vector<platform::Future<T>> started;
     started.reserve(tasks.size());
     for (const Task<T>& task : tasks) started.push_back(task.future(context));
-    // All done already, as lookups answered from memory are: the values in
-    // list order at once, with no shared state and no promise, which would
-    // cost more than such tasks.
-    std::vector<const platform::Outcome<T>*> outcomes;
-    outcomes.reserve(started.size());
-    for (const platform::Future<T>& future : started) outcomes.push_back(future.ifCompleted());
-    if (std::find(outcomes.begin(), outcomes.end(), nullptr) == outcomes.end()) {
-      std::vector<T> values;
-      values.reserve(outcomes.size());
-      for (const platform::Outcome<T>* outcome : outcomes) {
-        if (!outcome->isSuccess()) return platform::Future<std::vector<T>>::failed(outcome->failure());
-        values.push_back(outcome->get());
-      }
-      return platform::Future<std::vector<T>>::successful(std::move(values));
-    }
-    struct Gathered {
-      std::mutex mutex;
-      std::vector<std::optional<T>> values;
-      std::size_t remaining;
-    };
-    auto gathered = std::make_shared<Gathered>();
-    gathered->values.resize(tasks.size());
-    gathered->remaining = tasks.size();
-    platform::Promise<std::vector<T>> promise;
-    for (std::size_t index = 0; index < started.size(); ++index) {
-      const auto record = [gathered, promise, index](const platform::Outcome<T>& outcome) {
-        if (!outcome.isSuccess()) {
-          promise.tryFailure(outcome.failure());
-          return;
-        }
-        std::lock_guard lock(gathered->mutex);
-        gathered->values[index] = outcome.get();
-        if (--gathered->remaining > 0) return;
-        std::vector<T> values;
-        values.reserve(gathered->values.size());
-        for (std::optional<T>& value : gathered->values) values.push_back(std::move(*value));
-        promise.trySuccess(std::move(values));
-      };
-      // A task that is done already is recorded at once, as above.
-      if (outcomes[index] != nullptr) {
-        record(*outcomes[index]);
-      } else {
-        started[index].onComplete(context, record);
-      }
-    }
-    return promise.future();
+    return gatherStarted(started, context);
   });
 }
 

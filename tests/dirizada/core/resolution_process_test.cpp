@@ -281,6 +281,63 @@ TEST(ResolutionProcess, TheFirstRepositoryThatAnswersWinsAndFallbacksPassAgain) 
           .empty());
 }
 
+// The standard fetch starts every pair's lookup at once and finishes only
+// those the first repository did not answer: each pair still gets what its
+// own lookup gives, and the repositories are asked in the same order.
+TEST(ResolutionProcess, TheStandardFetchAnswersEachPairAsItsOwnLookupDoes) {
+  auto first = std::make_shared<CacheBackedRepository>("first");
+  auto second = std::make_shared<CacheBackedRepository>("second");
+  first->add(pom("a", "1"));
+  second->add(pom("b", "1"));
+  const std::vector<ModuleVersion> pairs = {
+      {module("a"), VersionConstraint::apply("1")},
+      {module("b"), VersionConstraint::apply("1")},
+      {module("c"), VersionConstraint::apply("1")},
+  };
+  const struct {
+    const char* name;
+    Repository::CacheFetch primary;
+    std::vector<Repository::CacheFetch> further;
+    std::size_t firstCalls;
+    std::size_t secondCalls;
+  } cases[] = {
+      {"one pass", cacheAnswering(true, ""), {}, 3, 2},
+      {"a fallback pass", cacheAnswering(false, "offline"), {cacheAnswering(true, "")}, 6, 5},
+  };
+  for (const auto& c : cases) {
+    std::vector<FetchEntry> own;
+    for (const ModuleVersion& pair : pairs) {
+      own.emplace_back(pair, ResolutionProcess::fetchOne({first, second}, pair.first, pair.second, c.primary, c.further)
+                                 .computation()
+                                 .unsafeRun(context()));
+    }
+    first->clearCalls();
+    second->clearCalls();
+    const std::vector<FetchEntry> fetched =
+        ResolutionProcess::fetch0({first, second}, c.primary, c.further)(pairs).unsafeRun(context());
+    ASSERT_EQ(fetched.size(), own.size()) << c.name;
+    for (std::size_t index = 0; index < own.size(); ++index) {
+      const auto& [key, outcome] = fetched[index];
+      EXPECT_EQ(key, own[index].first) << c.name;
+      ASSERT_EQ(outcome.isRight(), own[index].second.isRight()) << c.name << " " << index;
+      if (outcome.isRight()) {
+        EXPECT_EQ(outcome.right().source, own[index].second.right().source) << c.name << " " << index;
+        EXPECT_EQ(outcome.right().project, own[index].second.right().project) << c.name << " " << index;
+      } else {
+        EXPECT_EQ(outcome.left(), own[index].second.left()) << c.name << " " << index;
+      }
+    }
+    // The first repository is asked for every pair, in order, before any
+    // other lookup goes on.
+    const std::vector<std::string> firstCalls = first->calls();
+    ASSERT_EQ(firstCalls.size(), c.firstCalls) << c.name;
+    EXPECT_EQ(std::vector<std::string>(firstCalls.begin(), firstCalls.begin() + 3),
+              (std::vector<std::string>{"find0 org:a:1", "find0 org:b:1", "find0 org:c:1"}))
+        << c.name;
+    EXPECT_EQ(second->calls().size(), c.secondCalls) << c.name;
+  }
+}
+
 TEST(ResolutionProcess, LatestIntegrationIsTheHighestOverAllRepositories) {
   const auto listing = [](const std::string& latest) {
     Versions versions;
