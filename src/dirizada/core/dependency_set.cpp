@@ -246,18 +246,35 @@ DependencySet DependencySet::removeNoCheck(const std::vector<Member>& dependenci
 DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
   // One walk over the members finds both the members that go and, among
   // the values, those held already: the values are mostly the members.
+  // When the order is known the walk goes over it, a flat list, and keeps
+  // the members that stay in order; the map is walked only for what goes,
+  // which is rare, so that it goes in the map's order as ever.
   util::PointerIndex wanted(dependencies.size());
   for (const Member& dependency : dependencies) wanted.add(dependency.get());
   std::vector<bool> held(wanted.size(), false);
-  std::vector<Member> removed;
-  impl_->members.forEach([&](const Member& member, const Order&) {
-    const std::size_t at = wanted.find(member.get());
-    if (at == util::PointerIndex::npos) {
-      removed.push_back(member);
-    } else {
-      held[at] = true;
+  const bool orderKnown = impl_->orderedOnce.completed();
+  std::vector<const Dependency*> kept;
+  if (orderKnown) {
+    kept.reserve(dependencies.size());
+    for (const Dependency* member : impl_->ordered) {
+      const std::size_t at = wanted.find(member);
+      if (at != util::PointerIndex::npos) {
+        held[at] = true;
+        kept.push_back(member);
+      }
     }
-  });
+  }
+  std::vector<Member> removed;
+  if (!orderKnown || kept.size() < size()) {
+    impl_->members.forEach([&](const Member& member, const Order&) {
+      const std::size_t at = wanted.find(member.get());
+      if (at == util::PointerIndex::npos) {
+        removed.push_back(member);
+      } else {
+        held[at] = true;
+      }
+    });
+  }
   std::vector<Member> added;
   for (const Member& dependency : dependencies) {
     const std::size_t at = wanted.find(dependency.get());
@@ -280,12 +297,9 @@ DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) 
   // follow the roots held.
   const Impl& from = *impl_;
   const Impl& to = *result.impl_;
-  if (from.orderedOnce.completed()) {
+  if (orderKnown) {
     platform::callOnce(to.orderedOnce, [&] {
-      to.ordered.reserve(dependencies.size());
-      for (const Dependency* member : from.ordered) {
-        if (wanted.contains(member)) to.ordered.push_back(member);
-      }
+      to.ordered = std::move(kept);
       for (const Member& member : added) to.ordered.push_back(member.get());
     });
   }
