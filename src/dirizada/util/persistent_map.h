@@ -193,6 +193,7 @@ class PersistentMap {
     node->batch = batch;
     if (shift >= kHashBits) {
       node->collision = true;
+      node->entries.reserve(2);
       node->entries.push_back(std::move(a));
       node->entries.push_back(std::move(b));
       return node;
@@ -204,6 +205,7 @@ class PersistentMap {
       node->children.push_back(pair(std::move(a), std::move(b), shift + kBits, batch));
     } else {
       node->dataMap = bitA | bitB;
+      node->entries.reserve(2);
       if (bitA < bitB) {
         node->entries.push_back(std::move(a));
         node->entries.push_back(std::move(b));
@@ -267,6 +269,12 @@ class PersistentMap {
     }
     if ((node->nodeMap & bit) != 0) {
       const std::size_t index = indexOf(node->nodeMap, bit);
+      // The running batch's own node lends its slot: the child is changed
+      // or replaced there without a count taken on it.
+      if (batch != 0 && node->batch == batch) {
+        insert(const_cast<Node&>(*node).children[index], std::move(entry), shift + kBits, added, batch);
+        return;
+      }
       NodePtr child = node->children[index];
       insert(child, std::move(entry), shift + kBits, added, batch);
       if (child != node->children[index]) writable().children[index] = std::move(child);
