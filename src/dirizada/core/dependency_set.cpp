@@ -210,13 +210,13 @@ DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies,
     if (const std::shared_ptr<const Group>* present = impl_->groups.find(key)) {
       if ((*present)->contains(dependency)) continue;
       group = std::make_shared<Group>(**present);
-    } else if (plainAdded.contains(key.get()) || impl_->members.contains(key)) {
-      if (key == dependency) continue;
-      group = std::make_shared<Group>(Group::plain(key));
     } else if (key == dependency) {
+      // Not held yet, and met once: a plain group of its own.
       plainAdded.add(key.get());
       if (roots != nullptr) roots->push_back(dependency);
       continue;
+    } else if (plainAdded.contains(key.get()) || impl_->members.contains(key)) {
+      group = std::make_shared<Group>(Group::plain(key));
     } else {
       group = std::make_shared<Group>();
     }

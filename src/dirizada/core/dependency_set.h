@@ -87,8 +87,8 @@ class DependencySet {
   bool isPlain(const Member& member) const;
   /// The members in the order they were first added (computed once).
   const std::vector<const Dependency*>& ordered() const;
-  /// Adds the dependencies, none held yet; those that become roots are
-  /// appended to `roots` when given.
+  /// Adds the dependencies, distinct and none held yet; those that become
+  /// roots are appended to `roots` when given.
   DependencySet addNoCheck(const std::vector<Member>& dependencies, std::vector<Member>* roots = nullptr) const;
   DependencySet removeNoCheck(const std::vector<Member>& dependencies) const;
 
