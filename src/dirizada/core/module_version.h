@@ -2,6 +2,7 @@
 // The key of a resolution's project and error caches and the unit of every
 // fetch: a module and the version constraint it was asked for under.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,13 @@ inline std::string moduleVersionText(const ModuleVersion& key) {
 /// open-addressing table of their numbers spares an allocation per key.
 class OrderedKeys {
  public:
+  OrderedKeys() = default;
+  /// Room for `expected` keys before the table grows.
+  explicit OrderedKeys(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 16), kNone) {
+    keys_.reserve(expected);
+    hashes_.reserve(expected);
+  }
+
   bool contains(const ModuleVersion& key) const { return slots_[slotOf(key, ModuleVersionHash{}(key))] != kNone; }
   void add(const ModuleVersion& key) {
     if ((keys_.size() + 1) * 2 > slots_.size()) grow();

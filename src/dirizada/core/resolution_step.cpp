@@ -242,7 +242,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
           // keep their order.
           const std::vector<const Dependency*>* added = found->members.addedTo(before->members);
           if (before->missing.empty() && added != nullptr && found->merge->extends.lock() == before->merge) {
-            OrderedKeys missing;
+            OrderedKeys missing(added->size() + found->merge->fresh.size());
             for (const std::vector<const Dependency*>* fresh : {added, &found->merge->fresh}) {
               for (const Dependency* dependency : *fresh) {
                 if (notCached(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {

@@ -20,11 +20,7 @@ std::vector<std::string> texts(const std::vector<ModuleVersion>& keys) {
   return result;
 }
 
-// Keys are the same by module and constraint text, whatever constraint
-// object carries the text, and keep the place of their first addition,
-// also once the table has grown many times.
-TEST(OrderedKeys, KeepsEachKeyOnceInTheOrderFirstAdded) {
-  OrderedKeys keys;
+void checkKeysOnceInOrder(OrderedKeys keys) {
   const ModuleVersion a{module("a"), VersionConstraint::apply("1.0")};
   const ModuleVersion b{module("b"), VersionConstraint::apply("1.0")};
   const ModuleVersion a2{module("a"), VersionConstraint::apply("2.0")};
@@ -46,8 +42,19 @@ TEST(OrderedKeys, KeepsEachKeyOnceInTheOrderFirstAdded) {
   EXPECT_FALSE(keys.contains({module("a"), VersionConstraint::apply("3.0")}));
   EXPECT_FALSE(keys.contains({module("m200"), VersionConstraint::apply("1")}));
   EXPECT_EQ(texts(std::move(keys).take()), expected);
+}
+
+// Keys are the same by module and constraint text, whatever constraint
+// object carries the text, and keep the place of their first addition,
+// also once the table has grown many times, from its first size or from
+// the room made for a few keys.
+TEST(OrderedKeys, KeepsEachKeyOnceInTheOrderFirstAdded) {
+  for (const std::size_t expected : {std::size_t{0}, std::size_t{4}}) {
+    SCOPED_TRACE(expected);
+    checkKeysOnceInOrder(OrderedKeys(expected));
+  }
   EXPECT_TRUE(OrderedKeys().take().empty());
-  EXPECT_FALSE(OrderedKeys().contains(a));
+  EXPECT_FALSE(OrderedKeys().contains({module("a"), VersionConstraint::apply("1.0")}));
 }
 
 }  // namespace
