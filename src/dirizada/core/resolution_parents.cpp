@@ -64,19 +64,27 @@ std::shared_ptr<const ParentChain> parents(const Project& project, ProjectLookup
 }
 
 std::vector<std::shared_ptr<const Project>> parentProjects(const Project& project, const ProjectLookup& lookup) {
+  // Chains are short: room for a few parents is taken once, at the first.
+  constexpr std::size_t kUsualDepth = 4;
   std::vector<std::shared_ptr<const Project>> found;
-  // The projects and parent references met, kept alive by `found`.
-  std::vector<std::pair<const Module*, const version::Version*>> met{{project.module().get(), &project.version0()}};
-  for (const Project* child = &project; child->parent0();) {
-    const Project::Parent& reference = *child->parent0();
-    for (const auto& [module, version] : met) {
-      if (names(reference, module, *version)) return found;
+  // What was met on the way up is the project itself and the references
+  // followed before the current one, read in place from the projects
+  // holding them: the project, then each parent found but the last.
+  const auto metBefore = [&](const Project::Parent& reference) {
+    if (names(reference, project.module().get(), project.version0())) return true;
+    for (std::size_t holder = 0; holder < found.size(); ++holder) {
+      const Project::Parent& followed = *(holder == 0 ? project : *found[holder - 1]).parent0();
+      if (names(reference, followed.first.get(), followed.second)) return true;
     }
-    met.emplace_back(reference.first.get(), &reference.second);
+    return false;
+  };
+  for (const Project* child = &project; child->parent0();) {
+    if (metBefore(*child->parent0())) break;
     const ModuleVersion& key = child->parentKey();
     std::shared_ptr<const Project> parent = lookup(key.first, key.second);
     if (!parent) break;
     child = parent.get();
+    if (found.empty()) found.reserve(kUsualDepth);
     found.push_back(std::move(parent));
   }
   return found;
