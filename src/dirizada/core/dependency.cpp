@@ -16,10 +16,11 @@ util::InternMap<Dependency>& instanceCache() {
   return *cache;
 }
 
-std::size_t hashOf(const Dependency::Fields& fields) {
+// The hash of every field but the version, which comes last so that the
+// copy with the version cleared, asked of every dependency, is hashed from it.
+std::size_t hashButVersion(const Dependency::Fields& fields) {
   using platform::hashCombine;
   std::size_t hash = fields.module->hash();
-  hash = hashCombine(hash, fields.versionConstraint.hash());
   hash = hashCombine(hash, static_cast<std::size_t>(fields.variantSelector.hash()));
   hash = hashCombine(hash, fields.minimizedExclusions.hash());
   hash = hashCombine(hash, fields.publication->hash());
@@ -35,6 +36,10 @@ std::size_t hashOf(const Dependency::Fields& fields) {
   for (const BomDependency& bom : fields.boms) hash = hashCombine(hash, static_cast<std::size_t>(bom.hashCode()));
   hash = hashCombine(hash, fields.overrides.hash());
   return hashCombine(hash, fields.endorseStrictVersions ? 1231 : 1237);
+}
+
+std::size_t withVersion(std::size_t hashButVersion, const version::VersionConstraint& version) {
+  return platform::hashCombine(hashButVersion, version.hash());
 }
 
 bool hasPropertiesOf(const Dependency::Fields& fields) {
@@ -54,13 +59,17 @@ std::shared_ptr<const Dependency> Dependency::apply(Fields fields) { return inte
 
 std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields) {
   Validation::assertValid(fields.versionConstraint.asString(), "version");
-  const std::size_t hash = hashOf(fields);
+  return intern(std::move(fields), hashButVersion(fields));
+}
+
+std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields, std::size_t hashButVersion) {
+  const std::size_t hash = withVersion(hashButVersion, fields.versionConstraint);
   // Many dependencies built equal one alive already (a copy asked for
   // again, a change that changes nothing): those are found without
   // building a copy to drop.
   return instanceCache().findOrAdd(
       hash, [&](const Dependency& known) { return sameFields(known.fields_, fields); },
-      [&] { return std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hash); });
+      [&] { return std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hashButVersion, hash); });
 }
 
 std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module> module,
@@ -97,10 +106,11 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
   return changed_ ? intern(std::move(*changed_)) : std::move(from_);
 }
 
-Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hash)
+Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, std::size_t hash)
     : hash_(hash),
       hasProperties_(hasPropertiesOf(fields)),
       versionEmpty_(fields.versionConstraint.asString().empty()),
+      hashButVersion_(hashButVersion),
       fields_(std::move(fields)) {}
 
 template <class Setter>
@@ -204,8 +214,11 @@ std::shared_ptr<const Dependency> Dependency::clearVersion() const {
 
 const Dependency* Dependency::clearVersionInstance() const {
   if (versionEmpty_) return this;
+  // The empty version needs no check, and the other fields are hashed already.
   platform::callOnce(clearVersionOnce_, [this] {
-    clearVersion_ = changed([](Fields& f) { f.versionConstraint = version::VersionConstraint::empty(); });
+    Fields fields = fields_;
+    fields.versionConstraint = version::VersionConstraint::empty();
+    clearVersion_ = intern(std::move(fields), hashButVersion_);
   });
   return clearVersion_.get();
 }

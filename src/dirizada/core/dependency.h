@@ -93,8 +93,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
                                                  bool transitive);
 
   /// Only `apply` can call this (the token is private); `hash` is that of
-  /// the fields.
-  Dependency(BuildToken, Fields&& fields, std::size_t hash);
+  /// the fields, `hashButVersion` that of all but the version.
+  Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, std::size_t hash);
 
   const std::shared_ptr<const Module>& module() const { return fields_.module; }
   const version::VersionConstraint& versionConstraint() const { return fields_.versionConstraint; }
@@ -173,6 +173,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   // `apply`, taking the fields from the caller: a draft is built without
   // moving them once more.
   static std::shared_ptr<const Dependency> intern(Fields&& fields);
+  // `intern` of checked fields whose hash but the version's is known.
+  static std::shared_ptr<const Dependency> intern(Fields&& fields, std::size_t hashButVersion);
   static bool sameFields(const Fields& a, const Fields& b);
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
@@ -189,6 +191,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   // holding itself would never be released.
   mutable platform::OnceFlag clearVersionOnce_;
   mutable std::shared_ptr<const Dependency> clearVersion_;
+  // Read only to hash the cleared copy.
+  std::size_t hashButVersion_;
 
   Fields fields_;
   mutable platform::OnceFlag clearExclusionsOnce_;
