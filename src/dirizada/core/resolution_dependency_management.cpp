@@ -82,7 +82,9 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
   std::vector<DraftEntry> result;
   result.reserve(entries.size());
   ExpandedVersions versions(properties);
-  for (const Project::Entry& entry : entries) result.push_back(withPropertiesDraft(entry, versions));
+  for (const auto& [variant, dependency] : entries) {
+    withPropertiesDraft(result.emplace_back(variant, Dependency::Draft(dependency)), versions);
+  }
   std::optional<Overrides> inherited;
   if (inheritedOverrides) inherited = withProperties(*inheritedOverrides, properties);
   const Overrides own = withProperties(ownManagement, properties);

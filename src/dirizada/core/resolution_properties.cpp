@@ -73,6 +73,12 @@ PropertyDictionary expandedDictionary(PropertyDictionary current, const std::vec
   }
 }
 
+bool holdsProperties(const Variant& variant, const Dependency& dependency) {
+  if (dependency.hasProperties()) return true;
+  const Configuration* configuration = variant.configuration();
+  return configuration != nullptr && containsDollar(configuration->value());
+}
+
 // Each pair stands for itself alone.
 std::vector<std::size_t> everyPairOnce() { return {}; }
 
@@ -212,11 +218,7 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
   return dictionaryOf(project, read, {}, copiesOf);
 }
 
-bool holdsProperties(const Project::Entry& entry) {
-  if (entry.second->hasProperties()) return true;
-  const Configuration* configuration = entry.first.configuration();
-  return configuration != nullptr && containsDollar(configuration->value());
-}
+bool holdsProperties(const Project::Entry& entry) { return holdsProperties(entry.first, *entry.second); }
 
 VersionConstraint ExpandedVersions::of(const std::string& text) {
   for (const auto& [known, constraint] : known_) {
@@ -225,14 +227,15 @@ VersionConstraint ExpandedVersions::of(const std::string& text) {
   return known_.emplace_back(text, VersionConstraint::apply(substituteProps(text, properties_, true))).second;
 }
 
-DraftEntry withPropertiesDraft(const Project::Entry& entry, ExpandedVersions& versions) {
+void withPropertiesDraft(DraftEntry& entry, ExpandedVersions& versions) {
   const PropertyDictionary& properties = versions.properties();
-  const auto& [variant, dependency] = entry;
-  if (!holdsProperties(entry)) return {variant, Dependency::Draft(dependency)};
+  auto& [variant, draft] = entry;
+  // Held by the entry the draft stands for, whatever becomes of the draft.
+  const Dependency* dependency = &draft.from();
+  if (!holdsProperties(variant, *dependency)) return;
 
   const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
   const std::string& versionText = dependency->versionConstraint().asString();
-  Dependency::Draft draft(dependency);
   Dependency::Fields& fields = draft.edit();
   if (containsDollar(versionText)) {
     fields.versionConstraint = versions.of(versionText);
@@ -264,15 +267,15 @@ DraftEntry withPropertiesDraft(const Project::Entry& entry, ExpandedVersions& ve
 
   if (const Configuration* configuration = variant.configuration();
       configuration != nullptr && containsDollar(configuration->value())) {
-    return {Variant::Configuration{Configuration(sub(configuration->value()))}, std::move(draft)};
+    variant = Variant::Configuration{Configuration(sub(configuration->value()))};
   }
-  return {variant, std::move(draft)};
 }
 
 Project::Entry withProperties(const Project::Entry& entry, const PropertyDictionary& properties) {
   ExpandedVersions versions(properties);
-  auto [variant, draft] = withPropertiesDraft(entry, versions);
-  return {std::move(variant), std::move(draft).build()};
+  DraftEntry draft{entry.first, Dependency::Draft(entry.second)};
+  withPropertiesDraft(draft, versions);
+  return {std::move(draft.first), std::move(draft.second).build()};
 }
 
 bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties) {

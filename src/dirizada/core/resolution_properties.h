@@ -85,11 +85,12 @@ class ExpandedVersions {
   std::vector<std::pair<std::string, version::VersionConstraint>> known_;
 };
 
-/// `withProperties` of the entry with the dependency left as a draft, so that
-/// it is built once after the steps that follow substitution. The draft
-/// starts from a dependency of its module and publication, whose management
-/// key is the entry's.
-DraftEntry withPropertiesDraft(const Project::Entry& entry, ExpandedVersions& versions);
+/// `withProperties` of the entry a draft not yet edited stands for, done in
+/// place with the dependency left as a draft, so that it is built once after
+/// the steps that follow substitution. The draft then starts from a
+/// dependency of its module and publication, whose management key is the
+/// entry's.
+void withPropertiesDraft(DraftEntry& entry, ExpandedVersions& versions);
 /// Whether `withProperties` of the entry raises: the validating factories
 /// refuse what its version or module texts expand to.
 bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties);
