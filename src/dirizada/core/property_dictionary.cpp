@@ -124,7 +124,7 @@ PropertyDictionary::PropertyDictionary(PropertyList properties, Answering answer
 PropertyDictionary::PropertyDictionary(PropertyList properties, ProjectCoordinates coordinates, Answering answering)
     : PropertyDictionary({}, std::move(properties), std::move(coordinates), answering) {}
 
-PropertyDictionary::PropertyDictionary(const std::vector<const PropertyList*>& layers, PropertyList owned,
+PropertyDictionary::PropertyDictionary(std::span<const PropertyList* const> layers, PropertyList owned,
                                        std::optional<ProjectCoordinates> coordinates, Answering answering)
     : owned_(std::move(owned)), answering_(answering), coordinates_(std::move(coordinates)) {
   std::size_t count = owned_.size();

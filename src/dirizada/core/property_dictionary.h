@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,7 @@ class PropertyDictionary {
                      Answering answering = Answering::kEveryPair);
   /// The pairs of the layers in order, then `owned`, then the coordinates'
   /// when given.
-  PropertyDictionary(const std::vector<const PropertyList*>& layers, PropertyList owned,
+  PropertyDictionary(std::span<const PropertyList* const> layers, PropertyList owned,
                      std::optional<ProjectCoordinates> coordinates, Answering answering);
   // The positions point into the pairs it owns, whose storage a move keeps.
   PropertyDictionary(PropertyDictionary&&) noexcept = default;

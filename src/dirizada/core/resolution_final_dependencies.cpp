@@ -1,6 +1,9 @@
 #include "dirizada/core/resolution_final_dependencies.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <utility>
@@ -62,7 +65,10 @@ void InheritedProperties::sweepIfGrown() {
 std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
                                                                   const ProjectLookup& lookup) {
   std::vector<std::shared_ptr<const Project>> found = parentProjects(*project, lookup);
-  std::vector<const PropertyList*> layers;
+  // The layers are only read while the dictionary is made: a few fit in place.
+  std::array<std::byte, 128> room;
+  std::pmr::monotonic_buffer_resource inPlace(room.data(), room.size());
+  std::pmr::vector<const PropertyList*> layers(&inPlace);
   layers.reserve(found.size() + 1);
   std::size_t pairs = project->properties().size();
   for (const auto& parent : found) {

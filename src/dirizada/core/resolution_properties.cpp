@@ -1,7 +1,10 @@
 #include "dirizada/core/resolution_properties.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <memory_resource>
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
@@ -97,8 +100,8 @@ PropertyList withStatics(const Project& project, PropertyList declared) {
 // `projectDictionary` makes it. `copiesOf()` gives what `expandedDictionary`
 // takes as copies; it is asked only when something is expanded.
 template <class CopiesOf>
-PropertyDictionary dictionaryOf(const Project& project, const std::vector<const PropertyList*>& layers,
-                                PropertyList owned, const CopiesOf& copiesOf) {
+PropertyDictionary dictionaryOf(const Project& project, std::span<const PropertyList* const> layers, PropertyList owned,
+                                const CopiesOf& copiesOf) {
   ProjectCoordinates coordinates(project);
   const auto anyHasProps = [](const PropertyList& pairs) {
     return std::any_of(pairs.begin(), pairs.end(), [](const auto& property) { return hasProps(property.second); });
@@ -178,18 +181,23 @@ PropertyList projectProperties(const Project& project, PropertyList declared) {
 }
 
 PropertyDictionary projectDictionary(const Project& project) {
-  return dictionaryOf(project, {&project.properties()}, {}, everyPairOnce);
+  const PropertyList* const own[] = {&project.properties()};
+  return dictionaryOf(project, own, {}, everyPairOnce);
 }
 
 PropertyDictionary projectDictionary(const Project& project, PropertyList declared) {
   return dictionaryOf(project, {}, std::move(declared), everyPairOnce);
 }
 
-PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers) {
+PropertyDictionary projectDictionary(const Project& project, std::span<const PropertyList* const> layers) {
+  // A project has a few parents: what is worked out about its layers fits
+  // in place, and is only read while the dictionary is made.
+  std::array<std::byte, 512> room;
+  std::pmr::monotonic_buffer_resource inPlace(room.data(), room.size());
   // Each layer is read where its pairs come last: in itself, or in the
   // last of the later layers that begin with it, where each of its pairs
   // has an equal one that expands alike and wins.
-  std::vector<std::size_t> readIn(layers.size());
+  std::pmr::vector<std::size_t> readIn(layers.size(), &inPlace);
   bool anyLeftOut = false;
   for (std::size_t layer = layers.size(); layer-- > 0;) {
     std::size_t later = layer + 1;
@@ -198,7 +206,7 @@ PropertyDictionary projectDictionary(const Project& project, const std::vector<c
     anyLeftOut = anyLeftOut || readIn[layer] != layer;
   }
   if (!anyLeftOut) return dictionaryOf(project, layers, {}, everyPairOnce);
-  std::vector<const PropertyList*> read;
+  std::pmr::vector<const PropertyList*> read(&inPlace);
   for (std::size_t layer = 0; layer < layers.size(); ++layer) {
     if (readIn[layer] == layer) read.push_back(layers[layer]);
   }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +55,7 @@ PropertyDictionary projectDictionary(const Project& project, PropertyList declar
 /// once: a completed project's properties begin with its parents', and the
 /// later copy of a pair expands alike and wins. The growth bound still
 /// counts every copy.
-PropertyDictionary projectDictionary(const Project& project, const std::vector<const PropertyList*>& layers);
+PropertyDictionary projectDictionary(const Project& project, std::span<const PropertyList* const> layers);
 /// The dictionary of `projectProperties(project)`, reading the project's
 /// properties in place.
 PropertyDictionary projectDictionary(const Project& project);

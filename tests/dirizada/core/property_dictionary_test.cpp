@@ -66,7 +66,8 @@ TEST(PropertyDictionary, AnyListAnswersAsAScanFromItsEnd) {
 TEST(PropertyDictionary, LayersAreReadInPlaceAndChangedValuesAreItsOwn) {
   const PropertyList first = {{"a", "1"}, {"b", "1"}};
   const PropertyList second = {{"b", "2"}};
-  PropertyDictionary dictionary({&first, &second}, PropertyList{{"c", "3"}}, std::nullopt,
+  const PropertyList* const layers[] = {&first, &second};
+  PropertyDictionary dictionary(layers, PropertyList{{"c", "3"}}, std::nullopt,
                                 PropertyDictionary::Answering::kEveryPair);
   PropertyDictionary moved = std::move(dictionary);
   EXPECT_EQ(valueOf(moved, "b"), "2");
