@@ -288,7 +288,7 @@ Project::Entry withProperties(const Project::Entry& entry, const PropertyDiction
 
 bool withPropertiesFails(const Project::Entry& entry, const PropertyDictionary& properties) {
   const auto refused = [&](const std::string& text, bool trim) {
-    return Validation::validateCoordinate(substituteProps(text, properties, trim), "").isLeft();
+    return !Validation::isValid(substituteProps(text, properties, trim));
   };
   const Dependency& dependency = *entry.second;
   const std::string& versionText = dependency.versionConstraint().asString();

@@ -24,9 +24,11 @@ util::Either<std::string, std::string> Validation::validateCoordinate(std::strin
   return util::Right(std::string(value));
 }
 
+bool Validation::isValid(std::string_view value) { return !forbiddenIn(value); }
+
 std::string_view Validation::assertValid(std::string_view value, std::string_view what) {
   // Every dependency built is checked: a valid value costs no copy.
-  if (!forbiddenIn(value)) return value;
+  if (isValid(value)) return value;
   throw platform::Failure(platform::kAssertionError, validateCoordinate(value, what).left());
 }
 

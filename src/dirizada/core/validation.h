@@ -17,6 +17,8 @@ class Validation {
   /// The value itself, or the message "<what> <value> contains invalid '<c>'"
   /// naming "/" before "\" whatever their positions; never raises.
   static util::Either<std::string, std::string> validateCoordinate(std::string_view value, std::string_view what);
+  /// Whether `validateCoordinate` accepts the value, without its message.
+  static bool isValid(std::string_view value);
   /// The value itself; raises a java.lang.AssertionError with the message of
   /// `validateCoordinate` when the value is refused.
   static std::string_view assertValid(std::string_view value, std::string_view what);
