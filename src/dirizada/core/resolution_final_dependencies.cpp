@@ -170,23 +170,23 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     }
     return chosenVariant && *chosenVariant == *variant.attributes();
   };
-  // The configuration every followed dependency without a selector of its
-  // own gets; each is given a copy of its own.
-  const Configuration* passedConfiguration = nullptr;
+  // What every followed dependency without a selector of its own gets.
+  std::optional<VariantSelector> passedSelector;
   if (info && info->included != nullptr) {
     const bool runtimeLike =
         info->configuration == Configuration::test || info->configuration == Configuration::runtime;
-    passedConfiguration = runtimeLike ? &Configuration::runtime : &context.defaultConfiguration;
+    passedSelector =
+        VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration};
   }
   std::vector<std::shared_ptr<const Dependency>> followed;
   followed.reserve(managed.size());
   for (auto& [variant, draft] : managed) {
     if (from->optional() && !draft.fields().optional) draft.edit().optional = true;
     if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};
-    if (draft.fields().variantSelector.isEmpty() && passedConfiguration != nullptr) {
+    if (draft.fields().variantSelector.isEmpty() && passedSelector) {
       const Configuration* configuration = variant.configuration();
       if (configuration == nullptr || !info->includes(*configuration)) continue;
-      draft.edit().variantSelector = VariantSelector::ConfigurationBased{*passedConfiguration};
+      draft.edit().variantSelector = *passedSelector;
       followed.push_back(std::move(draft).build());
     } else if (isSelected(variant)) {
       followed.push_back(std::move(draft).build());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "dirizada/util/record_hash.h"
 #include "platform/record_text.h"
@@ -138,6 +139,38 @@ std::int32_t VariantSelector::ConfigurationBased::hash() const {
   return RecordHash(kRecord).add(configuration).result();
 }
 
+VariantSelector::VariantSelector(ConfigurationBased value) {
+  // Most selectors name one of a few configurations: each of those has one
+  // value that all its selectors share.
+  static const auto* const kCommon = [] {
+    auto* common = new std::vector<std::shared_ptr<const Value>>();
+    for (const char* name :
+         {"", "default", "compile", "runtime", "test", "provided", "default(compile)", "default(runtime)"}) {
+      common->push_back(valueOf(ConfigurationBased{Configuration(name)}));
+    }
+    return common;
+  }();
+  for (const std::shared_ptr<const Value>& common : *kCommon) {
+    if (std::get<ConfigurationBased>(common->selector) == value) {
+      value_ = common;
+      return;
+    }
+  }
+  value_ = valueOf(std::move(value));
+}
+
+VariantSelector::VariantSelector(AttributesBased value) : value_(valueOf(std::move(value))) {}
+
+std::shared_ptr<const VariantSelector::Value> VariantSelector::valueOf(
+    std::variant<ConfigurationBased, AttributesBased> selector) {
+  const std::int32_t hash = std::visit([](const auto& value) { return value.hash(); }, selector);
+  return std::make_shared<const Value>(Value{std::move(selector), hash});
+}
+
+bool VariantSelector::operator==(const VariantSelector& other) const {
+  return value_ == other.value_ || (value_->hash == other.value_->hash && value_->selector == other.value_->selector);
+}
+
 const VariantSelector& VariantSelector::emptyConfiguration() {
   static const VariantSelector instance(ConfigurationBased{Configuration::empty});
   return instance;
@@ -150,19 +183,15 @@ std::optional<Configuration> VariantSelector::asConfiguration() const {
 
 bool VariantSelector::isEmpty() const {
   if (const auto* configuration = configurationBased()) return configuration->configuration.isEmpty();
-  return std::get<AttributesBased>(value_).isEmpty();
+  return std::get<AttributesBased>(value_->selector).isEmpty();
 }
 
 std::string VariantSelector::repr() const {
-  return std::visit([](const auto& value) { return value.repr(); }, value_);
+  return std::visit([](const auto& value) { return value.repr(); }, value_->selector);
 }
 
 std::string VariantSelector::toString() const {
-  return std::visit([](const auto& value) { return value.toString(); }, value_);
-}
-
-std::int32_t VariantSelector::hash() const {
-  return std::visit([](const auto& value) { return value.hash(); }, value_);
+  return std::visit([](const auto& value) { return value.toString(); }, value_->selector);
 }
 
 }  // namespace dirizada::core

@@ -85,8 +85,11 @@ class VariantSelector {
     bool operator==(const ConfigurationBased&) const = default;
   };
 
-  VariantSelector(ConfigurationBased value) : value_(std::move(value)) {}  // NOLINT: each case is a selector
-  VariantSelector(AttributesBased value) : value_(std::move(value)) {}     // NOLINT: each case is a selector
+  VariantSelector(ConfigurationBased value);  // NOLINT: each case is a selector
+  VariantSelector(AttributesBased value);     // NOLINT: each case is a selector
+  // Moving copies: a selector moved from stays the selector it was.
+  VariantSelector(const VariantSelector&) = default;
+  VariantSelector& operator=(const VariantSelector&) = default;
 
   /// The selector of the empty configuration, shared: a dependency's default.
   static const VariantSelector& emptyConfiguration();
@@ -96,15 +99,25 @@ class VariantSelector {
   bool isEmpty() const;
   bool nonEmpty() const { return !isEmpty(); }
   std::string repr() const;
-  const ConfigurationBased* configurationBased() const { return std::get_if<ConfigurationBased>(&value_); }
-  const AttributesBased* attributesBased() const { return std::get_if<AttributesBased>(&value_); }
+  /// The selector held; valid as long as this selector or a copy of it.
+  const ConfigurationBased* configurationBased() const { return std::get_if<ConfigurationBased>(&value_->selector); }
+  const AttributesBased* attributesBased() const { return std::get_if<AttributesBased>(&value_->selector); }
 
   std::string toString() const;
-  std::int32_t hash() const;
-  bool operator==(const VariantSelector&) const = default;
+  std::int32_t hash() const { return value_->hash; }
+  bool operator==(const VariantSelector& other) const;
 
  private:
-  std::variant<ConfigurationBased, AttributesBased> value_;
+  // Every dependency holds a selector, and interning hashes and compares it
+  // at each dependency built: copies share one value, hashed once, so a
+  // copy moves no text and a long configuration name is not copied again.
+  struct Value {
+    std::variant<ConfigurationBased, AttributesBased> selector;
+    std::int32_t hash;
+  };
+  static std::shared_ptr<const Value> valueOf(std::variant<ConfigurationBased, AttributesBased> selector);
+
+  std::shared_ptr<const Value> value_;
 };
 
 }  // namespace dirizada::core
