@@ -67,6 +67,17 @@ const std::map<Configuration, std::set<Configuration>>& Project::Configurations:
 
 Project::Project(Fields fields) : fields_(std::move(fields)), derived_(std::make_unique<Derived>()) {}
 
+Project::Project(Fields fields, const Project& other)
+    : fields_(std::move(fields)), derived_(std::make_unique<Derived>()) {
+  const auto& parent = fields_.parent0;
+  const auto& otherParent = other.fields_.parent0;
+  if (!parent || !otherParent || parent->first != otherParent->first ||
+      parent->second.repr() != otherParent->second.repr())
+    return;
+  const ModuleVersion& key = other.parentKey();
+  platform::callOnce(derived_->parentKeyOnce, [&] { derived_->parentKey.emplace(key); });
+}
+
 Project::Project(const Project& other) : fields_(other.fields_), derived_(std::make_unique<Derived>()) {}
 
 Project& Project::operator=(const Project& other) {

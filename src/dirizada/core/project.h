@@ -113,6 +113,9 @@ class Project {
   };
 
   explicit Project(Fields fields);
+  /// The project of the fields, taking along the parent key `other` made
+  /// when both name the same parent.
+  Project(Fields fields, const Project& other);
   Project(const Project& other);
   Project& operator=(const Project& other);
   /// Takes the derived values along; the moved-from project starts afresh.

@@ -256,7 +256,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
     fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary.get(), false));
   fields.overrides = Overrides::add(sources);
   // Made in place: a project moved leaves fresh derived state behind.
-  return std::make_shared<const Project>(std::move(fields));
+  return std::make_shared<const Project>(std::move(fields), project);
 }
 
 std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {

@@ -40,6 +40,32 @@ TEST(Project, ActualVersionPrefersTheFetchedOne) {
   EXPECT_EQ(declared.withActualVersionOpt0(Version("1.0-20240101")).actualVersion0(), Version("1.0-20240101"));
 }
 
+// A project made from another takes its parent key along only where both
+// name the same parent.
+TEST(Project, AParentKeyTakenAlongIsTheProjectsOwn) {
+  const auto withParent = [](const char* name, const char* version) {
+    Project::Fields fields = baseFields();
+    fields.parent0 = Project::Parent{moduleNamed(name), Version(version)};
+    return fields;
+  };
+  const Project source(withParent("parent", "1"));
+  (void)source.parentKey();
+  const struct {
+    const char* name;
+    Project::Fields fields;
+  } cases[] = {
+      {"the same parent", withParent("parent", "1")},
+      {"another version", withParent("parent", "2")},
+      {"another module", withParent("other", "1")},
+  };
+  for (const auto& c : cases) {
+    const Project made(c.fields, source);
+    const ModuleVersion expected{c.fields.parent0->first,
+                                 version::VersionConstraint::fromVersion(c.fields.parent0->second)};
+    EXPECT_EQ(made.parentKey(), expected) << c.name;
+  }
+}
+
 TEST(Project, AllConfigurationsIsTheInheritanceClosure) {
   Project::Fields fields = baseFields();
   fields.configurations = {{Configuration::compile, {}},
