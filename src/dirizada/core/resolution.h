@@ -341,6 +341,10 @@ class Resolution {
   // completion and requirements start from.
   struct Prelude;
   Prelude prelude(const Project& project) const;
+  /// The parent's key when it is in neither cache, else none.
+  std::optional<ModuleVersion> unfetchedParent(const Project& project) const;
+  /// The BOMs the project imports, its parent taken as fetched.
+  std::vector<ModuleVersion> importedBoms(const Project& project) const;
 
   std::shared_ptr<const Impl> impl_;
 };

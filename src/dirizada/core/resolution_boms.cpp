@@ -8,7 +8,7 @@
 namespace dirizada::core {
 
 bool Resolution::isImport(const Variant& variant, const Dependency& dependency) {
-  if (const auto configuration = variant.asConfiguration()) return *configuration == Configuration::import;
+  if (const Configuration* configuration = variant.configuration()) return *configuration == Configuration::import;
   const auto* selector = dependency.variantSelector().attributesBased();
   if (selector == nullptr) return false;
   const auto equivalent = selector->equivalentConfiguration();

@@ -93,7 +93,7 @@ const std::vector<Project::Entry>& withProfiles(const std::vector<Project::Entry
 // Whether substituting properties could make the entry an import: only a
 // configuration text holding a reference can change the answer.
 bool mayImport(const Project::Entry& entry) {
-  if (const auto configuration = entry.first.asConfiguration())
+  if (const Configuration* configuration = entry.first.configuration())
     return *configuration == Configuration::import || hasProps(configuration->value());
   return Resolution::isImport(entry.first, *entry.second);
 }
@@ -186,8 +186,11 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
       withProfiles(project.dependencies0(), pre.profiles, &Profile::dependencies, mergedDependencies);
   const std::vector<Project::Entry>& management =
       withProfiles(project.dependencyManagement0(), pre.profiles, &Profile::dependencyManagement, mergedManagement);
+  // The chain's first link is the parent when the chain found it.
+  std::shared_ptr<const Project> parent = pre.parents.empty() ? nullptr : pre.parents.front();
+  if (!parent && project.parent0()) parent = cachedProject(project.parentKey());
   std::vector<Project::Entry> kept;
-  kept.reserve(dependencies.size());
+  kept.reserve(dependencies.size() + (parent ? parent->dependencies0().size() : 0));
   DependencyList imports;
   for (const Project::Entry& entry : dependencies) {
     if (DependencyPtr bom = importOf(entry, pre.dictionary)) {
@@ -213,16 +216,17 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
     }
     own.emplace_back(configuration, dependency);
   }
-  std::vector<std::vector<std::pair<Configuration, DependencyPtr>>> groups{std::move(own)};
+  const auto addGroup = [&](const std::vector<std::pair<Configuration, DependencyPtr>>& group) {
+    if (group.empty()) return;
+    sources.push_back(Overrides::apply(DependencyManagement::addDependencies({}, group, enableDependencyOverrides())));
+  };
+  addGroup(own);
   for (const Profile& profile : pre.profiles) {
-    auto& group = groups.emplace_back();
+    std::vector<std::pair<Configuration, DependencyPtr>> group;
     for (const auto& [configuration, dependency] : profile.dependencyManagement) {
       if (configuration != Configuration::import) group.emplace_back(configuration, dependency);
     }
-  }
-  for (const auto& group : groups) {
-    if (group.empty()) continue;
-    sources.push_back(Overrides::apply(DependencyManagement::addDependencies({}, group, enableDependencyOverrides())));
+    addGroup(group);
   }
   for (const DependencyPtr& bom : imports) {
     const std::shared_ptr<const Project> bomProject = cachedProject({bom->module(), bom->versionConstraint()});
@@ -232,9 +236,6 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
                               : bomProject->overrides();
     sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
   }
-  // The chain's first link is the parent when the chain found it.
-  std::shared_ptr<const Project> parent = pre.parents.empty() ? nullptr : pre.parents.front();
-  if (!parent && project.parent0()) parent = cachedProject(project.parentKey());
   if (parent) {
     sources.push_back(parent->overrides().hasProperties()
                           ? withProperties(parent->overrides(), PropertyDictionary(staticProjectProperties(*parent)))
@@ -259,11 +260,14 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   return std::make_shared<const Project>(std::move(fields), project);
 }
 
-std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {
-  if (project.parent0()) {
-    const ModuleVersion& key = project.parentKey();
-    if (!projectCache0().contains(key) && !errorCache().contains(key)) return {key};
-  }
+std::optional<ModuleVersion> Resolution::unfetchedParent(const Project& project) const {
+  if (!project.parent0()) return std::nullopt;
+  const ModuleVersion& key = project.parentKey();
+  if (projectCache0().contains(key) || errorCache().contains(key)) return std::nullopt;
+  return key;
+}
+
+std::vector<ModuleVersion> Resolution::importedBoms(const Project& project) const {
   if (project.profiles().empty()) {
     bool any = false;
     for (const auto& entry : project.dependencies0()) any = any || mayImport(entry);
@@ -287,14 +291,25 @@ std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const P
   return std::move(required).take();
 }
 
+std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {
+  if (std::optional<ModuleVersion> parent = unfetchedParent(project)) return {std::move(*parent)};
+  return importedBoms(project);
+}
+
 std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Project& project) const {
-  std::vector<ModuleVersion> toFetch = dependencyManagementRequirements0(project);
-  if (toFetch.empty()) return {};
   // The project itself counts as done; its key is only made where a
   // requirement could be it.
   const auto isOwn = [&](const ModuleVersion& key) {
     return key.first == project.module() && key.second == version::VersionConstraint::fromVersion(project.version0());
   };
+  // An unfetched parent is the one requirement, and it is missing unless
+  // it is the project itself.
+  if (std::optional<ModuleVersion> parent = unfetchedParent(project)) {
+    if (isOwn(*parent)) return {};
+    return {std::move(*parent)};
+  }
+  std::vector<ModuleVersion> toFetch = importedBoms(project);
+  if (toFetch.empty()) return {};
   // Most often none of what is asked for is there yet, so the walk below
   // would only find each key missing, in order: the requirements hold no
   // key twice.

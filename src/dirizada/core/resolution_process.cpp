@@ -64,15 +64,15 @@ ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuati
   }
   if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
 
-  std::unordered_set<ModuleVersion, ModuleVersionHash> answered;
-  for (const auto& entry : pending) answered.insert(entry.first);
-  std::vector<ModuleVersion> needed;
-  std::unordered_set<ModuleVersion, ModuleVersionHash> seen;
-  for (std::vector<ModuleVersion>& missing : missingOf) {
-    for (ModuleVersion& key : missing) {
-      if (!answered.contains(key) && seen.insert(key).second) needed.push_back(std::move(key));
+  OrderedKeys answered;
+  for (const auto& entry : pending) answered.add(entry.first);
+  OrderedKeys neededKeys;
+  for (const std::vector<ModuleVersion>& missing : missingOf) {
+    for (const ModuleVersion& key : missing) {
+      if (!answered.contains(key)) neededKeys.add(key);
     }
   }
+  std::vector<ModuleVersion> needed = std::move(neededKeys).take();
   if (needed.empty()) {
     for (const auto& entry : pending) resolution = resolution.addToProjectCache0({entry});
     return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};

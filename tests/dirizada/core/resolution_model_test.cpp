@@ -249,6 +249,29 @@ TEST(ResolutionModel, AnEntryExpandingToARefusedCoordinateFailsTheCompletion) {
   }
 }
 
+TEST(ResolutionModel, CompletionMissesAnUnfetchedParentFirstThenTheBoms) {
+  const auto key = [](const std::string& name, const std::string& version) {
+    return ModuleVersion{module(name), VersionConstraint::apply(version)};
+  };
+  const auto source = std::make_shared<testing_support::MemoryRepository>("memory");
+  const Resolution parentFetched = Resolution::apply().addToProjectCache0(
+      {{key("parent", "1"), CachedProject{source, std::make_shared<const Project>(pom("parent", "1"))}}});
+  const Project importing = withManagement(pom("app", "1"), {managed(dependency("bom", "1"), "import")});
+  struct Case {
+    std::string name;
+    Resolution state;
+    Project project;
+    std::vector<ModuleVersion> missing;
+  };
+  const Case cases[] = {
+      {"nothing to complete with", Resolution::apply(), pom("app", "1"), {}},
+      {"an unfetched parent", Resolution::apply(), withParent(importing, "parent", "1"), {key("parent", "1")}},
+      {"a parent that is the project itself", Resolution::apply(), withParent(pom("app", "1"), "app", "1"), {}},
+      {"a fetched parent, then the BOM", parentFetched, withParent(importing, "parent", "1"), {key("bom", "1")}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.state.dependencyManagementMissing0(c.project), c.missing) << c.name;
+}
+
 TEST(ResolutionModel, ForcedPropertiesReplaceTheProjectsOwn) {
   Fixture f;
   f.repository->add(
