@@ -163,7 +163,8 @@ ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntr
       errors.emplace_back(key, outcome.left());
     }
   }
-  Resolution withErrors = current.addToErrorCache0(errors);
+  // Nearly every fetch fails nowhere: then the state stays as it is.
+  Resolution withErrors = errors.empty() ? current : current.addToErrorCache0(errors);
   return complete(std::move(successes), continuation, std::move(withErrors));
 }
 
