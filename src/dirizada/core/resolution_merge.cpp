@@ -48,21 +48,20 @@ std::optional<VersionConstraint> forcedVersion(const std::shared_ptr<const Modul
 }
 
 // The version the module's dependencies merge to, none for a conflict.
-std::optional<VersionConstraint> outcomeOf(const std::shared_ptr<const Module>& module,
-                                           std::span<const std::shared_ptr<const Dependency>> members,
+std::optional<VersionConstraint> outcomeOf(const std::shared_ptr<const Module>& module, MemberRefs members,
                                            const std::vector<VersionConstraint>& extra,
                                            const ModuleVersions& forceVersions,
                                            const ReconciliationByModule& reconciliation,
                                            ReconciledConstraints* remembered) {
   if (auto forced = forcedVersion(module, forceVersions)) return forced;
-  if (members.size() == 1 && extra.empty()) return members.front()->versionConstraint();
+  if (members.size() == 1 && extra.empty()) return (*members.front())->versionConstraint();
   const version::ConstraintReconciliation strategy = reconcilerByMod(module, reconciliation);
   if (remembered != nullptr) {
     if (auto known = remembered->find(module, strategy, members, extra)) return *known;
   }
   std::vector<VersionConstraint> constraints;
   constraints.reserve(members.size() + extra.size());
-  for (const auto& dependency : members) constraints.push_back(dependency->versionConstraint());
+  for (const auto* dependency : members) constraints.push_back((*dependency)->versionConstraint());
   constraints.insert(constraints.end(), extra.begin(), extra.end());
   std::optional<VersionConstraint> outcome = strategy.reconcile(constraints);
   if (remembered != nullptr) remembered->remember(module, strategy, std::move(constraints), outcome);
@@ -70,11 +69,10 @@ std::optional<VersionConstraint> outcomeOf(const std::shared_ptr<const Module>& 
 }
 
 // The members, each carrying `version`.
-void keepWithVersion(std::span<const std::shared_ptr<const Dependency>> members, const VersionConstraint& version,
-                     Dependencies& kept) {
-  for (const auto& dependency : members) {
-    kept.push_back(dependency->versionConstraint() == version ? dependency
-                                                              : dependency->withVersionConstraint(version));
+void keepWithVersion(MemberRefs members, const VersionConstraint& version, Dependencies& kept) {
+  for (const auto* dependency : members) {
+    kept.push_back((*dependency)->versionConstraint() == version ? *dependency
+                                                                 : (*dependency)->withVersionConstraint(version));
   }
 }
 
@@ -97,15 +95,15 @@ version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Mo
 }
 
 std::optional<std::optional<VersionConstraint>> ReconciledConstraints::find(
-    const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
-    std::span<const std::shared_ptr<const Dependency>> members, std::span<const VersionConstraint> extra) const {
+    const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy, MemberRefs members,
+    std::span<const VersionConstraint> extra) const {
   std::lock_guard lock(mutex_);
   const auto found = entries_.find(module.get());
   if (found == entries_.end() || !(found->second.strategy == strategy)) return std::nullopt;
   const std::vector<VersionConstraint>& known = found->second.constraints;
   if (known.size() != members.size() + extra.size()) return std::nullopt;
   for (std::size_t index = 0; index < members.size(); ++index) {
-    if (!(known[index] == members[index]->versionConstraint())) return std::nullopt;
+    if (!(known[index] == (*members[index])->versionConstraint())) return std::nullopt;
   }
   if (!std::equal(extra.begin(), extra.end(), known.begin() + static_cast<std::ptrdiff_t>(members.size()))) {
     return std::nullopt;
@@ -149,19 +147,17 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
   merged.reserve(dependencies.size());
   std::vector<ChosenVersions::Slot> versions;
   versions.reserve(sizes.size());
-  Dependencies members;
   const std::vector<VersionConstraint> none;
   for (std::size_t g = 0; g < sizes.size(); ++g) {
-    members.clear();
-    for (std::size_t at = starts[g]; at < starts[g + 1]; ++at) members.push_back(*grouped[at]);
-    const std::shared_ptr<const Module>& module = members.front()->module();
+    const MemberRefs members(grouped.data() + starts[g], sizes[g]);
+    const std::shared_ptr<const Module>& module = (*members.front())->module();
     const auto moduleOverrides = overrides.find(module);
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
     if (const auto version = outcomeOf(module, members, extra, forceVersions, reconciliation, remembered)) {
       keepWithVersion(members, *version, merged);
       versions.emplace_back(module, ChosenVersion{*version});
     } else {
-      result.conflicts.insert(result.conflicts.end(), members.begin(), members.end());
+      for (const auto* member : members) result.conflicts.push_back(*member);
     }
   }
   result.merged = util::BlockList<std::shared_ptr<const Dependency>>(std::move(merged));
@@ -202,6 +198,7 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const
     extended.reset();
     groups_.clear();
     groupOf_ = util::PointerIndex(merged_.size());
+    nextMember_.clear();
     overrides_.clear();
     chunks_.clear();
     from = 0;
@@ -210,17 +207,42 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const
   return last_;
 }
 
+template <class F>
+void IncrementalMerge::forEachMember(const Group& group, F&& f) const {
+  for (std::uint32_t place = group.firstMember;; place = nextMember_[place]) {
+    f(merged_[place]);
+    if (place == group.lastMember) return;
+  }
+}
+
+template <class F>
+void IncrementalMerge::forEachKept(const Group& group, F&& f) const {
+  if (!group.keptAsIs) {
+    for (const auto& kept : group.kept) f(kept);
+    return;
+  }
+  forEachMember(group, f);
+}
+
 void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended) {
-  std::vector<std::size_t> touched;
+  touched_.clear();
   const auto touch = [&](std::size_t group) {
-    if (!groups_[group].touched) touched.push_back(group);
+    if (!groups_[group].touched) touched_.push_back(group);
     groups_[group].touched = true;
   };
+  nextMember_.resize(merged_.size());
   for (std::size_t index = from; index < merged_.size(); ++index) {
     const std::shared_ptr<const Dependency>& dependency = merged_[index];
+    const auto place = static_cast<std::uint32_t>(index);
     const auto [group, isNew] = groupOf_.add(dependency->module().get());
-    if (isNew) groups_.emplace_back().module = dependency->module();
-    groups_[group].members.push_back(dependency);
+    if (isNew) {
+      Group& made = groups_.emplace_back();
+      made.module = dependency->module();
+      made.firstMember = place;
+    } else {
+      nextMember_[groups_[group].lastMember] = place;
+    }
+    groups_[group].lastMember = place;
     touch(group);
     if (dependency->overrides().isEmpty()) continue;
     for (const auto& [key, values] : dependency->overrides().global().entries()) {
@@ -232,25 +254,27 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     }
   }
   const std::vector<VersionConstraint> none;
-  for (const std::size_t index : touched) {
+  for (const std::size_t index : touched_) {
     Group& group = groups_[index];
     group.touched = false;
+    members_.clear();
+    forEachMember(group, [&](const std::shared_ptr<const Dependency>& member) { members_.push_back(&member); });
     const auto moduleOverrides = overrides_.find(group.module);
     const std::vector<VersionConstraint>& extra = moduleOverrides != overrides_.end() ? moduleOverrides->second : none;
-    group.version = outcomeOf(group.module, group.members, extra, forceVersions_, reconciliation_, &remembered_);
+    group.version = outcomeOf(group.module, members_, extra, forceVersions_, reconciliation_, &remembered_);
     group.kept.clear();
     // Mostly every member carries the version already, and the members
     // themselves are kept.
-    group.keptAsIs = group.version && std::all_of(group.members.begin(), group.members.end(), [&](const auto& member) {
-                       return member->versionConstraint() == *group.version;
+    group.keptAsIs = group.version && std::all_of(members_.begin(), members_.end(), [&](const auto* member) {
+                       return (*member)->versionConstraint() == *group.version;
                      });
-    if (group.version && !group.keptAsIs) keepWithVersion(group.members, *group.version, group.kept);
+    if (group.version && !group.keptAsIs) keepWithVersion(members_, *group.version, group.kept);
   }
-  std::sort(touched.begin(), touched.end());
+  std::sort(touched_.begin(), touched_.end());
   chunks_.resize((groups_.size() + kChunk - 1) / kChunk);
-  for (std::size_t at = 0; at < touched.size(); ++at) {
-    const std::size_t chunk = touched[at] / kChunk;
-    if (at == 0 || chunk != touched[at - 1] / kChunk) chunks_[chunk] = chunkOf(chunk);
+  for (std::size_t at = 0; at < touched_.size(); ++at) {
+    const std::size_t chunk = touched_[at] / kChunk;
+    if (at == 0 || chunk != touched_[at - 1] / kChunk) chunks_[chunk] = chunkOf(chunk);
   }
   auto result = std::make_shared<MergeResult>();
   ChosenVersions::Slots::Blocks slots;
@@ -266,8 +290,9 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
   result->merged = util::BlockList<std::shared_ptr<const Dependency>>(std::move(merged));
   if (extended) {
     result->extends = extended;
-    for (const std::size_t index : touched) {
-      for (const auto& dependency : groups_[index].keptMembers()) result->fresh.push_back(dependency.get());
+    for (const std::size_t index : touched_) {
+      forEachKept(groups_[index],
+                  [&](const std::shared_ptr<const Dependency>& kept) { result->fresh.push_back(kept.get()); });
     }
   }
   last_ = std::move(result);
@@ -281,10 +306,9 @@ std::shared_ptr<const IncrementalMerge::Chunk> IncrementalMerge::chunkOf(std::si
     const Group& group = groups_[index];
     made->slots.emplace_back(group.module, group.version ? std::optional(ChosenVersion{*group.version}) : std::nullopt);
     if (group.version) {
-      const Dependencies& kept = group.keptMembers();
-      made->merged.insert(made->merged.end(), kept.begin(), kept.end());
+      forEachKept(group, [&](const std::shared_ptr<const Dependency>& kept) { made->merged.push_back(kept); });
     } else {
-      made->conflicts.insert(made->conflicts.end(), group.members.begin(), group.members.end());
+      forEachMember(group, [&](const std::shared_ptr<const Dependency>& member) { made->conflicts.push_back(member); });
     }
   }
   return made;

@@ -6,6 +6,7 @@
 // module whose constraints cannot be reconciled is a conflict and keeps its
 // dependencies unchanged.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +95,10 @@ struct MergeResult {
   std::vector<const Dependency*> fresh;
 };
 
+/// The dependencies of one module, read in place from the list they are
+/// merged from.
+using MemberRefs = std::span<const std::shared_ptr<const Dependency>* const>;
+
 /// The constraints last reconciled for each module, and the outcome. The
 /// states of one resolution merge mostly the same constraints again, step
 /// after step; sharing one of these among them reconciles each list once.
@@ -104,8 +109,7 @@ class ReconciledConstraints {
   /// this strategy, or none when they are not the ones remembered; a failed
   /// reconciliation is a null constraint inside.
   std::optional<std::optional<version::VersionConstraint>> find(
-      const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
-      std::span<const std::shared_ptr<const Dependency>> members,
+      const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy, MemberRefs members,
       std::span<const version::VersionConstraint> extra) const;
   void remember(const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
                 std::vector<version::VersionConstraint> constraints, std::optional<version::VersionConstraint> outcome);
@@ -162,10 +166,13 @@ class IncrementalMerge {
   };
   // How many leading dependencies `list` shares with the list merged last.
   std::size_t commonPrefix(const Joined& list) const;
-  // One module's dependencies in list order, and what the merge keeps of them.
+  // One module's dependencies in list order, and what the merge keeps of
+  // them. The members are their places in the merged list, chained through
+  // `nextMember_`, so that a group holds no list of its own.
   struct Group {
     std::shared_ptr<const Module> module;
-    std::vector<std::shared_ptr<const Dependency>> members;
+    std::uint32_t firstMember = 0;
+    std::uint32_t lastMember = 0;
     bool touched = false;
     /// None for a conflict.
     std::optional<version::VersionConstraint> version;
@@ -173,7 +180,6 @@ class IncrementalMerge {
     /// and the members are kept as they are.
     std::vector<std::shared_ptr<const Dependency>> kept;
     bool keptAsIs = false;
-    const std::vector<std::shared_ptr<const Dependency>>& keptMembers() const { return keptAsIs ? members : kept; }
   };
   // What a result holds of `kChunk` groups at a time, in group order.
   struct Chunk {
@@ -186,6 +192,12 @@ class IncrementalMerge {
   // result, unless null, was `extended`.
   void extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended);
   std::shared_ptr<const Chunk> chunkOf(std::size_t chunk) const;
+  // Calls `f` with each member of `group` in list order.
+  template <class F>
+  void forEachMember(const Group& group, F&& f) const;
+  // Calls `f` with each dependency `group` keeps, carrying its version.
+  template <class F>
+  void forEachKept(const Group& group, F&& f) const;
 
   const ModuleVersions forceVersions_;
   const ReconciliationByModule reconciliation_;
@@ -196,6 +208,11 @@ class IncrementalMerge {
   Joined merged_;
   std::vector<Group> groups_;
   util::PointerIndex groupOf_;
+  // By place in the merged list: the place of the next member of its group.
+  std::vector<std::uint32_t> nextMember_;
+  // Scratch lists of one merge, kept for their room.
+  std::vector<std::size_t> touched_;
+  std::vector<const std::shared_ptr<const Dependency>*> members_;
   // The global strict versions carried for each module, in carrying order.
   std::unordered_map<std::shared_ptr<const Module>, std::vector<version::VersionConstraint>> overrides_;
   // The chunks of the last result: a merge makes anew only those holding
