@@ -319,10 +319,16 @@ class Resolution {
   using SharedFinalDependencies = util::Either<std::shared_ptr<const VariantError>, const DependencyList*>;
   SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
   // The list when it needs no computing (not followed, computed before, or
-  // no project fetched yet), else null. The caller holds the memo's lock.
-  const DependencyList* knownFinalDependencies(const DependencyPtr& dependency) const;
-  // `sharedFinalDependencies` of a dependency it knows nothing of yet.
-  SharedFinalDependencies computeFinalDependencies(const DependencyPtr& dependency) const;
+  // no project fetched yet), else the cached project to compute it from.
+  struct KnownFinalDependencies {
+    const DependencyList* list = nullptr;
+    const CachedProject* project = nullptr;
+  };
+  // The caller holds the memo's lock.
+  KnownFinalDependencies knownFinalDependencies(const DependencyPtr& dependency) const;
+  // `sharedFinalDependencies` of a dependency it knows nothing of yet, from
+  // the project cached for it.
+  SharedFinalDependencies computeFinalDependencies(const DependencyPtr& dependency, const CachedProject& cached) const;
   // What this state gives every computation of final dependencies.
   const FinalDependenciesContext& finalDependenciesContext() const;
   // Whether what `sharedFinalDependencies` gave stays the same in the

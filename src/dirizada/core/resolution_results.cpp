@@ -25,16 +25,16 @@ const Resolution::DependencyList kNotFetched;
 
 }  // namespace
 
-const Resolution::DependencyList* Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
-  if (!dependency->transitive()) return &kNotFollowed;
-  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return known->list.get();
+Resolution::KnownFinalDependencies Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
+  if (!dependency->transitive()) return {&kNotFollowed};
+  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return {known->list.get()};
   if (const std::size_t at = views().memoAt.find(dependency.get()); at != util::PointerIndex::npos) {
-    return views().memo[at].second.list.get();
+    return {views().memo[at].second.list.get()};
   }
-  if (!projectCache0().contains(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
-    return &kNotFetched;
-  }
-  return nullptr;
+  const CachedProject* cached =
+      projectCache0().find(ModuleVersionRef{dependency->module(), dependency->versionConstraint()});
+  if (cached == nullptr) return {&kNotFetched};
+  return {nullptr, cached};
 }
 
 bool Resolution::settles(const SharedFinalDependencies& followed) {
@@ -50,16 +50,18 @@ const FinalDependenciesContext& Resolution::finalDependenciesContext() const {
 }
 
 Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
+  KnownFinalDependencies known;
   {
     std::lock_guard lock(views().memoMutex);
-    if (const DependencyList* known = knownFinalDependencies(dependency)) return Right(known);
+    known = knownFinalDependencies(dependency);
   }
-  return computeFinalDependencies(dependency);
+  if (known.list != nullptr) return Right(known.list);
+  return computeFinalDependencies(dependency, *known.project);
 }
 
-Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const DependencyPtr& dependency) const {
-  const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
-  FinalDependencies computed = finalDependencies(dependency, cached->project, finalDependenciesContext());
+Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const DependencyPtr& dependency,
+                                                                         const CachedProject& cached) const {
+  FinalDependencies computed = finalDependencies(dependency, cached.project, finalDependenciesContext());
   if (computed.isLeft()) return Left(std::make_shared<const VariantError>(computed.left()));
   DependencyList followed;
   followed.reserve(computed.right().size());
@@ -80,27 +82,29 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
     const DependencyList& dependencies, std::size_t from) const {
   std::vector<SharedFinalDependencies> found;
   found.reserve(dependencies.size() - from);
-  // What to compute, each dependency once, and where the same one recurs;
-  // their places hold null until computed.
-  std::vector<std::size_t> unknown;
+  // What to compute, each dependency once and from its cached project, and
+  // where the same one recurs; their places hold null until computed.
+  std::vector<std::pair<std::size_t, const CachedProject*>> unknown;
   util::PointerIndex scheduled;
   std::vector<std::pair<std::size_t, std::size_t>> repeats;
   {
     std::lock_guard lock(views().memoMutex);
     for (std::size_t index = from; index < dependencies.size(); ++index) {
-      const DependencyList* known = knownFinalDependencies(dependencies[index]);
-      found.push_back(Right(known));
-      if (known != nullptr) continue;
+      const KnownFinalDependencies known = knownFinalDependencies(dependencies[index]);
+      found.push_back(Right(known.list));
+      if (known.list != nullptr) continue;
       const auto [number, isNew] = scheduled.add(dependencies[index].get());
       if (isNew) {
-        unknown.push_back(index - from);
+        unknown.emplace_back(index - from, known.project);
       } else {
-        repeats.emplace_back(index - from, unknown[number]);
+        repeats.emplace_back(index - from, unknown[number].first);
       }
     }
   }
-  computeEach(unknown.size(),
-              [&](std::size_t at) { found[unknown[at]] = computeFinalDependencies(dependencies[from + unknown[at]]); });
+  computeEach(unknown.size(), [&](std::size_t at) {
+    const auto& [place, cached] = unknown[at];
+    found[place] = computeFinalDependencies(dependencies[from + place], *cached);
+  });
   for (const auto& [repeat, first] : repeats) found[repeat] = found[first];
   return found;
 }
