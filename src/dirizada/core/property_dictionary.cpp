@@ -49,30 +49,27 @@ const ProjectCoordinates::DerivedName ProjectCoordinates::kDerivedNames[16] = {
     {"parent.version", Slot::kParentVersion},
 };
 
-ProjectCoordinates::ProjectCoordinates(const Project& project)
-    : module_(project.module()),
-      version_(project.actualVersion0()),
-      packaging_(project.packagingOpt() ? project.packagingOpt()->value() : kDefaultPackaging),
-      parent_(project.parent0()) {}
+ProjectCoordinates::ProjectCoordinates(const Project& project) : project_(&project) {}
 
 const std::string& ProjectCoordinates::value(Slot slot) const {
   switch (slot) {
     case Slot::kOrganization:
-      return module_->organization().value();
+      return project_->module()->organization().value();
     case Slot::kName:
-      return module_->name().value();
+      return project_->module()->name().value();
     case Slot::kVersion:
-      return version_.repr();
+      return project_->actualVersion0().repr();
     case Slot::kPackaging:
-      return packaging_;
+      break;
     case Slot::kParentOrganization:
-      return parent_->first->organization().value();
+      return project_->parent0()->first->organization().value();
     case Slot::kParentName:
-      return parent_->first->name().value();
+      return project_->parent0()->first->name().value();
     case Slot::kParentVersion:
-      return parent_->second.repr();
+      return project_->parent0()->second.repr();
   }
-  return packaging_;
+  const std::optional<Type>& packaging = project_->packagingOpt();
+  return packaging ? packaging->value() : kDefaultPackaging;
 }
 
 const std::string* ProjectCoordinates::find(std::string_view name) const {
@@ -93,9 +90,10 @@ bool ProjectCoordinates::hasProps() const {
                                                   [this](Slot slot) { return core::hasProps(value(slot)); })) ||
            core::hasProps(value(version));
   };
-  return anyHasProps(*module_, {Slot::kOrganization, Slot::kName}, Slot::kVersion) || core::hasProps(packaging_) ||
-         (parent_ &&
-          anyHasProps(*parent_->first, {Slot::kParentOrganization, Slot::kParentName}, Slot::kParentVersion));
+  const std::optional<Project::Parent>& parent = project_->parent0();
+  return anyHasProps(*project_->module(), {Slot::kOrganization, Slot::kName}, Slot::kVersion) ||
+         core::hasProps(value(Slot::kPackaging)) ||
+         (parent && anyHasProps(*parent->first, {Slot::kParentOrganization, Slot::kParentName}, Slot::kParentVersion));
 }
 
 bool ProjectCoordinates::holdsAnyOf(const char* characters) const {
@@ -103,7 +101,7 @@ bool ProjectCoordinates::holdsAnyOf(const char* characters) const {
   const auto ownSlots = {Slot::kOrganization, Slot::kName, Slot::kVersion, Slot::kPackaging};
   const auto parentSlots = {Slot::kParentOrganization, Slot::kParentName, Slot::kParentVersion};
   return std::any_of(ownSlots.begin(), ownSlots.end(), holds) ||
-         (parent_ && std::any_of(parentSlots.begin(), parentSlots.end(), holds));
+         (project_->parent0() && std::any_of(parentSlots.begin(), parentSlots.end(), holds));
 }
 
 PropertyList ProjectCoordinates::toList() const {

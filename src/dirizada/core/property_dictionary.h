@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "dirizada/core/project.h"
-#include "dirizada/version/version.h"
 
 namespace dirizada::core {
 
@@ -30,7 +28,8 @@ bool holdsAnyOf(const std::string& text, const char* characters);
 
 /// The ten "pom.*", plain and "project.*" names derived from a project's
 /// organization, name, version and packaging, and the six parent ones when it
-/// has a parent.
+/// has a parent. They are read from the project in place, so the project must
+/// outlive them.
 class ProjectCoordinates {
  public:
   explicit ProjectCoordinates(const Project& project);
@@ -55,18 +54,15 @@ class ProjectCoordinates {
   static constexpr std::size_t kOwnNames = 10;
 
   const std::string& value(Slot slot) const;
-  std::size_t namesInForce() const { return parent_ ? std::size(kDerivedNames) : kOwnNames; }
+  std::size_t namesInForce() const { return project_->parent0() ? std::size(kDerivedNames) : kOwnNames; }
 
-  std::shared_ptr<const Module> module_;
-  version::Version version_;
-  std::string packaging_;
-  std::optional<Project::Parent> parent_;
+  const Project* project_;
 };
 
 /// Names and their values as substitution looks them up: of the pairs it is
 /// made of, the last one of a name wins. The pairs of lists it is given as
-/// layers are read where they stand, so those lists must outlive it
-/// unchanged; values it is given later are its own.
+/// layers, and the project of its coordinates, are read where they stand, so
+/// those must outlive it unchanged; values it is given later are its own.
 class PropertyDictionary {
  public:
   /// Which pairs the dictionary answers from.

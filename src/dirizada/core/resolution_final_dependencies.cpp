@@ -62,8 +62,8 @@ void InheritedProperties::sweepIfGrown() {
   sizeAfterSweep_ = known_.size();
 }
 
-std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::shared_ptr<const Project>& project,
-                                                                  const ProjectLookup& lookup) {
+InheritedProperties::Dictionary InheritedProperties::of(const std::shared_ptr<const Project>& project,
+                                                        const ProjectLookup& lookup) {
   std::vector<std::shared_ptr<const Project>> found = parentProjects(*project, lookup);
   // The layers are only read while the dictionary is made: a few fit in place.
   std::array<std::byte, 128> room;
@@ -77,12 +77,12 @@ std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::sha
   }
   layers.push_back(&project->properties());
   // A few pairs are read again at less cost than a kept dictionary is found.
-  if (pairs <= kMadeAgainPairs) return std::make_shared<const PropertyDictionary>(projectDictionary(*project, layers));
+  if (pairs <= kMadeAgainPairs) return Dictionary(projectDictionary(*project, layers));
   {
     std::lock_guard lock(mutex_);
     if (const auto entry = known_.find(project.get()); entry != known_.end() && isOf(*entry->second, project)) {
       for (const Known* each = entry->second.get(); each != nullptr; each = each->other.get()) {
-        if (each->found == found) return {entry->second, &each->dictionary};
+        if (each->found == found) return Dictionary(entry->second, each->dictionary);
       }
     }
   }
@@ -97,11 +97,11 @@ std::shared_ptr<const PropertyDictionary> InheritedProperties::of(const std::sha
   if (kept != nullptr && !isOf(*kept, project)) kept.reset();
   // Another thread may have made the same one meanwhile.
   for (const Known* each = kept.get(); each != nullptr; each = each->other.get()) {
-    if (each->found == made->found) return {kept, &each->dictionary};
+    if (each->found == made->found) return Dictionary(kept, each->dictionary);
   }
   made->other = std::move(kept);
   kept = std::move(made);
-  return {kept, &kept->dictionary};
+  return Dictionary(kept, kept->dictionary);
 }
 
 FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& from,
@@ -123,8 +123,8 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   static const PropertyDictionary kNoProperties;
   const bool anyReference = std::any_of(declared.begin(), declared.end(), holdsProperties) ||
                             (overrides && overrides->hasProperties()) || project.overrides().hasProperties();
-  const std::shared_ptr<const PropertyDictionary> properties =
-      anyReference ? context.inheritedProperties->of(shared, context.lookup) : nullptr;
+  std::optional<InheritedProperties::Dictionary> properties;
+  if (anyReference) properties.emplace(context.inheritedProperties->of(shared, context.lookup));
 
   std::optional<VariantError> failed;
   std::optional<ConfigurationInfo> info;
@@ -152,7 +152,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   // Management, exclusions and the changes below all edit one draft per
   // entry, so each followed dependency is built and interned once.
   std::vector<DraftEntry> managed = withExclusions0(
-      depsWithDependencyManagement0(declared, properties ? *properties : kNoProperties, overrides, project.overrides(),
+      depsWithDependencyManagement0(declared, properties ? **properties : kNoProperties, overrides, project.overrides(),
                                     context.forceDepMgmtVersions, configurationUsed),
       from->minimizedExclusions().toSet());
 

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dirizada/core/coordinates.h"
@@ -34,9 +36,25 @@ class Dependency;
 /// any more. Several threads may use it.
 class InheritedProperties {
  public:
+  /// What `of` gives: a dictionary kept in the table, or one made for this
+  /// caller alone.
+  class Dictionary {
+   public:
+    const PropertyDictionary& operator*() const { return made_ ? *made_ : *kept_; }
+    const PropertyDictionary* operator->() const { return &**this; }
+
+   private:
+    friend class InheritedProperties;
+    // `kept`, alive as long as `owner`.
+    Dictionary(std::shared_ptr<const void> owner, const PropertyDictionary& kept) : kept_(std::move(owner), &kept) {}
+    explicit Dictionary(PropertyDictionary made) : made_(std::move(made)) {}
+
+    std::shared_ptr<const PropertyDictionary> kept_;
+    std::optional<PropertyDictionary> made_;
+  };
+
   /// The parents' properties, then the project's own, then its static ones.
-  std::shared_ptr<const PropertyDictionary> of(const std::shared_ptr<const Project>& project,
-                                               const ProjectLookup& lookup);
+  Dictionary of(const std::shared_ptr<const Project>& project, const ProjectLookup& lookup);
 
  private:
   // A project's dictionary for the parents that were found for it.

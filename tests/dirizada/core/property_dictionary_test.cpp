@@ -91,10 +91,11 @@ Project project(std::optional<Project::Parent> parent) {
 // come last; the parent names only when there is a parent.
 TEST(PropertyDictionary, CoordinatesAnswerTheirNamesBeforeThePairs) {
   const PropertyList declared = {{"version", "declared"}, {"parent.version", "declared"}, {"other", "declared"}};
-  const PropertyDictionary withoutParent(declared, ProjectCoordinates(project(std::nullopt)));
-  const PropertyDictionary withParent(
-      declared, ProjectCoordinates(project(Project::Parent{Module::apply(Organization("porg"), ModuleName("parent")),
-                                                           version::Version("3")})));
+  const Project orphan = project(std::nullopt);
+  const Project child =
+      project(Project::Parent{Module::apply(Organization("porg"), ModuleName("parent")), version::Version("3")});
+  const PropertyDictionary withoutParent(declared, ProjectCoordinates(orphan));
+  const PropertyDictionary withParent(declared, ProjectCoordinates(child));
   struct Case {
     std::string name;
     std::optional<std::string> withoutParent;
@@ -119,8 +120,9 @@ TEST(PropertyDictionary, CoordinatesAnswerTheirNamesBeforeThePairs) {
 
 // Every derived pair is answered by its name, whatever it begins with.
 TEST(ProjectCoordinates, AnswerEachOfTheirPairs) {
-  const ProjectCoordinates coordinates(
-      project(Project::Parent{Module::apply(Organization("porg"), ModuleName("parent")), version::Version("3")}));
+  const Project child =
+      project(Project::Parent{Module::apply(Organization("porg"), ModuleName("parent")), version::Version("3")});
+  const ProjectCoordinates coordinates(child);
   const PropertyList pairs = coordinates.toList();
   EXPECT_EQ(pairs.size(), 16u);
   for (const auto& [name, value] : pairs) {
