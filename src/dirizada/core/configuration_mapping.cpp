@@ -1,5 +1,8 @@
 #include "dirizada/core/configuration_mapping.h"
 
+#include <optional>
+#include <utility>
+
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
 #include "dirizada/core/parse.h"
@@ -11,13 +14,30 @@ using util::Right;
 
 namespace {
 
+using Split = std::pair<Configuration, Configuration>;
+
+// The configurations most dependencies ask for, split once instead of at
+// every call; null for any other.
+const Split* commonSplit(const Configuration& configuration) {
+  static const Split kDefaultRuntime{Configuration("default"), Configuration("runtime")};
+  static const Split kDefaultCompile{Configuration("default"), Configuration("compile")};
+  if (configuration == Configuration::defaultRuntime) return &kDefaultRuntime;
+  if (configuration == Configuration::defaultCompile) return &kDefaultCompile;
+  return nullptr;
+}
+
 // The declared configurations are a set of names or a project's map of
 // them: both answer `contains`, so the map is read without copying its names.
 template <class Declared>
 Configuration actualIn(const Configuration& configuration, const Declared& configurations) {
-  const auto split = Parse::withFallbackConfig(configuration);
-  if (!split) return configuration;
-  const auto& [main, fallback] = *split;
+  std::optional<Split> split;
+  const Split* parts = commonSplit(configuration);
+  if (parts == nullptr) {
+    split = Parse::withFallbackConfig(configuration);
+    if (!split) return configuration;
+    parts = &*split;
+  }
+  const auto& [main, fallback] = *parts;
   if (configurations.contains(main)) return main;
   if (configurations.contains(fallback)) return fallback;
   return configuration;

@@ -230,9 +230,9 @@ bool holdsProperties(const Project::Entry& entry) { return holdsProperties(entry
 
 VersionConstraint ExpandedVersions::of(const std::string& text) {
   for (const auto& [known, constraint] : known_) {
-    if (known == text) return constraint;
+    if (*known == text) return constraint;
   }
-  return known_.emplace_back(text, VersionConstraint::apply(substituteProps(text, properties_, true))).second;
+  return known_.emplace_back(&text, VersionConstraint::apply(substituteProps(text, properties_, true))).second;
 }
 
 void withPropertiesDraft(DraftEntry& entry, ExpandedVersions& versions) {

@@ -8,7 +8,9 @@
 // dictionary leaves its reference as written; only the validating factories
 // of modules and dependencies can fail.
 
+#include <array>
 #include <cstddef>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +76,7 @@ bool holdsProperties(const Project::Entry& entry);
 /// Version texts expanded and trimmed against one dictionary, each distinct
 /// text once: the dependencies of a project mostly share a few version
 /// references, and parsing a constraint costs more than finding it again.
+/// The texts are kept where they stand, so they must outlive it.
 class ExpandedVersions {
  public:
   explicit ExpandedVersions(const PropertyDictionary& properties) : properties_(properties) {}
@@ -83,7 +86,10 @@ class ExpandedVersions {
 
  private:
   const PropertyDictionary& properties_;
-  std::vector<std::pair<std::string, version::VersionConstraint>> known_;
+  // One project's few distinct texts fit in place.
+  std::array<std::byte, 192> room_;
+  std::pmr::monotonic_buffer_resource inPlace_{room_.data(), room_.size()};
+  std::pmr::vector<std::pair<const std::string*, version::VersionConstraint>> known_{&inPlace_};
 };
 
 /// `withProperties` of the entry a draft not yet edited stands for, done in

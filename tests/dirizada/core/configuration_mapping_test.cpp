@@ -55,6 +55,8 @@ TEST(ActualConfiguration, PicksMainThenFallbackThenTheTextItself) {
       {"default(compile)", configurations({"default", "compile"}), "default"},
       {"default(compile)", configurations({"compile"}), "compile"},
       {"default(runtime)", configurations({"compile"}), "default(runtime)"},
+      {"default(runtime)", configurations({"runtime", "compile"}), "runtime"},
+      {"other(compile)", configurations({"compile"}), "compile"},
       {"runtime", configurations({}), "runtime"},
       {"compile", configurations({"runtime"}), "compile"},
   };
