@@ -1,5 +1,7 @@
 #include "dirizada/core/validation.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "platform/failure.h"
@@ -24,7 +26,14 @@ util::Either<std::string, std::string> Validation::validateCoordinate(std::strin
   return util::Right(std::string(value));
 }
 
-bool Validation::isValid(std::string_view value) { return !forbiddenIn(value); }
+bool Validation::isValid(std::string_view value) {
+  // Every dependency built is checked: one pass over the value, comparing
+  // each character with the few forbidden ones in line.
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    return std::any_of(std::begin(kForbidden), std::end(kForbidden) - 1,
+                       [c](char forbidden) { return c == forbidden; });
+  });
+}
 
 std::string_view Validation::assertValid(std::string_view value, std::string_view what) {
   // Every dependency built is checked: a valid value costs no copy.
