@@ -212,8 +212,7 @@ std::shared_ptr<const Dependency> Dependency::clearVersion() const {
   return cleared == this ? self() : clearVersion_;
 }
 
-const Dependency* Dependency::clearVersionInstance() const {
-  if (versionEmpty_) return this;
+const Dependency* Dependency::makeClearVersion() const {
   // The empty version needs no check, and the other fields are hashed already.
   platform::callOnce(clearVersionOnce_, [this] {
     Fields fields = fields_;

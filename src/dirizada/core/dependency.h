@@ -148,8 +148,11 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   /// The instance clearVersion() gives, without a handle: for lookups by
   /// identity, which run over every dependency at every step and need
   /// neither a reference count nor shared_from_this. Valid while this
-  /// dependency lives.
-  const Dependency* clearVersionInstance() const;
+  /// dependency lives. Once made, it is read in line.
+  const Dependency* clearVersionInstance() const {
+    if (versionEmpty_) return this;
+    return clearVersionOnce_.completed() ? clearVersion_.get() : makeClearVersion();
+  }
 
   /// The publication's type and classifier.
   Attributes attributes() const { return fields_.publication->attributes(); }
@@ -176,6 +179,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   // `intern` of checked fields whose hash but the version's is known.
   static std::shared_ptr<const Dependency> intern(Fields&& fields, std::size_t hashButVersion);
   static bool sameFields(const Fields& a, const Fields& b);
+  // `clearVersionInstance` the first time, for a non-empty version.
+  const Dependency* makeClearVersion() const;
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
   std::shared_ptr<const Dependency> self() const { return shared_from_this(); }
