@@ -63,13 +63,14 @@ Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const D
                                                                          const CachedProject& cached) const {
   FinalDependencies computed = finalDependencies(dependency, cached.project, finalDependenciesContext());
   if (computed.isLeft()) return Left(std::make_shared<const VariantError>(computed.left()));
-  DependencyList followed;
-  followed.reserve(computed.right().size());
-  for (const DependencyPtr& next : computed.right()) {
-    const bool kept = filter() ? (*filter())(*next) : !next->optional();
-    if (!kept) continue;
-    followed.push_back(mapDependencies() ? (*mapDependencies())(next) : next);
+  // The list made is the one kept: what it follows moves up in place.
+  DependencyList followed = std::move(computed).takeRight();
+  std::size_t kept = 0;
+  for (DependencyPtr& next : followed) {
+    if (!(filter() ? (*filter())(*next) : !next->optional())) continue;
+    followed[kept++] = mapDependencies() ? (*mapDependencies())(next) : std::move(next);
   }
+  followed.erase(followed.begin() + static_cast<std::ptrdiff_t>(kept), followed.end());
   SharedDependencies shared{std::make_shared<const DependencyList>(std::move(followed))};
   // Threads that computed the same list at once all answer the one kept.
   std::lock_guard lock(views().memoMutex);

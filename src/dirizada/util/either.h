@@ -52,6 +52,8 @@ class Either {
   const L& left() const { return std::get<0>(state_); }
   /// The value side; only valid when isRight().
   const R& right() const { return std::get<1>(state_); }
+  /// The value side moved out, for a caller that keeps it; only valid when isRight().
+  R takeRight() && { return std::get<1>(std::move(state_)); }
 
   /// Maps the value side, passing an error on.
   template <class F>
