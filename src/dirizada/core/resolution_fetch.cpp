@@ -202,15 +202,15 @@ platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
                                                          const std::vector<ModuleVersion>& pairs,
                                                          const platform::ExecutionContext& context) {
   std::vector<std::optional<Lookup::Result>> found(pairs.size());
-  // The lookups still going, in the order of their pairs.
-  std::vector<platform::Future<Lookup::Result>> going;
+  // The lookups still to go, in the order of their pairs. They start only
+  // once the first repository has been asked for every pair, so that no
+  // pair's further lookup asks a repository before a later pair's first ask.
+  std::vector<Lookup> toGo;
   for (std::size_t index = 0; index < pairs.size(); ++index) {
     const auto& [module, constraint] = pairs[index];
     if (sources.repositories.empty() || constraint.latest() == version::Latest::Integration) {
-      going.push_back(
-          ResolutionProcess::fetchOne(sources.repositories, module, constraint, sources.primary, sources.further)
-              .computation()
-              .future(context));
+      toGo.push_back(
+          ResolutionProcess::fetchOne(sources.repositories, module, constraint, sources.primary, sources.further));
       continue;
     }
     const platform::Future<Repository::Found::Result> answer =
@@ -222,12 +222,10 @@ platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
     }
     const auto firstAnswer = Lookup(Task<Lookup::Result>(
         [answer](const platform::ExecutionContext& context) { return answerOf(answer, {}, context); }));
-    const Lookup lookup =
-        afterFirstPass(restOfPass(firstAnswer, sources.repositories, module, constraint, sources.primary),
-                       sources.repositories, module, constraint, sources.further);
-    going.push_back(lookup.computation().future(context));
+    toGo.push_back(afterFirstPass(restOfPass(firstAnswer, sources.repositories, module, constraint, sources.primary),
+                                  sources.repositories, module, constraint, sources.further));
   }
-  if (going.empty()) {
+  if (toGo.empty()) {
     std::vector<Lookup::Result> results;
     results.reserve(found.size());
     for (std::optional<Lookup::Result>& result : found) results.push_back(std::move(*result));
@@ -235,9 +233,10 @@ platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
   }
   std::vector<platform::Future<Lookup::Result>> all;
   all.reserve(pairs.size());
-  auto next = going.begin();
+  auto next = toGo.begin();
   for (std::optional<Lookup::Result>& result : found) {
-    all.push_back(result ? platform::Future<Lookup::Result>::successful(std::move(*result)) : std::move(*next++));
+    all.push_back(result ? platform::Future<Lookup::Result>::successful(std::move(*result))
+                         : (next++)->computation().future(context));
   }
   return util::gatherStarted(all, context);
 }
