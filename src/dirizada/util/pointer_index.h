@@ -18,32 +18,39 @@ class PointerIndex {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   /// Room for `expected` addresses before the table grows.
-  explicit PointerIndex(std::size_t expected = 0) { reset(std::bit_ceil(expected * 2 + 16)); }
+  explicit PointerIndex(std::size_t expected = 0) {
+    slots_.assign(std::bit_ceil(expected * 2 + 16), kEmpty);
+    keys_.reserve(expected);
+  }
 
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return keys_.size(); }
 
   /// The number of `key`, and whether it was given just now. `key` is
-  /// never null: null marks an empty slot.
+  /// never null.
   std::pair<std::size_t, bool> add(const void* key) {
-    if ((size_ + 1) * 2 > slots_.size()) grow();
-    Slot& slot = slots_[slotOf(key)];
-    if (slot.key == key) return {slot.index, false};
-    slot = Slot{key, size_};
-    return {size_++, true};
+    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+    std::uint32_t& slot = slots_[slotOf(key)];
+    if (slot != kEmpty) return {slot, false};
+    assert(keys_.size() < kEmpty);
+    slot = static_cast<std::uint32_t>(keys_.size());
+    keys_.push_back(key);
+    return {slot, true};
   }
 
   /// The number of `key`, or `npos` when it has none.
   std::size_t find(const void* key) const {
-    const Slot& slot = slots_[slotOf(key)];
-    return slot.key == key ? slot.index : npos;
+    const std::uint32_t slot = slots_[slotOf(key)];
+    return slot != kEmpty ? slot : npos;
   }
   bool contains(const void* key) const { return find(key) != npos; }
+  /// The addresses by number.
+  const std::vector<const void*>& keys() const { return keys_; }
 
  private:
-  struct Slot {
-    const void* key = nullptr;
-    std::size_t index = 0;
-  };
+  // The slots hold numbers into `keys_`, the addresses in the order met: a
+  // slot of four bytes keeps the table small enough to stay in the cache
+  // when it numbers tens of thousands of addresses.
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
   // The slot holding `key`, or the empty one where it would go.
   std::size_t slotOf(const void* key) const {
@@ -53,29 +60,21 @@ class PointerIndex {
     // spreads the rest over the table.
     std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 20);
     while (true) {
-      const Slot& slot = slots_[at & mask];
-      if (slot.key == key || slot.key == nullptr) return at & mask;
+      const std::uint32_t slot = slots_[at & mask];
+      if (slot == kEmpty || keys_[slot] == key) return at & mask;
       ++at;
     }
   }
 
-  void reset(std::size_t capacity) {
-    slots_.assign(capacity, Slot{});
-    size_ = 0;
-  }
-
   void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    const std::size_t count = size_;
-    reset(old.size() * 2);
-    for (const Slot& slot : old) {
-      if (slot.key != nullptr) slots_[slotOf(slot.key)] = slot;
+    slots_.assign(slots_.size() * 2, kEmpty);
+    for (std::size_t number = 0; number < keys_.size(); ++number) {
+      slots_[slotOf(keys_[number])] = static_cast<std::uint32_t>(number);
     }
-    size_ = count;
   }
 
-  std::vector<Slot> slots_;
-  std::size_t size_ = 0;
+  std::vector<std::uint32_t> slots_;
+  std::vector<const void*> keys_;
 };
 
 }  // namespace dirizada::util

@@ -21,7 +21,10 @@ TEST(PointerIndex, NumbersAddressesInFirstOrderAcrossGrowth) {
     }
   }
   EXPECT_EQ(index.size(), values.size());
-  for (std::size_t at = 0; at < values.size(); at += 97) EXPECT_EQ(index.find(&values[at]), at);
+  for (std::size_t at = 0; at < values.size(); at += 97) {
+    EXPECT_EQ(index.find(&values[at]), at);
+    EXPECT_EQ(index.keys()[at], &values[at]);
+  }
 }
 
 TEST(PointerIndex, UnknownAddressesHaveNoNumber) {
