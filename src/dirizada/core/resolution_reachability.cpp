@@ -35,17 +35,15 @@ const Resolution::Reachability& Resolution::reachability() const {
     std::vector<std::uint8_t> changed;
     if (extending) {
       graph->nodes = before->nodes;
-      graph->source = before->source;
       graph->bringer = before->bringer;
       graph->settled = before->settled;
-      changed.assign(graph->source.size(), 0);
+      changed.assign(graph->size(), 0);
     }
     // The node of a dependency, numbered as met, now brought in by `merged`.
     const auto bringsIn = [&](const Dependency& dependency, const Dependency* merged) {
       const Dependency* cleared = dependency.clearVersionInstance();
       const auto [node, isNew] = graph->nodes.add(cleared);
       if (isNew) {
-        graph->source.push_back(cleared);
         graph->bringer.push_back(nullptr);
         graph->settled.push_back(0);
         changed.push_back(1);
@@ -62,7 +60,7 @@ const Resolution::Reachability& Resolution::reachability() const {
     }
     // A module merged before may be in conflict now: its nodes bring in nothing.
     for (const DependencyPtr& dependency : next->conflicts) bringsIn(*dependency, nullptr);
-    const std::size_t count = graph->source.size();
+    const std::size_t count = graph->size();
 
     // The nodes whose final dependencies are looked up again.
     DependencyList followed;
@@ -97,7 +95,7 @@ const Resolution::Reachability& Resolution::reachability() const {
         graph->children.push_back(static_cast<std::uint32_t>(child));
       }
     };
-    const std::size_t carried = extending ? before->source.size() : 0;
+    const std::size_t carried = extending ? before->size() : 0;
     std::size_t nextFollowed = 0;
     for (std::uint32_t node = 0; node < count; ++node) {
       if (nextFollowed < followedNodes.size() && followedNodes[nextFollowed] == node) {
@@ -159,8 +157,8 @@ const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
     DependencyHashSet remaining;
     for (const DependencyPtr& root : processedRootDependencies()) remaining.insert(root->clearVersion());
     const Reachability& graph = reachability();
-    for (std::size_t node = 0; node < graph.source.size(); ++node) {
-      if (graph.keptChild[node]) remaining.insert(graph.source[node]->clearVersion());
+    for (std::size_t node = 0; node < graph.size(); ++node) {
+      if (graph.keptChild[node]) remaining.insert(graph.source(node)->clearVersion());
     }
     return remaining;
   });
@@ -171,10 +169,10 @@ const Resolution::DependencyList& Resolution::newDependencies() const {
     const Reachability& graph = reachability();
     const auto& merged = nextDependenciesAndConflicts().merged;
     DependencyList kept;
-    kept.reserve(graph.source.size());
+    kept.reserve(graph.size());
     // Each dependency once: the merge repeats one only under its own node,
     // which remembers the first it kept; the others of a node are rare.
-    std::vector<const Dependency*> firstOf(graph.source.size(), nullptr);
+    std::vector<const Dependency*> firstOf(graph.size(), nullptr);
     util::PointerIndex others;
     for (const DependencyPtr& dependency : merged) {
       const std::size_t node = graph.nodes.find(dependency->clearVersionInstance());

@@ -25,10 +25,11 @@ struct Resolution::Reachability {
   /// The merge the graph is of.
   std::shared_ptr<const MergeResult> merge;
   /// Each dependency of the merge and of its conflicts, version cleared, is
-  /// a node, numbered in the order met; `source` holds the cleared
-  /// dependency of each node.
+  /// a node, numbered in the order met.
   util::PointerIndex nodes;
-  std::vector<const Dependency*> source;
+  std::size_t size() const { return nodes.size(); }
+  /// The cleared dependency of the node.
+  const Dependency* source(std::size_t node) const { return static_cast<const Dependency*>(nodes.keys()[node]); }
   /// The merged dependency of each node, null for a conflict.
   std::vector<const Dependency*> bringer;
   // The flags are bytes: the graph is walked whole at every step, and a
