@@ -120,34 +120,36 @@ const Resolution::Reachability& Resolution::reachability() const {
       const std::size_t number = graph->nodes.find(root->clearVersionInstance());
       if (number != util::PointerIndex::npos) graph->isRoot[number] = 1;
     }
-    std::vector<std::uint8_t> isChild(count, 0);
-    for (const std::uint32_t child : graph->children) isChild[child] = 1;
     // Each dependency counts the bringers that may still keep it; dropping
-    // one lowers its children's counts. Only children can be dropped, so
-    // only their edges lower counts.
+    // one lowers its children's counts. Only children and roots keep
+    // theirs, so the edges of other nodes, which are rare, are taken back.
+    // Children start kept, and those dropped are unmarked.
+    std::vector<std::uint8_t>& kept = graph->keptChild;
+    kept.assign(count, 0);
     std::vector<std::uint32_t> keepers(count, 0);
+    for (const std::uint32_t child : graph->children) {
+      kept[child] = 1;
+      ++keepers[child];
+    }
     for (std::uint32_t node = 0; node < count; ++node) {
-      if (!isChild[node] && !graph->isRoot[node]) continue;
+      if (kept[node] || graph->isRoot[node]) continue;
       for (std::uint32_t at = graph->childStarts[node]; at < graph->childStarts[node + 1]; ++at) {
-        ++keepers[graph->children[at]];
+        --keepers[graph->children[at]];
       }
     }
-    std::vector<std::uint8_t> dropped(count, 0);
     std::vector<std::uint32_t> toDrop;
     for (std::uint32_t node = 0; node < count; ++node) {
-      if (isChild[node] && keepers[node] == 0 && !graph->isRoot[node]) toDrop.push_back(node);
+      if (kept[node] && keepers[node] == 0 && !graph->isRoot[node]) toDrop.push_back(node);
     }
     while (!toDrop.empty()) {
       const std::uint32_t node = toDrop.back();
       toDrop.pop_back();
-      dropped[node] = 1;
+      kept[node] = 0;
       for (std::uint32_t at = graph->childStarts[node]; at < graph->childStarts[node + 1]; ++at) {
         const std::uint32_t child = graph->children[at];
-        if (!dropped[child] && --keepers[child] == 0 && !graph->isRoot[child]) toDrop.push_back(child);
+        if (kept[child] && --keepers[child] == 0 && !graph->isRoot[child]) toDrop.push_back(child);
       }
     }
-    graph->keptChild.resize(count);
-    for (std::size_t node = 0; node < count; ++node) graph->keptChild[node] = isChild[node] && !dropped[node];
     return std::shared_ptr<const Reachability>(std::move(graph));
   });
 }
