@@ -1,7 +1,9 @@
 #include "dirizada/version/version_constraint.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 #include "dirizada/version/version_parse.h"
 #include "platform/hash.h"
@@ -112,10 +114,41 @@ const std::string& VersionConstraint::asString() const { return state_->text; }
 const VersionConstraint::Parts& VersionConstraint::parts() const {
   if (state_->eagerParts) return *state_->eagerParts;
   platform::callOnce(state_->parseOnce, [this] {
-    state_->parsed = VersionParse::eagerVersionConstraint(state_->text);
+    state_->parsed = sharedParse(state_->text);
     state_->isParsed.store(true, std::memory_order_release);
   });
   return *state_->parsed->state_->eagerParts;
+}
+
+VersionConstraint VersionConstraint::sharedParse(const std::string& text) {
+  // A resolution makes the same few texts ("1.0") afresh for every project
+  // that states them, and parsing each costs far more than finding the
+  // parse of its text. The table holds the parses weakly, so a parse lives
+  // as long as a constraint holds it; gone ones are swept once the table
+  // has doubled since the last sweep.
+  struct Parses {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::weak_ptr<State>> byText;
+    std::size_t sweepAt = 64;
+  };
+  // Never destroyed: constraints held by other statics may parse after it.
+  static auto* parses = new Parses();
+  {
+    std::lock_guard lock(parses->mutex);
+    if (const auto found = parses->byText.find(text); found != parses->byText.end()) {
+      if (std::shared_ptr<State> state = found->second.lock()) return VersionConstraint(std::move(state));
+    }
+  }
+  VersionConstraint parsed = VersionParse::eagerVersionConstraint(text);
+  std::lock_guard lock(parses->mutex);
+  std::weak_ptr<State>& slot = parses->byText[text];
+  if (std::shared_ptr<State> state = slot.lock()) return VersionConstraint(std::move(state));
+  slot = parsed.state_;
+  if (parses->byText.size() >= parses->sweepAt) {
+    std::erase_if(parses->byText, [](const auto& entry) { return entry.second.expired(); });
+    parses->sweepAt = std::max<std::size_t>(64, parses->byText.size() * 2);
+  }
+  return parsed;
 }
 
 const VersionInterval& VersionConstraint::interval() const { return parts().interval; }

@@ -75,6 +75,9 @@ class VersionConstraint {
   static VersionConstraint eager(std::string text, VersionInterval interval, std::optional<Version> preferred,
                                  std::optional<Latest> latest);
   const Parts& parts() const;
+  /// The eager constraint of `text`, shared by the lazy constraints of that
+  /// text alive at once.
+  static VersionConstraint sharedParse(const std::string& text);
 
   std::shared_ptr<State> state_;
 };

@@ -121,6 +121,20 @@ TEST(VersionConstraint, LazyParsesOnFirstUseOnly) {
   EXPECT_EQ(selector.preferred(), none);
 }
 
+// Lazy constraints of one text alive at once share one parse, yet each is
+// parsed, and shows it, only once it is used itself.
+TEST(VersionConstraint, LazyConstraintsOfOneTextShareTheirParse) {
+  const VersionConstraint first = VersionConstraint::apply("[1.0,2.0)");
+  const VersionConstraint second = VersionConstraint::apply("[1.0,2.0)");
+  const VersionConstraint other = VersionConstraint::apply("[1.0,3.0)");
+  EXPECT_EQ(first.interval().repr(), "[1.0,2.0)");
+  EXPECT_EQ(second.toString(), "VersionConstraint.Lazy([1.0,2.0), [unparsed])");
+  EXPECT_EQ(&second.interval(), &first.interval());
+  EXPECT_EQ(second.toString(), first.toString());
+  EXPECT_NE(&other.interval(), &first.interval());
+  EXPECT_EQ(other.interval().repr(), "[1.0,3.0)");
+}
+
 TEST(VersionConstraint, ConcurrentFirstUseSeesOneResult) {
   const VersionConstraint constraint = VersionConstraint::apply("[1.0,2.0)");
   const Version version("1.2.3-rc1");
