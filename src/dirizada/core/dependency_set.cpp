@@ -84,13 +84,17 @@ struct DependencySet::Group {
   }
 };
 
-// The order of the members and the roots are computed once, from the maps
-// when asked for, or by `setValues` from the set it changes when that set
-// had them: the fix point asks for both at every step, and walking and
-// sorting the whole set each time cost more than the step's own changes.
+// A set holds its members two ways, each made from the other on first use:
+// a map by member, which `add` changes in place of copying, and the lists
+// of the members and of the roots in the order first added, which the fix
+// point reads at every step and `setValues` makes from the lists of the set
+// it changes. The roots and the stored groups hold every member (a plain
+// member is a root), so the lists alone hold the set.
 struct DependencySet::Impl {
-  Members members;
   Groups groups;
+  std::size_t size = 0;
+  mutable platform::OnceFlag membersOnce;
+  mutable Members members;
   mutable platform::OnceFlag orderedOnce;
   mutable std::vector<const Dependency*> ordered;
   mutable platform::OnceFlag minimizedOnce;
@@ -112,26 +116,35 @@ std::uint64_t nextOrder() {
 }  // namespace
 
 const DependencySet& DependencySet::empty() {
-  static const DependencySet kEmpty(std::make_shared<const Impl>());
+  static const DependencySet kEmpty([] {
+    auto impl = std::make_shared<Impl>();
+    for (platform::OnceFlag* given : {&impl->membersOnce, &impl->orderedOnce, &impl->minimizedOnce}) {
+      platform::callOnce(*given, [] {});
+    }
+    return std::shared_ptr<const Impl>(std::move(impl));
+  }());
   return kEmpty;
 }
 
-DependencySet DependencySet::of(Members members, Groups groups) {
-  auto impl = std::make_shared<Impl>();
-  impl->members = std::move(members);
-  impl->groups = std::move(groups);
-  return DependencySet(std::move(impl));
+std::size_t DependencySet::size() const { return impl_->size; }
+
+bool DependencySet::contains(const Member& dependency) const { return memberMap().contains(dependency); }
+
+const DependencySet::Members& DependencySet::memberMap() const {
+  platform::callOnce(impl_->membersOnce, [this] {
+    std::vector<std::pair<Member, Order>> members;
+    members.reserve(size());
+    for (const Dependency* member : ordered()) members.emplace_back(member->shared_from_this(), Order{nextOrder()});
+    impl_->members = impl_->members.setAll(members);
+  });
+  return impl_->members;
 }
-
-std::size_t DependencySet::size() const { return impl_->members.size(); }
-
-bool DependencySet::contains(const Member& dependency) const { return impl_->members.contains(dependency); }
 
 const std::vector<const Dependency*>& DependencySet::ordered() const {
   platform::callOnce(impl_->orderedOnce, [this] {
     std::vector<std::pair<std::uint64_t, const Dependency*>> byOrder;
     byOrder.reserve(size());
-    impl_->members.forEach(
+    memberMap().forEach(
         [&](const Member& member, const Order& order) { byOrder.emplace_back(order.value, member.get()); });
     std::sort(byOrder.begin(), byOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     impl_->ordered.reserve(byOrder.size());
@@ -153,29 +166,18 @@ std::vector<DependencySet::Member> DependencySet::members(const std::function<bo
 }
 
 const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
-  platform::callOnce(impl_->minimizedOnce, [this] {
-    std::vector<std::pair<std::uint64_t, Member>> roots;
-    impl_->members.forEach([&](const Member& member, const Order& order) {
-      if (isPlain(member)) roots.emplace_back(order.value, member);
-    });
-    impl_->groups.forEach([&](const Member&, const std::shared_ptr<const Group>& group) {
-      for (const Group::Root& root : group->roots) roots.emplace_back(impl_->members.find(root.root)->value, root.root);
-    });
-    std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    impl_->minimized.reserve(roots.size());
-    for (auto& [order, root] : roots) impl_->minimized.push_back(std::move(root));
-  });
+  platform::callOnce(impl_->minimizedOnce, [this] { impl_->minimized = rootsOf(impl_->groups, ordered()); });
   return impl_->minimized;
 }
 
 std::size_t DependencySet::groupCount() const {
   std::size_t count = impl_->groups.size();
-  impl_->members.forEach([&](const Member& member, const Order&) { count += isPlain(member) ? 1 : 0; });
+  for (const Dependency* member : ordered()) count += isPlain(impl_->groups, *member) ? 1 : 0;
   return count;
 }
 
-bool DependencySet::isPlain(const Member& member) const {
-  return member->minimizedExclusions().isEmpty() && !impl_->groups.contains(member);
+bool DependencySet::isPlain(const Groups& groups, const Dependency& member) {
+  return member.minimizedExclusions().isEmpty() && !groups.contains(&member);
 }
 
 DependencySet DependencySet::add(const std::vector<Member>& dependencies) const {
@@ -184,20 +186,25 @@ DependencySet DependencySet::add(const std::vector<Member>& dependencies) const 
   for (const Member& dependency : dependencies) {
     if (!contains(dependency) && seen.insert(dependency).second) fresh.push_back(dependency);
   }
-  return addNoCheck(fresh);
+  if (fresh.empty()) return *this;
+  std::vector<std::pair<Member, Order>> ordered;
+  ordered.reserve(fresh.size());
+  for (const Member& dependency : fresh) ordered.emplace_back(dependency, Order{nextOrder()});
+  auto made = std::make_shared<Impl>();
+  made->groups = addedGroups(fresh, nullptr);
+  made->size = size() + fresh.size();
+  platform::callOnce(made->membersOnce, [&] { made->members = memberMap().setAll(ordered); });
+  return DependencySet(std::move(made));
 }
 
-DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies, std::vector<Member>* roots) const {
-  if (dependencies.empty()) return *this;
-  std::vector<std::pair<Member, Order>> ordered;
-  ordered.reserve(dependencies.size());
+DependencySet::Groups DependencySet::addedGroups(const std::vector<Member>& dependencies,
+                                                 std::vector<Member>* roots) const {
   // The groups this batch changes, each copied once, in the order changed.
   std::vector<std::pair<Member, std::shared_ptr<Group>>> changed;
   util::PointerIndex changedAt;
   // The keys this batch adds as plain groups of themselves.
   util::PointerIndex plainAdded;
   for (const Member& dependency : dependencies) {
-    ordered.emplace_back(dependency, Order{nextOrder()});
     const auto addTo = [&](Group& group) {
       if (group.forceAdd(dependency) && roots != nullptr) roots->push_back(dependency);
     };
@@ -215,7 +222,7 @@ DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies,
       plainAdded.add(key.get());
       if (roots != nullptr) roots->push_back(dependency);
       continue;
-    } else if (plainAdded.contains(key.get()) || impl_->members.contains(key)) {
+    } else if (plainAdded.contains(key.get()) || contains(key)) {
       group = std::make_shared<Group>(Group::plain(key));
     } else {
       group = std::make_shared<Group>();
@@ -224,93 +231,87 @@ DependencySet DependencySet::addNoCheck(const std::vector<Member>& dependencies,
     changedAt.add(key.get());
     changed.emplace_back(std::move(key), std::move(group));
   }
-  return of(impl_->members.setAll(ordered), impl_->groups.setAll(changed));
+  return impl_->groups.setAll(changed);
 }
 
-DependencySet DependencySet::removeNoCheck(const std::vector<Member>& dependencies) const {
-  if (dependencies.empty()) return *this;
-  Members members = impl_->members;
-  Groups groups = impl_->groups;
-  for (const Member& dependency : dependencies) {
-    members = members.erase(dependency);
+DependencySet::Groups DependencySet::removedGroups(Groups groups, const std::vector<const Dependency*>& dependencies) {
+  for (const Dependency* dependency : dependencies) {
     const Member key = dependency->clearExclusions();
     const std::shared_ptr<const Group>* present = groups.find(key);
-    if (present == nullptr || !(*present)->contains(dependency)) continue;
+    if (present == nullptr) continue;
+    const Member member = dependency->shared_from_this();
+    if (!(*present)->contains(member)) continue;
     auto group = std::make_shared<Group>(**present);
-    group->remove(dependency);
+    group->remove(member);
     groups = group->roots.empty() || group->isPlain(key) ? groups.erase(key) : groups.set(key, std::move(group));
   }
-  return of(std::move(members), std::move(groups));
+  return groups;
+}
+
+std::vector<DependencySet::Member> DependencySet::rootsOf(const Groups& groups,
+                                                          const std::vector<const Dependency*>& ordered) {
+  std::vector<Member> roots;
+  for (const Dependency* member : ordered) {
+    bool isRoot = isPlain(groups, *member);
+    if (!isRoot) {
+      const std::shared_ptr<const Group>* group = groups.find(member->clearExclusions());
+      isRoot = group != nullptr && std::any_of((*group)->roots.begin(), (*group)->roots.end(),
+                                               [&](const Group::Root& root) { return root.root.get() == member; });
+    }
+    if (isRoot) roots.push_back(member->shared_from_this());
+  }
+  return roots;
 }
 
 DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
-  // One walk over the members finds both the members that go and, among
-  // the values, those held already: the values are mostly the members.
-  // When the order is known the walk goes over it, a flat list, and keeps
-  // the members that stay in order; the map is walked only for what goes,
-  // which is rare, so that it goes in the map's order as ever.
+  // One walk over the members, in order, finds both the members that go
+  // and, among the values, those held already: the values are mostly the
+  // members. Those that go leave their groups in that order too.
   util::PointerIndex wanted(dependencies.size());
-  for (const Member& dependency : dependencies) wanted.add(dependency.get());
-  std::vector<bool> held(wanted.size(), false);
-  const bool orderKnown = impl_->orderedOnce.completed();
-  std::vector<const Dependency*> kept;
-  if (orderKnown) {
-    kept.reserve(dependencies.size());
-    for (const Dependency* member : impl_->ordered) {
-      const std::size_t at = wanted.find(member);
-      if (at != util::PointerIndex::npos) {
-        held[at] = true;
-        kept.push_back(member);
-      }
-    }
+  std::vector<const Member*> distinct;
+  distinct.reserve(dependencies.size());
+  for (const Member& dependency : dependencies) {
+    if (wanted.add(dependency.get()).second) distinct.push_back(&dependency);
   }
-  std::vector<Member> removed;
-  if (!orderKnown || kept.size() < size()) {
-    impl_->members.forEach([&](const Member& member, const Order&) {
-      const std::size_t at = wanted.find(member.get());
-      if (at == util::PointerIndex::npos) {
-        removed.push_back(member);
-      } else {
-        held[at] = true;
-      }
-    });
+  std::vector<bool> held(distinct.size(), false);
+  std::vector<const Dependency*> kept;
+  kept.reserve(distinct.size());
+  std::vector<const Dependency*> removed;
+  for (const Dependency* member : ordered()) {
+    const std::size_t at = wanted.find(member);
+    if (at == util::PointerIndex::npos) {
+      removed.push_back(member);
+    } else {
+      held[at] = true;
+      kept.push_back(member);
+    }
   }
   std::vector<Member> added;
-  for (const Member& dependency : dependencies) {
-    const std::size_t at = wanted.find(dependency.get());
-    if (!held[at]) {
-      held[at] = true;
-      added.push_back(dependency);
-    }
+  for (std::size_t at = 0; at < distinct.size(); ++at) {
+    if (!held[at]) added.push_back(*distinct[at]);
   }
-  std::vector<Member> addedRoots;
-  const DependencySet result = addNoCheck(added, &addedRoots).removeNoCheck(removed);
-  if (result.impl_ == impl_) return result;
-  // The new set is not shared yet, so filling it in here races with no
-  // reader.
-  Impl& made = const_cast<Impl&>(*result.impl_);
-  made.base = impl_;
-  made.added.reserve(added.size());
-  for (const Member& member : added) made.added.push_back(member.get());
+  if (added.empty() && removed.empty()) return *this;
+  auto made = std::make_shared<Impl>();
   // The members kept keep their places and the added ones follow, in the
   // order added; while no member goes, no root does, and the added roots
   // follow the roots held.
-  const Impl& from = *impl_;
-  const Impl& to = *result.impl_;
-  if (orderKnown) {
-    platform::callOnce(to.orderedOnce, [&] {
-      to.ordered = std::move(kept);
-      for (const Member& member : added) to.ordered.push_back(member.get());
-    });
+  for (const Member& member : added) kept.push_back(member.get());
+  made->size = kept.size();
+  std::vector<Member> roots;
+  if (removed.empty()) {
+    roots.reserve(minimizedSet().size() + added.size());
+    roots = minimizedSet();
+    made->groups = addedGroups(added, &roots);
+  } else {
+    made->groups = removedGroups(addedGroups(added, nullptr), removed);
+    roots = rootsOf(made->groups, kept);
   }
-  if (removed.empty() && from.minimizedOnce.completed()) {
-    platform::callOnce(to.minimizedOnce, [&] {
-      to.minimized.reserve(from.minimized.size() + addedRoots.size());
-      to.minimized.insert(to.minimized.end(), from.minimized.begin(), from.minimized.end());
-      to.minimized.insert(to.minimized.end(), addedRoots.begin(), addedRoots.end());
-    });
-  }
-  return result;
+  platform::callOnce(made->orderedOnce, [&] { made->ordered = std::move(kept); });
+  platform::callOnce(made->minimizedOnce, [&] { made->minimized = std::move(roots); });
+  made->base = impl_;
+  made->added.reserve(added.size());
+  for (const Member& member : added) made->added.push_back(member.get());
+  return DependencySet(std::move(made));
 }
 
 const std::vector<const Dependency*>* DependencySet::addedTo(const DependencySet& base) const {
@@ -325,13 +326,12 @@ bool DependencySet::covers(const Member& dependency) const {
   if (const std::shared_ptr<const Group>* group = impl_->groups.find(key)) return (*group)->covers(dependency);
   // A plain group's member excludes nothing, so it covers every other
   // member its group could have.
-  return impl_->members.contains(key);
+  return contains(key);
 }
 
 bool DependencySet::containsModule(const std::shared_ptr<const Module>& module) const {
-  bool found = false;
-  impl_->members.forEach([&](const Member& member, const Order&) { found = found || *member->module() == *module; });
-  return found;
+  return std::any_of(ordered().begin(), ordered().end(),
+                     [&](const Dependency* member) { return *member->module() == *module; });
 }
 
 std::string DependencySet::toString() const {
@@ -346,15 +346,20 @@ std::string DependencySet::toString() const {
 }
 
 bool DependencySet::operator==(const DependencySet& other) const {
-  return impl_ == other.impl_ || impl_->members == other.impl_->members;
+  if (impl_ == other.impl_) return true;
+  if (size() != other.size()) return false;
+  // An update that changes nothing gives back the very set, so a set an
+  // update made differs from the one it was made from.
+  if (impl_->base.lock() == other.impl_ || other.impl_->base.lock() == impl_) return false;
+  return memberMap() == other.memberMap();
 }
 
 std::size_t DependencySet::hash() const {
   platform::callOnce(impl_->hashOnce, [this] {
     // Order-independent, as equality is.
     std::size_t sum = 0;
-    impl_->members.forEach([&](const Member& member, const Order&) { sum += member->hash(); });
-    impl_->hash = platform::hashCombine(impl_->members.size(), sum);
+    for (const Dependency* member : ordered()) sum += member->hash();
+    impl_->hash = platform::hashCombine(size(), sum);
   });
   return impl_->hash;
 }

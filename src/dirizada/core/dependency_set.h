@@ -40,7 +40,7 @@ class DependencySet {
   std::vector<Member> members() const;
   /// Those for which `keep` holds, in the same order.
   std::vector<Member> members(const std::function<bool(const Dependency&)>& keep) const;
-  /// The roots of every group, in the order they were first added (computed once).
+  /// The roots of every group, in the order they were first added.
   const std::vector<Member>& minimizedSet() const;
   /// The number of groups.
   std::size_t groupCount() const;
@@ -67,8 +67,18 @@ class DependencySet {
   bool sameInstance(const DependencySet& other) const { return impl_ == other.impl_; }
 
   struct PointerHash {
-    std::size_t operator()(const Member& dependency) const { return std::hash<const void*>{}(dependency.get()); }
+    std::size_t operator()(const Member& dependency) const { return (*this)(dependency.get()); }
+    std::size_t operator()(const Dependency* dependency) const { return std::hash<const void*>{}(dependency); }
   };
+
+ private:
+  struct Group;
+  // Looks members up by address too.
+  struct PointerEqual {
+    bool operator()(const Member& a, const Member& b) const { return a == b; }
+    bool operator()(const Member& a, const Dependency* b) const { return a.get() == b; }
+  };
+  using Groups = util::PersistentMap<Member, std::shared_ptr<const Group>, PointerHash, PointerEqual>;
   /// A member's place in the order of first addition; it takes no part in
   /// equality, so re-adding a member keeps its first place.
   struct Order {
@@ -76,21 +86,20 @@ class DependencySet {
     bool operator==(const Order&) const { return true; }
   };
   using Members = util::PersistentMap<Member, Order, PointerHash>;
-
- private:
-  struct Group;
-  using Groups = util::PersistentMap<Member, std::shared_ptr<const Group>, PointerHash>;
   struct Impl;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
-  static DependencySet of(Members members, Groups groups);
-  /// Whether the member is the whole of a plain group.
-  bool isPlain(const Member& member) const;
-  /// The members in the order they were first added (computed once).
+  const Members& memberMap() const;
+  /// The members in the order they were first added.
   const std::vector<const Dependency*>& ordered() const;
-  /// Adds the dependencies, distinct and none held yet; those that become
-  /// roots are appended to `roots` when given.
-  DependencySet addNoCheck(const std::vector<Member>& dependencies, std::vector<Member>* roots = nullptr) const;
-  DependencySet removeNoCheck(const std::vector<Member>& dependencies) const;
+  /// Whether the member is the whole of a plain group.
+  static bool isPlain(const Groups& groups, const Dependency& member);
+  /// The groups with the dependencies, distinct and none held yet, added;
+  /// those that become roots are appended to `roots` when given.
+  Groups addedGroups(const std::vector<Member>& dependencies, std::vector<Member>* roots) const;
+  /// `groups` without the dependencies, each held.
+  static Groups removedGroups(Groups groups, const std::vector<const Dependency*>& dependencies);
+  /// The roots of `groups` among `ordered`, in that order.
+  static std::vector<Member> rootsOf(const Groups& groups, const std::vector<const Dependency*>& ordered);
 
   std::shared_ptr<const Impl> impl_;
 };

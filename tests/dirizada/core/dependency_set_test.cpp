@@ -112,6 +112,32 @@ TEST(DependencySet, UnchangedUpdatesGiveTheSameSet) {
   EXPECT_EQ(one.setValues({}), DependencySet::empty());
 }
 
+// Sets are equal by their members alone, however each was reached: a set an
+// update made, the set it was made from, and sets built afresh.
+TEST(DependencySet, EqualityIsByMembersWhateverTheHistory) {
+  const auto a = dependency("a");
+  const auto b = dependency("b");
+  const auto d = dependency("d");
+  const DependencySet ab = DependencySet::empty().add({a, b});
+  const DependencySet ad = ab.setValues({a, d});
+  const struct {
+    const char* name;
+    DependencySet left;
+    DependencySet right;
+    bool equal;
+  } cases[] = {
+      {"an update of the same size and its start", ad, ab, false},
+      {"its start and the update", ab, ad, false},
+      {"an update and the same members added afresh", ad, DependencySet::empty().add({d, a}), true},
+      {"updates back to the start", ad.setValues({b, a}), ab, true},
+      {"sets of one size with other members", DependencySet::empty().add({b}), DependencySet::empty().add({d}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.left == c.right, c.equal) << c.name;
+    if (c.equal) EXPECT_EQ(c.left.hash(), c.right.hash()) << c.name;
+  }
+}
+
 TEST(DependencySet, TextNamesTheMembersAndTheGroupCount) {
   EXPECT_EQ(DependencySet::empty().toString(), "DependencySet(Set(), 0 groups)");
   EXPECT_EQ(DependencySet::empty().add({dependency("a")}).toString(),
