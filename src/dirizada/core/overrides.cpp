@@ -362,7 +362,7 @@ bool Overrides::hasProperties() const { return impl_->hasProperties; }
 // One map merged alone is itself.
 Overrides::Map Overrides::flatten() const { return entries(); }
 
-Overrides Overrides::global() const {
+const Overrides& Overrides::global() const {
   platform::callOnce(impl_->globalOnce, [this] {
     Impl::keepUnlessSelf(impl_->global, filter([](const Key&, const Values& values) { return values.global(); }),
                          *this);

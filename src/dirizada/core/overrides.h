@@ -64,7 +64,7 @@ class Overrides {
   /// The entries as one map.
   Map flatten() const;
   /// The entries marked global (computed once).
-  Overrides global() const;
+  const Overrides& global() const;
   /// The same entries, each marked global (computed once).
   Overrides enforceGlobalStrictVersions() const;
   /// The entries as dependencies inherit them, each passed through

@@ -24,7 +24,7 @@ std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>
   std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>> constraints;
   for (const auto& dependency : dependencies) {
     if (dependency->overrides().isEmpty()) continue;
-    const Overrides global = dependency->overrides().global();
+    const Overrides& global = dependency->overrides().global();
     for (const auto& [key, values] : global.entries()) {
       const auto fake = values.fakeDependency(key);
       constraints[fake->module()].push_back(fake->versionConstraint());
