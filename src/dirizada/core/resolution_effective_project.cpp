@@ -22,19 +22,26 @@ namespace {
 // projects hold no reference that needs it.
 class LazyDictionary {
  public:
-  /// `withProfiles` only with active profiles: the project's properties
-  /// followed by theirs.
-  LazyDictionary(const Project& project, std::vector<const PropertyList*> parentLayers,
+  /// `parents` nearest first; `withProfiles` only with active profiles: the
+  /// project's properties followed by theirs.
+  LazyDictionary(const Project& project, std::vector<std::shared_ptr<const Project>> parents,
                  std::optional<PropertyList> withProfiles)
-      : project_(&project), parentLayers_(std::move(parentLayers)), withProfiles_(std::move(withProfiles)) {}
+      : project_(&project), parents_(std::move(parents)), withProfiles_(std::move(withProfiles)) {}
 
+  /// The parents whose properties it reads, nearest first.
+  const std::vector<std::shared_ptr<const Project>>& parents() const { return parents_; }
   /// The project's properties followed by its active profiles'.
   const PropertyList& ownProperties() const { return withProfiles_ ? *withProfiles_ : project_->properties(); }
 
   /// Reads the parents' properties and `ownProperties` in place.
   const PropertyDictionary& get() const {
     if (!built_) {
-      std::vector<const PropertyList*> layers = parentLayers_;
+      // Farthest ancestor first, so that a nearer one's value of a name
+      // wins, as it does in the final dependencies of a project.
+      std::vector<const PropertyList*> layers;
+      layers.reserve(parents_.size() + 1);
+      for (auto parent = parents_.rbegin(); parent != parents_.rend(); ++parent)
+        layers.push_back(&(*parent)->properties());
       layers.push_back(&ownProperties());
       built_.emplace(projectDictionary(*project_, layers));
     }
@@ -51,8 +58,8 @@ class LazyDictionary {
                             [](const Project::Property& property) { return holdsAnyOf(property.second, kNotPlain); });
       };
       plain_ = !ProjectCoordinates(*project_).holdsAnyOf(kNotPlain) && isPlain(ownProperties()) &&
-               std::all_of(parentLayers_.begin(), parentLayers_.end(),
-                           [&](const PropertyList* layer) { return isPlain(*layer); });
+               std::all_of(parents_.begin(), parents_.end(),
+                           [&](const std::shared_ptr<const Project>& parent) { return isPlain(parent->properties()); });
     }
     return *plain_;
   }
@@ -62,7 +69,7 @@ class LazyDictionary {
   static_assert(std::string_view(kNotPlain).substr(1) == Validation::kForbidden);
 
   const Project* project_;
-  std::vector<const PropertyList*> parentLayers_;
+  std::vector<std::shared_ptr<const Project>> parents_;
   std::optional<PropertyList> withProfiles_;
   mutable std::optional<PropertyDictionary> built_;
   mutable std::optional<bool> plain_;
@@ -124,9 +131,8 @@ std::shared_ptr<const Dependency> importOf(const Project::Entry& entry, const La
 }  // namespace
 
 struct Resolution::Prelude {
-  /// The parents found, nearest first.
-  std::vector<std::shared_ptr<const Project>> parents;
   std::vector<Profile> profiles;
+  /// Holds the parents found.
   LazyDictionary dictionary;
 };
 
@@ -148,19 +154,14 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
                                       const version::VersionConstraint& constraint) {
     return cachedProject({module, constraint});
   };
-  std::vector<std::shared_ptr<const Project>> chain = parentProjects(project, lookup);
-  // Farthest ancestor first, so that a nearer one's value of a name wins, as
-  // it does in the final dependencies of a project.
-  std::vector<const PropertyList*> layers;
-  layers.reserve(chain.size());
-  for (auto parent = chain.rbegin(); parent != chain.rend(); ++parent) layers.push_back(&(*parent)->properties());
+  std::vector<std::shared_ptr<const Project>> parents = parentProjects(project, lookup);
   // Only profile activation reads the dictionary of the project without
-  // its profiles.
+  // its profiles; a nearer parent's value of a name wins.
   std::vector<Profile> profiles;
   if (!project.profiles().empty()) {
     std::map<std::string, std::string> approximate;
-    for (const PropertyList* layer : layers) {
-      for (const auto& [name, value] : *layer) approximate.insert_or_assign(name, value);
+    for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent) {
+      for (const auto& [name, value] : (*parent)->properties()) approximate.insert_or_assign(name, value);
     }
     for (const auto& [name, value] : projectProperties(project)) approximate.insert_or_assign(name, value);
     profiles = profiles0(project, approximate, osInfo(), jdkVersion0(), userActivations());
@@ -173,8 +174,7 @@ Resolution::Prelude Resolution::prelude(const Project& project) const {
       withProfiles->insert(withProfiles->end(), profile.properties.begin(), profile.properties.end());
     }
   }
-  return Prelude{std::move(chain), std::move(profiles),
-                 LazyDictionary(project, std::move(layers), std::move(withProfiles))};
+  return Prelude{std::move(profiles), LazyDictionary(project, std::move(parents), std::move(withProfiles))};
 }
 
 std::shared_ptr<const Project> Resolution::withDependencyManagement(const Project& project) const {
@@ -187,7 +187,8 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   const std::vector<Project::Entry>& management =
       withProfiles(project.dependencyManagement0(), pre.profiles, &Profile::dependencyManagement, mergedManagement);
   // The chain's first link is the parent when the chain found it.
-  std::shared_ptr<const Project> parent = pre.parents.empty() ? nullptr : pre.parents.front();
+  const std::vector<std::shared_ptr<const Project>>& parents = pre.dictionary.parents();
+  std::shared_ptr<const Project> parent = parents.empty() ? nullptr : parents.front();
   if (!parent && project.parent0()) parent = cachedProject(project.parentKey());
   std::vector<Project::Entry> kept;
   kept.reserve(dependencies.size() + (parent ? parent->dependencies0().size() : 0));
@@ -203,7 +204,10 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
     if (DependencyPtr bom = importOf(entry, pre.dictionary)) imports.push_back(std::move(bom));
   }
 
-  std::vector<Overrides> sources;
+  // The sources merged in turn, earlier ones winning, as `Overrides::add`
+  // merges a list of them.
+  Overrides overrides = Overrides::empty();
+  const auto addSource = [&](const Overrides& source) { overrides = Overrides::add(overrides, source); };
   std::vector<std::pair<Configuration, DependencyPtr>> own;
   for (const auto& [variant, dependency] : project.dependencyManagement0()) {
     if (isImport(variant, *dependency)) continue;
@@ -218,7 +222,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   }
   const auto addGroup = [&](const std::vector<std::pair<Configuration, DependencyPtr>>& group) {
     if (group.empty()) return;
-    sources.push_back(Overrides::apply(DependencyManagement::addDependencies({}, group, enableDependencyOverrides())));
+    addSource(Overrides::apply(DependencyManagement::addDependencies({}, group, enableDependencyOverrides())));
   };
   addGroup(own);
   for (const Profile& profile : pre.profiles) {
@@ -231,15 +235,15 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   for (const DependencyPtr& bom : imports) {
     const std::shared_ptr<const Project> bomProject = cachedProject({bom->module(), bom->versionConstraint()});
     if (!bomProject) continue;
-    Overrides overrides = bomProject->overrides().hasProperties()
-                              ? withProperties(bomProject->overrides(), projectDictionary(*bomProject))
-                              : bomProject->overrides();
-    sources.push_back(bom->endorseStrictVersions() ? overrides.enforceGlobalStrictVersions() : overrides);
+    Overrides imported = bomProject->overrides().hasProperties()
+                             ? withProperties(bomProject->overrides(), projectDictionary(*bomProject))
+                             : bomProject->overrides();
+    addSource(bom->endorseStrictVersions() ? imported.enforceGlobalStrictVersions() : imported);
   }
   if (parent) {
-    sources.push_back(parent->overrides().hasProperties()
-                          ? withProperties(parent->overrides(), PropertyDictionary(staticProjectProperties(*parent)))
-                          : parent->overrides());
+    addSource(parent->overrides().hasProperties()
+                  ? withProperties(parent->overrides(), PropertyDictionary(staticProjectProperties(*parent)))
+                  : parent->overrides());
   }
 
   const PropertyList& ownProperties = pre.dictionary.ownProperties();
@@ -255,7 +259,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
     fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary.get(), false));
   if (hasProps(fields.version0.repr()))
     fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary.get(), false));
-  fields.overrides = Overrides::add(sources);
+  fields.overrides = std::move(overrides);
   // Made in place: a project moved leaves fresh derived state behind.
   return std::make_shared<const Project>(std::move(fields), project);
 }
