@@ -1,6 +1,7 @@
 #include "dirizada/core/project.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -65,36 +66,56 @@ const std::map<Configuration, std::set<Configuration>>& Project::Configurations:
   return shared_->closures;
 }
 
-Project::Project(Fields fields) : fields_(std::move(fields)), derived_(std::make_unique<Derived>()) {}
+namespace {
 
-Project::Project(Fields fields, const Project& other)
-    : fields_(std::move(fields)), derived_(std::make_unique<Derived>()) {
+// A flag cannot be reset, so derived values start afresh made anew in place.
+void restart(auto& derived) noexcept {
+  std::destroy_at(&derived);
+  std::construct_at(&derived);
+}
+
+}  // namespace
+
+void Project::Derived::takeFrom(Derived& other) noexcept {
+  if (other.equivalentOnce.completed()) {
+    platform::callOnce(equivalentOnce,
+                       [&] { depMgmtEquivalentConfigurations = std::move(other.depMgmtEquivalentConfigurations); });
+  }
+  if (other.hashOnce.completed()) platform::callOnce(hashOnce, [&] { hash = other.hash; });
+  if (other.parentKeyOnce.completed())
+    platform::callOnce(parentKeyOnce, [&] { parentKey = std::move(other.parentKey); });
+  restart(other);
+}
+
+Project::Project(Fields fields) : fields_(std::move(fields)) {}
+
+Project::Project(Fields&& fields, const Project& other) : fields_(std::move(fields)) {
   const auto& parent = fields_.parent0;
   const auto& otherParent = other.fields_.parent0;
   if (!parent || !otherParent || parent->first != otherParent->first ||
       parent->second.repr() != otherParent->second.repr())
     return;
   const ModuleVersion& key = other.parentKey();
-  platform::callOnce(derived_->parentKeyOnce, [&] { derived_->parentKey.emplace(key); });
+  platform::callOnce(derived_.parentKeyOnce, [&] { derived_.parentKey.emplace(key); });
 }
 
-Project::Project(const Project& other) : fields_(other.fields_), derived_(std::make_unique<Derived>()) {}
+Project::Project(const Project& other) : fields_(other.fields_) {}
 
 Project& Project::operator=(const Project& other) {
   if (this != &other) {
     fields_ = other.fields_;
-    derived_ = std::make_unique<Derived>();
+    restart(derived_);
   }
   return *this;
 }
 
-Project::Project(Project&& other) noexcept
-    : fields_(std::move(other.fields_)), derived_(std::exchange(other.derived_, std::make_unique<Derived>())) {}
+Project::Project(Project&& other) noexcept : fields_(std::move(other.fields_)) { derived_.takeFrom(other.derived_); }
 
 Project& Project::operator=(Project&& other) noexcept {
   if (this != &other) {
     fields_ = std::move(other.fields_);
-    derived_ = std::exchange(other.derived_, std::make_unique<Derived>());
+    restart(derived_);
+    derived_.takeFrom(other.derived_);
   }
   return *this;
 }
@@ -171,11 +192,11 @@ const Version& Project::actualVersion0() const {
 const ModuleVersion& Project::parentKey() const {
   // Asked for at every step of the parent chains and completions that meet
   // the project, so the constraint is made once.
-  platform::callOnce(derived_->parentKeyOnce, [this] {
-    derived_->parentKey.emplace(fields_.parent0->first,
-                                version::VersionConstraint::fromVersion(fields_.parent0->second));
+  platform::callOnce(derived_.parentKeyOnce, [this] {
+    derived_.parentKey.emplace(fields_.parent0->first,
+                               version::VersionConstraint::fromVersion(fields_.parent0->second));
   });
-  return *derived_->parentKey;
+  return *derived_.parentKey;
 }
 
 const std::map<Configuration, std::set<Configuration>>& Project::allConfigurations() const {
@@ -185,7 +206,7 @@ const std::map<Configuration, std::set<Configuration>>& Project::allConfiguratio
 // A platform variant is read as a library variant of the same usage, so it
 // maps to "compile" or "runtime" (never "import"), or to nothing without a usage.
 const std::map<Variant::Attributes, Configuration>& Project::depMgmtEquivalentConfigurations() const {
-  platform::callOnce(derived_->equivalentOnce, [this] {
+  platform::callOnce(derived_.equivalentOnce, [this] {
     for (const auto& [variant, attributes] : fields_.variants) {
       VariantSelector::AttributesBased::Matchers matchers;
       for (const auto& [name, value] : attributes) {
@@ -197,11 +218,11 @@ const std::map<Variant::Attributes, Configuration>& Project::depMgmtEquivalentCo
       }
       if (std::optional<Configuration> configuration =
               VariantSelector::AttributesBased(std::move(matchers)).equivalentConfiguration()) {
-        derived_->depMgmtEquivalentConfigurations.emplace(variant, *configuration);
+        derived_.depMgmtEquivalentConfigurations.emplace(variant, *configuration);
       }
     }
   });
-  return derived_->depMgmtEquivalentConfigurations;
+  return derived_.depMgmtEquivalentConfigurations;
 }
 
 std::shared_ptr<const Dependency> Project::isRelocatedVariant(const Variant::Attributes& variant) const {
@@ -291,7 +312,7 @@ std::string Project::toString() const {
 }
 
 std::size_t Project::hash() const {
-  platform::callOnce(derived_->hashOnce, [this] {
+  platform::callOnce(derived_.hashOnce, [this] {
     const Fields& f = fields_;
     std::size_t h = 0;
     for (std::int32_t part :
@@ -302,9 +323,9 @@ std::size_t Project::hash() const {
           fieldHash(f.variants), fieldHash(f.variantPublications)}) {
       h = platform::hashCombine(h, static_cast<std::uint32_t>(part));
     }
-    derived_->hash = h;
+    derived_.hash = h;
   });
-  return derived_->hash;
+  return derived_.hash;
 }
 
 bool Project::operator==(const Project& other) const {

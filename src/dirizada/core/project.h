@@ -115,7 +115,7 @@ class Project {
   explicit Project(Fields fields);
   /// The project of the fields, taking along the parent key `other` made
   /// when both name the same parent.
-  Project(Fields fields, const Project& other);
+  Project(Fields&& fields, const Project& other);
   Project(const Project& other);
   Project& operator=(const Project& other);
   /// Takes the derived values along; the moved-from project starts afresh.
@@ -187,6 +187,9 @@ class Project {
     std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;
     std::optional<ModuleVersion> parentKey;
+
+    /// Takes the values `other` computed; `other` starts afresh.
+    void takeFrom(Derived& other) noexcept;
   };
 
   template <class T>
@@ -198,7 +201,8 @@ class Project {
   bool isModuleBasedBom() const;
 
   Fields fields_;
-  std::unique_ptr<Derived> derived_;
+  // Held in place, so that a project is one allocation.
+  mutable Derived derived_;
 };
 
 }  // namespace dirizada::core

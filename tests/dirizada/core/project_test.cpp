@@ -59,11 +59,51 @@ TEST(Project, AParentKeyTakenAlongIsTheProjectsOwn) {
       {"another module", withParent("other", "1")},
   };
   for (const auto& c : cases) {
-    const Project made(c.fields, source);
+    const Project made(Project::Fields(c.fields), source);
     const ModuleVersion expected{c.fields.parent0->first,
                                  version::VersionConstraint::fromVersion(c.fields.parent0->second)};
     EXPECT_EQ(made.parentKey(), expected) << c.name;
   }
+}
+
+// Derived values computed once must follow the fields they were computed
+// from through every copy, move and assignment, never stay behind.
+TEST(Project, DerivedValuesFollowTheirFields) {
+  const auto withParent = [](const char* parent) {
+    Project::Fields fields = baseFields();
+    fields.parent0 = Project::Parent{moduleNamed(parent), Version("1")};
+    return Project(std::move(fields));
+  };
+  const auto keyOf = [](const char* parent) {
+    return ModuleVersion{moduleNamed(parent), version::VersionConstraint::fromVersion(Version("1"))};
+  };
+  const auto computed = [](const Project& project) {
+    (void)project.parentKey();
+    (void)project.hash();
+  };
+  const Project first = withParent("first");
+  const Project second = withParent("second");
+  computed(first);
+  computed(second);
+
+  Project assigned = first;
+  computed(assigned);
+  assigned = second;
+  EXPECT_EQ(assigned.parentKey(), keyOf("second"));
+  EXPECT_EQ(assigned.hash(), second.hash());
+
+  Project source = first;
+  computed(source);
+  Project moved = std::move(source);
+  EXPECT_EQ(moved.parentKey(), keyOf("first"));
+  EXPECT_EQ(moved.hash(), first.hash());
+  source = second;  // NOLINT: a moved-from project takes new fields
+  EXPECT_EQ(source.parentKey(), keyOf("second"));
+  EXPECT_EQ(source.hash(), second.hash());
+
+  moved = std::move(source);
+  EXPECT_EQ(moved.parentKey(), keyOf("second"));
+  EXPECT_EQ(moved.hash(), second.hash());
 }
 
 TEST(Project, AllConfigurationsIsTheInheritanceClosure) {
