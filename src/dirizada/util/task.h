@@ -3,7 +3,9 @@
 // description holding one run function; nothing happens until it is run with
 // an execution context, and every run starts the work anew. Combinators run
 // their inner Task on the calling thread and attach one continuation, which
-// always runs as a job on the run's context.
+// always runs as a job on the run's context. A task of a value known already
+// holds the completed future instead: most lookups are answered from memory,
+// and a run function for them would cost more than the answer.
 
 #include <algorithm>
 #include <exception>
@@ -14,6 +16,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "dirizada/util/either.h"
@@ -63,17 +66,17 @@ class Task : public TaskCompanion {
 
  public:
   using ValueType = T;
-  using RunFunction = std::function<platform::Future<T>(const platform::ExecutionContext&)>;
   /// A recovery function: a value for the failures it accepts, none for the others.
   using Recovery = std::function<std::optional<T>(const std::exception_ptr&)>;
 
-  explicit Task(RunFunction run) : run_(std::make_shared<const RunFunction>(std::move(run))) {}
+  /// Each run calls `run` with the run's context; it gives the run's future.
+  template <class F>
+  requires std::is_invocable_r_v < platform::Future<T>,
+  const F&, const platform::ExecutionContext& > explicit Task(F run)
+      : run_(std::make_shared<const RunOf<F>>(std::move(run))) {}
 
   /// Every run gives the same future, completed once, here.
-  static Task point(T value) {
-    platform::Future<T> done = platform::Future<T>::successful(std::move(value));
-    return Task([done](const platform::ExecutionContext&) { return done; });
-  }
+  static Task point(T value) { return Task(platform::Future<T>::successful(std::move(value))); }
   /// Each run submits one job to the run's context that evaluates the thunk.
   template <class F>
   static Task delay(F thunk) {
@@ -100,16 +103,19 @@ class Task : public TaskCompanion {
   }
 
   /// Starts a run on `context`.
-  platform::Future<T> future(const platform::ExecutionContext& context) const { return (*run_)(context); }
+  platform::Future<T> future(const platform::ExecutionContext& context) const {
+    if (const auto* done = std::get_if<platform::Future<T>>(&run_)) return *done;
+    return std::get<std::shared_ptr<const Run>>(run_)->start(context);
+  }
   /// Starts a run and blocks until it ends; rethrows its failure unchanged.
   T unsafeRun(const platform::ExecutionContext& context) const { return future(context).get(); }
 
   template <class F>
   auto map(F f) const -> Task<std::decay_t<std::invoke_result_t<F, const T&>>> {
     using U = std::decay_t<std::invoke_result_t<F, const T&>>;
-    return Task<U>([run = run_, f = std::move(f)](const platform::ExecutionContext& context) {
+    return Task<U>([self = *this, f = std::move(f)](const platform::ExecutionContext& context) {
       platform::Promise<U> promise;
-      (*run)(context).onComplete(context, [promise, f](const platform::Outcome<T>& outcome) {
+      self.future(context).onComplete(context, [promise, f](const platform::Outcome<T>& outcome) {
         if (!outcome.isSuccess()) {
           promise.tryFailure(outcome.failure());
           return;
@@ -127,9 +133,9 @@ class Task : public TaskCompanion {
   template <class F>
   auto flatMap(F f) const -> Task<typename detail::TaskValue<std::decay_t<std::invoke_result_t<F, const T&>>>::type> {
     using U = typename detail::TaskValue<std::decay_t<std::invoke_result_t<F, const T&>>>::type;
-    return Task<U>([run = run_, f = std::move(f)](const platform::ExecutionContext& context) {
+    return Task<U>([self = *this, f = std::move(f)](const platform::ExecutionContext& context) {
       platform::Promise<U> promise;
-      (*run)(context).onComplete(context, [promise, f, context](const platform::Outcome<T>& outcome) {
+      self.future(context).onComplete(context, [promise, f, context](const platform::Outcome<T>& outcome) {
         if (!outcome.isSuccess()) {
           promise.tryFailure(outcome.failure());
           return;
@@ -147,9 +153,9 @@ class Task : public TaskCompanion {
   }
 
   Task handle(Recovery recovery) const {
-    return Task([run = run_, recovery = std::move(recovery)](const platform::ExecutionContext& context) {
+    return Task([self = *this, recovery = std::move(recovery)](const platform::ExecutionContext& context) {
       platform::Promise<T> promise;
-      (*run)(context).onComplete(context, [promise, recovery](const platform::Outcome<T>& outcome) {
+      self.future(context).onComplete(context, [promise, recovery](const platform::Outcome<T>& outcome) {
         if (outcome.isSuccess()) {
           promise.tryComplete(outcome);
           return;
@@ -176,7 +182,7 @@ class Task : public TaskCompanion {
         .handle([](const std::exception_ptr& failure) -> std::optional<Attempted> { return Attempted(Left(failure)); });
   }
 
-  /// The same run function.
+  /// The same run function, or the same completed future.
   bool operator==(const Task& other) const { return run_ == other.run_; }
   std::string toString() const { return "Task(<function1>)"; }
 
@@ -197,7 +203,21 @@ class Task : public TaskCompanion {
     return promise.future();
   }
 
-  std::shared_ptr<const RunFunction> run_;
+  // What a run does, shared by the copies of a task.
+  struct Run {
+    virtual ~Run() = default;
+    virtual platform::Future<T> start(const platform::ExecutionContext& context) const = 0;
+  };
+  template <class F>
+  struct RunOf final : Run {
+    explicit RunOf(F run) : run(std::move(run)) {}
+    platform::Future<T> start(const platform::ExecutionContext& context) const override { return run(context); }
+    F run;
+  };
+
+  explicit Task(platform::Future<T> done) : run_(std::move(done)) {}
+
+  std::variant<std::shared_ptr<const Run>, platform::Future<T>> run_;
 };
 
 /// The values of futures already started, in list order: at once when
