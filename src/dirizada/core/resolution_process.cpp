@@ -41,38 +41,36 @@ ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuati
                            Resolution resolution) {
   // Those that need nothing go in together: their completions read only
   // what is cached already, so adding them one by one would change nothing.
-  // What each waiting one misses is kept from the last round, which added
+  // What the waiting ones miss is kept from the last round, which added
   // nothing after finding it.
-  std::vector<std::vector<ModuleVersion>> missingOf;
+  OrderedKeys missing;
   for (bool progress = true; progress && !pending.empty();) {
     ProjectEntries ready;
-    ProjectEntries waiting;
-    missingOf.clear();
+    missing = OrderedKeys();
+    // The waiting ones stay in `pending`, in their order.
+    std::size_t waiting = 0;
     for (auto& entry : pending) {
       if (resolution.projectCache0().contains(entry.first)) continue;
-      std::vector<ModuleVersion> missing = resolution.dependencyManagementMissing0(*entry.second.project);
-      if (missing.empty()) {
+      const std::vector<ModuleVersion> needs = resolution.dependencyManagementMissing0(*entry.second.project);
+      if (needs.empty()) {
+        if (ready.empty()) ready.reserve(pending.size());
         ready.push_back(std::move(entry));
-      } else {
-        waiting.push_back(std::move(entry));
-        missingOf.push_back(std::move(missing));
+        continue;
       }
+      for (const ModuleVersion& key : needs) missing.add(key);
+      if (&pending[waiting] != &entry) pending[waiting] = std::move(entry);
+      ++waiting;
     }
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(waiting), pending.end());
     progress = !ready.empty();
     if (progress) resolution = resolution.addToProjectCache0(ready);
-    pending = std::move(waiting);
   }
   if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
 
-  OrderedKeys answered;
+  OrderedKeys answered(pending.size());
   for (const auto& entry : pending) answered.add(entry.first);
-  OrderedKeys neededKeys;
-  for (const std::vector<ModuleVersion>& missing : missingOf) {
-    for (const ModuleVersion& key : missing) {
-      if (!answered.contains(key)) neededKeys.add(key);
-    }
-  }
-  std::vector<ModuleVersion> needed = std::move(neededKeys).take();
+  std::vector<ModuleVersion> needed = std::move(missing).take();
+  std::erase_if(needed, [&](const ModuleVersion& key) { return answered.contains(key); });
   if (needed.empty()) {
     for (const auto& entry : pending) resolution = resolution.addToProjectCache0({entry});
     return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
@@ -152,6 +150,7 @@ ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
 ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const {
   std::vector<Resolution::ErrorEntry> errors;
   ProjectEntries successes;
+  successes.reserve(results.size());
   // Keys come once in nearly every fetch; only a repeated one is looked for.
   const bool keysRepeat =
       anyModuleTwice(results, [](const FetchEntry& entry) -> const ModuleVersion& { return entry.first; });

@@ -375,7 +375,9 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
   }
   Fields fields = impl_->fields;
   fields.finalDependenciesCache = cacheWithMemo();
-  std::vector<std::shared_ptr<const Project>> completed(entries.size());
+  std::vector<std::pair<ModuleVersion, CachedProject>> completed;
+  completed.reserve(entries.size());
+  for (const auto& [key, cached] : entries) completed.emplace_back(key, CachedProject{cached.source, nullptr});
   computeEach(entries.size(), [&](std::size_t index) {
     const CachedProject& cached = entries[index].second;
     // Without extra or forced properties the project's own stay as they are.
@@ -388,15 +390,9 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
       properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
       withExtra = cached.project->withProperties(std::move(properties));
     }
-    completed[index] = withDependencyManagement(withExtra ? *withExtra : *cached.project);
+    completed[index].second.project = withDependencyManagement(withExtra ? *withExtra : *cached.project);
   });
-  std::vector<std::pair<ModuleVersion, CachedProject>> completedEntries;
-  completedEntries.reserve(entries.size());
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const auto& [key, cached] = entries[index];
-    completedEntries.emplace_back(key, CachedProject{cached.source, std::move(completed[index])});
-  }
-  fields.projectCache0 = fields.projectCache0.setAll(completedEntries);
+  fields.projectCache0 = fields.projectCache0.setAll(completed);
   return successor(std::move(fields), true);
 }
 

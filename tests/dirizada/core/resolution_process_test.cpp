@@ -197,6 +197,39 @@ TEST(ResolutionProcess, APairAnsweredTwiceInOneFetchIsAddedOnce) {
   EXPECT_TRUE(done.errorCache().empty());
 }
 
+// What the projects of one fetch still miss is asked for once, in the order
+// the projects and their needs come, leaving out what the fetch answered;
+// the projects go in once it is there, those waiting on each other last.
+TEST(ResolutionProcess, WaitingProjectsAskOnceForWhatTheyMissInOrder) {
+  auto repository = std::make_shared<MemoryRepository>("memory");
+  const auto withParent = [&](const char* name, const char* parent) {
+    Project::Fields fields = pom(name, "1").fields();
+    fields.parent0 = Project::Parent{module(parent), Version("1")};
+    return std::make_shared<const Project>(std::move(fields));
+  };
+  const auto entry = [&](std::shared_ptr<const Project> project) {
+    return FetchEntry{{project->module(), VersionConstraint::apply("1")},
+                      util::Right(CachedProject{repository, std::move(project)})};
+  };
+  const auto key = [](const char* name) { return ModuleVersion{module(name), VersionConstraint::apply("1")}; };
+  const ResolutionProcess::Continuation done =
+      std::make_shared<const std::function<ResolutionProcess(const Resolution&)>>(
+          [](const Resolution& resolution) { return ResolutionProcess(ResolutionProcess::Done{resolution}); });
+  const ResolutionProcess::Missing fetched{{}, Resolution::apply(), done};
+  const ResolutionProcess waiting = fetched.next0_({entry(withParent("c1", "p1")), entry(withParent("c2", "p2")),
+                                                    entry(withParent("c3", "p1")), entry(withParent("c4", "c1"))});
+  ASSERT_NE(waiting.missing(), nullptr);
+  EXPECT_EQ(waiting.missing()->missing, (std::vector<ModuleVersion>{key("p1"), key("p2")}));
+  EXPECT_TRUE(waiting.current().projectCache0().empty());
+
+  ResolutionProcess next = waiting.missing()->next0_(
+      {entry(std::make_shared<const Project>(pom("p1", "1"))), entry(std::make_shared<const Project>(pom("p2", "1")))});
+  while (const auto* continuing = next.continuing()) next = (*continuing->continuation)(continuing->current);
+  ASSERT_NE(next.done(), nullptr);
+  EXPECT_EQ(next.current().projectCache0().size(), 6U);
+  EXPECT_TRUE(next.current().projectCache0().contains(key("c4")));
+}
+
 TEST(ResolutionProcess, AnOscillatingResolutionEndsNotDone) {
   // x:1 wants y:2, which wants x:2, which wants y:1, which wants x:1: the
   // merged versions go round and never settle.
