@@ -264,26 +264,38 @@ std::vector<DependencySet::Member> DependencySet::rootsOf(const Groups& groups,
 }
 
 DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
-  // One walk over the members, in order, finds both the members that go
-  // and, among the values, those held already: the values are mostly the
-  // members. Those that go leave their groups in that order too.
-  util::PointerIndex wanted(dependencies.size());
+  // The values mostly begin with the members, in their order, and go on
+  // with the new ones: the members they begin with are matched in place.
+  // One walk over the other members, in order, finds both those that go
+  // and, among the other values, those held already. Those that go leave
+  // their groups in that order too.
+  const std::vector<const Dependency*>& from = ordered();
+  std::size_t common = 0;
+  while (common < from.size() && common < dependencies.size() && from[common] == dependencies[common].get()) ++common;
+  util::PointerIndex wanted(dependencies.size() - common);
   std::vector<const Member*> distinct;
-  distinct.reserve(dependencies.size());
-  for (const Member& dependency : dependencies) {
-    if (wanted.add(dependency.get()).second) distinct.push_back(&dependency);
+  distinct.reserve(dependencies.size() - common);
+  for (std::size_t at = common; at < dependencies.size(); ++at) {
+    if (wanted.add(dependencies[at].get()).second) distinct.push_back(&dependencies[at]);
   }
   std::vector<bool> held(distinct.size(), false);
   std::vector<const Dependency*> kept;
-  kept.reserve(distinct.size());
+  kept.reserve(common + distinct.size());
+  kept.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(common));
+  if (!distinct.empty()) {
+    // A value may repeat a member matched in place.
+    for (const Dependency* member : kept) {
+      if (const std::size_t at = wanted.find(member); at != util::PointerIndex::npos) held[at] = true;
+    }
+  }
   std::vector<const Dependency*> removed;
-  for (const Dependency* member : ordered()) {
-    const std::size_t at = wanted.find(member);
+  for (std::size_t index = common; index < from.size(); ++index) {
+    const std::size_t at = wanted.find(from[index]);
     if (at == util::PointerIndex::npos) {
-      removed.push_back(member);
+      removed.push_back(from[index]);
     } else {
       held[at] = true;
-      kept.push_back(member);
+      kept.push_back(from[index]);
     }
   }
   std::vector<Member> added;

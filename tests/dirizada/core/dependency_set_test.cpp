@@ -107,6 +107,10 @@ TEST(DependencySet, UnchangedUpdatesGiveTheSameSet) {
   EXPECT_EQ(one.size(), 2U);
   EXPECT_TRUE(one.add({dependency("a")}).sameInstance(one));
   EXPECT_TRUE(one.setValues({dependency("b"), dependency("a")}).sameInstance(one));
+  // Values that begin with the members, in order, and repeat one of them.
+  EXPECT_TRUE(one.setValues({dependency("a"), dependency("b"), dependency("a")}).sameInstance(one));
+  EXPECT_EQ(one.setValues({dependency("a"), dependency("b"), dependency("c"), dependency("b")}).members(),
+            (Members{dependency("a"), dependency("b"), dependency("c")}));
   EXPECT_EQ(one.members(), (Members{dependency("a"), dependency("b")}));
   EXPECT_FALSE(one == DependencySet::empty());
   EXPECT_EQ(one.setValues({}), DependencySet::empty());
