@@ -1,10 +1,8 @@
 #include "dirizada/version/version_constraint.h"
 
-#include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <unordered_map>
 
+#include "dirizada/util/intern_map.h"
 #include "dirizada/version/version_parse.h"
 #include "platform/hash.h"
 #include "platform/once.h"
@@ -21,16 +19,17 @@ struct VersionConstraint::State {
   std::string text;
   std::optional<Parts> eagerParts;  // present exactly for the eager kind
 
-  platform::OnceFlag parseOnce;  // lazy kind: fills `parsed` from `text`
-  std::optional<VersionConstraint> parsed;
-  std::atomic<bool> isParsed{false};
+  // Filled in once, on first use, by whichever handle asks first.
+  mutable platform::OnceFlag parseOnce;  // lazy kind: fills `parsed` from `text`
+  mutable std::optional<VersionConstraint> parsed;
+  mutable std::atomic<bool> isParsed{false};
 
-  platform::OnceFlag keyOnce;
-  std::optional<Version> compareKey;
+  mutable platform::OnceFlag keyOnce;
+  mutable std::optional<Version> compareKey;
 
   // The text's hash once computed, 0 before: interned dependencies and the
   // cache keys of a resolution hash their constraints again and again.
-  std::atomic<std::size_t> hash{0};
+  mutable std::atomic<std::size_t> hash{0};
 };
 
 namespace {
@@ -48,7 +47,7 @@ std::string partsText(const VersionInterval& interval, const std::optional<Versi
 
 }  // namespace
 
-VersionConstraint::VersionConstraint(std::shared_ptr<State> state) : state_(std::move(state)) {}
+VersionConstraint::VersionConstraint(std::shared_ptr<const State> state) : state_(std::move(state)) {}
 
 VersionConstraint VersionConstraint::apply(std::string text) {
   auto state = std::make_shared<State>();
@@ -114,41 +113,23 @@ const std::string& VersionConstraint::asString() const { return state_->text; }
 const VersionConstraint::Parts& VersionConstraint::parts() const {
   if (state_->eagerParts) return *state_->eagerParts;
   platform::callOnce(state_->parseOnce, [this] {
-    state_->parsed = sharedParse(state_->text);
+    state_->parsed = sharedParse();
     state_->isParsed.store(true, std::memory_order_release);
   });
   return *state_->parsed->state_->eagerParts;
 }
 
-VersionConstraint VersionConstraint::sharedParse(const std::string& text) {
+VersionConstraint VersionConstraint::sharedParse() const {
   // A resolution makes the same few texts ("1.0") afresh for every project
   // that states them, and parsing each costs far more than finding the
-  // parse of its text. The table holds the parses weakly, so a parse lives
-  // as long as a constraint holds it; gone ones are swept once the table
-  // has doubled since the last sweep.
-  struct Parses {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::weak_ptr<State>> byText;
-    std::size_t sweepAt = 64;
-  };
-  // Never destroyed: constraints held by other statics may parse after it.
-  static auto* parses = new Parses();
-  {
-    std::lock_guard lock(parses->mutex);
-    if (const auto found = parses->byText.find(text); found != parses->byText.end()) {
-      if (std::shared_ptr<State> state = found->second.lock()) return VersionConstraint(std::move(state));
-    }
-  }
-  VersionConstraint parsed = VersionParse::eagerVersionConstraint(text);
-  std::lock_guard lock(parses->mutex);
-  std::weak_ptr<State>& slot = parses->byText[text];
-  if (std::shared_ptr<State> state = slot.lock()) return VersionConstraint(std::move(state));
-  slot = parsed.state_;
-  if (parses->byText.size() >= parses->sweepAt) {
-    std::erase_if(parses->byText, [](const auto& entry) { return entry.second.expired(); });
-    parses->sweepAt = std::max<std::size_t>(64, parses->byText.size() * 2);
-  }
-  return parsed;
+  // parse of its text. The parses are interned by text, so a parse lives as
+  // long as a constraint holds it. Never destroyed: constraints held by
+  // other statics may parse after it.
+  static auto* parses = new util::InternMap<State>();
+  const std::string& text = state_->text;
+  return VersionConstraint(parses->findOrAdd(
+      hash(), [&](const State& parse) { return parse.text == text; },
+      [&] { return VersionParse::eagerVersionConstraint(text).state_; }));
 }
 
 const VersionInterval& VersionConstraint::interval() const { return parts().interval; }

@@ -71,15 +71,15 @@ class VersionConstraint {
  private:
   struct Parts;
   struct State;
-  explicit VersionConstraint(std::shared_ptr<State> state);
+  explicit VersionConstraint(std::shared_ptr<const State> state);
   static VersionConstraint eager(std::string text, VersionInterval interval, std::optional<Version> preferred,
                                  std::optional<Latest> latest);
   const Parts& parts() const;
-  /// The eager constraint of `text`, shared by the lazy constraints of that
-  /// text alive at once.
-  static VersionConstraint sharedParse(const std::string& text);
+  /// The eager constraint of this one's text, shared by the lazy
+  /// constraints of that text alive at once.
+  VersionConstraint sharedParse() const;
 
-  std::shared_ptr<State> state_;
+  std::shared_ptr<const State> state_;
 };
 
 }  // namespace dirizada::version
