@@ -238,12 +238,16 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
           }
           // A step from a state that missed nothing: what that state looked
           // at is cached, so only the members the step added and the
-          // dependencies its merge merged again can be missing, and they
-          // keep their order.
+          // dependencies its merge merged again, none when it is the same
+          // merge, can be missing, and they keep their order.
           const std::vector<const Dependency*>* added = found->members.addedTo(before->members);
-          if (before->missing.empty() && added != nullptr && found->merge->extends.lock() == before->merge) {
-            OrderedKeys missing(added->size() + found->merge->fresh.size());
-            for (const std::vector<const Dependency*>* fresh : {added, &found->merge->fresh}) {
+          const bool sameMerge = found->merge == before->merge;
+          if (before->missing.empty() && added != nullptr &&
+              (sameMerge || found->merge->extends.lock() == before->merge)) {
+            static const std::vector<const Dependency*> kNoneMerged;
+            const std::vector<const Dependency*>& merged = sameMerge ? kNoneMerged : found->merge->fresh;
+            OrderedKeys missing(added->size() + merged.size());
+            for (const std::vector<const Dependency*>* fresh : {added, &merged}) {
               for (const Dependency* dependency : *fresh) {
                 if (notCached(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
                   missing.add({dependency->module(), dependency->versionConstraint()});

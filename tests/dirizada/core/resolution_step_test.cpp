@@ -220,7 +220,11 @@ TEST(ResolutionStep, ADiamondConflictIsReportedUnderEveryStrategy) {
     const auto reconciliation =
         std::make_shared<const std::function<version::ConstraintReconciliation(const std::shared_ptr<const Module>&)>>(
             [strategy](const std::shared_ptr<const Module>&) { return strategy; });
+    script.fetched.clear();
     const Resolution done = script.run(withRoots({dependency("top", "1")}).withReconciliation0(reconciliation));
+    // The versions in conflict become members, so they are fetched too.
+    EXPECT_EQ(script.fetched, (std::vector<std::string>{"org:top:1", "org:left:1", "org:right:1",
+                                                        "org:bottom:[1.0,2.0)", "org:bottom:[3.0,4.0)"}));
     std::vector<std::string> conflicting;
     done.conflicts().forEach([&](const auto& d) { conflicting.push_back(d->versionConstraint().asString()); });
     std::sort(conflicting.begin(), conflicting.end());
