@@ -128,7 +128,7 @@ const DependencySet& DependencySet::empty() {
 
 std::size_t DependencySet::size() const { return impl_->size; }
 
-bool DependencySet::contains(const Member& dependency) const { return memberMap().contains(dependency); }
+bool DependencySet::contains(const Dependency* dependency) const { return memberMap().contains(dependency); }
 
 const DependencySet::Members& DependencySet::memberMap() const {
   platform::callOnce(impl_->membersOnce, [this] {
@@ -184,7 +184,7 @@ DependencySet DependencySet::add(const std::vector<Member>& dependencies) const 
   std::vector<Member> fresh;
   std::unordered_set<Member, PointerHash> seen;
   for (const Member& dependency : dependencies) {
-    if (!contains(dependency) && seen.insert(dependency).second) fresh.push_back(dependency);
+    if (!contains(dependency.get()) && seen.insert(dependency).second) fresh.push_back(dependency);
   }
   if (fresh.empty()) return *this;
   std::vector<std::pair<Member, Order>> ordered;
@@ -222,7 +222,7 @@ DependencySet::Groups DependencySet::addedGroups(const std::vector<Member>& depe
       plainAdded.add(key.get());
       if (roots != nullptr) roots->push_back(dependency);
       continue;
-    } else if (plainAdded.contains(key.get()) || contains(key)) {
+    } else if (plainAdded.contains(key.get()) || contains(key.get())) {
       group = std::make_shared<Group>(Group::plain(key));
     } else {
       group = std::make_shared<Group>();
@@ -263,7 +263,7 @@ std::vector<DependencySet::Member> DependencySet::rootsOf(const Groups& groups,
   return roots;
 }
 
-DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) const {
+DependencySet DependencySet::setValues(std::span<const Dependency* const> dependencies) const {
   // The values mostly begin with the members, in their order, and go on
   // with the new ones: the members they begin with are matched in place.
   // One walk over the other members, in order, finds both those that go
@@ -271,12 +271,12 @@ DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) 
   // their groups in that order too.
   const std::vector<const Dependency*>& from = ordered();
   std::size_t common = 0;
-  while (common < from.size() && common < dependencies.size() && from[common] == dependencies[common].get()) ++common;
+  while (common < from.size() && common < dependencies.size() && from[common] == dependencies[common]) ++common;
   util::PointerIndex wanted(dependencies.size() - common);
-  std::vector<const Member*> distinct;
+  std::vector<const Dependency*> distinct;
   distinct.reserve(dependencies.size() - common);
   for (std::size_t at = common; at < dependencies.size(); ++at) {
-    if (wanted.add(dependencies[at].get()).second) distinct.push_back(&dependencies[at]);
+    if (wanted.add(dependencies[at]).second) distinct.push_back(dependencies[at]);
   }
   std::vector<bool> held(distinct.size(), false);
   std::vector<const Dependency*> kept;
@@ -300,7 +300,7 @@ DependencySet DependencySet::setValues(const std::vector<Member>& dependencies) 
   }
   std::vector<Member> added;
   for (std::size_t at = 0; at < distinct.size(); ++at) {
-    if (!held[at]) added.push_back(*distinct[at]);
+    if (!held[at]) added.push_back(distinct[at]->shared_from_this());
   }
   if (added.empty() && removed.empty()) return *this;
   auto made = std::make_shared<Impl>();
@@ -333,12 +333,12 @@ const std::vector<const Dependency*>* DependencySet::addedTo(const DependencySet
 }
 
 bool DependencySet::covers(const Member& dependency) const {
-  if (contains(dependency)) return true;
+  if (contains(dependency.get())) return true;
   const Member key = dependency->clearExclusions();
   if (const std::shared_ptr<const Group>* group = impl_->groups.find(key)) return (*group)->covers(dependency);
   // A plain group's member excludes nothing, so it covers every other
   // member its group could have.
-  return contains(key);
+  return contains(key.get());
 }
 
 bool DependencySet::containsModule(const std::shared_ptr<const Module>& module) const {

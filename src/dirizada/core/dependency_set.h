@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ class DependencySet {
 
   std::size_t size() const;
   /// Whether the set holds exactly this dependency (interned, so by identity).
-  bool contains(const Member& dependency) const;
+  bool contains(const Dependency* dependency) const;
   /// The members in the order they were first added.
   std::vector<Member> members() const;
   /// Those for which `keep` holds, in the same order.
@@ -48,8 +49,9 @@ class DependencySet {
   /// This set with the dependencies not yet held added; itself when all are.
   DependencySet add(const std::vector<Member>& dependencies) const;
   /// A set holding exactly `dependencies`, reached from this one by adding
-  /// and removing the differences; itself when there are none.
-  DependencySet setValues(const std::vector<Member>& dependencies) const;
+  /// and removing the differences; itself when there are none. The set
+  /// takes handles of those it adds; those it holds already it shares.
+  DependencySet setValues(std::span<const Dependency* const> dependencies) const;
   /// When this set is `base` itself, or `setValues` made it from `base`:
   /// the members it added, in order (every other member is one of
   /// `base`'s); else null.
@@ -85,7 +87,7 @@ class DependencySet {
     std::uint64_t value;
     bool operator==(const Order&) const { return true; }
   };
-  using Members = util::PersistentMap<Member, Order, PointerHash>;
+  using Members = util::PersistentMap<Member, Order, PointerHash, PointerEqual>;
   struct Impl;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   const Members& memberMap() const;

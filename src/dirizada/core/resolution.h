@@ -195,8 +195,9 @@ class Resolution {
   const ModuleVersions& reconciledVersions() const;
   /// The dependencies, version cleared, still reachable from a root.
   const DependencyHashSet& remainingDependencies() const;
-  /// The merged dependencies that are still reachable, in merge order.
-  const DependencyList& newDependencies() const;
+  /// The merged dependencies that are still reachable, in merge order;
+  /// the merge, which the state's views keep, holds them.
+  const std::vector<const Dependency*>& newDependencies() const;
   /// The keys of the BOMs and dependencies in neither cache, in the order met.
   const std::vector<ModuleVersion>& missingFromCache() const;
   /// Nothing missing, and one more step would give the same dependencies

@@ -166,11 +166,11 @@ const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
   });
 }
 
-const Resolution::DependencyList& Resolution::newDependencies() const {
+const std::vector<const Dependency*>& Resolution::newDependencies() const {
   return views().newDependencies.get([this] {
     const Reachability& graph = reachability();
     const auto& merged = nextDependenciesAndConflicts().merged;
-    DependencyList kept;
+    std::vector<const Dependency*> kept;
     kept.reserve(graph.size());
     // Each dependency once: the merge repeats one only under its own node,
     // which remembers the first it kept; the others of a node are rare.
@@ -185,7 +185,7 @@ const Resolution::DependencyList& Resolution::newDependencies() const {
       } else if (first == dependency.get() || !others.add(dependency.get()).second) {
         continue;
       }
-      kept.push_back(dependency);
+      kept.push_back(dependency.get());
     }
     return kept;
   });

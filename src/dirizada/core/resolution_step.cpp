@@ -293,29 +293,31 @@ bool Resolution::isDone() const {
     }
     // The next dependencies and conflicts, each once, must be exactly the
     // members and the conflicts held.
-    const auto holdsExactly = [](const auto& held, std::initializer_list<const DependencyList*> lists) {
-      util::PointerIndex distinct(held.size());
-      for (const DependencyList* list : lists) {
-        for (const DependencyPtr& dependency : *list) {
-          if (distinct.add(dependency.get()).second && !held.contains(dependency)) return false;
-        }
-      }
-      return distinct.size() == held.size();
-    };
     const DependencyList& conflicting = nextDependenciesAndConflicts().conflicts;
-    return holdsExactly(dependencySet(), {&newDependencies(), &conflicting}) &&
-           holdsExactly(conflicts(), {&conflicting});
+    util::PointerIndex distinct(dependencySet().size());
+    for (const Dependency* dependency : newDependencies()) {
+      if (distinct.add(dependency).second && !dependencySet().contains(dependency)) return false;
+    }
+    for (const DependencyPtr& dependency : conflicting) {
+      if (distinct.add(dependency.get()).second && !dependencySet().contains(dependency.get())) return false;
+    }
+    if (distinct.size() != dependencySet().size()) return false;
+    util::PointerIndex distinctConflicts(conflicts().size());
+    for (const DependencyPtr& dependency : conflicting) {
+      if (distinctConflicts.add(dependency.get()).second && !conflicts().contains(dependency)) return false;
+    }
+    return distinctConflicts.size() == conflicts().size();
   });
 }
 
 const Resolution& Resolution::nextNoMissingUnsafe() const {
   return views().nextNoMissingUnsafe.get([this] {
     const DependencyList& conflicting = nextDependenciesAndConflicts().conflicts;
-    DependencyList withConflicts;
+    std::vector<const Dependency*> withConflicts;
     if (!conflicting.empty()) {
       withConflicts.reserve(newDependencies().size() + conflicting.size());
       withConflicts.insert(withConflicts.end(), newDependencies().begin(), newDependencies().end());
-      withConflicts.insert(withConflicts.end(), conflicting.begin(), conflicting.end());
+      for (const DependencyPtr& dependency : conflicting) withConflicts.push_back(dependency.get());
     }
     Conflicts conflictSet;
     for (const DependencyPtr& dependency : conflicting) conflictSet = conflictSet.insert(dependency);

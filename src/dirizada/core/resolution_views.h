@@ -102,7 +102,7 @@ struct Resolution::Views {
   Lazy<ModuleVersions> reconciledVersions;
   Lazy<std::shared_ptr<const Reachability>> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
-  Lazy<DependencyList> newDependencies;
+  Lazy<std::vector<const Dependency*>> newDependencies;
   Lazy<std::shared_ptr<const MissingFound>> missingFromCache;
   Lazy<bool> isDone;
   Lazy<Resolution> nextNoMissingUnsafe;

@@ -12,6 +12,13 @@ namespace {
 
 using Members = std::vector<DependencySet::Member>;
 
+// What setValues takes; the caller keeps the dependencies alive.
+std::vector<const Dependency*> addresses(const Members& dependencies) {
+  std::vector<const Dependency*> result;
+  for (const auto& dependency : dependencies) result.push_back(dependency.get());
+  return result;
+}
+
 std::shared_ptr<const Dependency> dependency(std::string name, std::set<MinimizedExclusions::Pair> exclusions = {},
                                              std::string version = "1.0") {
   return Dependency::apply({Module::apply(Organization("org"), ModuleName(std::move(name))),
@@ -54,11 +61,11 @@ TEST(DependencySet, RemovingARootHangsItsMembersAgain) {
   const auto other = dependency("other");
   const DependencySet full = DependencySet::empty().add({root, c1, c2, other});
   EXPECT_EQ(full.minimizedSet(), (Members{root, other}));
-  const DependencySet without = full.setValues({c1, c2, other});
+  const DependencySet without = full.setValues(addresses({c1, c2, other}));
   EXPECT_EQ(without.minimizedSet(), (Members{c1, c2, other}));
   EXPECT_EQ(without.size(), 3U);
   EXPECT_EQ(full.size(), 4U);  // untouched
-  const DependencySet alone = without.setValues({c1, c2});
+  const DependencySet alone = without.setValues(addresses({c1, c2}));
   EXPECT_EQ(alone.groupCount(), 1U);
   EXPECT_TRUE(alone.containsModule(c1->module()));
   EXPECT_FALSE(alone.containsModule(other->module()));
@@ -83,8 +90,8 @@ TEST(DependencySet, APlainMemberTakesOthersOfItsGroupAndGivesThemBack) {
       {"plain", plain, {lib}, 1},
       {"joined later", joined, {lib}, 1},
       {"joined in one update", DependencySet::empty().add({lib, libA}), {lib}, 1},
-      {"left again", joined.setValues({lib}), {lib}, 1},
-      {"plain member gone", joined.setValues({libA}), {libA}, 1},
+      {"left again", joined.setValues(addresses({lib})), {lib}, 1},
+      {"plain member gone", joined.setValues(addresses({libA})), {libA}, 1},
       {"beside another group", joined.add({dependency("other")}), {lib, dependency("other")}, 2},
   };
   for (const Case& c : cases) {
@@ -95,10 +102,10 @@ TEST(DependencySet, APlainMemberTakesOthersOfItsGroupAndGivesThemBack) {
     EXPECT_TRUE(c.set.covers(libA));
     EXPECT_TRUE(c.set.containsModule(lib->module()));
   }
-  const DependencySet left = joined.setValues({lib});
+  const DependencySet left = joined.setValues(addresses({lib}));
   EXPECT_TRUE(left.covers(libA));
-  EXPECT_FALSE(left.contains(libA));
-  EXPECT_FALSE(joined.setValues({libA}).covers(lib));
+  EXPECT_FALSE(left.contains(libA.get()));
+  EXPECT_FALSE(joined.setValues(addresses({libA})).covers(lib));
   EXPECT_EQ(left, plain);
 }
 
@@ -106,10 +113,10 @@ TEST(DependencySet, UnchangedUpdatesGiveTheSameSet) {
   const DependencySet one = DependencySet::empty().add({dependency("a"), dependency("b"), dependency("b")});
   EXPECT_EQ(one.size(), 2U);
   EXPECT_TRUE(one.add({dependency("a")}).sameInstance(one));
-  EXPECT_TRUE(one.setValues({dependency("b"), dependency("a")}).sameInstance(one));
+  EXPECT_TRUE(one.setValues(addresses({dependency("b"), dependency("a")})).sameInstance(one));
   // Values that begin with the members, in order, and repeat one of them.
-  EXPECT_TRUE(one.setValues({dependency("a"), dependency("b"), dependency("a")}).sameInstance(one));
-  EXPECT_EQ(one.setValues({dependency("a"), dependency("b"), dependency("c"), dependency("b")}).members(),
+  EXPECT_TRUE(one.setValues(addresses({dependency("a"), dependency("b"), dependency("a")})).sameInstance(one));
+  EXPECT_EQ(one.setValues(addresses({dependency("a"), dependency("b"), dependency("c"), dependency("b")})).members(),
             (Members{dependency("a"), dependency("b"), dependency("c")}));
   EXPECT_EQ(one.members(), (Members{dependency("a"), dependency("b")}));
   EXPECT_FALSE(one == DependencySet::empty());
@@ -123,7 +130,7 @@ TEST(DependencySet, EqualityIsByMembersWhateverTheHistory) {
   const auto b = dependency("b");
   const auto d = dependency("d");
   const DependencySet ab = DependencySet::empty().add({a, b});
-  const DependencySet ad = ab.setValues({a, d});
+  const DependencySet ad = ab.setValues(addresses({a, d}));
   const struct {
     const char* name;
     DependencySet left;
@@ -133,7 +140,7 @@ TEST(DependencySet, EqualityIsByMembersWhateverTheHistory) {
       {"an update of the same size and its start", ad, ab, false},
       {"its start and the update", ab, ad, false},
       {"an update and the same members added afresh", ad, DependencySet::empty().add({d, a}), true},
-      {"updates back to the start", ad.setValues({b, a}), ab, true},
+      {"updates back to the start", ad.setValues(addresses({b, a})), ab, true},
       {"sets of one size with other members", DependencySet::empty().add({b}), DependencySet::empty().add({d}), false},
   };
   for (const auto& c : cases) {
@@ -177,13 +184,13 @@ TEST(DependencySet, SetValuesPassesOnOrderAndRootsAsComputedAfresh) {
     asked.members();
     asked.minimizedSet();
     const DependencySet before = asked;
-    asked = asked.setValues(steps[at].values);
+    asked = asked.setValues(addresses(steps[at].values));
     // The members it kept, in their order, then the ones it added.
     const std::vector<const Dependency*>* added = asked.addedTo(before);
     ASSERT_NE(added, nullptr);
     std::vector<const Dependency*> rebuilt;
     for (const auto& member : before.members()) {
-      if (asked.contains(member)) rebuilt.push_back(member.get());
+      if (asked.contains(member.get())) rebuilt.push_back(member.get());
     }
     rebuilt.insert(rebuilt.end(), added->begin(), added->end());
     std::vector<const Dependency*> members;
@@ -191,7 +198,8 @@ TEST(DependencySet, SetValuesPassesOnOrderAndRootsAsComputedAfresh) {
     EXPECT_EQ(members, rebuilt);
     // A set made by add has nothing computed, unlike the shared empty set.
     DependencySet unasked = DependencySet::empty().add({dependency("seed")});
-    for (std::size_t replayed = 0; replayed <= at; ++replayed) unasked = unasked.setValues(steps[replayed].values);
+    for (std::size_t replayed = 0; replayed <= at; ++replayed)
+      unasked = unasked.setValues(addresses(steps[replayed].values));
     EXPECT_EQ(asked.members(), unasked.members());
     EXPECT_EQ(asked.minimizedSet(), unasked.minimizedSet());
   }
