@@ -61,6 +61,25 @@ const Resolution::Reachability& Resolution::reachability() const {
     // A module merged before may be in conflict now: its nodes bring in nothing.
     for (const DependencyPtr& dependency : next->conflicts) bringsIn(*dependency, nullptr);
     const std::size_t count = graph->size();
+    // The nodes of the merged dependencies, read from the dependencies only
+    // for the blocks the merge before did not have.
+    util::PointerIndex blocksBefore;
+    if (extending) {
+      for (const auto& block : before->merge->merged.blocks()) blocksBefore.add(block.get());
+    }
+    graph->mergedNodes.reserve(next->merged.blocks().size());
+    for (const auto& block : next->merged.blocks()) {
+      if (const std::size_t at = blocksBefore.find(block.get()); at != util::PointerIndex::npos) {
+        graph->mergedNodes.push_back(before->mergedNodes[at]);
+        continue;
+      }
+      auto nodes = std::make_shared<std::vector<std::uint32_t>>();
+      nodes->reserve(block->size());
+      for (const DependencyPtr& dependency : *block) {
+        nodes->push_back(static_cast<std::uint32_t>(graph->nodes.find(dependency->clearVersionInstance())));
+      }
+      graph->mergedNodes.push_back(std::move(nodes));
+    }
 
     // The nodes whose final dependencies are looked up again.
     DependencyList followed;
@@ -169,23 +188,27 @@ const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {
 const std::vector<const Dependency*>& Resolution::newDependencies() const {
   return views().newDependencies.get([this] {
     const Reachability& graph = reachability();
-    const auto& merged = nextDependenciesAndConflicts().merged;
+    const auto& blocks = nextDependenciesAndConflicts().merged.blocks();
     std::vector<const Dependency*> kept;
     kept.reserve(graph.size());
     // Each dependency once: the merge repeats one only under its own node,
     // which remembers the first it kept; the others of a node are rare.
     std::vector<const Dependency*> firstOf(graph.size(), nullptr);
     util::PointerIndex others;
-    for (const DependencyPtr& dependency : merged) {
-      const std::size_t node = graph.nodes.find(dependency->clearVersionInstance());
-      if (!graph.kept(node)) continue;
-      const Dependency*& first = firstOf[node];
-      if (first == nullptr) {
-        first = dependency.get();
-      } else if (first == dependency.get() || !others.add(dependency.get()).second) {
-        continue;
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+      const std::vector<DependencyPtr>& dependencies = *blocks[block];
+      const std::vector<std::uint32_t>& nodes = *graph.mergedNodes[block];
+      for (std::size_t at = 0; at < dependencies.size(); ++at) {
+        if (!graph.kept(nodes[at])) continue;
+        const Dependency* dependency = dependencies[at].get();
+        const Dependency*& first = firstOf[nodes[at]];
+        if (first == nullptr) {
+          first = dependency;
+        } else if (first == dependency || !others.add(dependency).second) {
+          continue;
+        }
+        kept.push_back(dependency);
       }
-      kept.push_back(dependency.get());
     }
     return kept;
   });

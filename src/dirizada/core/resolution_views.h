@@ -32,6 +32,10 @@ struct Resolution::Reachability {
   const Dependency* source(std::size_t node) const { return static_cast<const Dependency*>(nodes.keys()[node]); }
   /// The merged dependency of each node, null for a conflict.
   std::vector<const Dependency*> bringer;
+  /// The node of each dependency of the merge, a list per block of it. A
+  /// graph that takes over the nodes of one before shares the lists of the
+  /// blocks its merge shares with that one's.
+  std::vector<std::shared_ptr<const std::vector<std::uint32_t>>> mergedNodes;
   // The flags are bytes: the graph is walked whole at every step, and a
   // byte reads and writes in one instruction where a bit takes several.
   /// Whether the node's final dependencies stay what they are in the

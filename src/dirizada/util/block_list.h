@@ -80,6 +80,8 @@ class BlockList {
   bool empty() const { return size_ == 0; }
   const_iterator begin() const { return const_iterator(&blocks_, 0); }
   const_iterator end() const { return const_iterator(&blocks_, blocks_.size()); }
+  /// The blocks in order, for readers that keep something per block.
+  const Blocks& blocks() const { return blocks_; }
 
   /// Element by element; how the elements are split into blocks is not compared.
   bool operator==(const BlockList& other) const {
