@@ -184,11 +184,13 @@ class Resolution {
   const DependencyList& processedRootDependencies() const;
   struct TransitiveDependenciesAndErrors {
     std::vector<std::pair<DependencyPtr, VariantError>> errors;
-    DependencyList dependencies;
+    /// The states of one resolution share the blocks that hold the same
+    /// final dependencies.
+    DependencyBlocks dependencies;
   };
   /// The final dependencies of the minimized set without the conflicts.
   const TransitiveDependenciesAndErrors& transitiveDependenciesAndErrors() const;
-  const DependencyList& transitiveDependencies() const { return transitiveDependenciesAndErrors().dependencies; }
+  const DependencyBlocks& transitiveDependencies() const { return transitiveDependenciesAndErrors().dependencies; }
   /// The merge of the processed roots followed by the transitive dependencies.
   const MergeResult& nextDependenciesAndConflicts() const;
   /// The version the merge chose for each module not in conflict.

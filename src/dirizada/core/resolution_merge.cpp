@@ -160,7 +160,7 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
       for (const auto* member : members) result.conflicts.push_back(*member);
     }
   }
-  result.merged = util::BlockList<std::shared_ptr<const Dependency>>(std::move(merged));
+  result.merged = DependencyBlocks(std::move(merged));
   result.versions = ChosenVersions(ChosenVersions::Slots(std::move(versions)));
   return result;
 }
@@ -169,14 +169,8 @@ IncrementalMerge::IncrementalMerge(ModuleVersions forceVersions, ReconciliationB
     : forceVersions_(std::move(forceVersions)), reconciliation_(std::move(reconciliation)) {}
 
 std::size_t IncrementalMerge::commonPrefix(const Joined& list) const {
-  const auto sharedLength = [](const Dependencies& a, const Dependencies& b) {
-    const std::size_t shorter = std::min(a.size(), b.size());
-    return static_cast<std::size_t>(
-        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first - a.begin());
-  };
   if (list.head == merged_.head || *list.head == *merged_.head) {
-    return list.head->size() +
-           (list.tail == merged_.tail ? list.tail->size() : sharedLength(*list.tail, *merged_.tail));
+    return list.head->size() + (list.tail == merged_.tail ? list.tail->size() : list.tail->commonPrefix(*merged_.tail));
   }
   const std::size_t shorter = std::min(list.size(), merged_.size());
   std::size_t common = 0;
@@ -184,14 +178,26 @@ std::size_t IncrementalMerge::commonPrefix(const Joined& list) const {
   return common;
 }
 
+std::size_t IncrementalMerge::unmovedPrefix(const Joined& list) const {
+  if (list.head != merged_.head) return 0;
+  return list.head->size() + (list.tail == merged_.tail ? list.tail->size() : list.tail->sharedPrefix(*merged_.tail));
+}
+
+template <class F>
+void IncrementalMerge::Joined::forEachIn(std::size_t index, std::size_t end, F&& f) const {
+  for (; index < std::min(end, head->size()); ++index) f(index, (*head)[index]);
+  if (index >= end) return;
+  for (auto at = tail->from(index - head->size()); index < end; ++at) f(index++, *at);
+}
+
 std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const Dependencies> head,
-                                                           std::shared_ptr<const Dependencies> tail) {
+                                                           std::shared_ptr<const DependencyBlocks> tail) {
   std::lock_guard lock(mutex_);
   Joined list{std::move(head), std::move(tail)};
   const std::size_t common = commonPrefix(list);
   const std::size_t before = merged_.size();
+  const std::size_t unmoved = std::min(unmovedPrefix(list), before);
   merged_ = std::move(list);
-  if (last_ && common == before && common == merged_.size()) return last_;
   std::size_t from = before;
   std::shared_ptr<const MergeResult> extended = last_;
   if (common < before) {
@@ -202,7 +208,14 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const
     overrides_.clear();
     chunks_.clear();
     from = 0;
+  } else {
+    // The dependencies kept that the new lists hold in blocks of their own
+    // are read there from now on: the lists before may go.
+    merged_.forEachIn(unmoved, before, [&](std::size_t place, const std::shared_ptr<const Dependency>& dependency) {
+      placed_[place] = &dependency;
+    });
   }
+  if (last_ && common == before && common == merged_.size()) return last_;
   extend(from, extended);
   return last_;
 }
@@ -210,7 +223,7 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const
 template <class F>
 void IncrementalMerge::forEachMember(const Group& group, F&& f) const {
   for (std::uint32_t place = group.firstMember;; place = nextMember_[place]) {
-    f(merged_[place]);
+    f(*placed_[place]);
     if (place == group.lastMember) return;
   }
 }
@@ -231,8 +244,12 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     groups_[group].touched = true;
   };
   nextMember_.resize(merged_.size());
+  placed_.resize(merged_.size());
+  merged_.forEachIn(from, merged_.size(), [&](std::size_t place, const std::shared_ptr<const Dependency>& dependency) {
+    placed_[place] = &dependency;
+  });
   for (std::size_t index = from; index < merged_.size(); ++index) {
-    const std::shared_ptr<const Dependency>& dependency = merged_[index];
+    const std::shared_ptr<const Dependency>& dependency = *placed_[index];
     const auto place = static_cast<std::uint32_t>(index);
     const auto [group, isNew] = groupOf_.add(dependency->module().get());
     if (isNew) {
@@ -278,7 +295,7 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
   }
   auto result = std::make_shared<MergeResult>();
   ChosenVersions::Slots::Blocks slots;
-  util::BlockList<std::shared_ptr<const Dependency>>::Blocks merged;
+  DependencyBlocks::Blocks merged;
   slots.reserve(chunks_.size());
   merged.reserve(chunks_.size());
   for (const std::shared_ptr<const Chunk>& chunk : chunks_) {
@@ -287,7 +304,7 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     result->conflicts.insert(result->conflicts.end(), chunk->conflicts.begin(), chunk->conflicts.end());
   }
   result->versions = ChosenVersions(ChosenVersions::Slots(std::move(slots)));
-  result->merged = util::BlockList<std::shared_ptr<const Dependency>>(std::move(merged));
+  result->merged = DependencyBlocks(std::move(merged));
   if (extended) {
     result->extends = extended;
     for (const std::size_t index : touched_) {

@@ -30,6 +30,8 @@ namespace dirizada::core {
 class Dependency;
 class Module;
 
+/// A list of dependencies that the lists made from it share in blocks.
+using DependencyBlocks = util::BlockList<std::shared_ptr<const Dependency>>;
 /// Keyed by interned module, so by identity.
 using ModuleVersions = std::unordered_map<std::shared_ptr<const Module>, version::VersionConstraint>;
 /// The version a merge chose for a module, as the very constraint it chose:
@@ -85,7 +87,7 @@ struct MergeResult {
   std::vector<std::shared_ptr<const Dependency>> conflicts;
   /// The dependencies of every other module, carrying the module's version;
   /// the merges of successive steps share the blocks they have in common.
-  util::BlockList<std::shared_ptr<const Dependency>> merged;
+  DependencyBlocks merged;
   /// The version chosen for each module of `merged`.
   ChosenVersions versions;
   /// When this result extends an earlier one (see IncrementalMerge): that
@@ -150,22 +152,28 @@ class IncrementalMerge {
   /// What `merge0` gives for `head` followed by `tail` under these
   /// strategies. Taking the two parts spares building the whole list: most
   /// of it is the list merged last time, and parts that are the very lists
-  /// merged last time are not compared again.
+  /// merged last time, or blocks of them, are not compared again.
   std::shared_ptr<const MergeResult> merge(std::shared_ptr<const Dependencies> head,
-                                           std::shared_ptr<const Dependencies> tail);
+                                           std::shared_ptr<const DependencyBlocks> tail);
 
  private:
   // A head and a tail read as one list.
   struct Joined {
     std::shared_ptr<const Dependencies> head = std::make_shared<const Dependencies>();
-    std::shared_ptr<const Dependencies> tail = head;
+    std::shared_ptr<const DependencyBlocks> tail = std::make_shared<const DependencyBlocks>();
     std::size_t size() const { return head->size() + tail->size(); }
     const std::shared_ptr<const Dependency>& operator[](std::size_t index) const {
       return index < head->size() ? (*head)[index] : (*tail)[index - head->size()];
     }
+    // Calls `f(index, dependency)` for each dependency from `index` to `end`.
+    template <class F>
+    void forEachIn(std::size_t index, std::size_t end, F&& f) const;
   };
   // How many leading dependencies `list` shares with the list merged last.
   std::size_t commonPrefix(const Joined& list) const;
+  // How many leading dependencies `list` holds where the list merged last
+  // holds them: in the same head, or in blocks of the tail both share.
+  std::size_t unmovedPrefix(const Joined& list) const;
   // One module's dependencies in list order, and what the merge keeps of
   // them. The members are their places in the merged list, chained through
   // `nextMember_`, so that a group holds no list of its own.
@@ -208,8 +216,10 @@ class IncrementalMerge {
   Joined merged_;
   std::vector<Group> groups_;
   util::PointerIndex groupOf_;
-  // By place in the merged list: the place of the next member of its group.
+  // By place in the merged list: the place of the next member of its group,
+  // and the dependency there, read where the lists merged hold it.
   std::vector<std::uint32_t> nextMember_;
+  std::vector<const std::shared_ptr<const Dependency>*> placed_;
   // Scratch lists of one merge, kept for their room.
   std::vector<std::size_t> touched_;
   std::vector<const std::shared_ptr<const Dependency>*> members_;

@@ -122,10 +122,10 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
           }
         }
         const DependencyList& members = gathered->members();
-        DependencyList& dependencies = gathered->result.dependencies;
         // Members held before keep their final dependencies unless they had
         // none or failed; from the first of those that now has some, and for
-        // the members after the ones held before, they are looked up.
+        // the members after the ones held before, they are looked up. What
+        // stays is taken over in the blocks of the lists before.
         std::size_t reused = 0;
         std::size_t end = 0;
         if (before != nullptr) {
@@ -145,26 +145,24 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
           end = reused == 0 ? 0 : before->ends[reused - 1];
         }
         const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
-        std::size_t total = end;
-        for (const SharedFinalDependencies& followed : found)
-          total += followed.isRight() ? followed.right()->size() : 0;
-        dependencies.reserve(total);
-        gathered->ends.reserve(members.size());
+        DependencyBlocks::Builder dependencies;
+        util::BlockList<std::size_t>::Builder ends;
         if (before != nullptr) {
-          dependencies.assign(before->result.dependencies.begin(),
-                              before->result.dependencies.begin() + static_cast<std::ptrdiff_t>(end));
-          gathered->ends.assign(before->ends.begin(), before->ends.begin() + static_cast<std::ptrdiff_t>(reused));
+          dependencies = DependencyBlocks::Builder(before->result.dependencies, end);
+          ends = util::BlockList<std::size_t>::Builder(before->ends, reused);
         }
         for (std::size_t index = reused; index < members.size(); ++index) {
           const SharedFinalDependencies& followed = found[index - reused];
           if (followed.isLeft()) {
             gathered->result.errors.emplace_back(members[index], *followed.left());
           } else {
-            dependencies.insert(dependencies.end(), followed.right()->begin(), followed.right()->end());
+            dependencies.append(followed.right()->begin(), followed.right()->end());
           }
           if (followed.isLeft() || followed.right()->empty()) gathered->unsettled.push_back(index);
-          gathered->ends.push_back(dependencies.size());
+          ends.push_back(dependencies.size());
         }
+        gathered->result.dependencies = std::move(dependencies).take();
+        gathered->ends = std::move(ends).take();
         return std::shared_ptr<const Gathered>(std::move(gathered));
       })
       ->result;
@@ -178,7 +176,7 @@ const MergeResult& Resolution::nextDependenciesAndConflicts() const {
     transitiveDependencies();
     const std::shared_ptr<const Gathered>& gathered = *views().transitiveDependenciesAndErrors.peek();
     return impl_->merging->merge(*views().processedRootDependencies.peek(),
-                                 std::shared_ptr<const DependencyList>(gathered, &gathered->result.dependencies));
+                                 std::shared_ptr<const DependencyBlocks>(gathered, &gathered->result.dependencies));
   });
 }
 

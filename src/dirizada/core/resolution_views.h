@@ -11,6 +11,7 @@
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
+#include "dirizada/util/block_list.h"
 #include "dirizada/util/pointer_index.h"
 #include "platform/once.h"
 
@@ -67,7 +68,7 @@ struct Resolution::Gathered {
   /// The minimized set without the conflicts, in order.
   const DependencyList& members() const { return withoutConflicts ? *withoutConflicts : set.minimizedSet(); }
   /// Where each member's final dependencies end in the result.
-  std::vector<std::size_t> ends;
+  util::BlockList<std::size_t> ends;
   /// The members whose final dependencies may still change: none were
   /// found (the project may not be fetched yet) or they failed.
   std::vector<std::size_t> unsettled;

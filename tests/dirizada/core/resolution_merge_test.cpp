@@ -230,14 +230,14 @@ TEST(IncrementalMerge, EachListMergesAsAFreshMergeWould) {
   IncrementalMerge incremental(forcing, nullptr);
   std::shared_ptr<const MergeResult> last;
   std::shared_ptr<const List> head;
-  std::shared_ptr<const List> tail;
+  std::shared_ptr<const DependencyBlocks> tail;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     const MergeResult fresh = merge0(step.dependencies, forcing, nullptr);
     if (!step.sameParts) {
       const auto split = step.dependencies.begin() + static_cast<std::ptrdiff_t>(step.headSize);
       head = std::make_shared<const List>(step.dependencies.begin(), split);
-      tail = std::make_shared<const List>(split, step.dependencies.end());
+      tail = std::make_shared<const DependencyBlocks>(List(split, step.dependencies.end()));
     }
     const auto merged = incremental.merge(head, tail);
     EXPECT_EQ(merged->merged, fresh.merged);
@@ -277,7 +277,8 @@ TEST(IncrementalMerge, EarlierResultsKeepTheirVersionsWhileLaterMergesChangeThem
   IncrementalMerge incremental({}, nullptr);
   std::vector<std::shared_ptr<const MergeResult>> results;
   for (const List* list : {&first, &second, &third}) {
-    results.push_back(incremental.merge(std::make_shared<const List>(), std::make_shared<const List>(*list)));
+    results.push_back(
+        incremental.merge(std::make_shared<const List>(), std::make_shared<const DependencyBlocks>(*list)));
   }
   const List* lists[] = {&first, &second, &third};
   for (std::size_t at = 0; at < results.size(); ++at) {

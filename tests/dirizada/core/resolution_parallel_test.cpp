@@ -110,7 +110,7 @@ TEST(ResolutionInParallel, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMem
   ASSERT_EQ(dependencies.size(), 2 * listed);
 
   const Resolution::TransitiveDependenciesAndErrors& gathered = state.transitiveDependenciesAndErrors();
-  EXPECT_EQ(gathered.dependencies, dependencies);
+  EXPECT_EQ(gathered.dependencies, DependencyBlocks(dependencies));
   ASSERT_EQ(gathered.errors.size(), errors.size());
   for (std::size_t index = 0; index < errors.size(); ++index) {
     EXPECT_EQ(gathered.errors[index].first, errors[index].first) << index;
