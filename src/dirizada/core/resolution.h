@@ -8,11 +8,9 @@
 //
 // Values a state derives (its views) are computed at most once per state,
 // on first use, each under its own once-flag; a copy made by a setter starts
-// with nothing computed. The per-state memo table of final dependencies may
-// be filled from several threads, and is: a wide batch of final
-// dependencies, or of fetched projects to complete, is shared between the
-// calling thread and the process's pool, so what those computations read
-// must be safe to read from several threads at once.
+// with nothing computed. A state may be queried from several threads at
+// once, so the per-state memo table of final dependencies is filled under
+// a lock.
 //
 // The record operations live in resolution.cpp, the fix-point step in
 // resolution_step.cpp, the effective project model in

@@ -102,10 +102,8 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
       }
     }
   }
-  computeEach(unknown.size(), [&](std::size_t at) {
-    const auto& [place, cached] = unknown[at];
+  for (const auto& [place, cached] : unknown)
     found[place] = computeFinalDependencies(dependencies[from + place], *cached);
-  });
   for (const auto& [repeat, first] : repeats) found[repeat] = found[first];
   return found;
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,7 +11,6 @@
 #include "dirizada/core/resolution_views.h"
 #include "dirizada/util/pointer_index.h"
 #include "platform/failure.h"
-#include "platform/parallel_for.h"
 
 namespace dirizada::core {
 
@@ -23,21 +21,7 @@ std::uint64_t nextErrorOrder() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The items shared out are final dependencies and project completions, of
-// 5 to 10 us each. A pool thread takes a few hundred microseconds to join,
-// and one that joins works two to four times slower than the caller, whose
-// caches hold the state, mostly waiting on the interning tables; past four
-// threads they only wait longer. Measured on 1,000- and 10,000-module
-// graphs, batches below about a hundred items lose more than they gain.
-constexpr std::size_t kItemsPerThread = 64;
-constexpr std::size_t kMaxThreads = 4;
-
 }  // namespace
-
-void computeEach(std::size_t count, const std::function<void(std::size_t)>& compute) {
-  const std::size_t threads = std::min(count / kItemsPerThread, kMaxThreads);
-  platform::parallelFor(platform::ExecutionContext::global(), count, threads > 1 ? threads - 1 : 0, compute);
-}
 
 Resolution::DependencyList Resolution::dependencies() const { return dependencySet().members(); }
 
@@ -382,7 +366,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
   std::vector<std::pair<ModuleVersion, CachedProject>> completed;
   completed.reserve(entries.size());
   for (const auto& [key, cached] : entries) completed.emplace_back(key, CachedProject{cached.source, nullptr});
-  computeEach(entries.size(), [&](std::size_t index) {
+  for (std::size_t index = 0; index < entries.size(); ++index) {
     const CachedProject& cached = entries[index].second;
     // Without extra or forced properties the project's own stay as they are.
     std::optional<Project> withExtra;
@@ -395,7 +379,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
       withExtra = cached.project->withProperties(std::move(properties));
     }
     completed[index].second.project = withDependencyManagement(withExtra ? *withExtra : *cached.project);
-  });
+  }
   fields.projectCache0 = fields.projectCache0.setAll(completed);
   return successor(std::move(fields), true);
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -16,11 +15,6 @@
 #include "platform/once.h"
 
 namespace dirizada::core {
-
-/// Runs `compute` for every index below `count`. The items must be
-/// independent, each writing only its own result: when there are enough of
-/// them to pay for the hand-off, they are shared with the process's pool.
-void computeEach(std::size_t count, const std::function<void(std::size_t)>& compute);
 
 struct Resolution::Reachability {
   /// The merge the graph is of.

@@ -1,6 +1,6 @@
-// Batches wide enough for the engine to share them with the pool give what
-// computing their items one at a time gives: the same results, each under
-// its own key, in the same order, with the same errors.
+// Wide batches give what computing their items one at a time gives: the
+// same results, each under its own key, in the same order, with the same
+// errors.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using testing_support::module;
 using testing_support::pom;
 using version::VersionConstraint;
 
-// Enough for the engine to share one batch among all the threads it uses.
+// Wide enough for repeats and errors to fall far apart in one batch.
 constexpr int kWidth = 300;
 
 std::string member(int index) { return "m" + std::to_string(index); }
@@ -70,7 +70,7 @@ std::vector<std::shared_ptr<const Dependency>> memberDependencies() {
   return dependencies;
 }
 
-TEST(ResolutionInParallel, CompletingABatchGivesWhatCompletingEachProjectGives) {
+TEST(ResolutionBatches, CompletingABatchGivesWhatCompletingEachProjectGives) {
   const Resolution start = Resolution::apply().addToProjectCache0({entry(parent())});
   const Resolution batch = start.addToProjectCache0(memberEntries());
   Resolution single = start;
@@ -85,7 +85,7 @@ TEST(ResolutionInParallel, CompletingABatchGivesWhatCompletingEachProjectGives) 
   }
 }
 
-TEST(ResolutionInParallel, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMemo) {
+TEST(ResolutionBatches, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMemo) {
   const std::vector<std::shared_ptr<const Dependency>> members = memberDependencies();
   const Resolution state = Resolution::apply()
                                .addToProjectCache0({entry(parent())})
@@ -134,7 +134,7 @@ TEST(ResolutionInParallel, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMem
   }
 }
 
-TEST(ResolutionInParallel, AWideResolutionReachesEveryLeafInOrder) {
+TEST(ResolutionBatches, AWideResolutionReachesEveryLeafInOrder) {
   auto repository = std::make_shared<testing_support::MemoryRepository>("memory");
   repository->add(parent());
   for (int index = 0; index < kWidth; ++index) {
