@@ -107,11 +107,13 @@ int main(int argc, char** argv) {
       inLine ? direct(repository) : core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
   std::vector<core::Resolution::DependencyPtr> roots;
   for (int index = 0; index < modules / kLevels; ++index) roots.push_back(dependency(name(0, index), "1.0"));
-  const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
-
   double best = 1e300;
   std::size_t resolved = 0;
   for (int run = 0; run < runs; ++run) {
+    // Each run starts from a state of its own, as a launch does: states
+    // stepped from one state share what it remembers of its merges, so a
+    // run from the last run's start would first discard the last run's.
+    const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
     const auto begin = std::chrono::steady_clock::now();
     const core::Resolution done =
         core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
