@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
@@ -84,12 +85,22 @@ struct DependencySet::Group {
   }
 };
 
+// The handles that keep alive the members of a set `setValues` made. A set
+// that only adds to the one it came from, as most fix-point steps do,
+// shares that one's handles and holds only those it added: a handle of
+// every member at every step would touch the count of each. A set that
+// drops members holds its members anew, so that those dropped go.
+struct DependencySet::Owners {
+  std::shared_ptr<const Owners> before;
+  std::vector<Member> members;
+};
+
 // A set holds its members two ways, each made from the other on first use:
 // a map by member, which `add` changes in place of copying, and the lists
 // of the members and of the roots in the order first added, which the fix
 // point reads at every step and `setValues` makes from the lists of the set
-// it changes. The roots and the stored groups hold every member (a plain
-// member is a root), so the lists alone hold the set.
+// it changes. The lists hold addresses: the map keeps the members of a set
+// `add` made alive, the owners those of a set `setValues` made.
 struct DependencySet::Impl {
   Groups groups;
   std::size_t size = 0;
@@ -98,12 +109,13 @@ struct DependencySet::Impl {
   mutable platform::OnceFlag orderedOnce;
   mutable std::vector<const Dependency*> ordered;
   mutable platform::OnceFlag minimizedOnce;
-  mutable std::vector<Member> minimized;
+  mutable std::vector<const Dependency*> minimized;
   mutable platform::OnceFlag hashOnce;
   mutable std::size_t hash = 0;
   // The set `setValues` made this one from, and the members it added.
   std::weak_ptr<const Impl> base;
   std::vector<const Dependency*> added;
+  std::shared_ptr<const Owners> owners;
 };
 
 namespace {
@@ -165,7 +177,7 @@ std::vector<DependencySet::Member> DependencySet::members(const std::function<bo
   return result;
 }
 
-const std::vector<DependencySet::Member>& DependencySet::minimizedSet() const {
+const std::vector<const Dependency*>& DependencySet::minimizedSet() const {
   platform::callOnce(impl_->minimizedOnce, [this] { impl_->minimized = rootsOf(impl_->groups, ordered()); });
   return impl_->minimized;
 }
@@ -198,7 +210,7 @@ DependencySet DependencySet::add(const std::vector<Member>& dependencies) const 
 }
 
 DependencySet::Groups DependencySet::addedGroups(const std::vector<Member>& dependencies,
-                                                 std::vector<Member>* roots) const {
+                                                 std::vector<const Dependency*>* roots) const {
   // The groups this batch changes, each copied once, in the order changed.
   std::vector<std::pair<Member, std::shared_ptr<Group>>> changed;
   util::PointerIndex changedAt;
@@ -206,7 +218,7 @@ DependencySet::Groups DependencySet::addedGroups(const std::vector<Member>& depe
   util::PointerIndex plainAdded;
   for (const Member& dependency : dependencies) {
     const auto addTo = [&](Group& group) {
-      if (group.forceAdd(dependency) && roots != nullptr) roots->push_back(dependency);
+      if (group.forceAdd(dependency) && roots != nullptr) roots->push_back(dependency.get());
     };
     Member key = dependency->clearExclusions();
     if (const std::size_t at = changedAt.find(key.get()); at != util::PointerIndex::npos) {
@@ -220,7 +232,7 @@ DependencySet::Groups DependencySet::addedGroups(const std::vector<Member>& depe
     } else if (key == dependency) {
       // Not held yet, and met once: a plain group of its own.
       plainAdded.add(key.get());
-      if (roots != nullptr) roots->push_back(dependency);
+      if (roots != nullptr) roots->push_back(dependency.get());
       continue;
     } else if (plainAdded.contains(key.get()) || contains(key.get())) {
       group = std::make_shared<Group>(Group::plain(key));
@@ -248,9 +260,9 @@ DependencySet::Groups DependencySet::removedGroups(Groups groups, const std::vec
   return groups;
 }
 
-std::vector<DependencySet::Member> DependencySet::rootsOf(const Groups& groups,
-                                                          const std::vector<const Dependency*>& ordered) {
-  std::vector<Member> roots;
+std::vector<const Dependency*> DependencySet::rootsOf(const Groups& groups,
+                                                      const std::vector<const Dependency*>& ordered) {
+  std::vector<const Dependency*> roots;
   for (const Dependency* member : ordered) {
     bool isRoot = isPlain(groups, *member);
     if (!isRoot) {
@@ -258,7 +270,7 @@ std::vector<DependencySet::Member> DependencySet::rootsOf(const Groups& groups,
       isRoot = group != nullptr && std::any_of((*group)->roots.begin(), (*group)->roots.end(),
                                                [&](const Group::Root& root) { return root.root.get() == member; });
     }
-    if (isRoot) roots.push_back(member->shared_from_this());
+    if (isRoot) roots.push_back(member);
   }
   return roots;
 }
@@ -309,7 +321,7 @@ DependencySet DependencySet::setValues(std::span<const Dependency* const> depend
   // follow the roots held.
   for (const Member& member : added) kept.push_back(member.get());
   made->size = kept.size();
-  std::vector<Member> roots;
+  std::vector<const Dependency*> roots;
   if (removed.empty()) {
     roots.reserve(minimizedSet().size() + added.size());
     roots = minimizedSet();
@@ -318,11 +330,22 @@ DependencySet DependencySet::setValues(std::span<const Dependency* const> depend
     made->groups = removedGroups(addedGroups(added, nullptr), removed);
     roots = rootsOf(made->groups, kept);
   }
-  platform::callOnce(made->orderedOnce, [&] { made->ordered = std::move(kept); });
-  platform::callOnce(made->minimizedOnce, [&] { made->minimized = std::move(roots); });
   made->base = impl_;
   made->added.reserve(added.size());
   for (const Member& member : added) made->added.push_back(member.get());
+  auto owners = std::make_shared<Owners>();
+  if (removed.empty() && impl_->owners != nullptr) {
+    owners->before = impl_->owners;
+  } else {
+    const std::size_t keptBefore = kept.size() - added.size();
+    owners->members.reserve(kept.size());
+    for (std::size_t at = 0; at < keptBefore; ++at) owners->members.push_back(kept[at]->shared_from_this());
+  }
+  owners->members.insert(owners->members.end(), std::make_move_iterator(added.begin()),
+                         std::make_move_iterator(added.end()));
+  made->owners = std::move(owners);
+  platform::callOnce(made->orderedOnce, [&] { made->ordered = std::move(kept); });
+  platform::callOnce(made->minimizedOnce, [&] { made->minimized = std::move(roots); });
   return DependencySet(std::move(made));
 }
 

@@ -41,8 +41,9 @@ class DependencySet {
   std::vector<Member> members() const;
   /// Those for which `keep` holds, in the same order.
   std::vector<Member> members(const std::function<bool(const Dependency&)>& keep) const;
-  /// The roots of every group, in the order they were first added.
-  const std::vector<Member>& minimizedSet() const;
+  /// The roots of every group, in the order they were first added; the set
+  /// keeps them alive.
+  const std::vector<const Dependency*>& minimizedSet() const;
   /// The number of groups.
   std::size_t groupCount() const;
 
@@ -72,14 +73,14 @@ class DependencySet {
     std::size_t operator()(const Member& dependency) const { return (*this)(dependency.get()); }
     std::size_t operator()(const Dependency* dependency) const { return std::hash<const void*>{}(dependency); }
   };
-
- private:
-  struct Group;
-  // Looks members up by address too.
+  /// Handles by identity, looked up by address too.
   struct PointerEqual {
     bool operator()(const Member& a, const Member& b) const { return a == b; }
     bool operator()(const Member& a, const Dependency* b) const { return a.get() == b; }
   };
+
+ private:
+  struct Group;
   using Groups = util::PersistentMap<Member, std::shared_ptr<const Group>, PointerHash, PointerEqual>;
   /// A member's place in the order of first addition; it takes no part in
   /// equality, so re-adding a member keeps its first place.
@@ -89,6 +90,7 @@ class DependencySet {
   };
   using Members = util::PersistentMap<Member, Order, PointerHash, PointerEqual>;
   struct Impl;
+  struct Owners;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   const Members& memberMap() const;
   /// The members in the order they were first added.
@@ -97,11 +99,11 @@ class DependencySet {
   static bool isPlain(const Groups& groups, const Dependency& member);
   /// The groups with the dependencies, distinct and none held yet, added;
   /// those that become roots are appended to `roots` when given.
-  Groups addedGroups(const std::vector<Member>& dependencies, std::vector<Member>* roots) const;
+  Groups addedGroups(const std::vector<Member>& dependencies, std::vector<const Dependency*>* roots) const;
   /// `groups` without the dependencies, each held.
   static Groups removedGroups(Groups groups, const std::vector<const Dependency*>& dependencies);
   /// The roots of `groups` among `ordered`, in that order.
-  static std::vector<Member> rootsOf(const Groups& groups, const std::vector<const Dependency*>& ordered);
+  static std::vector<const Dependency*> rootsOf(const Groups& groups, const std::vector<const Dependency*>& ordered);
 
   std::shared_ptr<const Impl> impl_;
 };

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -74,8 +75,9 @@ class Resolution {
 
   using ProjectCache = util::PersistentMap<ModuleVersion, CachedProject, ModuleVersionHash, ModuleVersionEqual>;
   using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash, ModuleVersionEqual>;
-  using FinalDependenciesCache = util::PersistentMap<DependencyPtr, SharedDependencies, DependencySet::PointerHash>;
-  using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash>;
+  using FinalDependenciesCache =
+      util::PersistentMap<DependencyPtr, SharedDependencies, DependencySet::PointerHash, DependencySet::PointerEqual>;
+  using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash, DependencySet::PointerEqual>;
   /// Null for none; compared by identity.
   using Filter = std::shared_ptr<const std::function<bool(const Dependency&)>>;
   using MapDependencies = std::shared_ptr<const std::function<DependencyPtr(const DependencyPtr&)>>;
@@ -318,7 +320,7 @@ class Resolution {
   // The error is held apart: lists of these run as long as the merge, and
   // errors are rare.
   using SharedFinalDependencies = util::Either<std::shared_ptr<const VariantError>, const DependencyList*>;
-  SharedFinalDependencies sharedFinalDependencies(const DependencyPtr& dependency) const;
+  SharedFinalDependencies sharedFinalDependencies(const Dependency& dependency) const;
   // The list when it needs no computing (not followed, computed before, or
   // no project fetched yet), else the cached project to compute it from.
   struct KnownFinalDependencies {
@@ -326,10 +328,10 @@ class Resolution {
     const CachedProject* project = nullptr;
   };
   // The caller holds the memo's lock.
-  KnownFinalDependencies knownFinalDependencies(const DependencyPtr& dependency) const;
+  KnownFinalDependencies knownFinalDependencies(const Dependency& dependency) const;
   // `sharedFinalDependencies` of a dependency it knows nothing of yet, from
   // the project cached for it.
-  SharedFinalDependencies computeFinalDependencies(const DependencyPtr& dependency, const CachedProject& cached) const;
+  SharedFinalDependencies computeFinalDependencies(const Dependency& dependency, const CachedProject& cached) const;
   // What this state gives every computation of final dependencies.
   const FinalDependenciesContext& finalDependenciesContext() const;
   // Whether what `sharedFinalDependencies` gave stays the same in the
@@ -337,7 +339,7 @@ class Resolution {
   static bool settles(const SharedFinalDependencies& followed);
   // `sharedFinalDependencies` of each dependency from index `from` on, in
   // order; those still to compute are computed side by side.
-  std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(const DependencyList& dependencies,
+  std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(std::span<const Dependency* const> dependencies,
                                                                      std::size_t from = 0) const;
   // What `processedRootDependencies` holds, computed afresh.
   DependencyList processRootDependencies() const;

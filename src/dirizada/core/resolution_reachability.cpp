@@ -82,14 +82,14 @@ const Resolution::Reachability& Resolution::reachability() const {
     }
 
     // The nodes whose final dependencies are looked up again.
-    DependencyList followed;
+    std::vector<const Dependency*> followed;
     std::vector<std::uint32_t> followedNodes;
     for (std::uint32_t node = 0; node < count; ++node) {
       const Dependency* bringer = graph->bringer[node];
       if (bringer == nullptr) {
         graph->settled[node] = 1;
       } else if (!extending || changed[node] || !graph->settled[node]) {
-        followed.push_back(bringer->shared_from_this());
+        followed.push_back(bringer);
         followedNodes.push_back(node);
       }
     }

@@ -25,14 +25,14 @@ const Resolution::DependencyList kNotFetched;
 
 }  // namespace
 
-Resolution::KnownFinalDependencies Resolution::knownFinalDependencies(const DependencyPtr& dependency) const {
-  if (!dependency->transitive()) return {&kNotFollowed};
-  if (const SharedDependencies* known = finalDependenciesCache().find(dependency)) return {known->list.get()};
-  if (const std::size_t at = views().memoAt.find(dependency.get()); at != util::PointerIndex::npos) {
+Resolution::KnownFinalDependencies Resolution::knownFinalDependencies(const Dependency& dependency) const {
+  if (!dependency.transitive()) return {&kNotFollowed};
+  if (const SharedDependencies* known = finalDependenciesCache().find(&dependency)) return {known->list.get()};
+  if (const std::size_t at = views().memoAt.find(&dependency); at != util::PointerIndex::npos) {
     return {views().memo[at].second.list.get()};
   }
   const CachedProject* cached =
-      projectCache0().find(ModuleVersionRef{dependency->module(), dependency->versionConstraint()});
+      projectCache0().find(ModuleVersionRef{dependency.module(), dependency.versionConstraint()});
   if (cached == nullptr) return {&kNotFetched};
   return {nullptr, cached};
 }
@@ -49,7 +49,7 @@ const FinalDependenciesContext& Resolution::finalDependenciesContext() const {
   });
 }
 
-Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const DependencyPtr& dependency) const {
+Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const Dependency& dependency) const {
   KnownFinalDependencies known;
   {
     std::lock_guard lock(views().memoMutex);
@@ -59,9 +59,11 @@ Resolution::SharedFinalDependencies Resolution::sharedFinalDependencies(const De
   return computeFinalDependencies(dependency, *known.project);
 }
 
-Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const DependencyPtr& dependency,
+Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const Dependency& dependency,
                                                                          const CachedProject& cached) const {
-  FinalDependencies computed = finalDependencies(dependency, cached.project, finalDependenciesContext());
+  // The memo keeps a handle of each dependency it computed for.
+  DependencyPtr handle = dependency.shared_from_this();
+  FinalDependencies computed = finalDependencies(handle, cached.project, finalDependenciesContext());
   if (computed.isLeft()) return Left(std::make_shared<const VariantError>(computed.left()));
   // The list made is the one kept: what it follows moves up in place.
   DependencyList followed = std::move(computed).takeRight();
@@ -74,13 +76,13 @@ Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const D
   SharedDependencies shared{std::make_shared<const DependencyList>(std::move(followed))};
   // Threads that computed the same list at once all answer the one kept.
   std::lock_guard lock(views().memoMutex);
-  const auto [at, isNew] = views().memoAt.add(dependency.get());
-  if (isNew) views().memo.emplace_back(dependency, std::move(shared));
+  const auto [at, isNew] = views().memoAt.add(&dependency);
+  if (isNew) views().memo.emplace_back(std::move(handle), std::move(shared));
   return Right(views().memo[at].second.list.get());
 }
 
 std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependenciesOfEach(
-    const DependencyList& dependencies, std::size_t from) const {
+    std::span<const Dependency* const> dependencies, std::size_t from) const {
   std::vector<SharedFinalDependencies> found;
   found.reserve(dependencies.size() - from);
   // What to compute, each dependency once and from its cached project, and
@@ -91,10 +93,10 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
   {
     std::lock_guard lock(views().memoMutex);
     for (std::size_t index = from; index < dependencies.size(); ++index) {
-      const KnownFinalDependencies known = knownFinalDependencies(dependencies[index]);
+      const KnownFinalDependencies known = knownFinalDependencies(*dependencies[index]);
       found.push_back(Right(known.list));
       if (known.list != nullptr) continue;
-      const auto [number, isNew] = scheduled.add(dependencies[index].get());
+      const auto [number, isNew] = scheduled.add(dependencies[index]);
       if (isNew) {
         unknown.emplace_back(index - from, known.project);
       } else {
@@ -103,13 +105,13 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
     }
   }
   for (const auto& [place, cached] : unknown)
-    found[place] = computeFinalDependencies(dependencies[from + place], *cached);
+    found[place] = computeFinalDependencies(*dependencies[from + place], *cached);
   for (const auto& [repeat, first] : repeats) found[repeat] = found[first];
   return found;
 }
 
 FinalDependencies Resolution::finalDependencies0(const DependencyPtr& dependency) const {
-  const SharedFinalDependencies followed = sharedFinalDependencies(dependency);
+  const SharedFinalDependencies followed = sharedFinalDependencies(*dependency);
   if (followed.isLeft()) return Left(*followed.left());
   return Right(*followed.right());
 }
@@ -203,9 +205,9 @@ Resolution::DependencyList Resolution::minimizedDependencies(bool withRetainedVe
                                                              bool withFallbackConfiguration) const {
   DependencyList result;
   DependencyHashSet seen;
-  for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
-    DependencyPtr rewritten =
-        updated(dependency, withRetainedVersions, withReconciledVersions, withFallbackConfiguration, false);
+  for (const Dependency* dependency : dependencySet().minimizedSet()) {
+    DependencyPtr rewritten = updated(dependency->shared_from_this(), withRetainedVersions, withReconciledVersions,
+                                      withFallbackConfiguration, false);
     if (seen.insert(rewritten).second) result.push_back(std::move(rewritten));
   }
   return result;
@@ -241,7 +243,7 @@ Resolution::DependencyList Resolution::orderedDependencies0(bool keepOverrides, 
     // selects the same part, the list the resolution computed for the held
     // dependency serves.
     const bool sameSelection = updated(next.listed, false, false, true, false) == next.listed;
-    const SharedFinalDependencies children = sharedFinalDependencies(sameSelection ? next.held : next.listed);
+    const SharedFinalDependencies children = sharedFinalDependencies(sameSelection ? *next.held : *next.listed);
     if (children.isLeft()) continue;
     for (const DependencyPtr& child : *children.right()) {
       Queued followed = queued(child);

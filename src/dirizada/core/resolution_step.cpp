@@ -68,10 +68,10 @@ Resolution::DependencyList Resolution::processRootDependencies() const {
 
 bool Resolution::gathersAsBefore(const Gathered& before) const {
   if (!before.result.errors.empty()) return false;
-  const DependencyList& members = before.members();
+  const std::vector<const Dependency*>& members = before.members();
   if (before.withoutConflicts || !conflicts().empty()) {
     std::size_t index = 0;
-    for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+    for (const Dependency* dependency : dependencySet().minimizedSet()) {
       if (conflicts().contains(dependency)) continue;
       if (index == members.size() || members[index] != dependency) return false;
       ++index;
@@ -84,7 +84,7 @@ bool Resolution::gathersAsBefore(const Gathered& before) const {
   }
   // Those that had no final dependencies must still have none.
   for (const std::size_t unsettled : before.unsettled) {
-    const SharedFinalDependencies followed = sharedFinalDependencies(members[unsettled]);
+    const SharedFinalDependencies followed = sharedFinalDependencies(*members[unsettled]);
     if (followed.isLeft() || !followed.right()->empty()) return false;
   }
   return true;
@@ -99,13 +99,13 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         auto gathered = std::make_shared<Gathered>();
         gathered->set = dependencySet();
         if (!conflicts().empty()) {
-          DependencyList& members = gathered->withoutConflicts.emplace();
+          std::vector<const Dependency*>& members = gathered->withoutConflicts.emplace();
           members.reserve(dependencySet().minimizedSet().size());
-          for (const DependencyPtr& dependency : dependencySet().minimizedSet()) {
+          for (const Dependency* dependency : dependencySet().minimizedSet()) {
             if (!conflicts().contains(dependency)) members.push_back(dependency);
           }
         }
-        const DependencyList& members = gathered->members();
+        const std::vector<const Dependency*>& members = gathered->members();
         // Members held before keep their final dependencies unless they had
         // none or failed; from the first of those that now has some, and for
         // the members after the ones held before, they are looked up. What
@@ -113,18 +113,20 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         std::size_t reused = 0;
         std::size_t end = 0;
         if (before != nullptr) {
-          const DependencyList& membersBefore = before->members();
+          const std::vector<const Dependency*>& membersBefore = before->members();
           const std::size_t common = std::min(members.size(), membersBefore.size());
           while (reused < common && members[reused] == membersBefore[reused]) ++reused;
           for (const std::size_t index : before->unsettled) {
             if (index >= reused) break;
-            const SharedFinalDependencies followed = sharedFinalDependencies(members[index]);
+            const SharedFinalDependencies followed = sharedFinalDependencies(*members[index]);
             if (followed.isRight() && !followed.right()->empty()) {
               reused = index;
               break;
             }
             gathered->unsettled.push_back(index);
-            if (followed.isLeft()) gathered->result.errors.emplace_back(members[index], *followed.left());
+            if (followed.isLeft()) {
+              gathered->result.errors.emplace_back(members[index]->shared_from_this(), *followed.left());
+            }
           }
           end = reused == 0 ? 0 : before->ends[reused - 1];
         }
@@ -138,7 +140,7 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         for (std::size_t index = reused; index < members.size(); ++index) {
           const SharedFinalDependencies& followed = found[index - reused];
           if (followed.isLeft()) {
-            gathered->result.errors.emplace_back(members[index], *followed.left());
+            gathered->result.errors.emplace_back(members[index]->shared_from_this(), *followed.left());
           } else {
             dependencies.append(followed.right()->begin(), followed.right()->end());
           }
@@ -178,9 +180,11 @@ const ModuleVersions& Resolution::reconciledVersions() const {
 const Resolution::ReverseDependencies& Resolution::reverseDependencies() const {
   return views().reverseDependencies.get([this] {
     const MergeResult& next = nextDependenciesAndConflicts();
-    const DependencyList merged(next.merged.begin(), next.merged.end());
+    std::vector<const Dependency*> merged;
+    merged.reserve(next.merged.size());
+    for (const DependencyPtr& dependency : next.merged) merged.push_back(dependency.get());
     DependencyHashSet known;
-    for (const DependencyPtr& dependency : merged) known.insert(dependency->clearVersion());
+    for (const Dependency* dependency : merged) known.insert(dependency->clearVersion());
     for (const DependencyPtr& dependency : next.conflicts) known.insert(dependency->clearVersion());
     ReverseDependencies reverse;
     const std::vector<SharedFinalDependencies> childrenOfMerged = sharedFinalDependenciesOfEach(merged);

@@ -58,9 +58,12 @@ struct Resolution::Gathered {
   /// The set gathered from, which holds the members.
   DependencySet set = DependencySet::empty();
   /// Its minimized set without the conflicts, when some member was one.
-  std::optional<DependencyList> withoutConflicts;
-  /// The minimized set without the conflicts, in order.
-  const DependencyList& members() const { return withoutConflicts ? *withoutConflicts : set.minimizedSet(); }
+  std::optional<std::vector<const Dependency*>> withoutConflicts;
+  /// The minimized set without the conflicts, in order; the set keeps them
+  /// alive.
+  const std::vector<const Dependency*>& members() const {
+    return withoutConflicts ? *withoutConflicts : set.minimizedSet();
+  }
   /// Where each member's final dependencies end in the result.
   util::BlockList<std::size_t> ends;
   /// The members whose final dependencies may still change: none were

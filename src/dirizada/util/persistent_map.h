@@ -380,6 +380,8 @@ class PersistentSet {
   std::size_t size() const { return map_.size(); }
   bool empty() const { return map_.empty(); }
   bool contains(const K& key) const { return map_.contains(key); }
+  template <class Q>
+  requires(!std::is_same_v<Q, K>) bool contains(const Q& query) const { return map_.contains(query); }
   PersistentSet insert(const K& key) const { return PersistentSet(map_.set(key, Present{})); }
   PersistentSet erase(const K& key) const { return PersistentSet(map_.erase(key)); }
   template <class F>

@@ -47,9 +47,9 @@ TEST(DependencySet, ALaterRootNeverTakesOverEarlierOnes) {
   const auto d0 = dependency("lib");
   const auto d1 = dependency("lib", {kA});
   const DependencySet lessFirst = DependencySet::empty().add({d0, d1});
-  EXPECT_EQ(lessFirst.minimizedSet(), (Members{d0}));
+  EXPECT_EQ(lessFirst.minimizedSet(), addresses({d0}));
   const DependencySet moreFirst = DependencySet::empty().add({d1}).add({d0});
-  EXPECT_EQ(moreFirst.minimizedSet(), (Members{d1, d0}));
+  EXPECT_EQ(moreFirst.minimizedSet(), addresses({d1, d0}));
   EXPECT_EQ(lessFirst, moreFirst);
   EXPECT_EQ(lessFirst.groupCount(), 1U);
 }
@@ -60,9 +60,9 @@ TEST(DependencySet, RemovingARootHangsItsMembersAgain) {
   const auto c2 = dependency("lib", {kB});
   const auto other = dependency("other");
   const DependencySet full = DependencySet::empty().add({root, c1, c2, other});
-  EXPECT_EQ(full.minimizedSet(), (Members{root, other}));
+  EXPECT_EQ(full.minimizedSet(), addresses({root, other}));
   const DependencySet without = full.setValues(addresses({c1, c2, other}));
-  EXPECT_EQ(without.minimizedSet(), (Members{c1, c2, other}));
+  EXPECT_EQ(without.minimizedSet(), addresses({c1, c2, other}));
   EXPECT_EQ(without.size(), 3U);
   EXPECT_EQ(full.size(), 4U);  // untouched
   const DependencySet alone = without.setValues(addresses({c1, c2}));
@@ -96,7 +96,7 @@ TEST(DependencySet, APlainMemberTakesOthersOfItsGroupAndGivesThemBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.set.minimizedSet(), c.roots);
+    EXPECT_EQ(c.set.minimizedSet(), addresses(c.roots));
     EXPECT_EQ(c.set.groupCount(), c.groups);
     EXPECT_TRUE(c.set.covers(libAB));
     EXPECT_TRUE(c.set.covers(libA));
@@ -206,6 +206,38 @@ TEST(DependencySet, SetValuesPassesOnOrderAndRootsAsComputedAfresh) {
   EXPECT_EQ(asked.members(), (Members{late}));
   EXPECT_TRUE(asked.addedTo(asked)->empty());
   EXPECT_EQ(asked.addedTo(DependencySet::empty().add({late})), nullptr);
+}
+
+// The lists of a set hold addresses: the set alone must keep its members
+// alive once the sets it came from and the caller's handles are gone, and
+// let go of those it dropped.
+TEST(DependencySet, SetValuesKeepsItsMembersAliveAndLetsDroppedOnesGo) {
+  const char* const names[] = {"a", "b", "c", "d"};
+  std::vector<std::weak_ptr<const Dependency>> watched;
+  DependencySet set = DependencySet::empty();
+  {
+    Members handles;
+    for (const char* name : names) {
+      handles.push_back(dependency(name));
+      watched.push_back(handles.back());
+    }
+    set = DependencySet::empty().add({handles[0]});
+    set = set.setValues(addresses({handles[0], handles[1]}));
+    set = set.setValues(addresses({handles[0], handles[1], handles[2]}));
+  }
+  const auto alive = [&] {
+    std::vector<bool> result;
+    for (const auto& member : watched) result.push_back(!member.expired());
+    return result;
+  };
+  EXPECT_EQ(alive(), (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(set.minimizedSet().size(), 3U);
+  for (std::size_t at = 0; at < 3; ++at) EXPECT_EQ(set.minimizedSet()[at], watched[at].lock().get());
+
+  set = set.setValues(addresses({watched[1].lock(), watched[2].lock()}));
+  EXPECT_EQ(alive(), (std::vector<bool>{false, true, true, false}));
+  set = set.setValues(addresses({watched[1].lock()}));
+  EXPECT_EQ(alive(), (std::vector<bool>{false, true, false, false}));
 }
 
 }  // namespace

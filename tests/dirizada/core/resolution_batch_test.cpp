@@ -97,7 +97,8 @@ TEST(ResolutionBatches, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMemo) 
   std::vector<std::shared_ptr<const Dependency>> dependencies;
   std::vector<std::pair<std::shared_ptr<const Dependency>, std::string>> errors;
   std::size_t listed = 0;
-  for (const auto& dependency : state.dependencySet().minimizedSet()) {
+  for (const Dependency* member : state.dependencySet().minimizedSet()) {
+    const std::shared_ptr<const Dependency> dependency = member->shared_from_this();
     const FinalDependencies each = fresh.finalDependencies0(dependency);
     if (each.isLeft()) {
       errors.emplace_back(dependency, each.left().message());
@@ -122,7 +123,8 @@ TEST(ResolutionBatches, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMemo) 
   const Resolution next =
       state.copyWithCache(state.rootDependencies(), state.dependencySet(), state.conflicts(), state.errorCache());
   EXPECT_EQ(next.finalDependenciesCache().size(), listed);
-  for (const auto& dependency : state.dependencySet().minimizedSet()) {
+  for (const Dependency* member : state.dependencySet().minimizedSet()) {
+    const std::shared_ptr<const Dependency> dependency = member->shared_from_this();
     const FinalDependencies each = fresh.finalDependencies0(dependency);
     const auto* cached = next.finalDependenciesCache().find(dependency);
     if (each.isLeft()) {
