@@ -278,21 +278,20 @@ bool Resolution::isDone() const {
       return next->dependencySet().sameInstance(dependencySet()) && next->conflicts() == conflicts();
     }
     // The next dependencies and conflicts, each once, must be exactly the
-    // members and the conflicts held.
+    // members and the conflicts held. The lists hold addresses or handles;
+    // `&*` gives the address of either.
+    const auto holdsExactly = [](const auto& held, const auto&... lists) {
+      util::PointerIndex distinct(held.size());
+      const auto allHeld = [&](const auto& list) {
+        return std::all_of(list.begin(), list.end(), [&](const auto& dependency) {
+          const Dependency* address = &*dependency;
+          return !distinct.add(address).second || held.contains(address);
+        });
+      };
+      return (allHeld(lists) && ...) && distinct.size() == held.size();
+    };
     const DependencyList& conflicting = nextDependenciesAndConflicts().conflicts;
-    util::PointerIndex distinct(dependencySet().size());
-    for (const Dependency* dependency : newDependencies()) {
-      if (distinct.add(dependency).second && !dependencySet().contains(dependency)) return false;
-    }
-    for (const DependencyPtr& dependency : conflicting) {
-      if (distinct.add(dependency.get()).second && !dependencySet().contains(dependency.get())) return false;
-    }
-    if (distinct.size() != dependencySet().size()) return false;
-    util::PointerIndex distinctConflicts(conflicts().size());
-    for (const DependencyPtr& dependency : conflicting) {
-      if (distinctConflicts.add(dependency.get()).second && !conflicts().contains(dependency)) return false;
-    }
-    return distinctConflicts.size() == conflicts().size();
+    return holdsExactly(dependencySet(), newDependencies(), conflicting) && holdsExactly(conflicts(), conflicting);
   });
 }
 
