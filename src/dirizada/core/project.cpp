@@ -143,7 +143,7 @@ Project Project::withProperties(std::vector<Property> value) const {
 }
 
 Project Project::withSnapshotVersioning(std::optional<SnapshotVersioning> value) const {
-  return withField(&Fields::snapshotVersioning, std::move(value));
+  return withField(&Fields::snapshotVersioning, util::SharedValue(std::move(value)));
 }
 
 Project Project::withPackagingOpt(std::optional<Type> value) const {
@@ -163,7 +163,7 @@ Project Project::withVariantPublications(VariantPublicationMap value) const {
 }
 
 Project::Fields Project::fieldsWith(std::vector<Entry> dependencies0, std::vector<Entry> dependencyManagement0,
-                                    std::vector<Property> properties) const {
+                                    std::vector<Property> properties, Overrides overrides) const {
   const Fields& f = fields_;
   return Fields{f.module,
                 f.version0,
@@ -180,7 +180,7 @@ Project::Fields Project::fieldsWith(std::vector<Entry> dependencies0, std::vecto
                 f.actualVersionOpt0,
                 f.publications0,
                 f.info,
-                f.overrides,
+                std::move(overrides),
                 f.variants,
                 f.variantPublications};
 }
@@ -293,13 +293,13 @@ std::string Project::toString() const {
                                textOf(f.dependencyManagement0),
                                textOf(f.properties),
                                textOf(f.profiles),
-                               textOf(f.versions),
-                               textOf(f.snapshotVersioning),
+                               textOf(f.versions.get()),
+                               textOf(f.snapshotVersioning.get()),
                                textOf(f.packagingOpt),
                                textOf(f.relocated),
                                textOf(f.actualVersionOpt0),
                                textOf(f.publications0),
-                               f.info.toString(),
+                               f.info.get().toString(),
                                f.overrides.toString(),
                                textOf(f.variants),
                                textOf(f.variantPublications)};
@@ -318,9 +318,9 @@ std::size_t Project::hash() const {
     for (std::int32_t part :
          {fieldHash(f.module), fieldHash(f.version0), fieldHash(f.dependencies0), fieldHash(f.configurations.get()),
           fieldHash(f.parent0), fieldHash(f.dependencyManagement0), fieldHash(f.properties), fieldHash(f.profiles),
-          fieldHash(f.versions), fieldHash(f.snapshotVersioning), fieldHash(f.packagingOpt), fieldHash(f.relocated),
-          fieldHash(f.actualVersionOpt0), fieldHash(f.publications0), fieldHash(f.info), fieldHash(f.overrides),
-          fieldHash(f.variants), fieldHash(f.variantPublications)}) {
+          fieldHash(f.versions.get()), fieldHash(f.snapshotVersioning.get()), fieldHash(f.packagingOpt),
+          fieldHash(f.relocated), fieldHash(f.actualVersionOpt0), fieldHash(f.publications0), fieldHash(f.info.get()),
+          fieldHash(f.overrides), fieldHash(f.variants), fieldHash(f.variantPublications)}) {
       h = platform::hashCombine(h, static_cast<std::uint32_t>(part));
     }
     derived_.hash = h;

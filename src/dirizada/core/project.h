@@ -35,6 +35,7 @@
 #include "dirizada/core/variant_selector.h"
 #include "dirizada/core/versions.h"
 #include "dirizada/util/either.h"
+#include "dirizada/util/shared_value.h"
 #include "dirizada/version/version.h"
 #include "platform/once.h"
 
@@ -88,6 +89,8 @@ class Project {
   };
 
   /// The eighteen fields, in their order of construction, equality and display.
+  /// The large ones a resolution hardly reads are shared, so that the copy a
+  /// completion makes of every project leaves them where they are.
   struct Fields {
     std::shared_ptr<const Module> module;
     /// As the metadata declares it; may still hold property references.
@@ -99,14 +102,14 @@ class Project {
     /// In declaration order; a name may repeat.
     std::vector<Property> properties;
     std::vector<Profile> profiles;
-    std::optional<Versions> versions;
-    std::optional<SnapshotVersioning> snapshotVersioning;
+    util::SharedValue<std::optional<Versions>> versions;
+    util::SharedValue<std::optional<SnapshotVersioning>> snapshotVersioning;
     std::optional<Type> packagingOpt;
     bool relocated = false;
     /// The version the repository actually fetched, when it set one.
     std::optional<version::Version> actualVersionOpt0;
     std::vector<PublicationEntry> publications0;
-    Info info;
+    util::SharedValue<Info> info;
     Overrides overrides = Overrides::empty();
     VariantMap variants;
     VariantPublicationMap variantPublications;
@@ -131,13 +134,13 @@ class Project {
   const std::vector<Entry>& dependencyManagement0() const { return fields_.dependencyManagement0; }
   const std::vector<Property>& properties() const { return fields_.properties; }
   const std::vector<Profile>& profiles() const { return fields_.profiles; }
-  const std::optional<Versions>& versions() const { return fields_.versions; }
-  const std::optional<SnapshotVersioning>& snapshotVersioning() const { return fields_.snapshotVersioning; }
+  const std::optional<Versions>& versions() const { return fields_.versions.get(); }
+  const std::optional<SnapshotVersioning>& snapshotVersioning() const { return fields_.snapshotVersioning.get(); }
   const std::optional<Type>& packagingOpt() const { return fields_.packagingOpt; }
   bool relocated() const { return fields_.relocated; }
   const std::optional<version::Version>& actualVersionOpt0() const { return fields_.actualVersionOpt0; }
   const std::vector<PublicationEntry>& publications0() const { return fields_.publications0; }
-  const Info& info() const { return fields_.info; }
+  const Info& info() const { return fields_.info.get(); }
   const Overrides& overrides() const { return fields_.overrides; }
   const VariantMap& variants() const { return fields_.variants; }
   const VariantPublicationMap& variantPublications() const { return fields_.variantPublications; }
@@ -154,11 +157,11 @@ class Project {
   Project withOverrides(Overrides value) const;
   Project withVariants(VariantMap value) const;
   Project withVariantPublications(VariantPublicationMap value) const;
-  /// The fields with the three declaration lists replaced and the others
-  /// copied: what building a changed project costs without copying lists
-  /// that are only overwritten.
+  /// The fields with the three declaration lists and the overrides replaced
+  /// and the others copied: what building a changed project costs without
+  /// copying fields that are only overwritten.
   Fields fieldsWith(std::vector<Entry> dependencies0, std::vector<Entry> dependencyManagement0,
-                    std::vector<Property> properties) const;
+                    std::vector<Property> properties, Overrides overrides) const;
 
   /// The fetched version when known, else the declared one.
   const version::Version& actualVersion0() const;

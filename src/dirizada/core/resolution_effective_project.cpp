@@ -254,12 +254,11 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
     kept.insert(kept.end(), parent->dependencies0().begin(), parent->dependencies0().end());
   }
   properties.insert(properties.end(), ownProperties.begin(), ownProperties.end());
-  Project::Fields fields = project.fieldsWith(std::move(kept), {}, std::move(properties));
+  Project::Fields fields = project.fieldsWith(std::move(kept), {}, std::move(properties), std::move(overrides));
   if (fields.packagingOpt && hasProps(fields.packagingOpt->value()))
     fields.packagingOpt = Type(substituteProps(fields.packagingOpt->value(), pre.dictionary.get(), false));
   if (hasProps(fields.version0.repr()))
     fields.version0 = version::Version(substituteProps(fields.version0.repr(), pre.dictionary.get(), false));
-  fields.overrides = std::move(overrides);
   // Made in place: a project moved leaves fresh derived state behind.
   return std::make_shared<const Project>(std::move(fields), project);
 }

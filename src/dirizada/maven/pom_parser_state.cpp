@@ -120,12 +120,12 @@ std::optional<std::string> PomParserState::moveIntoFields(core::Project::Fields&
   fields.profiles = std::move(profiles);
   fields.packagingOpt = std::move(packagingOpt);
   fields.relocated = relocated;
-  fields.info.description = std::move(description);
-  fields.info.homePage = std::move(url);
-  fields.info.developers = std::move(developers);
-  fields.info.publication = std::move(publication);
-  fields.info.scm = std::move(scmOpt);
-  fields.info.licenseInfo = std::move(licenseInfo);
+  fields.info = core::Info{.description = std::move(description),
+                           .homePage = std::move(url),
+                           .developers = std::move(developers),
+                           .publication = std::move(publication),
+                           .scm = std::move(scmOpt),
+                           .licenseInfo = std::move(licenseInfo)};
   return std::nullopt;
 }
 

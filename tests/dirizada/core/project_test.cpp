@@ -251,8 +251,13 @@ TEST(Project, LibraryRequestsAgainstAGradleBomRetryAsPlatform) {
 TEST(Project, EqualityAndHash) {
   const Project project(baseFields());
   Project::Fields otherInfo = baseFields();
-  otherInfo.info.description = "described";
+  otherInfo.info = Info{.description = "described"};
   EXPECT_NE(project, Project(otherInfo));
+  // Shared fields compare by value, not by the block that holds them.
+  Project::Fields sameInfo = baseFields();
+  sameInfo.info = Info(otherInfo.info.get());
+  EXPECT_EQ(Project(otherInfo), Project(sameInfo));
+  EXPECT_EQ(Project(otherInfo).hash(), Project(sameInfo).hash());
 
   const Project same = project.withVersion0(Version("1.0"));
   EXPECT_EQ(project, same);
