@@ -3,12 +3,15 @@
 # diamonds, managed versions) from an in-memory repository: wall time and
 # peak resident set at 1,000 and 10,000 modules, each in its own process.
 # Targets: 1,000 modules in at most 10 ms; 10,000 in at most 12 times that.
+# Both sizes take the best of the same number of runs: on a host whose speed
+# swings, the best of more runs is lower, which would bias the ratio.
 set -euo pipefail
+runs=10
 build="${1:-build/release}"
 bench="$build/bench/resolution/resolution_bench"
 for fetch in standard direct; do
-  small=$("$bench" 1000 10 "$fetch")
-  large=$("$bench" 10000 3 "$fetch")
+  small=$("$bench" 1000 "$runs" "$fetch")
+  large=$("$bench" 10000 "$runs" "$fetch")
   echo "$small"
   echo "$large"
   awk -v small="$small" -v large="$large" -v fetch="$fetch" '
