@@ -13,6 +13,7 @@ struct VersionConstraint::Parts {
   VersionInterval interval;
   std::optional<Version> preferred;
   std::optional<Latest> latest;
+  bool operator==(const Parts&) const = default;
 };
 
 struct VersionConstraint::State {
@@ -74,7 +75,8 @@ const VersionConstraint& VersionConstraint::empty() {
 }
 
 VersionConstraint VersionConstraint::fromVersion(const Version& version) {
-  return fromPreferred(version.repr(), version);
+  if (version.repr().empty()) return empty();
+  return interned(version.repr(), Parts{VersionInterval::unbounded(), version, std::nullopt});
 }
 
 VersionConstraint VersionConstraint::fromPreferred(std::string text, Version version) {
@@ -93,7 +95,25 @@ VersionConstraint VersionConstraint::fromLatest(std::string text, Latest latest)
 VersionConstraint VersionConstraint::from(VersionInterval interval, std::optional<Version> preferred,
                                           std::optional<Latest> latest) {
   std::string text = generateString(interval, preferred, latest);
-  return eager(std::move(text), std::move(interval), std::move(preferred), latest);
+  return interned(std::move(text), Parts{std::move(interval), std::move(preferred), latest});
+}
+
+VersionConstraint VersionConstraint::interned(std::string text, Parts parts) {
+  // Every project makes its parent's key from the parent's version, and
+  // every module's dependencies merge into a constraint of their own, yet
+  // a build states few versions: equal constraints share one instance,
+  // which also keeps them hashed once. Never destroyed, like the parses.
+  static auto* made = new util::InternMap<State>();
+  const std::size_t hash = std::hash<std::string>{}(text);
+  return VersionConstraint(made->findOrAdd(
+      hash, [&](const State& live) { return live.text == text && live.eagerParts == parts; },
+      [&] {
+        auto state = std::make_shared<State>();
+        state->text = std::move(text);
+        state->eagerParts = std::move(parts);
+        state->hash.store(hash, std::memory_order_relaxed);
+        return std::shared_ptr<const State>(std::move(state));
+      }));
 }
 
 std::string VersionConstraint::generateString(const VersionInterval& interval, const std::optional<Version>& preferred,

@@ -74,6 +74,8 @@ class VersionConstraint {
   explicit VersionConstraint(std::shared_ptr<const State> state);
   static VersionConstraint eager(std::string text, VersionInterval interval, std::optional<Version> preferred,
                                  std::optional<Latest> latest);
+  /// The live eager constraint of this text and these parts, made when none is.
+  static VersionConstraint interned(std::string text, Parts parts);
   const Parts& parts() const;
   /// The eager constraint of this one's text, shared by the lazy
   /// constraints of that text alive at once.

@@ -57,6 +57,19 @@ TEST(VersionConstraint, Builders) {
   EXPECT_EQ(zero.interval(), VersionInterval::unbounded());
   EXPECT_EQ(zero.preferred(), v("0"));
 
+  // Equal built constraints are one instance; one of the same text but
+  // other parts is another.
+  EXPECT_TRUE(VersionConstraint::fromVersion(Version("1")).sameInstance(VersionConstraint::fromVersion(Version("1"))));
+  EXPECT_TRUE(VersionConstraint::from(VersionInterval::unbounded(), v("1"), none)
+                  .sameInstance(VersionConstraint::fromVersion(Version("1"))));
+  const VersionConstraint rangeText = VersionConstraint::fromVersion(Version("[1.0,2.0)"));
+  const VersionConstraint range = VersionConstraint::from({v("1.0"), v("2.0"), true, false}, none, none);
+  EXPECT_EQ(range.asString(), rangeText.asString());
+  EXPECT_EQ(rangeText.interval(), VersionInterval::unbounded());
+  EXPECT_EQ(rangeText.preferred(), v("[1.0,2.0)"));
+  EXPECT_EQ(range.interval().repr(), "[1.0,2.0)");
+  EXPECT_EQ(range.preferred(), none);
+
   const VersionConstraint mismatched = VersionConstraint::fromPreferred("1.0", Version("2.0"));
   EXPECT_EQ(mismatched.asString(), "1.0");
   EXPECT_EQ(mismatched.preferred(), v("2.0"));
