@@ -18,7 +18,7 @@ util::InternMap<Dependency>& instanceCache() {
 
 // The hash of every field but the version, which comes last so that the
 // copy with the version cleared, asked of every dependency, is hashed from it.
-std::size_t hashButVersion(const Dependency::Fields& fields) {
+std::size_t fieldsHashButVersion(const Dependency::Fields& fields) {
   using platform::hashCombine;
   std::size_t hash = fields.module->hash();
   hash = hashCombine(hash, static_cast<std::size_t>(fields.variantSelector.hash()));
@@ -59,7 +59,7 @@ std::shared_ptr<const Dependency> Dependency::apply(Fields fields) { return inte
 
 std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields) {
   Validation::assertValid(fields.versionConstraint.asString(), "version");
-  return intern(std::move(fields), hashButVersion(fields));
+  return intern(std::move(fields), fieldsHashButVersion(fields));
 }
 
 std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields, std::size_t hashButVersion) {
@@ -108,9 +108,8 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
 
 Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, std::size_t hash)
     : hash_(hash),
-      hasProperties_(hasPropertiesOf(fields)),
-      versionEmpty_(fields.versionConstraint.asString().empty()),
       hashButVersion_(hashButVersion),
+      hasProperties_(hasPropertiesOf(fields)),
       fields_(std::move(fields)) {}
 
 template <class Setter>
@@ -208,18 +207,18 @@ std::shared_ptr<const Dependency> Dependency::clearOverrides() const {
 }
 
 std::shared_ptr<const Dependency> Dependency::clearVersion() const {
-  const Dependency* cleared = clearVersionInstance();
-  return cleared == this ? self() : clearVersion_;
-}
-
-const Dependency* Dependency::makeClearVersion() const {
+  if (fields_.versionConstraint.asString().empty()) return self();
   // The empty version needs no check, and the other fields are hashed already.
   platform::callOnce(clearVersionOnce_, [this] {
     Fields fields = fields_;
     fields.versionConstraint = version::VersionConstraint::empty();
     clearVersion_ = intern(std::move(fields), hashButVersion_);
   });
-  return clearVersion_.get();
+  return clearVersion_;
+}
+
+bool Dependency::sameButVersion(const Dependency& other) const {
+  return this == &other || (hashButVersion_ == other.hashButVersion_ && sameFieldsButVersion(fields_, other.fields_));
 }
 
 const DependencyManagement::Key& Dependency::depManagementKey() const {
@@ -258,11 +257,15 @@ bool Dependency::operator==(const Dependency& other) const {
 }
 
 bool Dependency::sameFields(const Fields& a, const Fields& b) {
-  return sameValue(a.module, b.module) && a.versionConstraint == b.versionConstraint &&
-         a.variantSelector == b.variantSelector && a.minimizedExclusions == b.minimizedExclusions &&
-         sameValue(a.publication, b.publication) && a.optional == b.optional && a.transitive == b.transitive &&
-         a.overridesMap == b.overridesMap && sameValue(a.bomDependencies, b.bomDependencies) && a.boms == b.boms &&
-         a.overrides == b.overrides && a.endorseStrictVersions == b.endorseStrictVersions;
+  return sameFieldsButVersion(a, b) && a.versionConstraint == b.versionConstraint;
+}
+
+bool Dependency::sameFieldsButVersion(const Fields& a, const Fields& b) {
+  return sameValue(a.module, b.module) && a.variantSelector == b.variantSelector &&
+         a.minimizedExclusions == b.minimizedExclusions && sameValue(a.publication, b.publication) &&
+         a.optional == b.optional && a.transitive == b.transitive && a.overridesMap == b.overridesMap &&
+         sameValue(a.bomDependencies, b.bomDependencies) && a.boms == b.boms && a.overrides == b.overrides &&
+         a.endorseStrictVersions == b.endorseStrictVersions;
 }
 
 }  // namespace dirizada::core

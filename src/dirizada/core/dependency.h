@@ -145,14 +145,9 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   /// This dependency with the empty version constraint (itself when its
   /// version text is empty).
   std::shared_ptr<const Dependency> clearVersion() const;
-  /// The instance clearVersion() gives, without a handle: for lookups by
-  /// identity, which run over every dependency at every step and need
-  /// neither a reference count nor shared_from_this. Valid while this
-  /// dependency lives. Once made, it is read in line.
-  const Dependency* clearVersionInstance() const {
-    if (versionEmpty_) return this;
-    return clearVersionOnce_.completed() ? clearVersion_.get() : makeClearVersion();
-  }
+  /// Whether the two differ at most in their version: whether their
+  /// clearVersion() is the same, found without making either.
+  bool sameButVersion(const Dependency& other) const;
 
   /// The publication's type and classifier.
   Attributes attributes() const { return fields_.publication->attributes(); }
@@ -170,6 +165,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   /// endorsing strict versions.
   std::string toString() const;
   std::size_t hash() const { return hash_; }
+  /// The hash of every field but the version: the one clearVersion() has.
+  std::size_t hashButVersion() const { return hashButVersion_; }
   bool operator==(const Dependency& other) const;
 
  private:
@@ -179,27 +176,24 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   // `intern` of checked fields whose hash but the version's is known.
   static std::shared_ptr<const Dependency> intern(Fields&& fields, std::size_t hashButVersion);
   static bool sameFields(const Fields& a, const Fields& b);
-  // `clearVersionInstance` the first time, for a non-empty version.
-  const Dependency* makeClearVersion() const;
+  static bool sameFieldsButVersion(const Fields& a, const Fields& b);
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
   std::shared_ptr<const Dependency> self() const { return shared_from_this(); }
 
   // Interning hashes every new dependency, so these are computed up front.
-  // The fix point asks every dependency for its cleared version at every
-  // step: what that reads comes first, on the cache line of the reference
-  // counts, which the fix point touches anyway.
+  // The reachability graph reads the hash but the version of every
+  // dependency at every step: it comes first, on the cache line of the
+  // reference counts, which the fix point touches anyway.
   std::size_t hash_;
-  bool hasProperties_;
-  bool versionEmpty_;
-  // A cleared copy equal to this one is this one itself, which is not kept:
-  // holding itself would never be released.
-  mutable platform::OnceFlag clearVersionOnce_;
-  mutable std::shared_ptr<const Dependency> clearVersion_;
-  // Read only to hash the cleared copy.
   std::size_t hashButVersion_;
+  bool hasProperties_;
 
   Fields fields_;
+  mutable platform::OnceFlag clearVersionOnce_;
+  // A cleared copy equal to this one is this one itself, which is not kept:
+  // holding itself would never be released.
+  mutable std::shared_ptr<const Dependency> clearVersion_;
   mutable platform::OnceFlag clearExclusionsOnce_;
   mutable std::shared_ptr<const Dependency> clearExclusions_;
   mutable platform::OnceFlag clearOverridesOnce_;

@@ -35,15 +35,17 @@ const Resolution::Reachability& Resolution::reachability() const {
     std::vector<std::uint8_t> changed;
     if (extending) {
       graph->nodes = before->nodes;
+      graph->nodeKeys = before->nodeKeys;
       graph->bringer = before->bringer;
       graph->settled = before->settled;
       changed.assign(graph->size(), 0);
     }
     // The node of a dependency, numbered as met, now brought in by `merged`.
+    DependencyList newKeys;
     const auto bringsIn = [&](const Dependency& dependency, const Dependency* merged) {
-      const Dependency* cleared = dependency.clearVersionInstance();
-      const auto [node, isNew] = graph->nodes.add(cleared);
+      const auto [node, isNew] = graph->nodes.add(dependency);
       if (isNew) {
+        newKeys.push_back(dependency.shared_from_this());
         graph->bringer.push_back(nullptr);
         graph->settled.push_back(0);
         changed.push_back(1);
@@ -60,6 +62,7 @@ const Resolution::Reachability& Resolution::reachability() const {
     }
     // A module merged before may be in conflict now: its nodes bring in nothing.
     for (const DependencyPtr& dependency : next->conflicts) bringsIn(*dependency, nullptr);
+    if (!newKeys.empty()) graph->nodeKeys.push_back(std::make_shared<const DependencyList>(std::move(newKeys)));
     const std::size_t count = graph->size();
     // The nodes of the merged dependencies, read from the dependencies only
     // for the blocks the merge before did not have.
@@ -76,7 +79,7 @@ const Resolution::Reachability& Resolution::reachability() const {
       auto nodes = std::make_shared<std::vector<std::uint32_t>>();
       nodes->reserve(block->size());
       for (const DependencyPtr& dependency : *block) {
-        nodes->push_back(static_cast<std::uint32_t>(graph->nodes.find(dependency->clearVersionInstance())));
+        nodes->push_back(static_cast<std::uint32_t>(graph->nodes.find(*dependency)));
       }
       graph->mergedNodes.push_back(std::move(nodes));
     }
@@ -106,10 +109,10 @@ const Resolution::Reachability& Resolution::reachability() const {
     graph->childStarts.push_back(0);
     graph->looseStarts.reserve(count + 1);
     graph->looseStarts.push_back(0);
-    const auto place = [&](const Dependency* cleared) {
-      const std::size_t child = graph->nodes.find(cleared);
-      if (child == util::PointerIndex::npos) {
-        graph->loose.push_back(cleared);
+    const auto place = [&](const Dependency& dependency) {
+      const std::size_t child = graph->nodes.find(dependency);
+      if (child == VersionlessIndex::npos) {
+        graph->loose.push_back(&dependency);
       } else {
         graph->children.push_back(static_cast<std::uint32_t>(child));
       }
@@ -121,13 +124,13 @@ const Resolution::Reachability& Resolution::reachability() const {
         const SharedFinalDependencies& children = found[nextFollowed++];
         graph->settled[node] = settles(children);
         if (children.isRight()) {
-          for (const DependencyPtr& child : *children.right()) place(child->clearVersionInstance());
+          for (const DependencyPtr& child : *children.right()) place(*child);
         }
       } else if (node < carried && graph->bringer[node] != nullptr) {
         graph->children.insert(graph->children.end(), before->children.begin() + before->childStarts[node],
                                before->children.begin() + before->childStarts[node + 1]);
         for (std::uint32_t at = before->looseStarts[node]; at < before->looseStarts[node + 1]; ++at) {
-          place(before->loose[at]);
+          place(*before->loose[at]);
         }
       }
       graph->childStarts.push_back(static_cast<std::uint32_t>(graph->children.size()));
@@ -136,8 +139,8 @@ const Resolution::Reachability& Resolution::reachability() const {
 
     graph->isRoot.assign(count, 0);
     for (const DependencyPtr& root : processedRootDependencies()) {
-      const std::size_t number = graph->nodes.find(root->clearVersionInstance());
-      if (number != util::PointerIndex::npos) graph->isRoot[number] = 1;
+      const std::size_t number = graph->nodes.find(*root);
+      if (number != VersionlessIndex::npos) graph->isRoot[number] = 1;
     }
     // Each dependency counts the bringers that may still keep it; dropping
     // one lowers its children's counts. Only children and roots keep

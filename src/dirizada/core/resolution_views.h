@@ -10,6 +10,7 @@
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
+#include "dirizada/core/versionless_index.h"
 #include "dirizada/util/block_list.h"
 #include "dirizada/util/pointer_index.h"
 #include "platform/once.h"
@@ -19,12 +20,15 @@ namespace dirizada::core {
 struct Resolution::Reachability {
   /// The merge the graph is of.
   std::shared_ptr<const MergeResult> merge;
-  /// Each dependency of the merge and of its conflicts, version cleared, is
-  /// a node, numbered in the order met.
-  util::PointerIndex nodes;
+  /// Each dependency of the merge and of its conflicts is a node, one for
+  /// those that differ only in their version, numbered in the order met.
+  VersionlessIndex nodes;
+  /// The dependencies `nodes` compares with, one list per graph that added
+  /// some: the merges they came from may be gone.
+  std::vector<std::shared_ptr<const DependencyList>> nodeKeys;
   std::size_t size() const { return nodes.size(); }
-  /// The cleared dependency of the node.
-  const Dependency* source(std::size_t node) const { return static_cast<const Dependency*>(nodes.keys()[node]); }
+  /// A dependency of the node: its clearVersion() is the node's.
+  const Dependency* source(std::size_t node) const { return nodes.key(node); }
   /// The merged dependency of each node, null for a conflict.
   std::vector<const Dependency*> bringer;
   /// The node of each dependency of the merge, a list per block of it. A
@@ -36,9 +40,10 @@ struct Resolution::Reachability {
   /// Whether the node's final dependencies stay what they are in the
   /// states stepped to from here.
   std::vector<std::uint8_t> settled;
-  /// The final dependencies of each node's bringer, cleared: those that are
-  /// nodes, by number, from `childStarts[node]` to `childStarts[node + 1]`,
-  /// and the others, which may become nodes later, the same way.
+  /// The final dependencies of each node's bringer: those that are nodes,
+  /// by number, from `childStarts[node]` to `childStarts[node + 1]`, and the
+  /// others, which may become nodes later, the same way (the lists of final
+  /// dependencies the states keep hold them).
   std::vector<std::uint32_t> childStarts;
   std::vector<std::uint32_t> children;
   std::vector<std::uint32_t> looseStarts;

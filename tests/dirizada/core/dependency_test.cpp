@@ -81,10 +81,11 @@ TEST(Dependency, ClearedCopiesAreThemselvesWhenNothingChangesAndComputedOnce) {
   EXPECT_EQ(cleared.get(), unversioned.get());
   EXPECT_EQ(versioned->clearVersion().get(), cleared.get());
   EXPECT_EQ(*cleared, *versioned->withVersionConstraint(VersionConstraint::empty()));
-  // The plain instance the identity lookups use is the one the handle holds.
-  EXPECT_EQ(unversioned->clearVersionInstance(), unversioned.get());
-  EXPECT_EQ(versioned->clearVersionInstance(), cleared.get());
-  EXPECT_EQ(dependency("2.0")->clearVersionInstance(), cleared.get());
+  // Telling cleared copies apart without making them agrees with making them.
+  EXPECT_TRUE(versioned->sameButVersion(*dependency("2.0")));
+  EXPECT_TRUE(versioned->sameButVersion(*unversioned));
+  EXPECT_EQ(versioned->hashButVersion(), cleared->hashButVersion());
+  EXPECT_FALSE(versioned->sameButVersion(*versioned->withOptional(true)));
 
   EXPECT_EQ(versioned->clearExclusions().get(), versioned.get());
   const Ptr excluding = versioned->withMinimizedExclusions(MinimizedExclusions::apply(kExcludeXY));
