@@ -16,9 +16,39 @@ util::InternMap<Dependency>& instanceCache() {
   return *cache;
 }
 
+// The twelve fields read in place, from built fields or from a draft: what
+// interning hashes and compares.
+struct FieldRefs {
+  const std::shared_ptr<const Module>& module;
+  const version::VersionConstraint& versionConstraint;
+  const VariantSelector& variantSelector;
+  const MinimizedExclusions& minimizedExclusions;
+  const std::shared_ptr<const Publication>& publication;
+  bool optional;
+  bool transitive;
+  const DependencyManagement::Map& overridesMap;
+  const std::vector<Dependency::BomModuleVersion>& bomDependencies;
+  const std::vector<BomDependency>& boms;
+  const Overrides& overrides;
+  bool endorseStrictVersions;
+};
+
+FieldRefs refsOf(const Dependency::Fields& f) {
+  return {f.module,    f.versionConstraint,    f.variantSelector, f.minimizedExclusions, f.publication,
+          f.optional,  f.transitive,           f.overridesMap,    f.bomDependencies,     f.boms,
+          f.overrides, f.endorseStrictVersions};
+}
+
+FieldRefs refsOf(const Dependency::Draft& d) {
+  const Dependency& from = d.from();
+  return {d.module(),    d.versionConstraint(),       d.variantSelector(), d.minimizedExclusions(), d.publication(),
+          d.optional(),  from.transitive(),           d.overridesMap(),    from.bomDependencies(),  from.boms(),
+          d.overrides(), from.endorseStrictVersions()};
+}
+
 // The hash of every field but the version, which comes last so that the
-// copy with the version cleared, asked of every dependency, is hashed from it.
-std::size_t fieldsHashButVersion(const Dependency::Fields& fields) {
+// copy with the version cleared is hashed from it.
+std::size_t hashButVersionOf(const FieldRefs& fields) {
   using platform::hashCombine;
   std::size_t hash = fields.module->hash();
   hash = hashCombine(hash, static_cast<std::size_t>(fields.variantSelector.hash()));
@@ -36,6 +66,18 @@ std::size_t fieldsHashButVersion(const Dependency::Fields& fields) {
   for (const BomDependency& bom : fields.boms) hash = hashCombine(hash, static_cast<std::size_t>(bom.hashCode()));
   hash = hashCombine(hash, fields.overrides.hash());
   return hashCombine(hash, fields.endorseStrictVersions ? 1231 : 1237);
+}
+
+bool sameFieldsButVersion(const FieldRefs& a, const FieldRefs& b) {
+  return sameValue(a.module, b.module) && a.variantSelector == b.variantSelector &&
+         a.minimizedExclusions == b.minimizedExclusions && sameValue(a.publication, b.publication) &&
+         a.optional == b.optional && a.transitive == b.transitive && a.overridesMap == b.overridesMap &&
+         sameValue(a.bomDependencies, b.bomDependencies) && a.boms == b.boms && a.overrides == b.overrides &&
+         a.endorseStrictVersions == b.endorseStrictVersions;
+}
+
+bool sameFields(const FieldRefs& a, const FieldRefs& b) {
+  return sameFieldsButVersion(a, b) && a.versionConstraint == b.versionConstraint;
 }
 
 std::size_t withVersion(std::size_t hashButVersion, const version::VersionConstraint& version) {
@@ -59,7 +101,7 @@ std::shared_ptr<const Dependency> Dependency::apply(Fields fields) { return inte
 
 std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields) {
   Validation::assertValid(fields.versionConstraint.asString(), "version");
-  return intern(std::move(fields), fieldsHashButVersion(fields));
+  return intern(std::move(fields), hashButVersionOf(refsOf(fields)));
 }
 
 std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields, std::size_t hashButVersion) {
@@ -68,7 +110,7 @@ std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields, std::size_
   // again, a change that changes nothing): those are found without
   // building a copy to drop.
   return instanceCache().findOrAdd(
-      hash, [&](const Dependency& known) { return sameFields(known.fields_, fields); },
+      hash, [&](const Dependency& known) { return sameFields(refsOf(known.fields_), refsOf(fields)); },
       [&] { return std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hashButVersion, hash); });
 }
 
@@ -97,13 +139,46 @@ std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module
                       .transitive = transitive});
 }
 
-Dependency::Fields& Dependency::Draft::edit() {
-  if (!changed_) changed_ = from_->fields();
-  return *changed_;
+const DependencyManagement::Map& Dependency::Draft::overridesMap() const {
+  static const DependencyManagement::Map kDropped;
+  return changes_.overridesMapDropped ? kDropped : from_->overridesMap();
+}
+
+bool Dependency::Draft::changed() const {
+  return changes_.module || changes_.versionConstraint || changes_.variantSelector || changes_.minimizedExclusions ||
+         changes_.publication || changes_.optional || changes_.overrides || changes_.overridesMapDropped;
+}
+
+Dependency::Fields Dependency::Draft::takeFields() {
+  const Fields& kept = from_->fields_;
+  const auto take = [](auto& changed, const auto& otherwise) { return changed ? std::move(*changed) : otherwise; };
+  return Fields{
+      .module = take(changes_.module, kept.module),
+      .versionConstraint = take(changes_.versionConstraint, kept.versionConstraint),
+      .variantSelector = take(changes_.variantSelector, kept.variantSelector),
+      .minimizedExclusions = take(changes_.minimizedExclusions, kept.minimizedExclusions),
+      .publication = take(changes_.publication, kept.publication),
+      .optional = changes_.optional.value_or(kept.optional),
+      .transitive = kept.transitive,
+      .overridesMap = changes_.overridesMapDropped ? DependencyManagement::Map{} : kept.overridesMap,
+      .bomDependencies = kept.bomDependencies,
+      .boms = kept.boms,
+      .overrides = take(changes_.overrides, kept.overrides),
+      .endorseStrictVersions = kept.endorseStrictVersions,
+  };
 }
 
 std::shared_ptr<const Dependency> Dependency::Draft::build() && {
-  return changed_ ? intern(std::move(*changed_)) : std::move(from_);
+  if (!changed()) return std::move(from_);
+  const FieldRefs refs = refsOf(*this);
+  Validation::assertValid(refs.versionConstraint.asString(), "version");
+  const std::size_t hashButVersion = hashButVersionOf(refs);
+  const std::size_t hash = withVersion(hashButVersion, refs.versionConstraint);
+  // Most drafts equal a live dependency, another entry's twin: those are
+  // found before any field is copied.
+  return instanceCache().findOrAdd(
+      hash, [&](const Dependency& known) { return sameFields(refsOf(known.fields_), refs); },
+      [&] { return std::make_shared<const Dependency>(BuildToken{}, takeFields(), hashButVersion, hash); });
 }
 
 Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, std::size_t hash)
@@ -218,7 +293,8 @@ std::shared_ptr<const Dependency> Dependency::clearVersion() const {
 }
 
 bool Dependency::sameButVersion(const Dependency& other) const {
-  return this == &other || (hashButVersion_ == other.hashButVersion_ && sameFieldsButVersion(fields_, other.fields_));
+  return this == &other ||
+         (hashButVersion_ == other.hashButVersion_ && sameFieldsButVersion(refsOf(fields_), refsOf(other.fields_)));
 }
 
 const DependencyManagement::Key& Dependency::depManagementKey() const {
@@ -253,19 +329,7 @@ std::string Dependency::toString() const {
 }
 
 bool Dependency::operator==(const Dependency& other) const {
-  return this == &other || sameFields(fields_, other.fields_);
-}
-
-bool Dependency::sameFields(const Fields& a, const Fields& b) {
-  return sameFieldsButVersion(a, b) && a.versionConstraint == b.versionConstraint;
-}
-
-bool Dependency::sameFieldsButVersion(const Fields& a, const Fields& b) {
-  return sameValue(a.module, b.module) && a.variantSelector == b.variantSelector &&
-         a.minimizedExclusions == b.minimizedExclusions && sameValue(a.publication, b.publication) &&
-         a.optional == b.optional && a.transitive == b.transitive && a.overridesMap == b.overridesMap &&
-         sameValue(a.bomDependencies, b.bomDependencies) && a.boms == b.boms && a.overrides == b.overrides &&
-         a.endorseStrictVersions == b.endorseStrictVersions;
+  return this == &other || sameFields(refsOf(fields_), refsOf(other.fields_));
 }
 
 }  // namespace dirizada::core

@@ -55,23 +55,60 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
     bool endorseStrictVersions = false;
   };
 
+  /// What a draft sets; an unset field keeps the value of the dependency
+  /// the draft started from.
+  struct Changes {
+    std::optional<std::shared_ptr<const Module>> module;
+    std::optional<version::VersionConstraint> versionConstraint;
+    std::optional<VariantSelector> variantSelector;
+    std::optional<MinimizedExclusions> minimizedExclusions;
+    std::optional<std::shared_ptr<const Publication>> publication;
+    std::optional<bool> optional;
+    std::optional<Overrides> overrides;
+    /// Whether `overridesMap` becomes empty.
+    bool overridesMapDropped = false;
+  };
+
   /// A copy several steps change one after another: each step reads the
   /// fields as the earlier ones left them, and the dependency is validated
-  /// and interned once at the end instead of once per step.
+  /// and interned once at the end instead of once per step. Only the
+  /// changes are kept: a draft equal to a live dependency, as many are,
+  /// finds it without copying the fields it did not change.
   class Draft {
    public:
     explicit Draft(std::shared_ptr<const Dependency> from) : from_(std::move(from)) {}
-    const Fields& fields() const { return changed_ ? *changed_ : from_->fields(); }
     /// The dependency it started from.
     const Dependency& from() const { return *from_; }
-    /// The fields to change, copied on first use.
-    Fields& edit();
-    /// The dependency it started from when nothing was edited.
+
+    const std::shared_ptr<const Module>& module() const { return changes_.module ? *changes_.module : from_->module(); }
+    const version::VersionConstraint& versionConstraint() const {
+      return changes_.versionConstraint ? *changes_.versionConstraint : from_->versionConstraint();
+    }
+    const VariantSelector& variantSelector() const {
+      return changes_.variantSelector ? *changes_.variantSelector : from_->variantSelector();
+    }
+    const MinimizedExclusions& minimizedExclusions() const {
+      return changes_.minimizedExclusions ? *changes_.minimizedExclusions : from_->minimizedExclusions();
+    }
+    const std::shared_ptr<const Publication>& publication() const {
+      return changes_.publication ? *changes_.publication : from_->publication();
+    }
+    bool optional() const { return changes_.optional.value_or(from_->optional()); }
+    const DependencyManagement::Map& overridesMap() const;
+    const Overrides& overrides() const { return changes_.overrides ? *changes_.overrides : from_->overrides(); }
+
+    /// The changes, to set more of them.
+    Changes& edit() { return changes_; }
+    /// The dependency it started from when nothing was set.
     std::shared_ptr<const Dependency> build() &&;
 
    private:
+    bool changed() const;
+    // The fields of the dependency it builds, taken from the changes.
+    Fields takeFields();
+
     std::shared_ptr<const Dependency> from_;
-    std::optional<Fields> changed_;
+    Changes changes_;
   };
 
   /// The validated, interned dependency; raises a java.lang.AssertionError
@@ -170,13 +207,10 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   bool operator==(const Dependency& other) const;
 
  private:
-  // `apply`, taking the fields from the caller: a draft is built without
-  // moving them once more.
+  // `apply`, taking the fields from the caller.
   static std::shared_ptr<const Dependency> intern(Fields&& fields);
   // `intern` of checked fields whose hash but the version's is known.
   static std::shared_ptr<const Dependency> intern(Fields&& fields, std::size_t hashButVersion);
-  static bool sameFields(const Fields& a, const Fields& b);
-  static bool sameFieldsButVersion(const Fields& a, const Fields& b);
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
   std::shared_ptr<const Dependency> self() const { return shared_from_this(); }

@@ -24,7 +24,7 @@ std::vector<const Key*> versionsStatedOtherwise(const std::vector<DraftEntry>& e
                                                 const Overrides& settled, const Overrides& used) {
   std::vector<const Key*> keys;
   for (const auto& [variant, draft] : entries) {
-    const std::string& stated = draft.fields().versionConstraint.asString();
+    const std::string& stated = draft.versionConstraint().asString();
     if (stated.empty()) continue;
     const Key& key = draft.from().depManagementKey();
     const Values* managed = used.get(key);
@@ -112,7 +112,7 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
     const Key& key = draft.from().depManagementKey();
     std::optional<Values> completed;
     if (const Values* managed = Overrides::getAdded(inheritedOrNone, own, key, completed)) {
-      const version::VersionConstraint& stated = draft.fields().versionConstraint;
+      const version::VersionConstraint& stated = draft.versionConstraint();
       const bool takeVersion =
           forceDepMgmtVersions || !inherited || stated.asString().empty() || inherited->contains(key);
       if (!managed->versionConstraint().asString().empty() && takeVersion &&
@@ -120,17 +120,17 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
         draft.edit().versionConstraint = managed->versionConstraint();
       }
       if (!(managed->minimizedExclusions() == MinimizedExclusions::zero())) {
-        const MinimizedExclusions& declared = draft.fields().minimizedExclusions;
+        const MinimizedExclusions& declared = draft.minimizedExclusions();
         MinimizedExclusions joined = managed->minimizedExclusions().join(declared);
         if (!(joined == declared)) draft.edit().minimizedExclusions = std::move(joined);
       }
     }
     if (const auto managed = own.get(key)) {
       if (managed->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{managed->config()};
-      if (managed->optional() && !draft.fields().optional) draft.edit().optional = true;
+      if (managed->optional() && !draft.optional()) draft.edit().optional = true;
     }
     if (const auto& down = toPassDown(); down && down->nonEmpty()) {
-      const Overrides& declared = draft.fields().overrides;
+      const Overrides& declared = draft.overrides();
       Overrides overrides = Overrides::add(*down, declared);
       if (!(overrides == declared)) draft.edit().overrides = std::move(overrides);
     }
@@ -147,10 +147,10 @@ std::vector<DraftEntry> withExclusions0(std::vector<DraftEntry> entries,
   std::size_t kept = 0;
   for (std::size_t at = 0; at < entries.size(); ++at) {
     Dependency::Draft& draft = entries[at].second;
-    const Dependency::Fields& fields = draft.fields();
-    if (!excluded.apply(fields.module->organization(), fields.module->name())) continue;
-    MinimizedExclusions joined = fields.minimizedExclusions.join(excluded);
-    if (!(joined == fields.minimizedExclusions)) draft.edit().minimizedExclusions = std::move(joined);
+    const Module& module = *draft.module();
+    if (!excluded.apply(module.organization(), module.name())) continue;
+    MinimizedExclusions joined = draft.minimizedExclusions().join(excluded);
+    if (!(joined == draft.minimizedExclusions())) draft.edit().minimizedExclusions = std::move(joined);
     if (kept != at) entries[kept] = std::move(entries[at]);
     ++kept;
   }

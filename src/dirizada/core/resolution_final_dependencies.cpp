@@ -181,9 +181,9 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
   std::vector<std::shared_ptr<const Dependency>> followed;
   followed.reserve(managed.size());
   for (auto& [variant, draft] : managed) {
-    if (from->optional() && !draft.fields().optional) draft.edit().optional = true;
+    if (from->optional() && !draft.optional()) draft.edit().optional = true;
     if (variant.isEmpty()) variant = Variant::Configuration{Configuration::compile};
-    if (draft.fields().variantSelector.isEmpty() && passedSelector) {
+    if (draft.variantSelector().isEmpty() && passedSelector) {
       const Configuration* configuration = variant.configuration();
       if (configuration == nullptr || !info->includes(*configuration)) continue;
       draft.edit().variantSelector = *passedSelector;

@@ -244,32 +244,32 @@ void withPropertiesDraft(DraftEntry& entry, ExpandedVersions& versions) {
 
   const auto sub = [&](const std::string& text) { return substituteProps(text, properties, false); };
   const std::string& versionText = dependency->versionConstraint().asString();
-  Dependency::Fields& fields = draft.edit();
+  Dependency::Changes& changes = draft.edit();
   if (containsDollar(versionText)) {
-    fields.versionConstraint = versions.of(versionText);
+    changes.versionConstraint = versions.of(versionText);
   }
   // What holds no reference is rebuilt only where rebuilding changes it.
   if (dependency->module()->hasProperties()) {
-    fields.module =
+    changes.module =
         Module::apply(Organization(sub(dependency->module()->organization().value())),
                       ModuleName(sub(dependency->module()->name().value())), dependency->module()->attributes());
   }
   if (const auto* selector = dependency->variantSelector().configurationBased();
       selector != nullptr && containsDollar(selector->configuration.value())) {
-    fields.variantSelector = VariantSelector::ConfigurationBased{Configuration(sub(selector->configuration.value()))};
+    changes.variantSelector = VariantSelector::ConfigurationBased{Configuration(sub(selector->configuration.value()))};
   }
   if (dependency->minimizedExclusions().hasProperties()) {
-    fields.minimizedExclusions = dependency->minimizedExclusions().map(sub);
+    changes.minimizedExclusions = dependency->minimizedExclusions().map(sub);
   }
   const Publication& publication = *dependency->publication();
   if (publication.attributesHaveProperties() || !publication.name().empty() || publication.ext().nonEmpty()) {
-    fields.publication = Publication::apply("", Type(sub(publication.type().value())), Extension::empty,
-                                            Classifier(sub(publication.classifier().value())));
+    changes.publication = Publication::apply("", Type(sub(publication.type().value())), Extension::empty,
+                                             Classifier(sub(publication.classifier().value())));
   }
-  fields.overridesMap = {};
+  changes.overridesMapDropped = true;
   // The management key is read from the dependency a draft starts from:
   // one whose key the substitution changed starts from its own.
-  if (fields.module != dependency->module() || fields.publication != dependency->publication()) {
+  if (draft.module() != dependency->module() || draft.publication() != dependency->publication()) {
     draft = Dependency::Draft(std::move(draft).build());
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,57 @@ TEST(Dependency, EqualityCoversEveryField) {
     EXPECT_NE(*other, *base) << other->toString();
     EXPECT_NE(other.get(), base.get());
   }
+}
+
+// A draft keeps only its changes: what it builds is the live dependency
+// that the same changes made one by one give, fields it did not set taken
+// from the dependency it started from.
+TEST(Dependency, DraftsBuildWhatChangesMadeOneByOneGive) {
+  const Ptr from = dependency()
+                       ->withOverridesMap(someOverrides().entries())
+                       ->withBomDependencies({{module("b", "bom"), VersionConstraint::apply("1")}})
+                       ->withTransitive(false)
+                       ->withEndorseStrictVersions(true);
+  struct Case {
+    const char* name;
+    std::function<void(Dependency::Changes&)> change;
+    Ptr expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](Dependency::Changes&) {}, from},
+      {"the same version", [](Dependency::Changes& c) { c.versionConstraint = VersionConstraint::apply("1.0"); }, from},
+      {"several fields",
+       [](Dependency::Changes& c) {
+         c.versionConstraint = VersionConstraint::apply("2.0");
+         c.variantSelector = configuration("runtime");
+         c.overrides = someOverrides("3.0");
+         c.optional = true;
+       },
+       from->withVersionConstraint(VersionConstraint::apply("2.0"))
+           ->withVariantSelector(configuration("runtime"))
+           ->withOverrides(someOverrides("3.0"))
+           ->withOptional(true)},
+      {"module, exclusions and publication",
+       [](Dependency::Changes& c) {
+         c.module = module("org", "other");
+         c.minimizedExclusions = MinimizedExclusions::apply(kExcludeXY);
+         c.publication = Publication::apply("x", Type::jar, Extension::jar, Classifier::empty);
+       },
+       from->withModule(module("org", "other"))
+           ->withMinimizedExclusions(MinimizedExclusions::apply(kExcludeXY))
+           ->withPublication(Publication::apply("x", Type::jar, Extension::jar, Classifier::empty))},
+      {"the overrides map dropped", [](Dependency::Changes& c) { c.overridesMapDropped = true; },
+       from->withOverridesMap({})},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Dependency::Draft draft(from);
+    each.change(draft.edit());
+    EXPECT_EQ(std::move(draft).build().get(), each.expected.get());
+  }
+  Dependency::Draft invalid(from);
+  invalid.edit().versionConstraint = VersionConstraint::apply("1/2");
+  EXPECT_THROW(std::move(invalid).build(), platform::Failure);
 }
 
 TEST(DependencyManagementOfDependencies, EntriesAndPlaceholders) {
