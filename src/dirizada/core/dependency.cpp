@@ -16,8 +16,8 @@ util::InternMap<Dependency>& instanceCache() {
   return *cache;
 }
 
-// The twelve fields read in place, from built fields or from a draft: what
-// interning hashes and compares.
+// The twelve fields read in place, from built fields, a built dependency or
+// a draft: what interning hashes and compares.
 struct FieldRefs {
   const std::shared_ptr<const Module>& module;
   const version::VersionConstraint& versionConstraint;
@@ -26,25 +26,55 @@ struct FieldRefs {
   const std::shared_ptr<const Publication>& publication;
   bool optional;
   bool transitive;
+  const Overrides& overrides;
+  bool endorseStrictVersions;
   const DependencyManagement::Map& overridesMap;
   const std::vector<Dependency::BomModuleVersion>& bomDependencies;
   const std::vector<BomDependency>& boms;
-  const Overrides& overrides;
-  bool endorseStrictVersions;
 };
 
-FieldRefs refsOf(const Dependency::Fields& f) {
-  return {f.module,    f.versionConstraint,    f.variantSelector, f.minimizedExclusions, f.publication,
-          f.optional,  f.transitive,           f.overridesMap,    f.bomDependencies,     f.boms,
-          f.overrides, f.endorseStrictVersions};
+// What a dependency without extras is read as: these, rather than its own
+// empty fields on a line of their own. Made on first use: dependencies are
+// built while other files' statics are.
+struct NoExtras {
+  DependencyManagement::Map overridesMap;
+  std::vector<Dependency::BomModuleVersion> bomDependencies;
+  std::vector<BomDependency> boms;
+};
+const NoExtras& noExtras() {
+  static const NoExtras none;
+  return none;
 }
 
-FieldRefs refsOf(const Dependency::Draft& d) {
-  const Dependency& from = d.from();
-  return {d.module(),    d.versionConstraint(),       d.variantSelector(), d.minimizedExclusions(), d.publication(),
-          d.optional(),  from.transitive(),           d.overridesMap(),    from.bomDependencies(),  from.boms(),
-          d.overrides(), from.endorseStrictVersions()};
+FieldRefs refsOf(const Dependency::Fields& f) {
+  return {
+      f.module,     f.versionConstraint, f.variantSelector,       f.minimizedExclusions, f.publication,     f.optional,
+      f.transitive, f.overrides,         f.endorseStrictVersions, f.overridesMap,        f.bomDependencies, f.boms};
 }
+
+// The fields of `source`, a dependency or a draft, where `built` is the
+// dependency itself or the one the draft started from: a draft sets none of
+// the fields read from `built` but the overrides map, which it only drops.
+template <class Source>
+FieldRefs refsOf(const Source& source, const Dependency& built) {
+  const NoExtras* none = built.extrasEmpty() ? &noExtras() : nullptr;
+  return {source.module(),
+          source.versionConstraint(),
+          source.variantSelector(),
+          source.minimizedExclusions(),
+          source.publication(),
+          source.optional(),
+          built.transitive(),
+          source.overrides(),
+          built.endorseStrictVersions(),
+          none ? none->overridesMap : source.overridesMap(),
+          none ? none->bomDependencies : built.bomDependencies(),
+          none ? none->boms : built.boms()};
+}
+
+FieldRefs refsOf(const Dependency& dependency) { return refsOf(dependency, dependency); }
+
+FieldRefs refsOf(const Dependency::Draft& draft) { return refsOf(draft, draft.from()); }
 
 // The hash of every field but the version, which comes last so that the
 // copy with the version cleared is hashed from it.
@@ -110,7 +140,7 @@ std::shared_ptr<const Dependency> Dependency::intern(Fields&& fields, std::size_
   // again, a change that changes nothing): those are found without
   // building a copy to drop.
   return instanceCache().findOrAdd(
-      hash, [&](const Dependency& known) { return sameFields(refsOf(known.fields_), refsOf(fields)); },
+      hash, [&](const Dependency& known) { return sameFields(refsOf(known), refsOf(fields)); },
       [&] { return std::make_shared<const Dependency>(BuildToken{}, std::move(fields), hashButVersion, hash); });
 }
 
@@ -140,8 +170,7 @@ std::shared_ptr<const Dependency> Dependency::apply(std::shared_ptr<const Module
 }
 
 const DependencyManagement::Map& Dependency::Draft::overridesMap() const {
-  static const DependencyManagement::Map kDropped;
-  return changes_.overridesMapDropped ? kDropped : from_->overridesMap();
+  return changes_.overridesMapDropped ? noExtras().overridesMap : from_->overridesMap();
 }
 
 bool Dependency::Draft::changed() const {
@@ -150,7 +179,8 @@ bool Dependency::Draft::changed() const {
 }
 
 Dependency::Fields Dependency::Draft::takeFields() {
-  const Fields& kept = from_->fields_;
+  // The fields as the changes leave them; those changed are moved out.
+  const FieldRefs kept = refsOf(*this);
   const auto take = [](auto& changed, const auto& otherwise) { return changed ? std::move(*changed) : otherwise; };
   return Fields{
       .module = take(changes_.module, kept.module),
@@ -158,13 +188,13 @@ Dependency::Fields Dependency::Draft::takeFields() {
       .variantSelector = take(changes_.variantSelector, kept.variantSelector),
       .minimizedExclusions = take(changes_.minimizedExclusions, kept.minimizedExclusions),
       .publication = take(changes_.publication, kept.publication),
-      .optional = changes_.optional.value_or(kept.optional),
+      .optional = kept.optional,
       .transitive = kept.transitive,
-      .overridesMap = changes_.overridesMapDropped ? DependencyManagement::Map{} : kept.overridesMap,
-      .bomDependencies = kept.bomDependencies,
-      .boms = kept.boms,
       .overrides = take(changes_.overrides, kept.overrides),
       .endorseStrictVersions = kept.endorseStrictVersions,
+      .overridesMap = kept.overridesMap,
+      .bomDependencies = kept.bomDependencies,
+      .boms = kept.boms,
   };
 }
 
@@ -177,7 +207,7 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
   // Most drafts equal a live dependency, another entry's twin: those are
   // found before any field is copied.
   return instanceCache().findOrAdd(
-      hash, [&](const Dependency& known) { return sameFields(refsOf(known.fields_), refs); },
+      hash, [&](const Dependency& known) { return sameFields(refsOf(known), refs); },
       [&] { return std::make_shared<const Dependency>(BuildToken{}, takeFields(), hashButVersion, hash); });
 }
 
@@ -185,6 +215,7 @@ Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, 
     : hash_(hash),
       hashButVersion_(hashButVersion),
       hasProperties_(hasPropertiesOf(fields)),
+      extrasEmpty_(fields.overridesMap.empty() && fields.bomDependencies.empty() && fields.boms.empty()),
       fields_(std::move(fields)) {}
 
 template <class Setter>
@@ -250,11 +281,11 @@ std::shared_ptr<const Dependency> Dependency::copy(std::shared_ptr<const Module>
       .publication = Publication::apply("", attributes.type(), Extension::empty, attributes.classifier()),
       .optional = optional,
       .transitive = transitive,
+      .overrides = fields_.overrides,
+      .endorseStrictVersions = fields_.endorseStrictVersions,
       .overridesMap = {},
       .bomDependencies = fields_.bomDependencies,
       .boms = fields_.boms,
-      .overrides = fields_.overrides,
-      .endorseStrictVersions = fields_.endorseStrictVersions,
   });
 }
 
@@ -294,7 +325,7 @@ std::shared_ptr<const Dependency> Dependency::clearVersion() const {
 
 bool Dependency::sameButVersion(const Dependency& other) const {
   return this == &other ||
-         (hashButVersion_ == other.hashButVersion_ && sameFieldsButVersion(refsOf(fields_), refsOf(other.fields_)));
+         (hashButVersion_ == other.hashButVersion_ && sameFieldsButVersion(refsOf(*this), refsOf(other)));
 }
 
 const DependencyManagement::Key& Dependency::depManagementKey() const {
@@ -329,7 +360,7 @@ std::string Dependency::toString() const {
 }
 
 bool Dependency::operator==(const Dependency& other) const {
-  return this == &other || sameFields(refsOf(fields_), refsOf(other.fields_));
+  return this == &other || sameFields(refsOf(*this), refsOf(other));
 }
 
 }  // namespace dirizada::core

@@ -46,13 +46,15 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
     std::shared_ptr<const Publication> publication = Publication::empty();
     bool optional = false;
     bool transitive = true;
+    // The fields read of every dependency come first, those mostly empty
+    // last: see `extrasEmpty()`.
+    Overrides overrides = Overrides::empty();
+    bool endorseStrictVersions = false;
     /// Carried along by copies; nothing here interprets it.
     DependencyManagement::Map overridesMap = {};
     /// Carried along by copies; nothing here interprets it.
     std::vector<BomModuleVersion> bomDependencies = {};
     std::vector<BomDependency> boms = {};
-    Overrides overrides = Overrides::empty();
-    bool endorseStrictVersions = false;
   };
 
   /// What a draft sets; an unset field keeps the value of the dependency
@@ -193,6 +195,9 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   /// Whether a "$" remains in the module, the version text, the publication's
   /// type or classifier, a configuration selector or the exclusions.
   bool hasProperties() const { return hasProperties_; }
+  /// Whether `overridesMap`, `bomDependencies` and `boms` are all empty,
+  /// found without reading them.
+  bool extrasEmpty() const { return extrasEmpty_; }
   /// The module and version as a BOM, read through the selector's
   /// configuration (empty for an attribute selector), not forced.
   BomDependency asBomDependency() const;
@@ -222,6 +227,17 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   std::size_t hash_;
   std::size_t hashButVersion_;
   bool hasProperties_;
+  // Whether `overridesMap`, `bomDependencies` and `boms` are all empty, as
+  // they mostly are: interning then reads none of them, and of most
+  // dependencies it reads only the lines up to `endorseStrictVersions`.
+  bool extrasEmpty_;
+  // Management reads the key of every declared dependency it applies to,
+  // next to the fields it reads of them: on the line of the hashes, not
+  // past the fields.
+  mutable platform::OnceFlag depManagementKeyOnce_;
+  // The module's own key for a plain jar (the module outlives the fields
+  // holding it), else `otherManagementKey_`.
+  mutable const DependencyManagement::Key* depManagementKey_ = nullptr;
 
   Fields fields_;
   mutable platform::OnceFlag clearVersionOnce_;
@@ -232,10 +248,6 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   mutable std::shared_ptr<const Dependency> clearExclusions_;
   mutable platform::OnceFlag clearOverridesOnce_;
   mutable std::shared_ptr<const Dependency> clearOverrides_;
-  mutable platform::OnceFlag depManagementKeyOnce_;
-  // The module's own key for a plain jar (the module outlives the fields
-  // holding it), else `otherManagementKey_`.
-  mutable const DependencyManagement::Key* depManagementKey_ = nullptr;
   mutable std::optional<DependencyManagement::Key> otherManagementKey_;
 };
 

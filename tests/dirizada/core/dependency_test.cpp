@@ -263,6 +263,13 @@ TEST(Dependency, DraftsBuildWhatChangesMadeOneByOneGive) {
     each.change(draft.edit());
     EXPECT_EQ(std::move(draft).build().get(), each.expected.get());
   }
+  // Dropping the one field of its kind that was set leaves a dependency
+  // equal to one that never had any.
+  const Ptr plain = dependency();
+  Dependency::Draft onlyMap(plain->withOverridesMap(someOverrides().entries()));
+  onlyMap.edit().overridesMapDropped = true;
+  EXPECT_EQ(std::move(onlyMap).build().get(), plain.get());
+
   Dependency::Draft invalid(from);
   invalid.edit().versionConstraint = VersionConstraint::apply("1/2");
   EXPECT_THROW(std::move(invalid).build(), platform::Failure);
