@@ -16,12 +16,12 @@ using version::VersionConstraint;
 namespace {
 
 using Dependencies = std::vector<std::shared_ptr<const Dependency>>;
+using OverrideConstraints = std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>>;
 
 // A module has one entry here per global strict version carried for it, in
 // the order the dependencies carry them.
-std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>> overrideConstraints(
-    const Dependencies& dependencies) {
-  std::unordered_map<std::shared_ptr<const Module>, std::vector<VersionConstraint>> constraints;
+OverrideConstraints overrideConstraints(const Dependencies& dependencies) {
+  OverrideConstraints constraints;
   for (const auto& dependency : dependencies) {
     if (dependency->overrides().isEmpty()) continue;
     const Overrides& global = dependency->overrides().global();
@@ -47,25 +47,31 @@ std::optional<VersionConstraint> forcedVersion(const std::shared_ptr<const Modul
   return std::nullopt;
 }
 
-// The version the module's dependencies merge to, none for a conflict.
+std::span<const VersionConstraint> overridesFor(const OverrideConstraints& overrides,
+                                                const std::shared_ptr<const Module>& module) {
+  const auto found = overrides.find(module);
+  return found != overrides.end() ? std::span<const VersionConstraint>(found->second)
+                                  : std::span<const VersionConstraint>();
+}
+
+// The version the module's dependencies merge to, none for a conflict: the
+// forced one, the lone constraint, or else what `reconcile()` gives.
+template <class Reconcile>
 std::optional<VersionConstraint> outcomeOf(const std::shared_ptr<const Module>& module, MemberRefs members,
-                                           const std::vector<VersionConstraint>& extra,
-                                           const ModuleVersions& forceVersions,
-                                           const ReconciliationByModule& reconciliation,
-                                           ReconciledConstraints* remembered) {
+                                           std::span<const VersionConstraint> extra,
+                                           const ModuleVersions& forceVersions, Reconcile&& reconcile) {
   if (auto forced = forcedVersion(module, forceVersions)) return forced;
   if (members.size() == 1 && extra.empty()) return (*members.front())->versionConstraint();
-  const version::ConstraintReconciliation strategy = reconcilerByMod(module, reconciliation);
-  if (remembered != nullptr) {
-    if (auto known = remembered->find(module, strategy, members, extra)) return *known;
-  }
-  std::vector<VersionConstraint> constraints;
+  return reconcile();
+}
+
+// The members' constraints followed by `extra`.
+void collectConstraints(MemberRefs members, std::span<const VersionConstraint> extra,
+                        std::vector<VersionConstraint>& constraints) {
+  constraints.clear();
   constraints.reserve(members.size() + extra.size());
   for (const auto* dependency : members) constraints.push_back((*dependency)->versionConstraint());
   constraints.insert(constraints.end(), extra.begin(), extra.end());
-  std::optional<VersionConstraint> outcome = strategy.reconcile(constraints);
-  if (remembered != nullptr) remembered->remember(module, strategy, std::move(constraints), outcome);
-  return outcome;
 }
 
 // The members, each carrying `version`.
@@ -94,33 +100,8 @@ version::ConstraintReconciliation reconcilerByMod(const std::shared_ptr<const Mo
   return reconciliation ? (*reconciliation)(module) : version::ConstraintReconciliation::Default;
 }
 
-std::optional<std::optional<VersionConstraint>> ReconciledConstraints::find(
-    const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy, MemberRefs members,
-    std::span<const VersionConstraint> extra) const {
-  std::lock_guard lock(mutex_);
-  const auto found = entries_.find(module.get());
-  if (found == entries_.end() || !(found->second.strategy == strategy)) return std::nullopt;
-  const std::vector<VersionConstraint>& known = found->second.constraints;
-  if (known.size() != members.size() + extra.size()) return std::nullopt;
-  for (std::size_t index = 0; index < members.size(); ++index) {
-    if (!(known[index] == (*members[index])->versionConstraint())) return std::nullopt;
-  }
-  if (!std::equal(extra.begin(), extra.end(), known.begin() + static_cast<std::ptrdiff_t>(members.size()))) {
-    return std::nullopt;
-  }
-  return found->second.outcome;
-}
-
-void ReconciledConstraints::remember(const std::shared_ptr<const Module>& module,
-                                     version::ConstraintReconciliation strategy,
-                                     std::vector<VersionConstraint> constraints,
-                                     std::optional<VersionConstraint> outcome) {
-  std::lock_guard lock(mutex_);
-  entries_.insert_or_assign(module.get(), Entry{module, strategy, std::move(constraints), std::move(outcome)});
-}
-
 MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& forceVersions,
-                   const ReconciliationByModule& reconciliation, ReconciledConstraints* remembered) {
+                   const ReconciliationByModule& reconciliation) {
   const auto overrides = overrideConstraints(dependencies);
 
   // The dependencies grouped by module in one flat list, modules in the
@@ -147,13 +128,16 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
   merged.reserve(dependencies.size());
   std::vector<ChosenVersions::Slot> versions;
   versions.reserve(sizes.size());
-  const std::vector<VersionConstraint> none;
+  std::vector<VersionConstraint> constraints;
   for (std::size_t g = 0; g < sizes.size(); ++g) {
     const MemberRefs members(grouped.data() + starts[g], sizes[g]);
     const std::shared_ptr<const Module>& module = (*members.front())->module();
-    const auto moduleOverrides = overrides.find(module);
-    const std::vector<VersionConstraint>& extra = moduleOverrides != overrides.end() ? moduleOverrides->second : none;
-    if (const auto version = outcomeOf(module, members, extra, forceVersions, reconciliation, remembered)) {
+    const std::span<const VersionConstraint> extra = overridesFor(overrides, module);
+    const auto version = outcomeOf(module, members, extra, forceVersions, [&] {
+      collectConstraints(members, extra, constraints);
+      return reconcilerByMod(module, reconciliation).reconcile(constraints);
+    });
+    if (version) {
       keepWithVersion(members, *version, merged);
       versions.emplace_back(module, ChosenVersion{*version});
     } else {
@@ -197,10 +181,12 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const
   const std::size_t common = commonPrefix(list);
   const std::size_t before = merged_.size();
   const std::size_t unmoved = std::min(unmovedPrefix(list), before);
+  const bool afresh = common < before;
+  if (afresh) rememberReconciled();
   merged_ = std::move(list);
   std::size_t from = before;
   std::shared_ptr<const MergeResult> extended = last_;
-  if (common < before) {
+  if (afresh) {
     extended.reset();
     groups_.clear();
     groupOf_ = util::PointerIndex(merged_.size());
@@ -270,15 +256,13 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
       }
     }
   }
-  const std::vector<VersionConstraint> none;
   for (const std::size_t index : touched_) {
     Group& group = groups_[index];
     group.touched = false;
     members_.clear();
     forEachMember(group, [&](const std::shared_ptr<const Dependency>& member) { members_.push_back(&member); });
-    const auto moduleOverrides = overrides_.find(group.module);
-    const std::vector<VersionConstraint>& extra = moduleOverrides != overrides_.end() ? moduleOverrides->second : none;
-    group.version = outcomeOf(group.module, members_, extra, forceVersions_, reconciliation_, &remembered_);
+    const std::span<const VersionConstraint> extra = overridesFor(overrides_, group.module);
+    group.version = outcomeOf(group.module, members_, extra, forceVersions_, [&] { return reconcile(group, extra); });
     group.kept.clear();
     // Mostly every member carries the version already, and the members
     // themselves are kept.
@@ -313,6 +297,31 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     }
   }
   last_ = std::move(result);
+}
+
+std::optional<VersionConstraint> IncrementalMerge::reconcile(Group& group, std::span<const VersionConstraint> extra) {
+  const version::ConstraintReconciliation strategy = reconcilerByMod(group.module, reconciliation_);
+  // Every later reconciliation of a group adds constraints to those of the
+  // one before, so only its first can meet constraints remembered.
+  const bool first = !group.reconciled;
+  group.reconciled = true;
+  if (first) {
+    if (auto known = remembered_.find(group.module, strategy, members_, extra)) return *known;
+  }
+  collectConstraints(members_, extra, constraints_);
+  return strategy.reconcile(constraints_);
+}
+
+void IncrementalMerge::rememberReconciled() {
+  for (const Group& group : groups_) {
+    if (!group.reconciled) continue;
+    members_.clear();
+    forEachMember(group, [&](const std::shared_ptr<const Dependency>& member) { members_.push_back(&member); });
+    std::vector<VersionConstraint> constraints;
+    collectConstraints(members_, overridesFor(overrides_, group.module), constraints);
+    remembered_.remember(group.module, reconcilerByMod(group.module, reconciliation_), std::move(constraints),
+                         group.version);
+  }
 }
 
 std::shared_ptr<const IncrementalMerge::Chunk> IncrementalMerge::chunkOf(std::size_t chunk) const {

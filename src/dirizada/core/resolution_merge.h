@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/core/reconciled_constraints.h"
 #include "dirizada/util/block_list.h"
 #include "dirizada/util/persistent_map.h"
 #include "dirizada/util/pointer_index.h"
@@ -97,44 +98,11 @@ struct MergeResult {
   std::vector<const Dependency*> fresh;
 };
 
-/// The dependencies of one module, read in place from the list they are
-/// merged from.
-using MemberRefs = std::span<const std::shared_ptr<const Dependency>* const>;
-
-/// The constraints last reconciled for each module, and the outcome. The
-/// states of one resolution merge mostly the same constraints again, step
-/// after step; sharing one of these among them reconciles each list once.
-/// Safe to share between threads.
-class ReconciledConstraints {
- public:
-  /// The outcome for the members' constraints followed by `extra` under
-  /// this strategy, or none when they are not the ones remembered; a failed
-  /// reconciliation is a null constraint inside.
-  std::optional<std::optional<version::VersionConstraint>> find(
-      const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy, MemberRefs members,
-      std::span<const version::VersionConstraint> extra) const;
-  void remember(const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
-                std::vector<version::VersionConstraint> constraints, std::optional<version::VersionConstraint> outcome);
-
- private:
-  struct Entry {
-    // Held so that the key's address is not taken by another module.
-    std::shared_ptr<const Module> module;
-    version::ConstraintReconciliation strategy;
-    std::vector<version::VersionConstraint> constraints;
-    std::optional<version::VersionConstraint> outcome;
-  };
-  mutable std::mutex mutex_;
-  std::unordered_map<const Module*, Entry> entries_;
-};
-
 /// One version per module. Modules come in the order of their first
 /// appearance (callers that do not need an order do not rely on it), each
-/// module's dependencies in input order. `remembered`, when given, answers
-/// reconciliations it has seen and keeps the new ones.
+/// module's dependencies in input order.
 MergeResult merge0(const std::vector<std::shared_ptr<const Dependency>>& dependencies,
-                   const ModuleVersions& forceVersions, const ReconciliationByModule& reconciliation,
-                   ReconciledConstraints* remembered = nullptr);
+                   const ModuleVersions& forceVersions, const ReconciliationByModule& reconciliation);
 
 /// `merge0` under fixed forced versions and strategies, keeping the last
 /// list merged: the states of one resolution mostly merge the list of the
@@ -182,6 +150,9 @@ class IncrementalMerge {
     std::uint32_t firstMember = 0;
     std::uint32_t lastMember = 0;
     bool touched = false;
+    // Whether its strategy reconciled the group's constraints: not forced,
+    // more than one constraint.
+    bool reconciled = false;
     /// None for a conflict.
     std::optional<version::VersionConstraint> version;
     /// The members carrying the version, when some did not; else empty,
@@ -199,6 +170,12 @@ class IncrementalMerge {
   // Merges the dependencies from `from` on into the groups, whose last
   // result, unless null, was `extended`.
   void extend(std::size_t from, const std::shared_ptr<const MergeResult>& extended);
+  // The version of the group's constraints, `members_` followed by
+  // `extra`, under its strategy; none for a conflict.
+  std::optional<version::VersionConstraint> reconcile(Group& group, std::span<const version::VersionConstraint> extra);
+  // Keeps what the groups reconciled for the merges afresh after them,
+  // before their lists go.
+  void rememberReconciled();
   std::shared_ptr<const Chunk> chunkOf(std::size_t chunk) const;
   // Calls `f` with each member of `group` in list order.
   template <class F>
@@ -210,6 +187,8 @@ class IncrementalMerge {
   const ModuleVersions forceVersions_;
   const ReconciliationByModule reconciliation_;
   std::mutex mutex_;
+  // What the groups of earlier lists reconciled, kept when a list is merged
+  // afresh.
   ReconciledConstraints remembered_;
   // The lists merged last, kept whole: the next merge mostly gets them
   // again, or the same tail longer.
@@ -223,6 +202,7 @@ class IncrementalMerge {
   // Scratch lists of one merge, kept for their room.
   std::vector<std::size_t> touched_;
   std::vector<const std::shared_ptr<const Dependency>*> members_;
+  std::vector<version::VersionConstraint> constraints_;
   // The global strict versions carried for each module, in carrying order.
   std::unordered_map<std::shared_ptr<const Module>, std::vector<version::VersionConstraint>> overrides_;
   // The chunks of the last result: a merge makes anew only those holding

@@ -156,31 +156,68 @@ TEST(Merge0, AsksTheStrategyOnceForEachModuleToReconcileAndNoOther) {
   EXPECT_EQ(reconcilerByMod(many, nullptr), ConstraintReconciliation::Default);
 }
 
-// Steps of one resolution share what they reconciled: the same constraints
-// give the remembered outcome itself, other constraints a fresh one.
-TEST(Merge0, RemembersReconciliationsOnlyForTheSameConstraints) {
+// A list merged afresh gives a module the very outcome an earlier group
+// chose when its constraints are the ones that group reconciled last, also
+// when they come together only as the list grows; other constraints, also
+// a strict version carried in place of a member, are reconciled anew.
+TEST(IncrementalMerge, ListsMergedAfreshReuseOutcomesOnlyForTheSameConstraints) {
   const auto lib = module("org", "lib");
-  ReconciledConstraints remembered;
-  const auto versionOf = [&](std::vector<std::string> texts) -> std::optional<VersionConstraint> {
-    std::vector<std::shared_ptr<const Dependency>> dependencies;
-    for (auto& text : texts) dependencies.push_back(dependency(lib, std::move(text)));
-    const MergeResult result = merge0(dependencies, {}, nullptr, &remembered);
-    if (!result.conflicts.empty()) return std::nullopt;
-    const ChosenVersion* version = result.versions.find(lib);
-    if (version == nullptr) return std::nullopt;
-    return version->constraint;
+  const auto other = dependency(module("org", "other"), "1");
+  const auto range = dependency(lib, "[1.0,2.0)");
+  const auto preferred = dependency(lib, "1.5");
+  const auto narrower = dependency(lib, "[1.2,1.8]");
+  const auto carrier = dependency(module("org", "app"), "1")->withOverrides(libOverride("[1.0,1.2]", true));
+  const auto low = dependency(lib, "[1,2)");
+  const auto high = dependency(lib, "[3,4)");
+  using List = std::vector<std::shared_ptr<const Dependency>>;
+  enum class Outcome { absent, first, fresh, conflict };
+  struct Step {
+    const char* name;
+    List dependencies;
+    Outcome outcome;
+    // What the version of lib reconciles, when it has one.
+    std::vector<VersionConstraint> reconciled;
   };
-  const auto first = versionOf({"[1.0,2.0)", "1.5"});
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(*first, *VersionConstraint::merge(std::vector{constraint("[1.0,2.0)"), constraint("1.5")}));
-  EXPECT_TRUE(versionOf({"[1.0,2.0)", "1.5"})->sameInstance(*first));
-
-  const auto narrower = versionOf({"[1.0,2.0)", "[1.2,1.8]"});
-  ASSERT_TRUE(narrower.has_value());
-  EXPECT_EQ(*narrower, *VersionConstraint::merge(std::vector{constraint("[1.0,2.0)"), constraint("[1.2,1.8]")}));
-  EXPECT_FALSE(versionOf({"[1,2)", "[3,4)"}).has_value());
-  EXPECT_FALSE(versionOf({"[1,2)", "[3,4)"}).has_value());
-  EXPECT_EQ(*versionOf({"[1.0,2.0)", "1.5"}), *first);
+  const Step steps[] = {
+      {"first reconciliation", {range, preferred}, Outcome::first, {constraint("[1.0,2.0)"), constraint("1.5")}},
+      {"another list", {other}, Outcome::absent, {}},
+      {"the same constraints again", {range, preferred}, Outcome::first, {}},
+      {"a lone constraint", {range}, Outcome::fresh, {constraint("[1.0,2.0)")}},
+      {"grown into the same constraints", {range, preferred}, Outcome::first, {}},
+      {"a strict version in place of a member",
+       {range, carrier},
+       Outcome::fresh,
+       {constraint("[1.0,2.0)"), constraint("[1.0,1.2]")}},
+      {"other constraints", {range, narrower}, Outcome::fresh, {constraint("[1.0,2.0)"), constraint("[1.2,1.8]")}},
+      {"a conflict", {low, high}, Outcome::conflict, {}},
+      {"another list before the conflict again", {other}, Outcome::absent, {}},
+      {"the conflict again", {low, high}, Outcome::conflict, {}},
+      {"the first constraints after others",
+       {range, preferred},
+       Outcome::fresh,
+       {constraint("[1.0,2.0)"), constraint("1.5")}},
+  };
+  IncrementalMerge incremental({}, nullptr);
+  std::optional<VersionConstraint> first;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto merged =
+        incremental.merge(std::make_shared<const List>(), std::make_shared<const DependencyBlocks>(step.dependencies));
+    const ChosenVersion* chosen = merged->versions.find(lib);
+    if (step.outcome == Outcome::absent || step.outcome == Outcome::conflict) {
+      EXPECT_EQ(chosen, nullptr);
+      EXPECT_EQ(merged->conflicts, step.outcome == Outcome::conflict ? step.dependencies : List{});
+      continue;
+    }
+    ASSERT_NE(chosen, nullptr);
+    if (!first) first = chosen->constraint;
+    if (step.outcome == Outcome::first) {
+      EXPECT_TRUE(chosen->constraint.sameInstance(*first));
+    } else {
+      EXPECT_EQ(chosen->constraint, *VersionConstraint::merge(step.reconciled));
+    }
+  }
+  EXPECT_EQ(*first, *VersionConstraint::merge(steps[0].reconciled));
 }
 
 // One merge fed the lists of successive steps, in turns that extend the

@@ -1,0 +1,47 @@
+#pragma once
+// The constraints last reconciled for each module, and the outcome: a merge
+// that starts afresh mostly reconciles the same constraints as the groups it
+// drops did, and answering from here keeps the very outcomes they chose.
+// Not synchronised: the merge keeping it holds its own lock around it.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "dirizada/version/constraint_reconciliation.h"
+#include "dirizada/version/version_constraint.h"
+
+namespace dirizada::core {
+
+class Dependency;
+class Module;
+
+/// The dependencies of one module, read in place from the list they are
+/// merged from.
+using MemberRefs = std::span<const std::shared_ptr<const Dependency>* const>;
+
+class ReconciledConstraints {
+ public:
+  /// The outcome for the members' constraints followed by `extra` under
+  /// this strategy, or none when they are not the ones remembered; a failed
+  /// reconciliation is a null constraint inside.
+  std::optional<std::optional<version::VersionConstraint>> find(
+      const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy, MemberRefs members,
+      std::span<const version::VersionConstraint> extra) const;
+  void remember(const std::shared_ptr<const Module>& module, version::ConstraintReconciliation strategy,
+                std::vector<version::VersionConstraint> constraints, std::optional<version::VersionConstraint> outcome);
+
+ private:
+  struct Entry {
+    // Held so that the key's address is not taken by another module.
+    std::shared_ptr<const Module> module;
+    version::ConstraintReconciliation strategy;
+    std::vector<version::VersionConstraint> constraints;
+    std::optional<version::VersionConstraint> outcome;
+  };
+  std::unordered_map<const Module*, Entry> entries_;
+};
+
+}  // namespace dirizada::core
