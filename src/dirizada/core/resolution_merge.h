@@ -149,16 +149,17 @@ class IncrementalMerge {
     std::shared_ptr<const Module> module;
     std::uint32_t firstMember = 0;
     std::uint32_t lastMember = 0;
-    bool touched = false;
-    // Whether its strategy reconciled the group's constraints: not forced,
-    // more than one constraint.
-    bool reconciled = false;
     /// None for a conflict.
     std::optional<version::VersionConstraint> version;
     /// The members carrying the version, when some did not; else empty,
     /// and the members are kept as they are.
     std::vector<std::shared_ptr<const Dependency>> kept;
+    // The flags last, sharing one word: a merge holds a group per module.
     bool keptAsIs = false;
+    bool touched = false;
+    // Whether its strategy reconciled the group's constraints: not forced,
+    // more than one constraint.
+    bool reconciled = false;
   };
   // What a result holds of `kChunk` groups at a time, in group order.
   struct Chunk {
