@@ -338,7 +338,7 @@ class Resolution {
   // states stepped to: not when it failed or the project is not fetched yet.
   static bool settles(const SharedFinalDependencies& followed);
   // `sharedFinalDependencies` of each dependency from index `from` on, in
-  // order; those still to compute are computed side by side.
+  // order; a dependency listed more than once is computed once.
   std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(std::span<const Dependency* const> dependencies,
                                                                      std::size_t from = 0) const;
   // What `processedRootDependencies` holds, computed afresh.
