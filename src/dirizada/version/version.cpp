@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
 #include "platform/once.h"
 
@@ -74,7 +75,22 @@ class PaddedItems {
 
 }  // namespace
 
-Version::Version(std::string repr) : state_(std::make_shared<const State>(std::move(repr))) {}
+Version::Version(std::string repr) : state_(interned(std::move(repr))) {}
+
+std::shared_ptr<const Version::State> Version::interned(std::string repr) {
+  // A build states few version texts, each in many places: equal texts
+  // share one state, so a version is tokenised and hashed once however
+  // many projects name it, and reading it touches memory others keep warm.
+  static auto* states = new util::InternMap<State>();
+  const std::size_t hash = std::hash<std::string>{}(repr);
+  return states->findOrAdd(
+      hash, [&](const State& live) { return live.repr == repr; },
+      [&] {
+        auto state = std::make_shared<State>(std::move(repr));
+        state->hash.store(hash, std::memory_order_relaxed);
+        return std::shared_ptr<const State>(std::move(state));
+      });
+}
 
 const std::string& Version::repr() const { return state_->repr; }
 

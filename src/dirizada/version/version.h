@@ -142,6 +142,7 @@ class Version {
 
  private:
   struct State;
+  static std::shared_ptr<const State> interned(std::string repr);
   std::shared_ptr<const State> state_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dirizada::version {
@@ -225,6 +226,20 @@ TEST(Version, CopiesShareTheTokenisedItems) {
   const Version original("1.2.3");
   const Version copy = original;  // NOLINT: the copy is the point
   EXPECT_EQ(&original.items(), &copy.items());
+}
+
+TEST(Version, EqualTextsShareOneStateWhileEitherLives) {
+  const Version held("1.2.3");
+  EXPECT_EQ(&Version("1.2.3").items(), &held.items());
+  EXPECT_NE(&Version("1.2.3.0").items(), &held.items());
+  // Made from many threads at once, equal texts still meet in one state.
+  std::vector<const std::vector<Version::Item>*> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] { seen[i] = &Version(std::string("1.2.3")).items(); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto* items : seen) EXPECT_EQ(items, &held.items());
 }
 
 }  // namespace
