@@ -40,6 +40,7 @@
 #include "dirizada/core/coordinates.h"
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/dependency_set.h"
+#include "dirizada/core/final_dependencies_cache.h"
 #include "dirizada/core/module_version.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
@@ -75,8 +76,7 @@ class Resolution {
 
   using ProjectCache = util::PersistentMap<ModuleVersion, CachedProject, ModuleVersionHash, ModuleVersionEqual>;
   using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash, ModuleVersionEqual>;
-  using FinalDependenciesCache =
-      util::PersistentMap<DependencyPtr, SharedDependencies, DependencySet::PointerHash, DependencySet::PointerEqual>;
+  using FinalDependenciesCache = core::FinalDependenciesCache;
   using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash, DependencySet::PointerEqual>;
   /// Null for none; compared by identity.
   using Filter = std::shared_ptr<const std::function<bool(const Dependency&)>>;

@@ -27,9 +27,9 @@ const Resolution::DependencyList kNotFetched;
 
 Resolution::KnownFinalDependencies Resolution::knownFinalDependencies(const Dependency& dependency) const {
   if (!dependency.transitive()) return {&kNotFollowed};
-  if (const SharedDependencies* known = finalDependenciesCache().find(&dependency)) return {known->list.get()};
+  if (const DependencyList* known = finalDependenciesCache().find(&dependency)) return {known};
   if (const std::size_t at = views().memoAt.find(&dependency); at != util::PointerIndex::npos) {
-    return {views().memo[at].second.list.get()};
+    return {(*views().memo)[at].second.get()};
   }
   const CachedProject* cached =
       projectCache0().find(ModuleVersionRef{dependency.module(), dependency.versionConstraint()});
@@ -73,12 +73,14 @@ Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const D
     followed[kept++] = mapDependencies() ? (*mapDependencies())(next) : std::move(next);
   }
   followed.erase(followed.begin() + static_cast<std::ptrdiff_t>(kept), followed.end());
-  SharedDependencies shared{std::make_shared<const DependencyList>(std::move(followed))};
+  auto shared = std::make_shared<const DependencyList>(std::move(followed));
   // Threads that computed the same list at once all answer the one kept.
   std::lock_guard lock(views().memoMutex);
+  auto& memo = views().memo;
+  if (memo == nullptr) memo = std::make_shared<FinalDependenciesCache::Entries>();
   const auto [at, isNew] = views().memoAt.add(&dependency);
-  if (isNew) views().memo.emplace_back(std::move(handle), std::move(shared));
-  return Right(views().memo[at].second.list.get());
+  if (isNew) memo->emplace_back(std::move(handle), std::move(shared));
+  return Right((*memo)[at].second.get());
 }
 
 std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependenciesOfEach(

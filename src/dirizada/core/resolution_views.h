@@ -124,9 +124,10 @@ struct Resolution::Views {
   Lazy<FinalDependenciesContext> finalDependenciesContext;
 
   // The final dependencies computed on this state, in the order computed,
-  // numbered by dependency; several threads may fill it.
+  // numbered by dependency; several threads may fill it. Null until the
+  // first; the caches of the next states share it.
   std::mutex memoMutex;
-  std::vector<std::pair<DependencyPtr, SharedDependencies>> memo;
+  std::shared_ptr<FinalDependenciesCache::Entries> memo;
   util::PointerIndex memoAt;
 };
 

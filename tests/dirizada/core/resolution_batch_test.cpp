@@ -126,12 +126,12 @@ TEST(ResolutionBatches, FinalDependenciesOfAWideSetKeepTheirOrderErrorsAndMemo) 
   for (const Dependency* member : state.dependencySet().minimizedSet()) {
     const std::shared_ptr<const Dependency> dependency = member->shared_from_this();
     const FinalDependencies each = fresh.finalDependencies0(dependency);
-    const auto* cached = next.finalDependenciesCache().find(dependency);
+    const auto* cached = next.finalDependenciesCache().find(dependency.get());
     if (each.isLeft()) {
       EXPECT_EQ(cached, nullptr) << dependency->toString();
     } else {
       ASSERT_NE(cached, nullptr) << dependency->toString();
-      EXPECT_EQ(*cached->list, each.right());
+      EXPECT_EQ(*cached, each.right());
     }
   }
 }
