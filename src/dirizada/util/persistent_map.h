@@ -10,14 +10,14 @@
 // Iteration follows the hashes, so it is fixed for fixed keys but has no
 // meaning of its own; callers whose order shows keep an order themselves.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace dirizada::util {
 
@@ -28,21 +28,88 @@ class PersistentMap {
     K key;
     V value;
   };
+  struct Node;
+
+  // An owning handle of a node, counted in the node itself.
+  class NodeRef {
+   public:
+    NodeRef() = default;
+    explicit NodeRef(Node* node) : node_(node) {}
+    NodeRef(const NodeRef& other) : node_(other.node_) {
+      if (node_ != nullptr) node_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    NodeRef(NodeRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    NodeRef& operator=(NodeRef other) noexcept {
+      std::swap(node_, other.node_);
+      return *this;
+    }
+    ~NodeRef() {
+      if (node_ != nullptr && node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(node_);
+    }
+    Node* get() const { return node_; }
+    Node& operator*() const { return *node_; }
+    Node* operator->() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool operator==(const NodeRef& other) const { return node_ == other.node_; }
+
+   private:
+    Node* node_ = nullptr;
+  };
+
+  // One allocation holds the header, then the child handles, then the
+  // entries, each array sized to what the node holds (a batch leaves room
+  // to grow): a visit reaches one block, and a copy is one allocation.
   struct Node {
+    std::atomic<std::uint32_t> refs{1};
+    std::uint32_t entryCount = 0;
+    std::uint32_t entryCapacity = 0;
+    std::uint8_t childCount = 0;
+    std::uint8_t childCapacity = 0;
+    // Below the last level every entry lands here, whatever its bits.
+    bool collision = false;
     std::uint64_t dataMap = 0;
     std::uint64_t nodeMap = 0;
     // The batch of updates that made the node, 0 for none: while that batch
     // runs nothing else holds the node, and it changes in place.
     std::uint64_t batch = 0;
-    // Below the last level every entry lands here, whatever its bits.
-    bool collision = false;
-    std::vector<Entry> entries;
-    std::vector<std::shared_ptr<const Node>> children;
+
+    NodeRef* children() { return std::launder(reinterpret_cast<NodeRef*>(bytes() + sizeof(Node))); }
+    const NodeRef* children() const { return const_cast<Node*>(this)->children(); }
+    Entry* entries() { return std::launder(reinterpret_cast<Entry*>(bytes() + entriesOffset(childCapacity))); }
+    const Entry* entries() const { return const_cast<Node*>(this)->entries(); }
+
+    // Both insert into free room at the end and shift what follows `index`.
+    void insertEntry(std::size_t index, Entry entry) { insertAt(entries(), entryCount, index, std::move(entry)); }
+    void insertChild(std::size_t index, NodeRef child) { insertAt(children(), childCount, index, std::move(child)); }
+    void eraseEntry(std::size_t index) { eraseAt(entries(), entryCount, index); }
+    void eraseChild(std::size_t index) { eraseAt(children(), childCount, index); }
+
+   private:
+    std::byte* bytes() { return reinterpret_cast<std::byte*>(this); }
+
+    template <class T, class Count>
+    static void insertAt(T* items, Count& count, std::size_t index, T item) {
+      if (index == count) {
+        ::new (static_cast<void*>(items + count)) T(std::move(item));
+      } else {
+        ::new (static_cast<void*>(items + count)) T(std::move(items[count - 1]));
+        std::move_backward(items + index, items + count - 1, items + count);
+        items[index] = std::move(item);
+      }
+      ++count;
+    }
+    template <class T, class Count>
+    static void eraseAt(T* items, Count& count, std::size_t index) {
+      std::move(items + index + 1, items + count, items + index);
+      --count;
+      items[count].~T();
+    }
   };
-  using NodePtr = std::shared_ptr<const Node>;
 
   static constexpr unsigned kBits = 6;
   static constexpr unsigned kHashBits = 64;
+  static constexpr std::size_t kFanOut = std::size_t{1} << kBits;
+  static_assert(alignof(Entry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && alignof(Node) >= alignof(NodeRef));
 
  public:
   PersistentMap() = default;
@@ -74,14 +141,14 @@ class PersistentMap {
   PersistentMap setAll(const Pairs& pairs) const {
     PersistentMap result = *this;
     const std::uint64_t batch = nextBatch();
-    for (const auto& [key, value] : pairs) result.insertEntry(key, value, batch);
+    for (const auto& [key, value] : pairs) result.insertEntry(key, V(value), batch);
     return result;
   }
 
   /// The map without `key`; this map itself when it does not hold it.
   PersistentMap erase(const K& key) const {
     if (!root_) return *this;
-    NodePtr root = remove(root_, key, spread(key), 0);
+    NodeRef root = remove(root_, key, spread(key), 0);
     if (root == root_) return *this;
     if (size_ == 1) return PersistentMap();
     return PersistentMap(std::move(root), size_ - 1);
@@ -102,29 +169,31 @@ class PersistentMap {
   bool sameInstance(const PersistentMap& other) const { return root_ == other.root_; }
 
  private:
-  PersistentMap(NodePtr root, std::size_t size) : root_(std::move(root)), size_(size) {}
+  PersistentMap(NodeRef root, std::size_t size) : root_(std::move(root)), size_(size) {}
 
-  // Keys of another hash are told apart without comparing them.
+  // Keys of another hash are told apart without comparing them. An empty
+  // map answers before the key is hashed.
   template <class Q>
   const V* findBy(const Q& key) const {
     const Node* node = root_.get();
+    if (node == nullptr) return nullptr;
     const std::uint64_t hash = spread(key);
-    for (unsigned shift = 0; node != nullptr; shift += kBits) {
+    for (unsigned shift = 0;; shift += kBits) {
       if (node->collision) {
-        for (const Entry& entry : node->entries) {
-          if (Eq{}(entry.key, key)) return &entry.value;
+        const Entry* entries = node->entries();
+        for (std::uint32_t index = 0; index < node->entryCount; ++index) {
+          if (Eq{}(entries[index].key, key)) return &entries[index].value;
         }
         return nullptr;
       }
       const std::uint64_t bit = bitOf(hash, shift);
       if ((node->dataMap & bit) != 0) {
-        const Entry& entry = node->entries[indexOf(node->dataMap, bit)];
+        const Entry& entry = node->entries()[indexOf(node->dataMap, bit)];
         return entry.hash == hash && Eq{}(entry.key, key) ? &entry.value : nullptr;
       }
       if ((node->nodeMap & bit) == 0) return nullptr;
-      node = node->children[indexOf(node->nodeMap, bit)].get();
+      node = node->children()[indexOf(node->nodeMap, bit)].get();
     }
-    return nullptr;
   }
 
   // Pointer and small-integer hashes carry their information in few bits.
@@ -163,140 +232,195 @@ class PersistentMap {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
   }
 
-  // A copy with room for the entries and children about to be added, so
-  // that the change that needs it does not grow the copy again at once.
-  static std::shared_ptr<Node> copyOf(const Node& node, std::uint64_t batch, std::size_t moreEntries = 0,
-                                      std::size_t moreChildren = 0) {
-    auto copy = std::make_shared<Node>();
-    copy->dataMap = node.dataMap;
-    copy->nodeMap = node.nodeMap;
-    copy->batch = batch;
-    copy->collision = node.collision;
-    copy->entries.reserve(node.entries.size() + moreEntries);
-    copy->entries.insert(copy->entries.end(), node.entries.begin(), node.entries.end());
-    copy->children.reserve(node.children.size() + moreChildren);
-    copy->children.insert(copy->children.end(), node.children.begin(), node.children.end());
-    return copy;
+  static constexpr std::size_t entriesOffset(std::size_t childCapacity) {
+    const std::size_t end = sizeof(Node) + childCapacity * sizeof(NodeRef);
+    return (end + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+  }
+  static std::size_t bytesOf(std::size_t childCapacity, std::size_t entryCapacity) {
+    return entriesOffset(childCapacity) + entryCapacity * sizeof(Entry);
   }
 
-  static NodePtr leaf(Entry entry, std::uint64_t batch) {
-    auto node = std::make_shared<Node>();
+  // An empty node with room for that many children and entries.
+  static NodeRef allocate(std::size_t childCapacity, std::size_t entryCapacity, std::uint64_t batch) {
+    Node* node = ::new (::operator new(bytesOf(childCapacity, entryCapacity))) Node;
+    node->childCapacity = static_cast<std::uint8_t>(childCapacity);
+    node->entryCapacity = static_cast<std::uint32_t>(entryCapacity);
     node->batch = batch;
+    return NodeRef(node);
+  }
+
+  static void destroy(Node* node) {
+    Entry* entries = node->entries();
+    for (std::uint32_t index = 0; index < node->entryCount; ++index) entries[index].~Entry();
+    NodeRef* children = node->children();
+    for (std::uint8_t index = 0; index < node->childCount; ++index) children[index].~NodeRef();
+    node->~Node();
+    ::operator delete(static_cast<void*>(node));
+  }
+
+  // The node's content in a new node of the batch with room for that many
+  // children and entries. The source's entries and children are moved when
+  // it is the batch's own, which nothing else sees, and copied otherwise.
+  static NodeRef copyOf(Node& source, std::uint64_t batch, std::size_t childCapacity, std::size_t entryCapacity,
+                        bool move) {
+    NodeRef copy = allocate(childCapacity, entryCapacity, batch);
+    copy->dataMap = source.dataMap;
+    copy->nodeMap = source.nodeMap;
+    copy->collision = source.collision;
+    constructFrom(copy->entries(), source.entries(), source.entryCount, move, copy->entryCount);
+    constructFrom(copy->children(), source.children(), source.childCount, move, copy->childCount);
+    return copy;
+  }
+  // Counts each item in `made` once it stands, so that a copy that throws
+  // midway destroys just those.
+  template <class T, class Count>
+  static void constructFrom(T* into, T* from, Count count, bool move, Count& made) {
+    for (; made < count; ++made) {
+      if (move) {
+        ::new (static_cast<void*>(into + made)) T(std::move(from[made]));
+      } else {
+        ::new (static_cast<void*>(into + made)) T(std::as_const(from[made]));
+      }
+    }
+  }
+
+  // The node `slot` holds, made the batch's own with room for that many
+  // more children and entries. Outside a batch (0) every change copies the
+  // node, sized to fit; within one, the batch's own node grows in place or,
+  // when full, moves to a node twice its size.
+  static Node& writable(NodeRef& slot, std::uint64_t batch, std::size_t moreChildren = 0, std::size_t moreEntries = 0) {
+    Node& node = *slot;
+    const std::size_t children = node.childCount + moreChildren;
+    const std::size_t entries = node.entryCount + moreEntries;
+    const bool owned = batch != 0 && node.batch == batch;
+    if (owned && children <= node.childCapacity && entries <= node.entryCapacity) return node;
+    if (!owned) {
+      slot = copyOf(node, batch, children, entries, false);
+    } else {
+      const std::size_t entryLimit = node.collision ? SIZE_MAX : kFanOut;
+      slot = copyOf(node, batch, grown(children, node.childCapacity, kFanOut),
+                    grown(entries, node.entryCapacity, entryLimit), true);
+    }
+    return *slot;
+  }
+  static std::size_t grown(std::size_t needed, std::size_t capacity, std::size_t limit) {
+    return needed <= capacity ? capacity : std::max(needed, std::min(2 * capacity, limit));
+  }
+
+  static NodeRef leaf(Entry entry, std::uint64_t batch) {
+    NodeRef node = allocate(0, 1, batch);
     node->dataMap = bitOf(entry.hash, 0);
-    node->entries.push_back(std::move(entry));
+    node->insertEntry(0, std::move(entry));
     return node;
   }
 
   // The smallest sub-tree at `shift` holding both entries.
-  static NodePtr pair(Entry a, Entry b, unsigned shift, std::uint64_t batch) {
-    auto node = std::make_shared<Node>();
-    node->batch = batch;
+  static NodeRef pair(Entry a, Entry b, unsigned shift, std::uint64_t batch) {
     if (shift >= kHashBits) {
+      NodeRef node = allocate(0, 2, batch);
       node->collision = true;
-      node->entries.reserve(2);
-      node->entries.push_back(std::move(a));
-      node->entries.push_back(std::move(b));
+      node->insertEntry(0, std::move(a));
+      node->insertEntry(1, std::move(b));
       return node;
     }
     const std::uint64_t bitA = bitOf(a.hash, shift);
     const std::uint64_t bitB = bitOf(b.hash, shift);
     if (bitA == bitB) {
+      NodeRef node = allocate(1, 0, batch);
       node->nodeMap = bitA;
-      node->children.push_back(pair(std::move(a), std::move(b), shift + kBits, batch));
+      node->insertChild(0, pair(std::move(a), std::move(b), shift + kBits, batch));
+      return node;
+    }
+    NodeRef node = allocate(0, 2, batch);
+    node->dataMap = bitA | bitB;
+    if (bitA < bitB) {
+      node->insertEntry(0, std::move(a));
+      node->insertEntry(1, std::move(b));
     } else {
-      node->dataMap = bitA | bitB;
-      node->entries.reserve(2);
-      if (bitA < bitB) {
-        node->entries.push_back(std::move(a));
-        node->entries.push_back(std::move(b));
-      } else {
-        node->entries.push_back(std::move(b));
-        node->entries.push_back(std::move(a));
-      }
+      node->insertEntry(0, std::move(b));
+      node->insertEntry(1, std::move(a));
     }
     return node;
   }
 
   // `batch` is that of the updates this one belongs to, 0 for none.
   void insertEntry(const K& key, V value, std::uint64_t batch) {
-    Entry entry{spread(key), key, std::move(value)};
+    const std::uint64_t hash = spread(key);
     if (!root_) {
-      root_ = leaf(std::move(entry), batch);
+      root_ = leaf(Entry{hash, key, std::move(value)}, batch);
       size_ = 1;
       return;
     }
     bool added = false;
-    insert(root_, std::move(entry), 0, added, batch);
+    insert(root_, hash, key, value, 0, added, batch);
     if (added) ++size_;
   }
 
-  // Sets the entry in the sub-tree `node` points to. A node is copied
-  // before it changes, unless the running batch made it.
-  static void insert(NodePtr& node, Entry entry, unsigned shift, bool& added, std::uint64_t batch) {
-    const auto writable = [&](std::size_t moreEntries = 0, std::size_t moreChildren = 0) -> Node& {
-      if (batch == 0 || node->batch != batch) node = copyOf(*node, batch, moreEntries, moreChildren);
-      // Every node is made non-const by make_shared and only shared as const.
-      return const_cast<Node&>(*node);
-    };
-    if (node->collision) {
-      for (std::size_t index = 0; index < node->entries.size(); ++index) {
-        if (!Eq{}(node->entries[index].key, entry.key)) continue;
-        if (valuesEqual(node->entries[index].value, entry.value)) return;
-        writable().entries[index].value = std::move(entry.value);
+  // Sets the entry in the sub-tree `slot` holds. A node is copied before it
+  // changes, unless the running batch made it. The key is copied only into
+  // a new entry.
+  static void insert(NodeRef& slot, std::uint64_t hash, const K& key, V& value, unsigned shift, bool& added,
+                     std::uint64_t batch) {
+    const Node& node = *slot;
+    if (node.collision) {
+      for (std::uint32_t index = 0; index < node.entryCount; ++index) {
+        if (!Eq{}(node.entries()[index].key, key)) continue;
+        if (valuesEqual(node.entries()[index].value, value)) return;
+        writable(slot, batch).entries()[index].value = std::move(value);
         return;
       }
-      writable(1).entries.push_back(std::move(entry));
+      Node& changed = writable(slot, batch, 0, 1);
+      changed.insertEntry(changed.entryCount, Entry{hash, key, std::move(value)});
       added = true;
       return;
     }
-    const std::uint64_t bit = bitOf(entry.hash, shift);
-    if ((node->dataMap & bit) != 0) {
-      const std::size_t index = indexOf(node->dataMap, bit);
-      if (Eq{}(node->entries[index].key, entry.key)) {
-        if (valuesEqual(node->entries[index].value, entry.value)) return;
-        writable().entries[index].value = std::move(entry.value);
+    const std::uint64_t bit = bitOf(hash, shift);
+    if ((node.dataMap & bit) != 0) {
+      const std::size_t index = indexOf(node.dataMap, bit);
+      const Entry& present = node.entries()[index];
+      if (Eq{}(present.key, key)) {
+        if (valuesEqual(present.value, value)) return;
+        writable(slot, batch).entries()[index].value = std::move(value);
         return;
       }
       added = true;
-      NodePtr below = pair(node->entries[index], std::move(entry), shift + kBits, batch);
-      Node& changed = writable(0, 1);
-      changed.entries.erase(changed.entries.begin() + static_cast<std::ptrdiff_t>(index));
+      NodeRef below = pair(present, Entry{hash, key, std::move(value)}, shift + kBits, batch);
+      Node& changed = writable(slot, batch, 1, 0);
+      changed.eraseEntry(index);
       changed.dataMap &= ~bit;
       changed.nodeMap |= bit;
-      changed.children.insert(changed.children.begin() + static_cast<std::ptrdiff_t>(indexOf(changed.nodeMap, bit)),
-                              std::move(below));
+      changed.insertChild(indexOf(changed.nodeMap, bit), std::move(below));
       return;
     }
-    if ((node->nodeMap & bit) != 0) {
-      const std::size_t index = indexOf(node->nodeMap, bit);
+    if ((node.nodeMap & bit) != 0) {
+      const std::size_t index = indexOf(node.nodeMap, bit);
       // The running batch's own node lends its slot: the child is changed
       // or replaced there without a count taken on it.
-      if (batch != 0 && node->batch == batch) {
-        insert(const_cast<Node&>(*node).children[index], std::move(entry), shift + kBits, added, batch);
+      if (batch != 0 && node.batch == batch) {
+        insert(slot->children()[index], hash, key, value, shift + kBits, added, batch);
         return;
       }
-      NodePtr child = node->children[index];
-      insert(child, std::move(entry), shift + kBits, added, batch);
-      if (child != node->children[index]) writable().children[index] = std::move(child);
+      NodeRef child = node.children()[index];
+      insert(child, hash, key, value, shift + kBits, added, batch);
+      if (child != node.children()[index]) writable(slot, batch).children()[index] = std::move(child);
       return;
     }
     added = true;
-    Node& changed = writable(1);
+    Node& changed = writable(slot, batch, 0, 1);
     changed.dataMap |= bit;
-    changed.entries.insert(changed.entries.begin() + static_cast<std::ptrdiff_t>(indexOf(changed.dataMap, bit)),
-                           std::move(entry));
+    changed.insertEntry(indexOf(changed.dataMap, bit), Entry{hash, key, std::move(value)});
   }
 
   // A sub-tree left with one entry is folded into its parent, which keeps
   // the shape a function of the content.
-  static bool isSingleEntry(const Node& node) { return node.entries.size() == 1 && node.children.empty(); }
+  static bool isSingleEntry(const Node& node) { return node.entryCount == 1 && node.childCount == 0; }
 
-  static NodePtr remove(const NodePtr& node, const K& key, std::uint64_t hash, unsigned shift) {
+  static NodeRef remove(const NodeRef& node, const K& key, std::uint64_t hash, unsigned shift) {
     if (node->collision) {
-      for (std::size_t index = 0; index < node->entries.size(); ++index) {
-        if (!Eq{}(node->entries[index].key, key)) continue;
-        auto copy = copyOf(*node, 0);
-        copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
+      for (std::uint32_t index = 0; index < node->entryCount; ++index) {
+        if (!Eq{}(node->entries()[index].key, key)) continue;
+        NodeRef copy = node;
+        writable(copy, 0).eraseEntry(index);
         return copy;
       }
       return node;
@@ -304,45 +428,50 @@ class PersistentMap {
     const std::uint64_t bit = bitOf(hash, shift);
     if ((node->dataMap & bit) != 0) {
       const std::size_t index = indexOf(node->dataMap, bit);
-      if (!Eq{}(node->entries[index].key, key)) return node;
-      auto copy = copyOf(*node, 0);
-      copy->entries.erase(copy->entries.begin() + static_cast<std::ptrdiff_t>(index));
-      copy->dataMap &= ~bit;
+      if (!Eq{}(node->entries()[index].key, key)) return node;
+      NodeRef copy = node;
+      Node& changed = writable(copy, 0);
+      changed.eraseEntry(index);
+      changed.dataMap &= ~bit;
       return copy;
     }
     if ((node->nodeMap & bit) == 0) return node;
     const std::size_t index = indexOf(node->nodeMap, bit);
-    NodePtr child = remove(node->children[index], key, hash, shift + kBits);
-    if (child == node->children[index]) return node;
-    auto copy = copyOf(*node, 0);
+    NodeRef child = remove(node->children()[index], key, hash, shift + kBits);
+    if (child == node->children()[index]) return node;
+    NodeRef copy = node;
     if (isSingleEntry(*child)) {
-      Entry lifted = child->entries.front();
-      copy->children.erase(copy->children.begin() + static_cast<std::ptrdiff_t>(index));
-      copy->nodeMap &= ~bit;
-      copy->dataMap |= bit;
-      copy->entries.insert(copy->entries.begin() + static_cast<std::ptrdiff_t>(indexOf(copy->dataMap, bit)),
-                           std::move(lifted));
+      Node& changed = writable(copy, 0, 0, 1);
+      changed.eraseChild(index);
+      changed.nodeMap &= ~bit;
+      changed.dataMap |= bit;
+      changed.insertEntry(indexOf(changed.dataMap, bit), child->entries()[0]);
     } else {
-      copy->children[index] = std::move(child);
+      writable(copy, 0).children()[index] = std::move(child);
     }
     return copy;
   }
 
   template <class F>
   static void visit(const Node& node, F& f) {
-    for (const Entry& entry : node.entries) f(entry.key, entry.value);
-    for (const NodePtr& child : node.children) visit(*child, f);
+    const Entry* entries = node.entries();
+    for (std::uint32_t index = 0; index < node.entryCount; ++index) f(entries[index].key, entries[index].value);
+    const NodeRef* children = node.children();
+    for (std::uint8_t index = 0; index < node.childCount; ++index) visit(*children[index], f);
   }
 
   static bool nodesEqual(const Node& a, const Node& b) {
     if (&a == &b) return true;
+    const Entry* entriesA = a.entries();
+    const Entry* entriesB = b.entries();
     if (a.collision || b.collision) {
-      if (a.collision != b.collision || a.entries.size() != b.entries.size()) return false;
-      for (const Entry& entry : a.entries) {
+      if (a.collision != b.collision || a.entryCount != b.entryCount) return false;
+      for (std::uint32_t index = 0; index < a.entryCount; ++index) {
+        const Entry& entry = entriesA[index];
         bool found = false;
-        for (const Entry& candidate : b.entries) {
-          if (Eq{}(candidate.key, entry.key)) {
-            found = valuesEqual(candidate.value, entry.value);
+        for (std::uint32_t other = 0; other < b.entryCount; ++other) {
+          if (Eq{}(entriesB[other].key, entry.key)) {
+            found = valuesEqual(entriesB[other].value, entry.value);
             break;
           }
         }
@@ -351,19 +480,21 @@ class PersistentMap {
       return true;
     }
     if (a.dataMap != b.dataMap || a.nodeMap != b.nodeMap) return false;
-    for (std::size_t index = 0; index < a.entries.size(); ++index) {
-      if (!Eq{}(a.entries[index].key, b.entries[index].key) ||
-          !valuesEqual(a.entries[index].value, b.entries[index].value)) {
+    for (std::uint32_t index = 0; index < a.entryCount; ++index) {
+      if (!Eq{}(entriesA[index].key, entriesB[index].key) ||
+          !valuesEqual(entriesA[index].value, entriesB[index].value)) {
         return false;
       }
     }
-    for (std::size_t index = 0; index < a.children.size(); ++index) {
-      if (a.children[index] != b.children[index] && !nodesEqual(*a.children[index], *b.children[index])) return false;
+    const NodeRef* childrenA = a.children();
+    const NodeRef* childrenB = b.children();
+    for (std::uint8_t index = 0; index < a.childCount; ++index) {
+      if (childrenA[index] != childrenB[index] && !nodesEqual(*childrenA[index], *childrenB[index])) return false;
     }
     return true;
   }
 
-  NodePtr root_;
+  NodeRef root_;
   std::size_t size_ = 0;
 };
 

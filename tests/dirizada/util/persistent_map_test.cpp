@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -73,14 +75,15 @@ TEST(PersistentMapTest, CollidingKeysBehaveTheSame) {
 // A batch changes the nodes it copied in place: the map it started from
 // must keep its content, and the result must be the map the same sets give
 // one by one, a later pair for a key winning.
+// Batches far larger than a node make its nodes outgrow their room.
 template <class Map>
-void checkBatches(unsigned seed) {
+void checkBatches(unsigned seed, int keys = 200, int largestBatch = 60) {
   std::mt19937 random(seed);
   Map map;
   for (int round = 0; round < 40; ++round) {
     std::vector<std::pair<int, std::string>> batch;
-    for (int count = static_cast<int>(random() % 60); count > 0; --count) {
-      batch.emplace_back(static_cast<int>(random() % 200), std::to_string(random() % 5));
+    for (int count = static_cast<int>(random() % largestBatch); count > 0; --count) {
+      batch.emplace_back(static_cast<int>(random() % keys), std::to_string(random() % 5));
     }
     const auto before = contentOf(map);
     Map oneByOne = map;
@@ -96,9 +99,72 @@ void checkBatches(unsigned seed) {
 
 TEST(PersistentMapTest, ABatchEqualsItsSetsInTurnAndLeavesTheOriginal) {
   for (unsigned seed = 1; seed <= 3; ++seed) checkBatches<PersistentMap<int, std::string>>(seed);
+  checkBatches<PersistentMap<int, std::string>>(4, 4000, 1000);
   checkBatches<PersistentMap<int, std::string, ConstantHash>>(11);
+  checkBatches<PersistentMap<int, std::string, ConstantHash>>(12, 300, 200);
   const auto map = PersistentMap<int, std::string>().set(1, "a");
   EXPECT_TRUE(map.setAll(std::vector<std::pair<int, std::string>>{{1, "a"}}).sameInstance(map));
+}
+
+template <class Map>
+void checkErasingEveryKey(unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<int> keys(500);
+  for (int key = 0; key < 500; ++key) keys[key] = key;
+  Map map;
+  for (int key : keys) map = map.set(key, std::to_string(key));
+  std::shuffle(keys.begin(), keys.end(), random);
+  for (std::size_t erased = 0; erased < keys.size(); ++erased) {
+    map = map.erase(keys[erased]);
+    ASSERT_EQ(map.size(), keys.size() - erased - 1);
+    ASSERT_FALSE(map.contains(keys[erased]));
+    if (erased + 1 < keys.size()) {
+      ASSERT_EQ(*map.find(keys.back()), std::to_string(keys.back()));
+    }
+  }
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map, Map());
+  EXPECT_TRUE(contentOf(map).empty());
+  EXPECT_EQ(*map.set(1, "a").find(1), "a");
+}
+
+TEST(PersistentMapTest, ErasingEveryKeyLeavesAnEmptyMap) {
+  checkErasingEveryKey<PersistentMap<int, std::string>>(1);
+  checkErasingEveryKey<PersistentMap<int, std::string, ConstantHash>>(2);
+}
+
+// Nodes count the maps that hold them: an entry lives while some map still
+// holds it, through copies, batches and erasures alike, and no longer.
+TEST(PersistentMapTest, EntriesLiveAsLongAsAMapHoldsThem) {
+  using Map = PersistentMap<int, std::shared_ptr<int>>;
+  std::vector<std::weak_ptr<int>> values;
+  const auto value = [&values](int key) {
+    auto made = std::make_shared<int>(key);
+    values.push_back(made);
+    return made;
+  };
+  std::vector<std::pair<int, std::shared_ptr<int>>> batch;
+  for (int key = 0; key < 300; ++key) batch.emplace_back(key, value(key));
+  Map kept;
+  {
+    Map map;
+    for (int key = 0; key < 300; key += 3) map = map.set(key, value(key));
+    const Map batched = map.setAll(batch);
+    batch.clear();
+    Map erased = batched;
+    for (int key = 0; key < 300; key += 2) erased = erased.erase(key);
+    kept = erased.set(1, value(1));
+    EXPECT_EQ(**batched.find(1), 1);
+  }
+  for (int key = 0; key < 300; ++key) {
+    const auto* found = kept.find(key);
+    ASSERT_EQ(found != nullptr, key % 2 == 1) << key;
+    if (found != nullptr) {
+      EXPECT_EQ(**found, key);
+    }
+  }
+  kept = Map();
+  for (const auto& weak : values) EXPECT_TRUE(weak.expired());
 }
 
 TEST(PersistentMapTest, UnchangedUpdatesGiveTheSameMap) {
