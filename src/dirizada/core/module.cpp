@@ -39,10 +39,10 @@ std::shared_ptr<const Module> Module::apply(Organization organization, ModuleNam
 }
 
 Module::Module(BuildToken, Organization organization, ModuleName name, AttributeMap attributes)
-    : organization_(std::move(organization)),
+    : hash_(hashOf(organization, name, attributes)),
+      organization_(std::move(organization)),
       name_(std::move(name)),
       attributes_(std::move(attributes)),
-      hash_(hashOf(organization_, name_, attributes_)),
       hasProperties_(holdsDollar(organization_.value()) || holdsDollar(name_.value()) ||
                      std::any_of(attributes_.begin(), attributes_.end(), [](const auto& entry) {
                        return holdsDollar(entry.first) || holdsDollar(entry.second);

@@ -61,12 +61,14 @@ class Module {
   bool operator==(const Module& other) const;
 
  private:
+  // Interning hashes every new module, so the hash is computed when the
+  // module is built. It comes first, on the line of the reference counts:
+  // the caches' keys hash their module at every lookup.
+  std::size_t hash_;
   Organization organization_;
   ModuleName name_;
   AttributeMap attributes_;
-  // Both are needed at once (interning hashes every new module), so they are
-  // computed when the module is built rather than on first request.
-  std::size_t hash_;
+  // Computed when the module is built, as the hash is.
   bool hasProperties_;
   mutable platform::OnceFlag jarManagementKeyOnce_;
   mutable std::optional<DependencyManagement::Key> jarManagementKey_;

@@ -18,6 +18,11 @@ struct VersionConstraint::Parts {
 
 struct VersionConstraint::State {
   std::string text;
+  // The text's hash once computed, 0 before: interned dependencies and the
+  // cache keys of a resolution hash their constraints again and again. It
+  // sits next to the text and the reference counts, so that hashing a key
+  // reads no line that copying or comparing it does not read already.
+  mutable std::atomic<std::size_t> hash{0};
   std::optional<Parts> eagerParts;  // present exactly for the eager kind
 
   // Filled in once, on first use, by whichever handle asks first.
@@ -27,10 +32,6 @@ struct VersionConstraint::State {
 
   mutable platform::OnceFlag keyOnce;
   mutable std::optional<Version> compareKey;
-
-  // The text's hash once computed, 0 before: interned dependencies and the
-  // cache keys of a resolution hash their constraints again and again.
-  mutable std::atomic<std::size_t> hash{0};
 };
 
 namespace {
