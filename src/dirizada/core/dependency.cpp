@@ -216,6 +216,7 @@ Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, 
       hashButVersion_(hashButVersion),
       hasProperties_(hasPropertiesOf(fields)),
       extrasEmpty_(fields.overridesMap.empty() && fields.bomDependencies.empty() && fields.boms.empty()),
+      moduleVersionHash_(moduleVersionHash(*fields.module, fields.versionConstraint)),
       fields_(std::move(fields)) {}
 
 template <class Setter>

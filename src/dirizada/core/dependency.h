@@ -20,6 +20,7 @@
 #include "dirizada/core/dependency_management.h"
 #include "dirizada/core/minimized_exclusions.h"
 #include "dirizada/core/module.h"
+#include "dirizada/core/module_version.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/publication.h"
 #include "dirizada/core/variant_selector.h"
@@ -137,6 +138,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
 
   const std::shared_ptr<const Module>& module() const { return fields_.module; }
   const version::VersionConstraint& versionConstraint() const { return fields_.versionConstraint; }
+  /// The module and the version constraint as a key of the caches.
+  ModuleVersionRef moduleVersion() const { return {fields_.module, fields_.versionConstraint, moduleVersionHash_}; }
   const VariantSelector& variantSelector() const { return fields_.variantSelector; }
   const MinimizedExclusions& minimizedExclusions() const { return fields_.minimizedExclusions; }
   const std::shared_ptr<const Publication>& publication() const { return fields_.publication; }
@@ -238,6 +241,10 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   // The module's own key for a plain jar (the module outlives the fields
   // holding it), else `otherManagementKey_`.
   mutable const DependencyManagement::Key* depManagementKey_ = nullptr;
+  // The fix point looks the key of nearly every dependency up in the caches
+  // at every step: its hash sits next to the module and the version, and
+  // spares reading the state of either.
+  std::size_t moduleVersionHash_;
 
   Fields fields_;
   mutable platform::OnceFlag clearVersionOnce_;

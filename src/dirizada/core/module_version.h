@@ -20,18 +20,31 @@ namespace dirizada::core {
 /// Modules are interned, so the pair compares its module by identity.
 using ModuleVersion = std::pair<std::shared_ptr<const Module>, version::VersionConstraint>;
 
-/// A key's two parts held elsewhere: the caches look a dependency's key up
-/// from these without copying both handles into a pair.
+/// The hash of the key (module, version), the one `ModuleVersionHash` gives.
+inline std::size_t moduleVersionHash(const Module& module, const version::VersionConstraint& version) {
+  return platform::hashCombine(module.hash(), version.hash());
+}
+
+/// A key's two parts held elsewhere, and its hash: the caches look a key up
+/// from these without copying both handles into a pair, and a key looked up
+/// in several tables is hashed once. A dependency keeps the hash of its key,
+/// so looking its key up reads neither part's state.
 struct ModuleVersionRef {
+  ModuleVersionRef(const std::shared_ptr<const Module>& module, const version::VersionConstraint& version,
+                   std::size_t hash)
+      : module(module), version(version), hash(hash) {}
+  static ModuleVersionRef of(const ModuleVersion& key) {
+    return {key.first, key.second, moduleVersionHash(*key.first, key.second)};
+  }
+
   const std::shared_ptr<const Module>& module;
   const version::VersionConstraint& version;
+  std::size_t hash;
 };
 
 struct ModuleVersionHash {
-  std::size_t operator()(const ModuleVersion& key) const { return (*this)(ModuleVersionRef{key.first, key.second}); }
-  std::size_t operator()(const ModuleVersionRef& key) const {
-    return platform::hashCombine(key.module->hash(), key.version.hash());
-  }
+  std::size_t operator()(const ModuleVersion& key) const { return moduleVersionHash(*key.first, key.second); }
+  std::size_t operator()(const ModuleVersionRef& key) const { return key.hash; }
 };
 
 struct ModuleVersionEqual {
@@ -58,14 +71,15 @@ class OrderedKeys {
     hashes_.reserve(expected);
   }
 
-  bool contains(const ModuleVersion& key) const { return slots_[slotOf(key, ModuleVersionHash{}(key))] != kNone; }
-  void add(const ModuleVersion& key) {
+  bool contains(const ModuleVersion& key) const { return contains(ModuleVersionRef::of(key)); }
+  bool contains(const ModuleVersionRef& key) const { return slots_[slotOf(key)] != kNone; }
+  void add(const ModuleVersion& key) { add(ModuleVersionRef::of(key)); }
+  void add(const ModuleVersionRef& key) {
     if ((keys_.size() + 1) * 2 > slots_.size()) grow();
-    const std::size_t hash = ModuleVersionHash{}(key);
-    std::uint32_t& slot = slots_[slotOf(key, hash)];
+    std::uint32_t& slot = slots_[slotOf(key)];
     if (slot != kNone) return;
-    keys_.push_back(key);
-    hashes_.push_back(hash);
+    keys_.emplace_back(key.module, key.version);
+    hashes_.push_back(key.hash);
     slot = static_cast<std::uint32_t>(keys_.size());
   }
   std::vector<ModuleVersion> take() && { return std::move(keys_); }
@@ -75,17 +89,18 @@ class OrderedKeys {
   static constexpr std::uint32_t kNone = 0;
 
   // The slot holding `key`, or the empty one where it would go.
-  std::size_t slotOf(const ModuleVersion& key, std::size_t hash) const {
+  std::size_t slotOf(const ModuleVersionRef& key) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
       const std::uint32_t slot = slots_[at];
-      if (slot == kNone || (hashes_[slot - 1] == hash && keys_[slot - 1] == key)) return at;
+      if (slot == kNone || (hashes_[slot - 1] == key.hash && ModuleVersionEqual{}(keys_[slot - 1], key))) return at;
     }
   }
   void grow() {
     slots_.assign(slots_.size() * 2, kNone);
     for (std::size_t index = 0; index < keys_.size(); ++index) {
-      slots_[slotOf(keys_[index], hashes_[index])] = static_cast<std::uint32_t>(index + 1);
+      const ModuleVersion& key = keys_[index];
+      slots_[slotOf({key.first, key.second, hashes_[index]})] = static_cast<std::uint32_t>(index + 1);
     }
   }
 

@@ -344,7 +344,11 @@ class Resolution {
   // What `processedRootDependencies` holds, computed afresh.
   DependencyList processRootDependencies() const;
   ProjectLookup projectLookup() const;
-  std::shared_ptr<const Project> cachedProject(const ModuleVersion& key) const;
+  std::shared_ptr<const Project> cachedProject(const ModuleVersionRef& key) const;
+  // Whether the key is in the project cache or the error cache.
+  bool isCached(const ModuleVersionRef& key) const {
+    return projectCache0().contains(key) || errorCache().contains(key);
+  }
 
   // The parent chain, the active profiles and the final dictionary both
   // completion and requirements start from.

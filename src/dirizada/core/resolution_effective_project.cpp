@@ -136,7 +136,7 @@ struct Resolution::Prelude {
   LazyDictionary dictionary;
 };
 
-std::shared_ptr<const Project> Resolution::cachedProject(const ModuleVersion& key) const {
+std::shared_ptr<const Project> Resolution::cachedProject(const ModuleVersionRef& key) const {
   const CachedProject* cached = projectCache0().find(key);
   return cached != nullptr ? cached->project : nullptr;
 }
@@ -144,7 +144,8 @@ std::shared_ptr<const Project> Resolution::cachedProject(const ModuleVersion& ke
 ProjectLookup Resolution::projectLookup() const {
   return [cache = projectCache0()](const std::shared_ptr<const Module>& module,
                                    const version::VersionConstraint& constraint) -> std::shared_ptr<const Project> {
-    const CachedProject* cached = cache.find({module, constraint});
+    const CachedProject* cached =
+        cache.find(ModuleVersionRef{module, constraint, moduleVersionHash(*module, constraint)});
     return cached != nullptr ? cached->project : nullptr;
   };
 }
@@ -152,7 +153,7 @@ ProjectLookup Resolution::projectLookup() const {
 Resolution::Prelude Resolution::prelude(const Project& project) const {
   const ProjectLookup lookup = [this](const std::shared_ptr<const Module>& module,
                                       const version::VersionConstraint& constraint) {
-    return cachedProject({module, constraint});
+    return cachedProject({module, constraint, moduleVersionHash(*module, constraint)});
   };
   std::vector<std::shared_ptr<const Project>> parents = parentProjects(project, lookup);
   // Only profile activation reads the dictionary of the project without
@@ -189,7 +190,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   // The chain's first link is the parent when the chain found it.
   const std::vector<std::shared_ptr<const Project>>& parents = pre.dictionary.parents();
   std::shared_ptr<const Project> parent = parents.empty() ? nullptr : parents.front();
-  if (!parent && project.parent0()) parent = cachedProject(project.parentKey());
+  if (!parent && project.parent0()) parent = cachedProject(ModuleVersionRef::of(project.parentKey()));
   std::vector<Project::Entry> kept;
   kept.reserve(dependencies.size() + (parent ? parent->dependencies0().size() : 0));
   DependencyList imports;
@@ -233,7 +234,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
     addGroup(group);
   }
   for (const DependencyPtr& bom : imports) {
-    const std::shared_ptr<const Project> bomProject = cachedProject({bom->module(), bom->versionConstraint()});
+    const std::shared_ptr<const Project> bomProject = cachedProject(bom->moduleVersion());
     if (!bomProject) continue;
     Overrides imported = bomProject->overrides().hasProperties()
                              ? withProperties(bomProject->overrides(), projectDictionary(*bomProject))
@@ -266,7 +267,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
 std::optional<ModuleVersion> Resolution::unfetchedParent(const Project& project) const {
   if (!project.parent0()) return std::nullopt;
   const ModuleVersion& key = project.parentKey();
-  if (projectCache0().contains(key) || errorCache().contains(key)) return std::nullopt;
+  if (isCached(ModuleVersionRef::of(key))) return std::nullopt;
   return key;
 }
 
@@ -281,8 +282,7 @@ std::vector<ModuleVersion> Resolution::importedBoms(const Project& project) cons
   OrderedKeys required;
   const auto require = [&](const std::vector<Project::Entry>& entries) {
     for (const Project::Entry& entry : entries) {
-      if (const DependencyPtr bom = importOf(entry, pre.dictionary))
-        required.add({bom->module(), bom->versionConstraint()});
+      if (const DependencyPtr bom = importOf(entry, pre.dictionary)) required.add(bom->moduleVersion());
     }
   };
   require(project.dependencies0());
@@ -316,19 +316,19 @@ std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Projec
   // Most often none of what is asked for is there yet, so the walk below
   // would only find each key missing, in order: the requirements hold no
   // key twice.
-  if (std::none_of(toFetch.begin(), toFetch.end(), [&](const ModuleVersion& key) {
-        return projectCache0().contains(key) || errorCache().contains(key) || isOwn(key);
-      })) {
+  if (std::none_of(toFetch.begin(), toFetch.end(),
+                   [&](const ModuleVersion& key) { return isCached(ModuleVersionRef::of(key)) || isOwn(key); })) {
     return toFetch;
   }
   OrderedKeys done;
-  done.add({project.module(), version::VersionConstraint::fromVersion(project.version0())});
+  done.add(ModuleVersion{project.module(), version::VersionConstraint::fromVersion(project.version0())});
   OrderedKeys missing;
   // Each key ends up done or missing once, and is dropped whenever it
   // comes back, so the walk ends.
   while (!toFetch.empty()) {
     std::vector<ModuleVersion> next;
-    for (const ModuleVersion& key : toFetch) {
+    for (const ModuleVersion& entry : toFetch) {
+      const ModuleVersionRef key = ModuleVersionRef::of(entry);
       if (done.contains(key) || missing.contains(key)) continue;
       if (const auto cached = cachedProject(key)) {
         done.add(key);

@@ -31,8 +31,7 @@ Resolution::KnownFinalDependencies Resolution::knownFinalDependencies(const Depe
   if (const std::size_t at = views().memoAt.find(&dependency); at != util::PointerIndex::npos) {
     return {(*views().memo)[at].second.get()};
   }
-  const CachedProject* cached =
-      projectCache0().find(ModuleVersionRef{dependency.module(), dependency.versionConstraint()});
+  const CachedProject* cached = projectCache0().find(dependency.moduleVersion());
   if (cached == nullptr) return {&kNotFetched};
   return {nullptr, cached};
 }
@@ -267,7 +266,7 @@ std::vector<Resolution::ArtifactEntry> Resolution::dependencyArtifacts0(
       classpathOrder ? orderedDependencies0(false, true) : minimizedDependencies(false, true, true);
   std::vector<ArtifactEntry> entries;
   for (const DependencyPtr& dependency : dependencies) {
-    const CachedProject* cached = projectCache0().find({dependency->module(), dependency->versionConstraint()});
+    const CachedProject* cached = projectCache0().find(dependency->moduleVersion());
     if (cached == nullptr) continue;
     std::optional<std::vector<Classifier>> asked = classifiers;
     if (const Classifier& own = dependency->publication()->classifier(); own.nonEmpty()) {

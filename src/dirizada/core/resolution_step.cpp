@@ -209,16 +209,13 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         nextDependenciesAndConflicts();
         auto found = std::make_shared<MissingFound>(
             MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}});
-        const auto notCached = [this](const auto& key) {
-          return !projectCache0().contains(key) && !errorCache().contains(key);
-        };
         const MissingFound* before = impl_->missingBefore.get();
         if (before != nullptr && before->boms == found->boms) {
           // After a fetch a state mostly holds what the state before held: then
           // only what that state missed can be missing still.
           if (before->merge == found->merge && before->members.sameInstance(found->members)) {
             for (const ModuleVersion& key : before->missing) {
-              if (notCached(key)) found->missing.push_back(key);
+              if (!isCached(ModuleVersionRef::of(key))) found->missing.push_back(key);
             }
             return std::shared_ptr<const MissingFound>(std::move(found));
           }
@@ -235,9 +232,8 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
             OrderedKeys missing(added->size() + merged.size());
             for (const std::vector<const Dependency*>* fresh : {added, &merged}) {
               for (const Dependency* dependency : *fresh) {
-                if (notCached(ModuleVersionRef{dependency->module(), dependency->versionConstraint()})) {
-                  missing.add({dependency->module(), dependency->versionConstraint()});
-                }
+                const ModuleVersionRef key = dependency->moduleVersion();
+                if (!isCached(key)) missing.add(key);
               }
             }
             found->missing = std::move(missing).take();
@@ -248,19 +244,18 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         // each is looked up once, and only the members missing are put in order.
         util::PointerIndex looked;
         const auto isMissing = [&](const Dependency& dependency) {
-          return looked.add(&dependency).second &&
-                 notCached(ModuleVersionRef{dependency.module(), dependency.versionConstraint()});
+          return looked.add(&dependency).second && !isCached(dependency.moduleVersion());
         };
         OrderedKeys missing;
         for (const BomDependency& bom : found->boms) {
-          const ModuleVersion key = bom.moduleVersionConstraint();
-          if (notCached(key)) missing.add(key);
+          const ModuleVersionRef key = ModuleVersionRef::of(bom.moduleVersionConstraint());
+          if (!isCached(key)) missing.add(key);
         }
         for (const DependencyPtr& dependency : dependencySet().members(isMissing)) {
-          missing.add({dependency->module(), dependency->versionConstraint()});
+          missing.add(dependency->moduleVersion());
         }
         for (const DependencyPtr& dependency : found->merge->merged) {
-          if (isMissing(*dependency)) missing.add({dependency->module(), dependency->versionConstraint()});
+          if (isMissing(*dependency)) missing.add(dependency->moduleVersion());
         }
         found->missing = std::move(missing).take();
         return std::shared_ptr<const MissingFound>(std::move(found));
