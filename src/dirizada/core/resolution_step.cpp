@@ -350,35 +350,46 @@ Resolution Resolution::addToErrorCache0(const std::vector<ErrorEntry>& entries) 
 }
 
 Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entries) const {
-  std::string already;
-  for (const auto& [key, cached] : entries) {
-    if (!projectCache0().contains(key)) continue;
-    already += (already.empty() ? "" : ", ") + moduleVersionText(key);
-  }
-  if (!already.empty()) {
-    throw platform::Failure(platform::kAssertionError,
-                            "assertion failed: Projects already added in resolution: " + already);
-  }
+  // The check comes first whatever else fails. Adding the entries counts
+  // the keys that were new: when every key is, as for the fix point's own
+  // additions, no key needs looking up beforehand.
+  const auto failIfAnyCached = [&] {
+    std::string already;
+    for (const auto& [key, cached] : entries) {
+      if (!projectCache0().contains(key)) continue;
+      already += (already.empty() ? "" : ", ") + moduleVersionText(key);
+    }
+    if (!already.empty()) {
+      throw platform::Failure(platform::kAssertionError,
+                              "assertion failed: Projects already added in resolution: " + already);
+    }
+  };
   Fields fields = impl_->fields;
   fields.finalDependenciesCache = cacheWithMemo();
   std::vector<std::pair<ModuleVersion, CachedProject>> completed;
   completed.reserve(entries.size());
   for (const auto& [key, cached] : entries) completed.emplace_back(key, CachedProject{cached.source, nullptr});
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const CachedProject& cached = entries[index].second;
-    // Without extra or forced properties the project's own stay as they are.
-    std::optional<Project> withExtra;
-    if (!extraProperties().empty() || !forceProperties().empty()) {
-      std::vector<Project::Property> properties = extraProperties();
-      for (const auto& property : cached.project->properties()) {
-        if (!forceProperties().contains(property.first)) properties.push_back(property);
+  try {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+      const CachedProject& cached = entries[index].second;
+      // Without extra or forced properties the project's own stay as they are.
+      std::optional<Project> withExtra;
+      if (!extraProperties().empty() || !forceProperties().empty()) {
+        std::vector<Project::Property> properties = extraProperties();
+        for (const auto& property : cached.project->properties()) {
+          if (!forceProperties().contains(property.first)) properties.push_back(property);
+        }
+        properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
+        withExtra = cached.project->withProperties(std::move(properties));
       }
-      properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
-      withExtra = cached.project->withProperties(std::move(properties));
+      completed[index].second.project = withDependencyManagement(withExtra ? *withExtra : *cached.project);
     }
-    completed[index].second.project = withDependencyManagement(withExtra ? *withExtra : *cached.project);
+  } catch (...) {
+    failIfAnyCached();
+    throw;
   }
   fields.projectCache0 = fields.projectCache0.setAll(completed);
+  if (fields.projectCache0.size() != projectCache0().size() + entries.size()) failIfAnyCached();
   return successor(std::move(fields), true);
 }
 

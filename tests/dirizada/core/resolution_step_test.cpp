@@ -193,17 +193,35 @@ TEST(ResolutionStep, AddingACachedKeyAgainFailsWithTheAssertion) {
   const Project project = pom("a", "1");
   const ModuleVersion key{module("a"), VersionConstraint::fromVersion(version::Version("1"))};
   const CachedProject cached{std::make_shared<NoFiles>(), std::make_shared<const Project>(project)};
+  // A project whose version refers to properties that double at each
+  // level, so that completing it stops the expansion.
+  Project::Fields growing = project.fields();
+  growing.properties = {{"p0", std::string(64, 'x')}};
+  for (int level = 1; level <= 25; ++level) {
+    const std::string previous = "${p" + std::to_string(level - 1) + "}";
+    growing.properties.emplace_back("p" + std::to_string(level), previous + previous);
+  }
+  growing.version0 = version::Version("${p25}");
+  const CachedProject failing{cached.source, std::make_shared<const Project>(Project(std::move(growing)))};
+  const auto failureOf = [](const Resolution& state, const std::vector<Resolution::ProjectEntry>& entries) {
+    try {
+      (void)state.addToProjectCache0(entries);
+    } catch (const platform::Failure& failure) {
+      return failure.typeName() + ": " + failure.message().value_or("");
+    }
+    return std::string("no failure");
+  };
   // The same key twice in one call is not refused: the later entry stays.
   const Resolution state = Resolution::apply().addToProjectCache0({{key, cached}, {key, cached}});
   EXPECT_EQ(state.projectCache0().size(), 1U);
-  try {
-    (void)state.addToProjectCache0({{key, cached}});
-    ADD_FAILURE() << "no assertion";
-  } catch (const platform::Failure& failure) {
-    EXPECT_EQ(failure.typeName(), "java.lang.AssertionError");
-    EXPECT_EQ(*failure.message(),
-              "assertion failed: Projects already added in resolution: (org:a," + key.second.toString() + ")");
-  }
+  const std::string assertion =
+      "java.lang.AssertionError: assertion failed: Projects already added in resolution: "
+      "(org:a," +
+      key.second.toString() + ")";
+  EXPECT_EQ(failureOf(state, {{key, cached}}), assertion);
+  // The assertion comes first, also where completing the project would fail.
+  EXPECT_EQ(failureOf(Resolution::apply(), {{key, failing}}).rfind("java.lang.IllegalArgumentException: ", 0), 0U);
+  EXPECT_EQ(failureOf(state, {{key, failing}}), assertion);
 }
 
 TEST(ResolutionStep, ADiamondConflictIsReportedUnderEveryStrategy) {
