@@ -186,10 +186,13 @@ class Project {
   // Derived values, each computed once on first request. A copy starts
   // empty, so every instance computes its own.
   struct Derived {
-    platform::OnceFlag equivalentOnce, hashOnce, parentKeyOnce;
+    // Parent chains and completions read the parent's key of every project
+    // they meet: its flag and the key share a line.
+    platform::OnceFlag parentKeyOnce;
+    std::optional<ModuleVersion> parentKey;
+    platform::OnceFlag equivalentOnce, hashOnce;
     std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;
-    std::optional<ModuleVersion> parentKey;
 
     /// Takes the values `other` computed; `other` starts afresh.
     void takeFrom(Derived& other) noexcept;
