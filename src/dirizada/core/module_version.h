@@ -82,6 +82,8 @@ class OrderedKeys {
     hashes_.push_back(key.hash);
     slot = static_cast<std::uint32_t>(keys_.size());
   }
+  /// The hash of each key, in the order of the keys.
+  const std::vector<std::size_t>& hashes() const { return hashes_; }
   std::vector<ModuleVersion> take() && { return std::move(keys_); }
 
  private:

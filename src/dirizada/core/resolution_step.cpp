@@ -209,13 +209,22 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         nextDependenciesAndConflicts();
         auto found = std::make_shared<MissingFound>(
             MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}});
+        const auto keep = [&](OrderedKeys&& missing) {
+          found->missingHashes = missing.hashes();
+          found->missing = std::move(missing).take();
+          return std::shared_ptr<const MissingFound>(std::move(found));
+        };
         const MissingFound* before = impl_->missingBefore.get();
         if (before != nullptr && before->boms == found->boms) {
           // After a fetch a state mostly holds what the state before held: then
           // only what that state missed can be missing still.
           if (before->merge == found->merge && before->members.sameInstance(found->members)) {
-            for (const ModuleVersion& key : before->missing) {
-              if (!isCached(ModuleVersionRef::of(key))) found->missing.push_back(key);
+            for (std::size_t index = 0; index < before->missing.size(); ++index) {
+              const ModuleVersion& key = before->missing[index];
+              const std::size_t hash = before->missingHashes[index];
+              if (isCached({key.first, key.second, hash})) continue;
+              found->missing.push_back(key);
+              found->missingHashes.push_back(hash);
             }
             return std::shared_ptr<const MissingFound>(std::move(found));
           }
@@ -236,8 +245,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
                 if (!isCached(key)) missing.add(key);
               }
             }
-            found->missing = std::move(missing).take();
-            return std::shared_ptr<const MissingFound>(std::move(found));
+            return keep(std::move(missing));
           }
         }
         // Most dependencies are merged ones held already, and most are cached:
@@ -257,8 +265,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         for (const DependencyPtr& dependency : found->merge->merged) {
           if (isMissing(*dependency)) missing.add(dependency->moduleVersion());
         }
-        found->missing = std::move(missing).take();
-        return std::shared_ptr<const MissingFound>(std::move(found));
+        return keep(std::move(missing));
       })
       ->missing;
 }

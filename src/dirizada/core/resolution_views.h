@@ -84,6 +84,9 @@ struct Resolution::MissingFound {
   std::shared_ptr<const MergeResult> merge;
   std::vector<BomDependency> boms;
   std::vector<ModuleVersion> missing;
+  // The hash of each missing key: the state after a fetch looks them all
+  // up again, and hashing them afresh would read the state of each part.
+  std::vector<std::size_t> missingHashes;
 };
 
 struct Resolution::Views {
