@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Whole resolutions of synthetic graphs (10 levels, a parent per module,
 # diamonds, managed versions) from an in-memory repository: wall time and
-# peak resident set at 1,000 and 10,000 modules, each in its own process.
+# peak resident set at 1,000 and 10,000 modules, each in its own process,
+# every run starting with the graph out of the last-level cache, as a
+# launch's one resolution does.
 # Targets: 1,000 modules in at most 10 ms; 10,000 in at most 12 times that.
 # Both sizes take the best of the same number of runs: on a host whose speed
 # swings, the best of more runs is lower, which would bias the ratio.

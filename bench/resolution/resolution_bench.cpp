@@ -9,12 +9,17 @@
 // per call instead of one lookup task per pair through the repositories'
 // standard fetch function: the difference is the cost of the tasks.
 //
+// Every run starts with the graph out of the shared last-level cache, as a
+// launch's one resolution does (see CacheEvictor).
+//
 // Usage: resolution_bench MODULES [RUNS] [direct]
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -86,6 +91,38 @@ core::FetchFunction direct(std::shared_ptr<testing_support::MemoryRepository> re
   };
 }
 
+// Reads a buffer several times the size of the last-level cache, so that
+// what one run left in the caches is gone before the next. Without it the
+// projects of the 1,000-module graph stay in the last-level cache from run
+// to run while those of the 10,000-module graph cannot fit there, and the
+// ratio of the two sizes would measure the cache instead of how the cost
+// of a resolution grows.
+class CacheEvictor {
+ public:
+  // Zeroing the lines makes the buffer resident, from before the graph is
+  // built to the end.
+  CacheEvictor() : lines_(bytes() / sizeof(Line)) {}
+
+  void evict() {
+    std::uint64_t sum = 0;
+    for (const Line& line : lines_) sum += line.value;
+    sink_ = sum;
+  }
+  long residentKiB() const { return static_cast<long>(lines_.size() * sizeof(Line) / 1024); }
+
+ private:
+  struct alignas(64) Line {
+    std::uint64_t value;
+  };
+  static std::size_t bytes() {
+    const long lastLevel = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    return std::max<std::size_t>(4 * static_cast<std::size_t>(std::max(lastLevel, 0L)), std::size_t{128} << 20);
+  }
+
+  std::vector<Line> lines_;
+  volatile std::uint64_t sink_ = 0;
+};
+
 long peakRssKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -101,6 +138,7 @@ int main(int argc, char** argv) {
   }
   const int modules = std::atoi(argv[1]);
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  CacheEvictor caches;
   const auto repository = graph(modules);
   const bool inLine = argc > 3 && std::string(argv[3]) == "direct";
   const core::FetchFunction fetch =
@@ -114,6 +152,7 @@ int main(int argc, char** argv) {
     // stepped from one state share what it remembers of its merges, so a
     // run from the last run's start would first discard the last run's.
     const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
+    caches.evict();
     const auto begin = std::chrono::steady_clock::now();
     const core::Resolution done =
         core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
@@ -125,7 +164,8 @@ int main(int argc, char** argv) {
     resolved = done.dependencySet().size();
     best = std::min(best, elapsed);
   }
+  // The peak of the resolutions alone, without the evictor's buffer.
   std::printf("modules=%d fetch=%s resolved=%zu best_ms=%.2f peak_rss_kib=%ld\n", modules,
-              inLine ? "direct" : "standard", resolved, best, peakRssKiB());
+              inLine ? "direct" : "standard", resolved, best, peakRssKiB() - caches.residentKiB());
   return 0;
 }
