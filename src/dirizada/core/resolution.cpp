@@ -80,7 +80,7 @@ Resolution Resolution::successor(Fields fields, bool cachesKept) const {
   const auto* gathered = views().transitiveDependenciesAndErrors.peek();
   next->gatheredBefore = gathered != nullptr ? *gathered : impl_->gatheredBefore;
   const auto* reached = views().reachability.peek();
-  next->reachabilityBefore = reached != nullptr ? *reached : impl_->reachabilityBefore;
+  next->reachabilityBefore = reached != nullptr ? *reached : impl_->reachabilityBefore.load();
   if (cachesKept) {
     const auto* found = views().missingFromCache.peek();
     next->missingBefore = found != nullptr ? *found : impl_->missingBefore;

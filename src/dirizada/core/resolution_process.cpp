@@ -120,7 +120,9 @@ struct Runner : std::enable_shared_from_this<Runner> {
               });
           return;
         }
-        ResolutionProcess next = *state.continuing();
+        // The state is moved, not copied: each state of the chain goes once
+        // the next is made, and what it alone held passes on.
+        ResolutionProcess next = std::move(state);
         while (const auto* continuing = next.continuing()) next = (*continuing->continuation)(continuing->current);
         state = std::move(next);
       }

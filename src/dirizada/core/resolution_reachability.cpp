@@ -22,24 +22,36 @@ const Resolution::Reachability& Resolution::reachability() const {
   return *views().reachability.get([this] {
     nextDependenciesAndConflicts();
     const std::shared_ptr<const MergeResult>& next = *views().nextDependenciesAndConflicts.peek();
-    const Reachability* before = impl_->reachabilityBefore.get();
+    const std::shared_ptr<const Reachability> taken = impl_->reachabilityBefore.exchange(nullptr);
+    const Reachability* before = taken.get();
     // The graph before holds for the dependencies of its merge that this
     // merge still has: the final dependencies it found are in this state's
     // cache.
     const bool sameMerge = before != nullptr && before->merge == next;
     const bool extending = sameMerge || (before != nullptr && next->extends.lock() == before->merge);
+    const std::size_t carried = extending ? before->size() : 0;
     auto graph = std::make_shared<Reachability>();
     graph->merge = next;
     // Whether a node's merged dependency is not the one it had in the graph
     // taken over.
     std::vector<std::uint8_t> changed;
-    if (extending) {
+    if (extending && taken.use_count() == 1) {
+      // Nothing else holds the graph before, mostly because the state that
+      // made it is gone, and nothing can take a new handle of it: its
+      // numbering moves over instead of being copied. Every graph is made
+      // non-const by make_shared and only shared as const.
+      Reachability& owned = const_cast<Reachability&>(*before);
+      graph->nodes = std::move(owned.nodes);
+      graph->nodeKeys = std::move(owned.nodeKeys);
+      graph->bringer = std::move(owned.bringer);
+      graph->settled = std::move(owned.settled);
+    } else if (extending) {
       graph->nodes = before->nodes;
       graph->nodeKeys = before->nodeKeys;
       graph->bringer = before->bringer;
       graph->settled = before->settled;
-      changed.assign(graph->size(), 0);
     }
+    changed.assign(graph->size(), 0);
     // The node of a dependency, numbered as met, now brought in by `merged`.
     DependencyList newKeys;
     const auto bringsIn = [&](const Dependency& dependency, const Dependency* merged) {
@@ -117,7 +129,6 @@ const Resolution::Reachability& Resolution::reachability() const {
         graph->children.push_back(static_cast<std::uint32_t>(child));
       }
     };
-    const std::size_t carried = extending ? before->size() : 0;
     std::size_t nextFollowed = 0;
     for (std::uint32_t node = 0; node < count; ++node) {
       if (nextFollowed < followedNodes.size() && followedNodes[nextFollowed] == node) {

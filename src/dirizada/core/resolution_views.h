@@ -2,6 +2,7 @@
 // The inside of a resolution state: its fields and the views it computes
 // once. Private to the files that implement Resolution.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -150,8 +151,11 @@ struct Resolution::Impl {
   // What the states before found missing, when their caches are held here.
   std::shared_ptr<const MissingFound> missingBefore;
   // The graph of the last state before this one that had one; what it
-  // followed to the end is in the final-dependencies cache here.
-  std::shared_ptr<const Reachability> reachabilityBefore;
+  // followed to the end is in the final-dependencies cache here. This
+  // state's own graph takes it, and replaces it for the states stepped to
+  // from here; taken atomically, since another thread may step from here
+  // meanwhile.
+  mutable std::atomic<std::shared_ptr<const Reachability>> reachabilityBefore;
 };
 
 }  // namespace dirizada::core

@@ -319,5 +319,40 @@ TEST(ResolutionStep, SteppedStatesDeriveWhatFreshStatesDerive) {
   }
 }
 
+// A state takes over the graph of the state before it when nothing else
+// holds that graph; a state still held keeps answering from its own, also
+// for what it derives from the graph only after the next states took theirs.
+TEST(ResolutionStep, AHeldStateKeepsItsGraphWhenTheNextStatesTakeTheirs) {
+  Script script;
+  script.add(pom("a", "1", {compileEntry(dependency("b", "1")), compileEntry(dependency("c", "1"))}));
+  script.add(pom("b", "1", {compileEntry(dependency("d", "1"))}));
+  script.add(pom("c", "1", {compileEntry(dependency("d", "2"))}));
+  script.add(pom("d", "1", {compileEntry(dependency("e", "1"))}));
+  script.add(pom("d", "2"));
+  script.add(pom("e", "1"));
+  std::vector<Resolution> held;
+  Resolution state = withRoots({dependency("a", "1")});
+  for (int round = 0; round < 20 && !state.isDone(); ++round) {
+    for (int step = 0; step < 20 && state.missingFromCache().empty() && !state.isDone(); ++step) {
+      held.push_back(state);
+      state = state.nextNoMissingUnsafe();
+    }
+    held.push_back(state);
+    // One key at a time, so that every fetch makes a state that extends
+    // the graph before.
+    std::vector<ModuleVersion> keys = state.missingFromCache();
+    if (keys.size() > 1) keys.erase(keys.begin() + 1, keys.end());
+    state = script.answer(state, keys);
+  }
+  ASSERT_TRUE(state.isDone());
+  EXPECT_EQ(resolved(state), (std::vector<std::string>{"a:1", "b:1", "c:1", "d:2"}));
+  ASSERT_GT(held.size(), 4U);
+  for (const Resolution& each : held) {
+    const Resolution fresh(each.fields());
+    EXPECT_EQ(each.remainingDependencies(), fresh.remainingDependencies());
+    EXPECT_EQ(each.newDependencies(), fresh.newDependencies());
+  }
+}
+
 }  // namespace
 }  // namespace dirizada::core
