@@ -67,14 +67,19 @@ Resolution::Resolution(Fields fields) {
 
 Resolution Resolution::successor(Fields fields, bool cachesKept) const {
   auto next = std::make_shared<Impl>(std::move(fields), impl_->merging, impl_->inheritedProperties);
-  // Without BOMs the processed roots depend on the roots and the default
-  // configuration alone, which a next state mostly keeps.
+  // The BOMs depend on the roots, the BOM fields and the default
+  // configuration alone, which a next state mostly keeps: reading them
+  // again would read every root. Without BOMs so do the processed roots.
   const Fields& kept = next->fields;
-  if (allBomModuleVersions().empty() && kept.rootDependencies == impl_->fields.rootDependencies &&
-      kept.defaultConfiguration == defaultConfiguration() && kept.boms.empty() && kept.bomDependencies.empty() &&
-      kept.bomModuleVersions.empty()) {
-    processedRootDependencies();
-    next->views.processedRootDependencies.get([this] { return *views().processedRootDependencies.peek(); });
+  if (kept.rootDependencies == impl_->fields.rootDependencies && kept.defaultConfiguration == defaultConfiguration() &&
+      kept.boms == boms() && kept.bomDependencies == bomDependencies() &&
+      kept.bomModuleVersions == bomModuleVersions()) {
+    next->views.globalBomModuleVersions.get([this] { return globalBomModuleVersions(); });
+    next->views.allBomModuleVersions.get([this] { return allBomModuleVersions(); });
+    if (allBomModuleVersions().empty()) {
+      processedRootDependencies();
+      next->views.processedRootDependencies.get([this] { return *views().processedRootDependencies.peek(); });
+    }
   }
   // A state that gathered nothing passes on what its own state before did.
   const auto* gathered = views().transitiveDependenciesAndErrors.peek();

@@ -198,6 +198,52 @@ TEST(ResolutionModel, RootsWaitForTheirBomsAndTakeTheirVersions) {
             (std::vector<std::string>{"lib:2.0"}));
 }
 
+// A next state takes the BOMs and processed roots its state before found
+// only while it keeps the roots and the BOM fields; one given other roots
+// finds its own.
+TEST(ResolutionModel, ANextStateKeepsTheBomsAndProcessedRootsOnlyOfTheSameRoots) {
+  Fixture f;
+  f.repository->add(withManagement(pom("bom", "1"), {managed(dependency("lib", "2.0"))}));
+  f.repository->add(withManagement(pom("other", "1"), {managed(dependency("lib", "3.0"))}));
+  f.repository->add(pom("lib", "2.0"));
+  const auto bomOf = [](const std::string& name) {
+    return BomDependency(module(name), VersionConstraint::apply("1"), Configuration::empty, false);
+  };
+  const auto bomNames = [](const Resolution& state) {
+    std::vector<std::string> names;
+    for (const BomDependency& bom : state.allBomModuleVersions()) names.push_back(bom.module()->name().value());
+    return names;
+  };
+  const auto rootVersions = [](const Resolution& state) {
+    std::vector<std::string> versions;
+    for (const auto& root : state.processedRootDependencies()) versions.push_back(root->versionConstraint().asString());
+    return versions;
+  };
+  const Resolution done =
+      f.run(Resolution::apply().withRootDependencies({dependency("lib", "")->withBoms({bomOf("bom")})}));
+  ASSERT_EQ(bomNames(done), (std::vector<std::string>{"bom"}));
+  ASSERT_EQ(rootVersions(done), (std::vector<std::string>{"2.0"}));
+  struct Case {
+    std::string name;
+    Resolution::DependencyList roots;
+    std::vector<std::string> boms;
+    std::vector<std::string> versions;
+  };
+  const std::vector<Case> cases{
+      {"the same roots", done.rootDependencies(), {"bom"}, {"2.0"}},
+      {"a root with another BOM", {dependency("lib", "")->withBoms({bomOf("other")})}, {"other"}, {}},
+      {"a root without BOMs", {dependency("lib", "1.0")}, {}, {"1.0"}},
+  };
+  for (const Case& c : cases) {
+    const Resolution next = done.copyWithCache(c.roots, done.dependencySet(), done.conflicts(), done.errorCache());
+    EXPECT_EQ(bomNames(next), c.boms) << c.name;
+    EXPECT_EQ(rootVersions(next), c.versions) << c.name;
+    const Resolution fresh(next.fields());
+    EXPECT_EQ(bomNames(next), bomNames(fresh)) << c.name;
+    EXPECT_EQ(rootVersions(next), rootVersions(fresh)) << c.name;
+  }
+}
+
 TEST(ResolutionModel, AFailedBomLeavesTheRootsUnfollowed) {
   Fixture f;
   const BomDependency bom(module("bom"), VersionConstraint::apply("9"), Configuration::empty, false);
