@@ -21,6 +21,7 @@
 #include "dirizada/core/repository.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_process.h"
+#include "platform/hash.h"
 
 namespace testing_support {
 
@@ -71,7 +72,7 @@ class MemoryRepository : public core::Repository {
 
   /// Holds the project under its module and version text, and lists it.
   void add(const core::Project& project) {
-    projects_[project.module()][project.version0().repr()] = std::make_shared<const core::Project>(project);
+    projects_[{project.module().get(), project.version0().repr()}] = std::make_shared<const core::Project>(project);
     listings_[project.module()].available0.push_back(project.version0());
   }
   /// Replaces the listing of a module.
@@ -92,10 +93,8 @@ class MemoryRepository : public core::Repository {
   Found find0(const std::shared_ptr<const core::Module>& module, const version::Version& version,
               const CacheFetch&) const override {
     if (log_ == CallLog::kept) record("find0 " + module->toString() + ":" + version.repr());
-    if (const auto versions = projects_.find(module); versions != projects_.end()) {
-      if (const auto found = versions->second.find(version.repr()); found != versions->second.end()) {
-        return Found::point(core::CachedProject{shared_from_this(), found->second});
-      }
+    if (const auto found = projects_.find({module.get(), version.repr()}); found != projects_.end()) {
+      return Found::point(core::CachedProject{shared_from_this(), found->second});
     }
     return Found::fromEither(
         dirizada::util::Left(module->toString() + ":" + version.repr() + " not found in " + name_));
@@ -133,11 +132,19 @@ class MemoryRepository : public core::Repository {
     calls_.push_back(std::move(call));
   }
 
-  // Modules are interned, so the instance is the key.
+  // Modules are interned, so the instance is the key; the projects held
+  // keep theirs alive. One flat table of (module, version text), so that a
+  // lookup reaches one node.
   using ModulePtr = std::shared_ptr<const core::Module>;
+  using ProjectKey = std::pair<const core::Module*, std::string>;
+  struct ProjectKeyHash {
+    std::size_t operator()(const ProjectKey& key) const {
+      return platform::hashCombine(std::hash<const core::Module*>{}(key.first), std::hash<std::string>{}(key.second));
+    }
+  };
   std::string name_;
   CallLog log_;
-  std::unordered_map<ModulePtr, std::map<std::string, std::shared_ptr<const core::Project>, std::less<>>> projects_;
+  std::unordered_map<ProjectKey, std::shared_ptr<const core::Project>, ProjectKeyHash> projects_;
   std::unordered_map<ModulePtr, core::Versions> listings_;
   mutable std::mutex mutex_;
   mutable std::vector<std::string> calls_;
