@@ -156,10 +156,12 @@ Project Project::withActualVersionOpt0(std::optional<Version> value) const {
 
 Project Project::withOverrides(Overrides value) const { return withField(&Fields::overrides, std::move(value)); }
 
-Project Project::withVariants(VariantMap value) const { return withField(&Fields::variants, std::move(value)); }
+Project Project::withVariants(VariantMap value) const {
+  return withField(&Fields::variants, util::SharedValue<VariantMap>(std::move(value)));
+}
 
 Project Project::withVariantPublications(VariantPublicationMap value) const {
-  return withField(&Fields::variantPublications, std::move(value));
+  return withField(&Fields::variantPublications, util::SharedValue<VariantPublicationMap>(std::move(value)));
 }
 
 Project::Fields Project::fieldsWith(std::vector<Entry> dependencies0, std::vector<Entry> dependencyManagement0,
@@ -207,7 +209,8 @@ const std::map<Configuration, std::set<Configuration>>& Project::allConfiguratio
 // maps to "compile" or "runtime" (never "import"), or to nothing without a usage.
 const std::map<Variant::Attributes, Configuration>& Project::depMgmtEquivalentConfigurations() const {
   platform::callOnce(derived_.equivalentOnce, [this] {
-    for (const auto& [variant, attributes] : fields_.variants) {
+    std::map<Variant::Attributes, Configuration> equivalent;
+    for (const auto& [variant, attributes] : variants()) {
       VariantSelector::AttributesBased::Matchers matchers;
       for (const auto& [name, value] : attributes) {
         auto [matcherName, matcher] = VariantMatcher::fromString(name, value);
@@ -218,16 +221,20 @@ const std::map<Variant::Attributes, Configuration>& Project::depMgmtEquivalentCo
       }
       if (std::optional<Configuration> configuration =
               VariantSelector::AttributesBased(std::move(matchers)).equivalentConfiguration()) {
-        derived_.depMgmtEquivalentConfigurations.emplace(variant, *configuration);
+        equivalent.emplace(variant, *configuration);
       }
     }
+    if (!equivalent.empty())
+      derived_.depMgmtEquivalentConfigurations =
+          std::make_unique<const std::map<Variant::Attributes, Configuration>>(std::move(equivalent));
   });
-  return derived_.depMgmtEquivalentConfigurations;
+  static const std::map<Variant::Attributes, Configuration> kNone;
+  return derived_.depMgmtEquivalentConfigurations ? *derived_.depMgmtEquivalentConfigurations : kNone;
 }
 
 std::shared_ptr<const Dependency> Project::isRelocatedVariant(const Variant::Attributes& variant) const {
-  const auto declared = fields_.variants.find(variant);
-  if (declared == fields_.variants.end()) return nullptr;
+  const auto declared = variants().find(variant);
+  if (declared == variants().end()) return nullptr;
   const auto marker = declared->second.find("$relocated");
   if (marker == declared->second.end() || marker->second != "true") return nullptr;
   std::shared_ptr<const Dependency> target;
@@ -241,7 +248,7 @@ std::shared_ptr<const Dependency> Project::isRelocatedVariant(const Variant::Att
 }
 
 bool Project::isModuleBasedBom() const {
-  return fields_.dependencies0.empty() && !fields_.variants.empty() &&
+  return fields_.dependencies0.empty() && !variants().empty() &&
          (!fields_.dependencyManagement0.empty() || !fields_.overrides.isEmpty());
 }
 
@@ -250,7 +257,7 @@ Project::VariantChoice Project::variantFor(const VariantSelector::AttributesBase
   using Score = VariantSelector::Score;
   const auto retained = [this](const VariantSelector::AttributesBased& candidate) {
     std::vector<std::pair<Variant::Attributes, Score>> kept;
-    for (const auto& [variant, attributes] : fields_.variants) {
+    for (const auto& [variant, attributes] : variants()) {
       if (std::optional<Score> score = candidate.matches(attributes)) kept.emplace_back(variant, *score);
     }
     return kept;
@@ -268,8 +275,8 @@ Project::VariantChoice Project::variantFor(const VariantSelector::AttributesBase
     }
   }
   if (kept.empty()) {
-    return util::Left(VariantError(
-        VariantError::NoVariantFound{fields_.module, actualVersion0(), chosen, entriesOf(fields_.variants)}));
+    return util::Left(
+        VariantError(VariantError::NoVariantFound{fields_.module, actualVersion0(), chosen, entriesOf(variants())}));
   }
   Score best = kept.front().second;
   for (const auto& [variant, score] : kept) best = std::max(best, score);
@@ -279,7 +286,7 @@ Project::VariantChoice Project::variantFor(const VariantSelector::AttributesBase
   }
   if (bestVariants.size() == 1) return util::Right(*bestVariants.begin());
   return util::Left(VariantError(VariantError::FoundTooManyVariants{fields_.module, actualVersion0(), chosen,
-                                                                    entriesOf(fields_.variants, &bestVariants)}));
+                                                                    entriesOf(variants(), &bestVariants)}));
 }
 
 std::string Project::toString() const {
@@ -301,8 +308,8 @@ std::string Project::toString() const {
                                textOf(f.publications0),
                                f.info.get().toString(),
                                f.overrides.toString(),
-                               textOf(f.variants),
-                               textOf(f.variantPublications)};
+                               textOf(f.variants.get()),
+                               textOf(f.variantPublications.get())};
   std::string text = "Project(";
   for (const std::string& part : parts) {
     if (&part != &parts[0]) text += ", ";
@@ -320,7 +327,7 @@ std::size_t Project::hash() const {
           fieldHash(f.parent0), fieldHash(f.dependencyManagement0), fieldHash(f.properties), fieldHash(f.profiles),
           fieldHash(f.versions.get()), fieldHash(f.snapshotVersioning.get()), fieldHash(f.packagingOpt),
           fieldHash(f.relocated), fieldHash(f.actualVersionOpt0), fieldHash(f.publications0), fieldHash(f.info.get()),
-          fieldHash(f.overrides), fieldHash(f.variants), fieldHash(f.variantPublications)}) {
+          fieldHash(f.overrides), fieldHash(f.variants.get()), fieldHash(f.variantPublications.get())}) {
       h = platform::hashCombine(h, static_cast<std::uint32_t>(part));
     }
     derived_.hash = h;

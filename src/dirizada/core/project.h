@@ -111,8 +111,8 @@ class Project {
     std::vector<PublicationEntry> publications0;
     util::SharedValue<Info> info;
     Overrides overrides = Overrides::empty();
-    VariantMap variants;
-    VariantPublicationMap variantPublications;
+    util::SharedValue<VariantMap> variants;
+    util::SharedValue<VariantPublicationMap> variantPublications;
   };
 
   explicit Project(Fields fields);
@@ -142,8 +142,8 @@ class Project {
   const std::vector<PublicationEntry>& publications0() const { return fields_.publications0; }
   const Info& info() const { return fields_.info.get(); }
   const Overrides& overrides() const { return fields_.overrides; }
-  const VariantMap& variants() const { return fields_.variants; }
-  const VariantPublicationMap& variantPublications() const { return fields_.variantPublications; }
+  const VariantMap& variants() const { return fields_.variants.get(); }
+  const VariantPublicationMap& variantPublications() const { return fields_.variantPublications.get(); }
 
   Project withModule(std::shared_ptr<const Module> value) const;
   Project withVersion0(version::Version value) const;
@@ -191,7 +191,8 @@ class Project {
     platform::OnceFlag parentKeyOnce;
     std::optional<ModuleVersion> parentKey;
     platform::OnceFlag equivalentOnce, hashOnce;
-    std::map<Variant::Attributes, Configuration> depMgmtEquivalentConfigurations;
+    // Out of line: only projects with variants have any.
+    std::unique_ptr<const std::map<Variant::Attributes, Configuration>> depMgmtEquivalentConfigurations;
     std::size_t hash = 0;
 
     /// Takes the values `other` computed; `other` starts afresh.

@@ -137,17 +137,21 @@ Project GradleModule::project(const std::optional<Component>& override) const {
     std::vector<Project::Entry> entries = variantDependencies(variant, true, component);
     fields.dependencyManagement0.insert(fields.dependencyManagement0.end(), entries.begin(), entries.end());
   }
+  Project::VariantMap declared;
+  Project::VariantPublicationMap publications;
   for (const Variant& variant : variants) {
     const core::Variant::Attributes key{variant.name};
     if (providesComponent(variant, component)) {
       core::VariantAttributeMap attributes = variant.attributesMap();
       if (variant.availableAt) attributes.insert_or_assign("$relocated", "true");
-      fields.variants.insert_or_assign(key, std::move(attributes));
+      declared.insert_or_assign(key, std::move(attributes));
     }
     std::vector<core::VariantPublication> files;
     for (const ModuleFile& file : variant.files) files.push_back({file.name, file.url});
-    fields.variantPublications.insert_or_assign(key, std::move(files));
+    publications.insert_or_assign(key, std::move(files));
   }
+  fields.variants = std::move(declared);
+  fields.variantPublications = std::move(publications);
   return Project(std::move(fields));
 }
 

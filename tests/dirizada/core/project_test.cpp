@@ -278,8 +278,8 @@ TEST(Project, TextForm) {
   fields.parent0 = Project::Parent{moduleNamed("parent"), Version("2")};
   fields.properties = {{"a", "1"}, {"a", "2"}};
   fields.packagingOpt = Type::pom;
-  fields.variants = {{{"v"}, {{"k", "x"}}}};
-  fields.variantPublications = {{{"v"}, {VariantPublication{"f.jar", "f.jar"}}}};
+  fields.variants = Project::VariantMap{{{"v"}, {{"k", "x"}}}};
+  fields.variantPublications = Project::VariantPublicationMap{{{"v"}, {VariantPublication{"f.jar", "f.jar"}}}};
   EXPECT_EQ(Project(fields).toString(),
             "Project(org:lib, Version(1.0), List(), Map(Configuration(runtime) -> List(Configuration(compile))), "
             "Some((org:parent,Version(2))), List(), List((a,1), (a,2)), List(), None, None, Some(Type(pom)), false, "

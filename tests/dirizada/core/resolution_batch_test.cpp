@@ -43,7 +43,8 @@ Project memberProject(int index) {
           {compileEntry(dependency(leaf(index), "${leaf.version}")), compileEntry(dependency("shared", ""))})
           .fields();
   fields.parent0 = Project::Parent{module("parent"), version::Version("1")};
-  if (failing(index)) fields.variants = {{Variant::Attributes{"apiElements"}, {{"org.gradle.usage", "java-api"}}}};
+  if (failing(index))
+    fields.variants = Project::VariantMap{{Variant::Attributes{"apiElements"}, {{"org.gradle.usage", "java-api"}}}};
   return Project(std::move(fields));
 }
 

@@ -270,7 +270,7 @@ TEST(InheritedProperties, KeepsNoProjectOnceNoOneHoldsIt) {
 
 Project gradle() {
   Project::Fields fields = pom({}, {}).fields();
-  fields.variants = {
+  fields.variants = Project::VariantMap{
       {Variant::Attributes{"apiElements"}, {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-api"}}},
       {Variant::Attributes{"runtimeElements"},
        {{"org.gradle.category", "library"}, {"org.gradle.usage", "java-runtime"}}},

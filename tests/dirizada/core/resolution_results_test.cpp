@@ -85,7 +85,7 @@ TEST(ResolutionResults, RetainedVersionsNeedTheProjectsOfTheReconciledVersions) 
 TEST(ResolutionResults, ErrorsListTheFetchFailuresFirstThenTheVariantFailures) {
   auto repository = std::make_shared<testing_support::MemoryRepository>("memory");
   Project::Fields gradle = pom("variants", "1").fields();
-  gradle.variants = {{Variant::Attributes{"apiElements"}, {{"org.gradle.usage", "java-api"}}}};
+  gradle.variants = Project::VariantMap{{Variant::Attributes{"apiElements"}, {{"org.gradle.usage", "java-api"}}}};
   repository->add(Project(gradle));
   const auto test =
       dependency("variants", "1")->withVariantSelector(VariantSelector::ConfigurationBased{Configuration::test});

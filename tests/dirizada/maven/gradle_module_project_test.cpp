@@ -212,11 +212,13 @@ TEST(GradleModuleProjectTest, AHandWrittenFileGivesExactlyThisProject) {
   expected.dependencyManagement0 = {
       {api,
        dependency("core", version::VersionConstraint::apply("3.0"), selector({}))->withEndorseStrictVersions(true)}};
-  expected.variants = {{{"apiElements"}, {{"org.gradle.jvm.version", "11"}, {"org.gradle.usage", "java-api"}}},
-                       {{"kotlin"}, {{"$relocated", "true"}}}};
-  expected.variantPublications = {{{"apiElements"}, {{"lib-1.0.jar", "lib-1.0.jar"}}},
-                                  {{"fixtures"}, {{"lib-1.0-test-fixtures.jar", "lib-1.0-test-fixtures.jar"}}},
-                                  {{"kotlin"}, {}}};
+  expected.variants =
+      core::Project::VariantMap{{{"apiElements"}, {{"org.gradle.jvm.version", "11"}, {"org.gradle.usage", "java-api"}}},
+                                {{"kotlin"}, {{"$relocated", "true"}}}};
+  expected.variantPublications =
+      core::Project::VariantPublicationMap{{{"apiElements"}, {{"lib-1.0.jar", "lib-1.0.jar"}}},
+                                           {{"fixtures"}, {{"lib-1.0-test-fixtures.jar", "lib-1.0-test-fixtures.jar"}}},
+                                           {{"kotlin"}, {}}};
   EXPECT_EQ(parsed.right(), core::Project(std::move(expected))) << parsed.right().toString();
 }
 
