@@ -8,9 +8,12 @@
 // extends the one before, and the final dependencies once found stay. So a
 // state takes the graph of the state it stepped from and follows again only
 // the dependencies merged anew and those whose final dependencies were not
-// found yet.
+// found yet; the child lists stay as they were up to the first node that
+// changed, and only the nodes after it are listed again.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
@@ -30,41 +33,42 @@ const Resolution::Reachability& Resolution::reachability() const {
     const bool sameMerge = before != nullptr && before->merge == next;
     const bool extending = sameMerge || (before != nullptr && next->extends.lock() == before->merge);
     const std::size_t carried = extending ? before->size() : 0;
+    // Nothing else holds the graph before, mostly because the state that
+    // made it is gone, and nothing can take a new handle of it: its lists
+    // move over instead of being copied. Every graph is made non-const by
+    // make_shared and only shared as const.
+    const bool owned = extending && taken.use_count() == 1;
     auto graph = std::make_shared<Reachability>();
     graph->merge = next;
-    // Whether a node's merged dependency is not the one it had in the graph
-    // taken over.
-    std::vector<std::uint8_t> changed;
-    if (extending && taken.use_count() == 1) {
-      // Nothing else holds the graph before, mostly because the state that
-      // made it is gone, and nothing can take a new handle of it: its
-      // numbering moves over instead of being copied. Every graph is made
-      // non-const by make_shared and only shared as const.
-      Reachability& owned = const_cast<Reachability&>(*before);
-      graph->nodes = std::move(owned.nodes);
-      graph->nodeKeys = std::move(owned.nodeKeys);
-      graph->bringer = std::move(owned.bringer);
-      graph->settled = std::move(owned.settled);
+    if (owned) {
+      Reachability& old = const_cast<Reachability&>(*before);
+      graph->nodes = std::move(old.nodes);
+      graph->nodeKeys = std::move(old.nodeKeys);
+      graph->bringer = std::move(old.bringer);
+      graph->childStarts = std::move(old.childStarts);
+      graph->children = std::move(old.children);
+      graph->looseStarts = std::move(old.looseStarts);
+      graph->loose = std::move(old.loose);
     } else if (extending) {
       graph->nodes = before->nodes;
       graph->nodeKeys = before->nodeKeys;
       graph->bringer = before->bringer;
-      graph->settled = before->settled;
     }
-    changed.assign(graph->size(), 0);
-    // The node of a dependency, numbered as met, now brought in by `merged`.
+    // The child lists taken over, moved or still the graph's before.
+    const Reachability* lists = owned ? graph.get() : before;
+    // The node of a dependency, numbered as met, now brought in by `merged`;
+    // the nodes new or brought in by another dependency are followed anew.
     DependencyList newKeys;
+    std::vector<std::uint32_t> changed;
     const auto bringsIn = [&](const Dependency& dependency, const Dependency* merged) {
       const auto [node, isNew] = graph->nodes.add(dependency);
       if (isNew) {
         newKeys.push_back(dependency.shared_from_this());
-        graph->bringer.push_back(nullptr);
-        graph->settled.push_back(0);
-        changed.push_back(1);
-      }
-      if (graph->bringer[node] != merged) {
+        graph->bringer.push_back(merged);
+        changed.push_back(static_cast<std::uint32_t>(node));
+      } else if (graph->bringer[node] != merged) {
         graph->bringer[node] = merged;
-        changed[node] = 1;
+        changed.push_back(static_cast<std::uint32_t>(node));
       }
     };
     if (!extending) {
@@ -96,31 +100,75 @@ const Resolution::Reachability& Resolution::reachability() const {
       graph->mergedNodes.push_back(std::move(nodes));
     }
 
-    // The nodes whose final dependencies are looked up again.
-    std::vector<const Dependency*> followed;
+    // The nodes whose final dependencies are looked up again, in order: the
+    // changed ones and those not settled before, when they bring in anything.
     std::vector<std::uint32_t> followedNodes;
-    for (std::uint32_t node = 0; node < count; ++node) {
-      const Dependency* bringer = graph->bringer[node];
-      if (bringer == nullptr) {
-        graph->settled[node] = 1;
-      } else if (!extending || changed[node] || !graph->settled[node]) {
-        followed.push_back(bringer);
-        followedNodes.push_back(node);
+    if (extending) {
+      std::sort(changed.begin(), changed.end());
+      followedNodes.reserve(changed.size() + before->unsettled.size());
+      std::set_union(changed.begin(), changed.end(), before->unsettled.begin(), before->unsettled.end(),
+                     std::back_inserter(followedNodes));
+      followedNodes.erase(std::unique(followedNodes.begin(), followedNodes.end()), followedNodes.end());
+      std::erase_if(followedNodes, [&](std::uint32_t node) { return graph->bringer[node] == nullptr; });
+    } else {
+      for (std::uint32_t node = 0; node < count; ++node) {
+        if (graph->bringer[node] != nullptr) followedNodes.push_back(node);
       }
     }
+    std::vector<const Dependency*> followed;
+    followed.reserve(followedNodes.size());
+    for (const std::uint32_t node : followedNodes) followed.push_back(graph->bringer[node]);
     const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(followed);
 
-    // Each node's children that are nodes, and the others, still to become nodes.
+    // Each node's children that are nodes, and the others, still to become
+    // nodes. The lists taken over hold up to the first node changed,
+    // followed, or with a child that has become a node since.
+    std::size_t rebuiltFrom = carried;
+    if (!changed.empty()) rebuiltFrom = std::min<std::size_t>(rebuiltFrom, changed.front());
+    if (!followedNodes.empty()) rebuiltFrom = std::min<std::size_t>(rebuiltFrom, followedNodes.front());
+    if (extending) {
+      for (std::uint32_t at = 0; at < lists->looseStarts[rebuiltFrom]; ++at) {
+        if (graph->nodes.find(*lists->loose[at]) == VersionlessIndex::npos) continue;
+        const auto owner =
+            std::upper_bound(lists->looseStarts.begin(), lists->looseStarts.begin() + rebuiltFrom + 1, at);
+        rebuiltFrom = static_cast<std::size_t>(owner - lists->looseStarts.begin()) - 1;
+        break;
+      }
+    }
+    // What the nodes rebuilt read of the lists before.
+    const std::uint32_t childrenKept = extending ? lists->childStarts[rebuiltFrom] : 0;
+    const std::uint32_t looseKept = extending ? lists->looseStarts[rebuiltFrom] : 0;
+    std::vector<std::uint32_t> childStartsBefore;
+    std::vector<std::uint32_t> childrenBefore;
+    std::vector<std::uint32_t> looseStartsBefore;
+    std::vector<const Dependency*> looseBefore;
+    if (extending) {
+      childStartsBefore.assign(lists->childStarts.begin() + rebuiltFrom, lists->childStarts.end());
+      childrenBefore.assign(lists->children.begin() + childrenKept, lists->children.end());
+      looseStartsBefore.assign(lists->looseStarts.begin() + rebuiltFrom, lists->looseStarts.end());
+      looseBefore.assign(lists->loose.begin() + looseKept, lists->loose.end());
+    }
+    if (owned) {
+      graph->childStarts.resize(rebuiltFrom + 1);
+      graph->children.resize(childrenKept);
+      graph->looseStarts.resize(rebuiltFrom + 1);
+      graph->loose.resize(looseKept);
+    } else if (extending) {
+      graph->childStarts.assign(before->childStarts.begin(), before->childStarts.begin() + rebuiltFrom + 1);
+      graph->children.assign(before->children.begin(), before->children.begin() + childrenKept);
+      graph->looseStarts.assign(before->looseStarts.begin(), before->looseStarts.begin() + rebuiltFrom + 1);
+      graph->loose.assign(before->loose.begin(), before->loose.begin() + looseKept);
+    } else {
+      graph->childStarts.push_back(0);
+      graph->looseStarts.push_back(0);
+    }
     std::size_t foundChildren = 0;
     for (const SharedFinalDependencies& children : found)
       foundChildren += children.isRight() ? children.right()->size() : 0;
-    const std::size_t carriedLoose = extending ? before->loose.size() : 0;
-    graph->children.reserve((extending ? before->children.size() : 0) + carriedLoose + foundChildren);
-    graph->loose.reserve(carriedLoose + foundChildren);
+    graph->children.reserve(graph->children.size() + childrenBefore.size() + looseBefore.size() + foundChildren);
+    graph->loose.reserve(graph->loose.size() + looseBefore.size() + foundChildren);
     graph->childStarts.reserve(count + 1);
-    graph->childStarts.push_back(0);
     graph->looseStarts.reserve(count + 1);
-    graph->looseStarts.push_back(0);
     const auto place = [&](const Dependency& dependency) {
       const std::size_t child = graph->nodes.find(dependency);
       if (child == VersionlessIndex::npos) {
@@ -129,25 +177,26 @@ const Resolution::Reachability& Resolution::reachability() const {
         graph->children.push_back(static_cast<std::uint32_t>(child));
       }
     };
-    std::size_t nextFollowed = 0;
-    for (std::uint32_t node = 0; node < count; ++node) {
-      if (nextFollowed < followedNodes.size() && followedNodes[nextFollowed] == node) {
-        const SharedFinalDependencies& children = found[nextFollowed++];
-        graph->settled[node] = settles(children);
+    auto nextFollowed = followedNodes.begin();
+    for (std::size_t node = rebuiltFrom; node < count; ++node) {
+      if (nextFollowed != followedNodes.end() && *nextFollowed == node) {
+        const SharedFinalDependencies& children =
+            found[static_cast<std::size_t>(nextFollowed++ - followedNodes.begin())];
+        if (!settles(children)) graph->unsettled.push_back(static_cast<std::uint32_t>(node));
         if (children.isRight()) {
           for (const DependencyPtr& child : *children.right()) place(*child);
         }
       } else if (node < carried && graph->bringer[node] != nullptr) {
-        graph->children.insert(graph->children.end(), before->children.begin() + before->childStarts[node],
-                               before->children.begin() + before->childStarts[node + 1]);
-        for (std::uint32_t at = before->looseStarts[node]; at < before->looseStarts[node + 1]; ++at) {
-          place(*before->loose[at]);
+        const std::size_t at = node - rebuiltFrom;
+        graph->children.insert(graph->children.end(), childrenBefore.begin() + (childStartsBefore[at] - childrenKept),
+                               childrenBefore.begin() + (childStartsBefore[at + 1] - childrenKept));
+        for (std::uint32_t loose = looseStartsBefore[at]; loose < looseStartsBefore[at + 1]; ++loose) {
+          place(*looseBefore[loose - looseKept]);
         }
       }
       graph->childStarts.push_back(static_cast<std::uint32_t>(graph->children.size()));
       graph->looseStarts.push_back(static_cast<std::uint32_t>(graph->loose.size()));
     }
-
     graph->isRoot.assign(count, 0);
     for (const DependencyPtr& root : processedRootDependencies()) {
       const std::size_t number = graph->nodes.find(*root);

@@ -36,11 +36,9 @@ struct Resolution::Reachability {
   /// graph that takes over the nodes of one before shares the lists of the
   /// blocks its merge shares with that one's.
   std::vector<std::shared_ptr<const std::vector<std::uint32_t>>> mergedNodes;
-  // The flags are bytes: the graph is walked whole at every step, and a
-  // byte reads and writes in one instruction where a bit takes several.
-  /// Whether the node's final dependencies stay what they are in the
-  /// states stepped to from here.
-  std::vector<std::uint8_t> settled;
+  /// The nodes, in order, whose final dependencies may still change in the
+  /// states stepped to from here: they failed or have no project yet.
+  std::vector<std::uint32_t> unsettled;
   /// The final dependencies of each node's bringer: those that are nodes,
   /// by number, from `childStarts[node]` to `childStarts[node + 1]`, and the
   /// others, which may become nodes later, the same way (the lists of final
@@ -49,6 +47,8 @@ struct Resolution::Reachability {
   std::vector<std::uint32_t> children;
   std::vector<std::uint32_t> looseStarts;
   std::vector<const Dependency*> loose;
+  // The flags are bytes: the graph is walked whole at every step, and a
+  // byte reads and writes in one instruction where a bit takes several.
   std::vector<std::uint8_t> isRoot;
   /// Brought in by a node and not dropped.
   std::vector<std::uint8_t> keptChild;
