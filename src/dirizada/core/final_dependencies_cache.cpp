@@ -15,7 +15,7 @@ FinalDependenciesCache FinalDependenciesCache::setAll(std::shared_ptr<const Entr
   FinalDependenciesCache result;
   result.map_ = map_.setAll(added);
   if (result.map_.sameInstance(map_)) return *this;
-  result.owners_ = std::make_shared<const Owners>(Owners{owners_, std::move(entries)});
+  result.owners_ = owners_.with(std::move(entries));
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dirizada/util/persistent_map.h"
+#include "dirizada/util/shared_batches.h"
 
 namespace dirizada::core {
 
@@ -52,14 +53,8 @@ class FinalDependenciesCache {
     const DependencyList* list;
     bool operator==(const Listed& other) const { return list == other.list || *list == *other.list; }
   };
-  // The batches of handles, the latest first.
-  struct Owners {
-    std::shared_ptr<const Owners> before;
-    std::shared_ptr<const Entries> entries;
-  };
-
   util::PersistentMap<const Dependency*, Listed> map_;
-  std::shared_ptr<const Owners> owners_;
+  util::SharedBatches<Entries> owners_;
 };
 
 }  // namespace dirizada::core

@@ -44,6 +44,7 @@
 #include "dirizada/core/module_version.h"
 #include "dirizada/core/overrides.h"
 #include "dirizada/core/project.h"
+#include "dirizada/core/project_cache.h"
 #include "dirizada/core/resolution_final_dependencies.h"
 #include "dirizada/core/resolution_merge.h"
 #include "dirizada/core/resolution_parents.h"
@@ -74,7 +75,7 @@ class Resolution {
     std::string toString() const;
   };
 
-  using ProjectCache = util::PersistentMap<ModuleVersion, CachedProject, ModuleVersionHash, ModuleVersionEqual>;
+  using ProjectCache = core::ProjectCache;
   using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash, ModuleVersionEqual>;
   using FinalDependenciesCache = core::FinalDependenciesCache;
   using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash, DependencySet::PointerEqual>;

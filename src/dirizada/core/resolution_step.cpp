@@ -373,7 +373,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
   };
   Fields fields = impl_->fields;
   fields.finalDependenciesCache = cacheWithMemo();
-  std::vector<std::pair<ModuleVersion, CachedProject>> completed;
+  ProjectCache::Entries completed;
   completed.reserve(entries.size());
   for (const auto& [key, cached] : entries) completed.emplace_back(key, CachedProject{cached.source, nullptr});
   try {
@@ -395,7 +395,7 @@ Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entri
     failIfAnyCached();
     throw;
   }
-  fields.projectCache0 = fields.projectCache0.setAll(completed);
+  fields.projectCache0 = fields.projectCache0.setAll(std::move(completed));
   if (fields.projectCache0.size() != projectCache0().size() + entries.size()) failIfAnyCached();
   return successor(std::move(fields), true);
 }

@@ -378,7 +378,7 @@ class PersistentMap {
     if ((node.dataMap & bit) != 0) {
       const std::size_t index = indexOf(node.dataMap, bit);
       const Entry& present = node.entries()[index];
-      if (Eq{}(present.key, key)) {
+      if (present.hash == hash && Eq{}(present.key, key)) {
         if (valuesEqual(present.value, value)) return;
         writable(slot, batch).entries()[index].value = std::move(value);
         return;
