@@ -47,10 +47,14 @@ struct ModuleVersionHash {
   std::size_t operator()(const ModuleVersionRef& key) const { return key.hash; }
 };
 
+/// Keys made from one dependency share their constraint: those compare
+/// without reading the constraints' texts.
 struct ModuleVersionEqual {
-  bool operator()(const ModuleVersion& a, const ModuleVersion& b) const { return a == b; }
+  bool operator()(const ModuleVersion& a, const ModuleVersion& b) const {
+    return a.first == b.first && (a.second.sameInstance(b.second) || a.second == b.second);
+  }
   bool operator()(const ModuleVersion& a, const ModuleVersionRef& b) const {
-    return a.first == b.module && a.second == b.version;
+    return a.first == b.module && (a.second.sameInstance(b.version) || a.second == b.version);
   }
 };
 

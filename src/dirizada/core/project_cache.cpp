@@ -2,16 +2,15 @@
 
 namespace dirizada::core {
 
-ProjectCache ProjectCache::setAll(Entries entries) const {
-  if (entries.empty()) return *this;
-  auto owned = std::make_shared<const Entries>(std::move(entries));
+ProjectCache ProjectCache::setAll(std::shared_ptr<const Entries> entries) const {
+  if (entries == nullptr || entries->empty()) return *this;
   std::vector<std::pair<const ModuleVersion*, Cached>> added;
-  added.reserve(owned->size());
-  for (const auto& [key, cached] : *owned) added.emplace_back(&key, Cached{&cached});
+  added.reserve(entries->size());
+  for (const auto& [key, cached] : *entries) added.emplace_back(&key, Cached{&cached});
   ProjectCache result;
   result.map_ = map_.setAll(added);
   if (result.map_.sameInstance(map_)) return *this;
-  result.owners_ = owners_.with(std::move(owned));
+  result.owners_ = owners_.with(std::move(entries));
   return result;
 }
 

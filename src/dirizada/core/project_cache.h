@@ -35,8 +35,9 @@ class ProjectCache {
   bool contains(const ModuleVersionRef& key) const { return find(key) != nullptr; }
 
   /// This cache with the entries added, a later one for a key winning; this
-  /// cache itself when it holds them all already.
-  ProjectCache setAll(Entries entries) const;
+  /// cache itself when it holds them all already. The cache keeps `entries`
+  /// alive.
+  ProjectCache setAll(std::shared_ptr<const Entries> entries) const;
 
   /// Calls `f(key, cached)` for every entry.
   template <class F>

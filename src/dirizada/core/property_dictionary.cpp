@@ -4,9 +4,11 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "dirizada/core/module.h"
+#include "dirizada/core/validation.h"
 
 namespace dirizada::core {
 
@@ -98,10 +100,20 @@ bool ProjectCoordinates::hasProps() const {
 
 bool ProjectCoordinates::holdsAnyOf(const char* characters) const {
   const auto holds = [&](Slot slot) { return core::holdsAnyOf(value(slot), characters); };
-  const auto ownSlots = {Slot::kOrganization, Slot::kName, Slot::kVersion, Slot::kPackaging};
-  const auto parentSlots = {Slot::kParentOrganization, Slot::kParentName, Slot::kParentVersion};
-  return std::any_of(ownSlots.begin(), ownSlots.end(), holds) ||
-         (project_->parent0() && std::any_of(parentSlots.begin(), parentSlots.end(), holds));
+  // A module is refused when its texts hold a character a coordinate may
+  // not hold, and knows whether they hold a "$": asked for no others, one
+  // without a "$" anywhere answers for its texts without reading them.
+  static constexpr std::string_view kModuleKnows = "$/\\";
+  static_assert(kModuleKnows.substr(1) == Validation::kForbidden);
+  const bool modulesKnow = std::string_view(characters).find_first_not_of(kModuleKnows) == std::string_view::npos;
+  const auto moduleHolds = [&](const Module& module, Slot organization, Slot name) {
+    return (!modulesKnow || module.hasProperties()) && (holds(organization) || holds(name));
+  };
+  const std::optional<Project::Parent>& parent = project_->parent0();
+  return moduleHolds(*project_->module(), Slot::kOrganization, Slot::kName) || holds(Slot::kVersion) ||
+         holds(Slot::kPackaging) ||
+         (parent &&
+          (moduleHolds(*parent->first, Slot::kParentOrganization, Slot::kParentName) || holds(Slot::kParentVersion)));
 }
 
 PropertyList ProjectCoordinates::toList() const {

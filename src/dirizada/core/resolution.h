@@ -222,6 +222,10 @@ class Resolution {
   /// The projects completed (properties, then dependency management) and
   /// added. Raises a java.lang.AssertionError when a key is cached already.
   Resolution addToProjectCache0(const std::vector<ProjectEntry>& entries) const;
+  /// The project as `addToProjectCache0` completes it in this state.
+  CachedProject completeProject(const CachedProject& cached) const;
+  /// `addToProjectCache0` of projects completed in this state already.
+  Resolution addCompletedToProjectCache0(ProjectCache::Entries completed) const;
 
   // ---- The effective project model.
 

@@ -1,6 +1,7 @@
 #include "dirizada/core/resolution_process.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,9 +44,16 @@ ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuati
   // what is cached already, so adding them one by one would change nothing.
   // What the waiting ones miss is kept from the last round, which added
   // nothing after finding it.
+  //
+  // A ready one is completed as soon as it is found ready, while what it
+  // was just read from is still in the processor's caches; what a
+  // completion raises waits until every requirement is known, as it would
+  // if all were completed after. None of them is cached, so adding them
+  // cannot fail.
   OrderedKeys missing;
   for (bool progress = true; progress && !pending.empty();) {
-    ProjectEntries ready;
+    Resolution::ProjectCache::Entries completed;
+    std::exception_ptr failed;
     missing = OrderedKeys();
     // The waiting ones stay in `pending`, in their order.
     std::size_t waiting = 0;
@@ -53,17 +61,23 @@ ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuati
       if (resolution.projectCache0().contains(entry.first)) continue;
       const std::vector<ModuleVersion> needs = resolution.dependencyManagementMissing0(*entry.second.project);
       if (needs.empty()) {
-        if (ready.empty()) ready.reserve(pending.size());
-        ready.push_back(std::move(entry));
+        if (failed) continue;
+        if (completed.empty()) completed.reserve(pending.size());
+        try {
+          completed.emplace_back(entry.first, resolution.completeProject(entry.second));
+        } catch (...) {
+          failed = std::current_exception();
+        }
         continue;
       }
       for (const ModuleVersion& key : needs) missing.add(key);
       if (&pending[waiting] != &entry) pending[waiting] = std::move(entry);
       ++waiting;
     }
+    if (failed) std::rethrow_exception(failed);
     pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(waiting), pending.end());
-    progress = !ready.empty();
-    if (progress) resolution = resolution.addToProjectCache0(ready);
+    progress = !completed.empty();
+    if (progress) resolution = resolution.addCompletedToProjectCache0(std::move(completed));
   }
   if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
 

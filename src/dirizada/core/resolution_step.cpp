@@ -356,47 +356,59 @@ Resolution Resolution::addToErrorCache0(const std::vector<ErrorEntry>& entries) 
   return copyWithCache(impl_->fields, dependencySet(), conflicts(), errorCache().setAll(recorded), true);
 }
 
+namespace {
+
+// Raises the assertion naming the keys cached already, if any. Adding
+// checks this before it lets a failed completion's error through.
+void failIfAnyCached(const ProjectCache& cache, const std::vector<Resolution::ProjectEntry>& entries) {
+  std::string already;
+  for (const auto& [key, cached] : entries) {
+    if (!cache.contains(key)) continue;
+    already += (already.empty() ? "" : ", ") + moduleVersionText(key);
+  }
+  if (!already.empty()) {
+    throw platform::Failure(platform::kAssertionError,
+                            "assertion failed: Projects already added in resolution: " + already);
+  }
+}
+
+}  // namespace
+
+CachedProject Resolution::completeProject(const CachedProject& cached) const {
+  // Without extra or forced properties the project's own stay as they are.
+  std::optional<Project> withExtra;
+  if (!extraProperties().empty() || !forceProperties().empty()) {
+    std::vector<Project::Property> properties = extraProperties();
+    for (const auto& property : cached.project->properties()) {
+      if (!forceProperties().contains(property.first)) properties.push_back(property);
+    }
+    properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
+    withExtra = cached.project->withProperties(std::move(properties));
+  }
+  return CachedProject{cached.source, withDependencyManagement(withExtra ? *withExtra : *cached.project)};
+}
+
 Resolution Resolution::addToProjectCache0(const std::vector<ProjectEntry>& entries) const {
-  // The check comes first whatever else fails. Adding the entries counts
-  // the keys that were new: when every key is, as for the fix point's own
-  // additions, no key needs looking up beforehand.
-  const auto failIfAnyCached = [&] {
-    std::string already;
-    for (const auto& [key, cached] : entries) {
-      if (!projectCache0().contains(key)) continue;
-      already += (already.empty() ? "" : ", ") + moduleVersionText(key);
-    }
-    if (!already.empty()) {
-      throw platform::Failure(platform::kAssertionError,
-                              "assertion failed: Projects already added in resolution: " + already);
-    }
-  };
-  Fields fields = impl_->fields;
-  fields.finalDependenciesCache = cacheWithMemo();
   ProjectCache::Entries completed;
   completed.reserve(entries.size());
-  for (const auto& [key, cached] : entries) completed.emplace_back(key, CachedProject{cached.source, nullptr});
   try {
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-      const CachedProject& cached = entries[index].second;
-      // Without extra or forced properties the project's own stay as they are.
-      std::optional<Project> withExtra;
-      if (!extraProperties().empty() || !forceProperties().empty()) {
-        std::vector<Project::Property> properties = extraProperties();
-        for (const auto& property : cached.project->properties()) {
-          if (!forceProperties().contains(property.first)) properties.push_back(property);
-        }
-        properties.insert(properties.end(), forceProperties().begin(), forceProperties().end());
-        withExtra = cached.project->withProperties(std::move(properties));
-      }
-      completed[index].second.project = withDependencyManagement(withExtra ? *withExtra : *cached.project);
-    }
+    for (const auto& [key, cached] : entries) completed.emplace_back(key, completeProject(cached));
   } catch (...) {
-    failIfAnyCached();
+    failIfAnyCached(projectCache0(), entries);
     throw;
   }
-  fields.projectCache0 = fields.projectCache0.setAll(std::move(completed));
-  if (fields.projectCache0.size() != projectCache0().size() + entries.size()) failIfAnyCached();
+  return addCompletedToProjectCache0(std::move(completed));
+}
+
+Resolution Resolution::addCompletedToProjectCache0(ProjectCache::Entries completed) const {
+  // Adding the entries counts the keys that were new: when every key is,
+  // as for the fix point's own additions, no key needs looking up
+  // beforehand.
+  Fields fields = impl_->fields;
+  fields.finalDependenciesCache = cacheWithMemo();
+  const auto added = std::make_shared<const ProjectCache::Entries>(std::move(completed));
+  fields.projectCache0 = fields.projectCache0.setAll(added);
+  if (fields.projectCache0.size() != projectCache0().size() + added->size()) failIfAnyCached(projectCache0(), *added);
   return successor(std::move(fields), true);
 }
 

@@ -25,13 +25,17 @@ CachedProject cached(const std::string& name, const std::string& version = "1") 
   return CachedProject{source, std::make_shared<const Project>(pom(name, version))};
 }
 
+std::shared_ptr<const ProjectCache::Entries> entries(ProjectCache::Entries given) {
+  return std::make_shared<const ProjectCache::Entries>(std::move(given));
+}
+
 std::string versionOf(const CachedProject* found) { return found->project->version0().repr(); }
 
 TEST(ProjectCache, FindsByAnEqualKeyInEitherFormAndALaterEntryWins) {
   const ProjectCache empty;
   EXPECT_EQ(empty.find(key("a")), nullptr);
 
-  const ProjectCache cache = empty.setAll({{key("a"), cached("a")}, {key("b", "2"), cached("b", "2")}});
+  const ProjectCache cache = empty.setAll(entries({{key("a"), cached("a")}, {key("b", "2"), cached("b", "2")}}));
   EXPECT_EQ(cache.size(), 2U);
   ASSERT_TRUE(cache.contains(key("a")));
   const ModuleVersion b = key("b", "2");
@@ -41,7 +45,7 @@ TEST(ProjectCache, FindsByAnEqualKeyInEitherFormAndALaterEntryWins) {
   EXPECT_FALSE(cache.contains(key("c")));
   EXPECT_TRUE(empty.empty());  // the cache it came from is unchanged
 
-  const ProjectCache replaced = cache.setAll({{key("a"), cached("a", "3")}, {key("a"), cached("a", "4")}});
+  const ProjectCache replaced = cache.setAll(entries({{key("a"), cached("a", "3")}, {key("a"), cached("a", "4")}}));
   EXPECT_EQ(replaced.size(), 2U);
   EXPECT_EQ(versionOf(replaced.find(key("a"))), "4");
   EXPECT_EQ(versionOf(cache.find(key("a"))), "1");
@@ -51,22 +55,24 @@ TEST(ProjectCache, FindsByAnEqualKeyInEitherFormAndALaterEntryWins) {
 // compares states, and an unchanged state stops it.
 TEST(ProjectCache, AnUpdateThatChangesNothingGivesTheSameCache) {
   const CachedProject a = cached("a");
-  const ProjectCache cache = ProjectCache().setAll({{key("a"), a}});
-  EXPECT_TRUE(cache.setAll({}).sameInstance(cache));
-  EXPECT_TRUE(cache.setAll({{key("a"), a}}).sameInstance(cache));
+  const ProjectCache cache = ProjectCache().setAll(entries({{key("a"), a}}));
+  EXPECT_TRUE(cache.setAll(nullptr).sameInstance(cache));
+  EXPECT_TRUE(cache.setAll(entries({})).sameInstance(cache));
+  EXPECT_TRUE(cache.setAll(entries({{key("a"), a}})).sameInstance(cache));
   // An equal project under an equal key is no change either.
-  EXPECT_TRUE(cache.setAll({{key("a"), cached("a")}}).sameInstance(cache));
-  EXPECT_FALSE(cache.setAll({{key("b"), cached("b")}}).sameInstance(cache));
+  EXPECT_TRUE(cache.setAll(entries({{key("a"), cached("a")}})).sameInstance(cache));
+  EXPECT_FALSE(cache.setAll(entries({{key("b"), cached("b")}})).sameInstance(cache));
 }
 
 TEST(ProjectCache, CachesAreEqualByKeyAndProjectContentAndVisitEveryEntryOnce) {
-  const ProjectCache first = ProjectCache().setAll({{key("a"), cached("a")}, {key("b"), cached("b")}});
-  const ProjectCache second = ProjectCache().setAll({{key("b"), cached("b")}}).setAll({{key("a"), cached("a")}});
+  const ProjectCache first = ProjectCache().setAll(entries({{key("a"), cached("a")}, {key("b"), cached("b")}}));
+  const ProjectCache second =
+      ProjectCache().setAll(entries({{key("b"), cached("b")}})).setAll(entries({{key("a"), cached("a")}}));
   EXPECT_FALSE(first.sameInstance(second));
   EXPECT_EQ(first, second);
-  EXPECT_NE(first, ProjectCache().setAll({{key("a"), cached("a", "2")}, {key("b"), cached("b")}}));
-  EXPECT_NE(first, ProjectCache().setAll({{key("a"), cached("a")}, {key("b", "2"), cached("b")}}));
-  EXPECT_NE(first, ProjectCache().setAll({{key("a"), cached("a")}}));
+  EXPECT_NE(first, ProjectCache().setAll(entries({{key("a"), cached("a", "2")}, {key("b"), cached("b")}})));
+  EXPECT_NE(first, ProjectCache().setAll(entries({{key("a"), cached("a")}, {key("b", "2"), cached("b")}})));
+  EXPECT_NE(first, ProjectCache().setAll(entries({{key("a"), cached("a")}})));
 
   std::map<std::string, std::string> visited;
   second.forEach([&](const ModuleVersion& at, const CachedProject& project) {
@@ -85,8 +91,8 @@ TEST(ProjectCache, KeepsItsProjectsAliveAsLongAsACacheHoldsThem) {
   {
     const CachedProject a = cached("a");
     first = a.project;
-    older = ProjectCache().setAll({{key("a"), a}});
-    newer = older.setAll({{key("b"), cached("b")}});
+    older = ProjectCache().setAll(entries({{key("a"), a}}));
+    newer = older.setAll(entries({{key("b"), cached("b")}}));
   }
   ASSERT_FALSE(first.expired());
   EXPECT_EQ(newer.find(key("a"))->project, first.lock());

@@ -134,9 +134,12 @@ TEST(ProjectCoordinates, AnswerEachOfTheirPairs) {
   EXPECT_EQ(coordinates.find("dep.version"), nullptr);
 }
 
-TEST(ProjectCoordinates, HoldAReferenceInAnyOfTheirValues) {
-  const auto withModule = [](const char* organization, const char* name) {
-    return Module::apply(Organization(organization), ModuleName(name));
+// A module knows whether its texts hold a "$" and refuses "/" and "\":
+// asked for those, a module is answered for without its texts, and asked
+// for any other character, its texts are read.
+TEST(ProjectCoordinates, HoldAReferenceOrACharacterInAnyOfTheirValues) {
+  const auto withModule = [](const char* organization, const char* name, Module::AttributeMap attributes = {}) {
+    return Module::apply(Organization(organization), ModuleName(name), std::move(attributes));
   };
   struct Case {
     const char* what;
@@ -144,20 +147,31 @@ TEST(ProjectCoordinates, HoldAReferenceInAnyOfTheirValues) {
     const char* version;
     std::optional<Type> packaging;
     std::optional<Project::Parent> parent;
-    bool expected;
+    bool hasProps;
+    bool holdsNotPlain;  // "$", "/" or "\"
+    bool holdsDot;
   };
   const Project::Parent plainParent{withModule("porg", "parent"), version::Version("3")};
   const Case cases[] = {
-      {"none", withModule("org", "lib"), "1", std::nullopt, plainParent, false},
-      {"a lone dollar", withModule("org$", "lib"), "1", std::nullopt, plainParent, false},
-      {"organization", withModule("${g}", "lib"), "1", std::nullopt, std::nullopt, true},
-      {"name", withModule("org", "${n}"), "1", std::nullopt, std::nullopt, true},
-      {"version", withModule("org", "lib"), "${v}", std::nullopt, std::nullopt, true},
-      {"packaging", withModule("org", "lib"), "1", Type("${p}"), std::nullopt, true},
+      {"none", withModule("org", "lib"), "1", std::nullopt, plainParent, false, false, false},
+      {"a lone dollar", withModule("org$", "lib"), "1", std::nullopt, plainParent, false, true, false},
+      {"organization", withModule("${g}", "lib"), "1", std::nullopt, std::nullopt, true, true, false},
+      {"name", withModule("org", "${n}"), "1", std::nullopt, std::nullopt, true, true, false},
+      {"version", withModule("org", "lib"), "${v}", std::nullopt, std::nullopt, true, true, false},
+      {"packaging", withModule("org", "lib"), "1", Type("${p}"), std::nullopt, true, true, false},
       {"parent organization", withModule("org", "lib"), "1", std::nullopt,
-       Project::Parent{withModule("${g}", "parent"), version::Version("3")}, true},
+       Project::Parent{withModule("${g}", "parent"), version::Version("3")}, true, true, false},
       {"parent version", withModule("org", "lib"), "1", std::nullopt,
-       Project::Parent{withModule("porg", "parent"), version::Version("${v}")}, true},
+       Project::Parent{withModule("porg", "parent"), version::Version("${v}")}, true, true, false},
+      {"a dot in the organization", withModule("org.x", "lib"), "1", std::nullopt, plainParent, false, false, true},
+      {"a dot in the parent's name", withModule("org", "lib"), "1", std::nullopt,
+       Project::Parent{withModule("porg", "the.parent"), version::Version("3")}, false, false, true},
+      {"a dollar in an attribute alone", withModule("org", "lib", {{"a", "$"}}), "1", std::nullopt, std::nullopt, false,
+       false, false},
+      {"a slash in the version", withModule("org", "lib"), "1/2", std::nullopt, std::nullopt, false, true, false},
+      {"a backslash in the packaging", withModule("org", "lib"), "1", Type("p\\k"), std::nullopt, false, true, false},
+      {"a dot in the parent's version", withModule("org", "lib"), "1", std::nullopt,
+       Project::Parent{withModule("porg", "parent"), version::Version("3.1")}, false, false, true},
   };
   for (const Case& c : cases) {
     Project::Fields fields;
@@ -165,7 +179,10 @@ TEST(ProjectCoordinates, HoldAReferenceInAnyOfTheirValues) {
     fields.version0 = version::Version(c.version);
     fields.packagingOpt = c.packaging;
     fields.parent0 = c.parent;
-    EXPECT_EQ(ProjectCoordinates(Project(std::move(fields))).hasProps(), c.expected) << c.what;
+    const Project project(std::move(fields));
+    EXPECT_EQ(ProjectCoordinates(project).hasProps(), c.hasProps) << c.what;
+    EXPECT_EQ(ProjectCoordinates(project).holdsAnyOf("$/\\"), c.holdsNotPlain) << c.what;
+    EXPECT_EQ(ProjectCoordinates(project).holdsAnyOf("."), c.holdsDot) << c.what;
   }
 }
 
