@@ -308,8 +308,11 @@ std::optional<VersionConstraint> IncrementalMerge::reconcile(Group& group, std::
   if (first) {
     if (auto known = remembered_.find(group.module, strategy, members_, extra)) return *known;
   }
+  if (const auto* known = outcomes_.find(strategy, members_, extra)) return *known;
   collectConstraints(members_, extra, constraints_);
-  return strategy.reconcile(constraints_);
+  std::optional<VersionConstraint> outcome = strategy.reconcile(constraints_);
+  outcomes_.remember(strategy, constraints_, outcome);
+  return outcome;
 }
 
 void IncrementalMerge::rememberReconciled() {

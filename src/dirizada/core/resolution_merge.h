@@ -191,6 +191,7 @@ class IncrementalMerge {
   // What the groups of earlier lists reconciled, kept when a list is merged
   // afresh.
   ReconciledConstraints remembered_;
+  ReconciledOutcomes outcomes_;
   // The lists merged last, kept whole: the next merge mostly gets them
   // again, or the same tail longer.
   Joined merged_;

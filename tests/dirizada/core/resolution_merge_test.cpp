@@ -16,6 +16,7 @@ using Key = DependencyManagement::Key;
 using Values = DependencyManagement::Values;
 using version::ConstraintReconciliation;
 using version::VersionConstraint;
+using version::VersionInterval;
 
 std::shared_ptr<const Module> module(std::string organization, std::string name, Module::AttributeMap attributes = {}) {
   return Module::apply(Organization(std::move(organization)), ModuleName(std::move(name)), std::move(attributes));
@@ -160,6 +161,64 @@ TEST(Merge0, AsksTheStrategyOnceForEachModuleToReconcileAndNoOther) {
 // chose when its constraints are the ones that group reconciled last, also
 // when they come together only as the list grows; other constraints, also
 // a strict version carried in place of a member, are reconciled anew.
+// An outcome is reused only for constraints that merge the same: lazy ones
+// of the same texts in the same order, or the very eager ones, whether
+// read from members or given. An eager constraint may show a lazy one's
+// text with other parts.
+TEST(ReconciledOutcomes, ReusesAnOutcomeOnlyForConstraintsThatMergeTheSame) {
+  const auto lib = module("org", "lib");
+  const VersionConstraint eager =
+      VersionConstraint::fromInterval("1.5", VersionInterval{version::Version("3"), std::nullopt, true, false});
+  const std::vector<VersionConstraint> remembered = {constraint("[1.0,2.0)"), constraint("1.5"), eager};
+  const VersionConstraint outcome = *VersionConstraint::merge(std::vector{constraint("[1.0,2.0)"), constraint("1.5")});
+  using List = std::vector<std::shared_ptr<const Dependency>>;
+  struct Case {
+    const char* name;
+    ConstraintReconciliation strategy;
+    List members;
+    std::vector<VersionConstraint> extra;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"the same constraints", ConstraintReconciliation::Default, {}, remembered, true},
+      {"other lazy ones of the same texts, from members",
+       ConstraintReconciliation::Default,
+       {dependency(lib, "[1.0,2.0)"), dependency(lib, "1.5")},
+       {eager},
+       true},
+      {"another order",
+       ConstraintReconciliation::Default,
+       {},
+       {constraint("1.5"), constraint("[1.0,2.0)"), eager},
+       false},
+      {"a lazy one of an eager one's text",
+       ConstraintReconciliation::Default,
+       {dependency(lib, "[1.0,2.0)"), dependency(lib, "1.5"), dependency(lib, "1.5")},
+       {},
+       false},
+      {"an eager one of a lazy one's text",
+       ConstraintReconciliation::Default,
+       {},
+       {constraint("[1.0,2.0)"), eager, eager},
+       false},
+      {"fewer constraints", ConstraintReconciliation::Default, {}, {constraint("[1.0,2.0)"), constraint("1.5")}, false},
+      {"another strategy", ConstraintReconciliation::Strict, {}, remembered, false},
+  };
+  ReconciledOutcomes outcomes;
+  outcomes.remember(ConstraintReconciliation::Default, remembered, outcome);
+  outcomes.remember(ConstraintReconciliation::Default, std::vector{constraint("2.0")}, constraint("2.0"));
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::vector<const std::shared_ptr<const Dependency>*> members;
+    for (const auto& member : each.members) members.push_back(&member);
+    const std::optional<VersionConstraint>* found = outcomes.find(each.strategy, members, each.extra);
+    ASSERT_EQ(found != nullptr, each.reused);
+    if (found != nullptr) EXPECT_TRUE(found->value().sameInstance(outcome));
+  }
+  // A lone constraint merges to itself, whatever was kept for its text.
+  EXPECT_EQ(outcomes.find(ConstraintReconciliation::Default, {}, std::vector{constraint("2.0")}), nullptr);
+}
+
 TEST(IncrementalMerge, ListsMergedAfreshReuseOutcomesOnlyForTheSameConstraints) {
   const auto lib = module("org", "lib");
   const auto other = dependency(module("org", "other"), "1");
