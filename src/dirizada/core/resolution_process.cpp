@@ -21,7 +21,8 @@ const ResolutionProcess::Continuation& applyContinuation() {
   return kApply;
 }
 
-using ProjectEntries = std::vector<Resolution::ProjectEntry>;
+using ProjectEntry = Resolution::ProjectEntry;
+using ProjectEntries = std::vector<ProjectEntry>;
 
 // Whether a module comes twice among the keys of the entries; sorting
 // pointers costs less than a hash set that allocates per key.
@@ -34,50 +35,67 @@ bool anyModuleTwice(const Entries& entries, const KeyOf& keyOf) {
   return std::adjacent_find(modules.begin(), modules.end()) != modules.end();
 }
 
+// One round over the entries: those that need nothing go in together, and
+// `wait` is given each of the others, in their order; `missing` gets what
+// those miss. Whether any went in.
+//
+// Their completions read only what is cached already, so adding them one
+// by one would change nothing. Each is completed as soon as it is found
+// ready, while what it was just read from is still in the processor's
+// caches; what a completion raises waits until every requirement is known,
+// as it would if all were completed after. None of them is cached, so
+// adding them cannot fail.
+template <class Entries, class Wait>
+bool completeRound(Resolution& resolution, Entries& entries, OrderedKeys& missing, const Wait& wait) {
+  Resolution::ProjectCache::Entries completed;
+  std::exception_ptr failed;
+  missing = OrderedKeys();
+  for (auto& entry : entries) {
+    if (resolution.projectCache0().contains(entry.first)) continue;
+    const std::vector<ModuleVersion> needs = resolution.dependencyManagementMissing0(*entry.second.project);
+    if (needs.empty()) {
+      if (failed) continue;
+      if (completed.empty()) completed.reserve(entries.size());
+      try {
+        completed.emplace_back(entry.first, resolution.completeProject(entry.second));
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      continue;
+    }
+    for (const ModuleVersion& key : needs) missing.add(key);
+    wait(entry);
+  }
+  if (failed) std::rethrow_exception(failed);
+  if (completed.empty()) return false;
+  resolution = resolution.addCompletedToProjectCache0(std::move(completed));
+  return true;
+}
+
 // Adds the fetched projects once nothing that completes them is missing.
 // A project whose parent or BOM was answered in the same fetch waits for
 // it to be added instead of asking for it again; projects that only wait
 // for each other (a cycle of parents) are added as they are.
-ResolutionProcess complete(ProjectEntries pending, ResolutionProcess::Continuation continuation,
-                           Resolution resolution) {
-  // Those that need nothing go in together: their completions read only
-  // what is cached already, so adding them one by one would change nothing.
-  // What the waiting ones miss is kept from the last round, which added
-  // nothing after finding it.
-  //
-  // A ready one is completed as soon as it is found ready, while what it
-  // was just read from is still in the processor's caches; what a
-  // completion raises waits until every requirement is known, as it would
-  // if all were completed after. None of them is cached, so adding them
-  // cannot fail.
+//
+// Entries given as const, as a fetch's continuation holds them, are read
+// in place: only those that wait are copied. What the waiting ones miss is
+// kept from the last round, which added nothing after finding it.
+template <class Entries>
+ResolutionProcess complete(Entries& fetched, ResolutionProcess::Continuation continuation, Resolution resolution) {
   OrderedKeys missing;
-  for (bool progress = true; progress && !pending.empty();) {
-    Resolution::ProjectCache::Entries completed;
-    std::exception_ptr failed;
-    missing = OrderedKeys();
+  ProjectEntries pending;
+  bool progress = completeRound(resolution, fetched, missing, [&](auto& entry) {
+    if (pending.empty()) pending.reserve(fetched.size());
+    pending.push_back(std::move(entry));
+  });
+  while (progress && !pending.empty()) {
     // The waiting ones stay in `pending`, in their order.
     std::size_t waiting = 0;
-    for (auto& entry : pending) {
-      if (resolution.projectCache0().contains(entry.first)) continue;
-      const std::vector<ModuleVersion> needs = resolution.dependencyManagementMissing0(*entry.second.project);
-      if (needs.empty()) {
-        if (failed) continue;
-        if (completed.empty()) completed.reserve(pending.size());
-        try {
-          completed.emplace_back(entry.first, resolution.completeProject(entry.second));
-        } catch (...) {
-          failed = std::current_exception();
-        }
-        continue;
-      }
-      for (const ModuleVersion& key : needs) missing.add(key);
+    progress = completeRound(resolution, pending, missing, [&](ProjectEntry& entry) {
       if (&pending[waiting] != &entry) pending[waiting] = std::move(entry);
       ++waiting;
-    }
-    if (failed) std::rethrow_exception(failed);
+    });
     pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(waiting), pending.end());
-    progress = !completed.empty();
-    if (progress) resolution = resolution.addCompletedToProjectCache0(std::move(completed));
   }
   if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
 
@@ -180,7 +198,7 @@ ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntr
   }
   // Nearly every fetch fails nowhere: then the state stays as it is.
   Resolution withErrors = errors.empty() ? current : current.addToErrorCache0(errors);
-  return complete(std::move(successes), continuation, std::move(withErrors));
+  return complete(successes, continuation, std::move(withErrors));
 }
 
 const Resolution& ResolutionProcess::current() const {
