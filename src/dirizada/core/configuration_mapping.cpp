@@ -54,7 +54,7 @@ util::Either<VariantError, VariantSelector> finalSelectorIn(const Dependency& de
     if (configurations != nullptr) {
       const Configuration mapped = actualIn(requested.isEmpty() ? defaultConfiguration : requested, *configurations);
       if (mapped == requested) return Right(selector);
-      return Right(VariantSelector(VariantSelector::ConfigurationBased{mapped}));
+      return Right(VariantSelector::ofConfiguration(mapped));
     }
     const VariantSelector::ConfigurationBased asked{requested.isEmpty() ? defaultConfiguration : requested};
     if (const auto equivalent = asked.equivalentAttributesSelector()) {
@@ -101,7 +101,7 @@ std::shared_ptr<const Dependency> withDefaultConfig(const std::shared_ptr<const 
                                                     const Configuration& defaultConfiguration) {
   const auto requested = dependency->variantSelector().asConfiguration();
   if (!requested || requested->nonEmpty()) return dependency;
-  return dependency->withVariantSelector(VariantSelector::ConfigurationBased{defaultConfiguration});
+  return dependency->withVariantSelector(VariantSelector::ofConfiguration(defaultConfiguration));
 }
 
 util::Either<VariantError, VariantSelector> finalSelector(const Dependency& dependency,

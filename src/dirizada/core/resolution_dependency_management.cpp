@@ -20,8 +20,8 @@ namespace {
 // an entry it uses states another version for the key, which the inherited
 // overrides leave unsettled.
 std::vector<const Key*> versionsStatedOtherwise(const std::vector<DraftEntry>& entries,
-                                                const std::function<bool(const Variant&)>& configurationUsed,
-                                                const Overrides& settled, const Overrides& used) {
+                                                const ConfigurationUsed& configurationUsed, const Overrides& settled,
+                                                const Overrides& used) {
   std::vector<const Key*> keys;
   for (const auto& [variant, draft] : entries) {
     const std::string& stated = draft.versionConstraint().asString();
@@ -29,7 +29,10 @@ std::vector<const Key*> versionsStatedOtherwise(const std::vector<DraftEntry>& e
     const Key& key = draft.from().depManagementKey();
     const Values* managed = used.get(key);
     if (managed == nullptr || managed->versionConstraint().asString() == stated || settled.contains(key)) continue;
-    if (!variant.isEmpty() && !configurationUsed(variant)) continue;
+    if (!variant.isEmpty()) {
+      const Configuration* configuration = variant.configuration();
+      if (configuration == nullptr || !configurationUsed(*configuration)) continue;
+    }
     keys.push_back(&key);
   }
   return keys;
@@ -38,8 +41,7 @@ std::vector<const Key*> versionsStatedOtherwise(const std::vector<DraftEntry>& e
 // The own management as the project's dependencies inherit it: no scope, not
 // optional, and no version where the project itself states a different one
 // for the key (unless managed versions are forced).
-Overrides passedDown(const Overrides& ownManagement, bool force,
-                     const std::function<bool(const Variant&)>& configurationUsed,
+Overrides passedDown(const Overrides& ownManagement, bool force, const ConfigurationUsed& configurationUsed,
                      const std::vector<DraftEntry>& entries, const Overrides& settled) {
   // A management names a few scopes over many entries: each is asked about
   // once, and where all are used, as mostly, every entry is kept; the answers
@@ -47,7 +49,7 @@ Overrides passedDown(const Overrides& ownManagement, bool force,
   const std::vector<Configuration>& configurations = ownManagement.configurations();
   std::vector<bool> usedConfigurations;
   for (std::size_t at = 0; at < configurations.size(); ++at) {
-    const bool used = configurationUsed(Variant::Configuration{configurations[at]});
+    const bool used = configurationUsed(configurations[at]);
     if (!used && usedConfigurations.empty()) usedConfigurations.assign(at, true);
     if (!used || !usedConfigurations.empty()) usedConfigurations.push_back(used);
   }
@@ -78,7 +80,7 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
                                                       const PropertyDictionary& properties,
                                                       const std::optional<Overrides>& inheritedOverrides,
                                                       const Overrides& ownManagement, bool forceDepMgmtVersions,
-                                                      const std::function<bool(const Variant&)>& configurationUsed) {
+                                                      const ConfigurationUsed& configurationUsed) {
   std::vector<DraftEntry> result;
   result.reserve(entries.size());
   ExpandedVersions versions(properties);

@@ -21,6 +21,9 @@
 
 namespace dirizada::core {
 
+/// Whether the part of the project that is selected uses a configuration.
+using ConfigurationUsed = std::function<bool(const Configuration&)>;
+
 /// One entry per declared entry, in order. `inheritedOverrides` are those of
 /// the dependency the project was reached through (absent when dependency
 /// overrides are off); `forceDepMgmtVersions` lets a managed version replace
@@ -29,7 +32,7 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
                                                       const PropertyDictionary& properties,
                                                       const std::optional<Overrides>& inheritedOverrides,
                                                       const Overrides& ownManagement, bool forceDepMgmtVersions,
-                                                      const std::function<bool(const Variant&)>& configurationUsed);
+                                                      const ConfigurationUsed& configurationUsed);
 /// The entries whose module `exclusions` do not exclude, each excluding
 /// those too.
 std::vector<DraftEntry> withExclusions0(std::vector<DraftEntry> entries,

@@ -144,10 +144,9 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     chosenVariant = std::move(chosen.right());
   }
 
-  const auto configurationUsed = [&info](const Variant& variant) {
-    const Configuration* configuration = variant.configuration();
-    if (!info || configuration == nullptr) return false;
-    return info->included != nullptr ? info->includes(*configuration) : *configuration == info->configuration;
+  const auto configurationUsed = [&info](const Configuration& configuration) {
+    if (!info) return false;
+    return info->included != nullptr ? info->includes(configuration) : configuration == info->configuration;
   };
   // Management, exclusions and the changes below all edit one draft per
   // entry, so each followed dependency is built and interned once.
@@ -176,7 +175,7 @@ FinalDependencies finalDependencies(const std::shared_ptr<const Dependency>& fro
     const bool runtimeLike =
         info->configuration == Configuration::test || info->configuration == Configuration::runtime;
     passedSelector =
-        VariantSelector::ConfigurationBased{runtimeLike ? Configuration::runtime : context.defaultConfiguration};
+        VariantSelector::ofConfiguration(runtimeLike ? Configuration::runtime : context.defaultConfiguration);
   }
   std::vector<std::shared_ptr<const Dependency>> followed;
   followed.reserve(managed.size());

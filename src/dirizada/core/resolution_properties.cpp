@@ -230,7 +230,8 @@ bool holdsProperties(const Project::Entry& entry) { return holdsProperties(entry
 
 VersionConstraint ExpandedVersions::of(const std::string& text) {
   for (const auto& [known, constraint] : known_) {
-    if (*known == text) return constraint;
+    // Equal version texts mostly share one constraint, and so one text.
+    if (known == &text || *known == text) return constraint;
   }
   return known_.emplace_back(&text, VersionConstraint::apply(substituteProps(text, properties_, true))).second;
 }

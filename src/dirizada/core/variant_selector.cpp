@@ -139,7 +139,7 @@ std::int32_t VariantSelector::ConfigurationBased::hash() const {
   return RecordHash(kRecord).add(configuration).result();
 }
 
-VariantSelector::VariantSelector(ConfigurationBased value) {
+const std::shared_ptr<const VariantSelector::Value>* VariantSelector::commonValue(const Configuration& configuration) {
   // Most selectors name one of a few configurations: each of those has one
   // value that all its selectors share.
   static const auto* const kCommon = [] {
@@ -151,12 +151,19 @@ VariantSelector::VariantSelector(ConfigurationBased value) {
     return common;
   }();
   for (const std::shared_ptr<const Value>& common : *kCommon) {
-    if (std::get<ConfigurationBased>(common->selector) == value) {
-      value_ = common;
-      return;
-    }
+    if (std::get<ConfigurationBased>(common->selector).configuration == configuration) return &common;
   }
-  value_ = valueOf(std::move(value));
+  return nullptr;
+}
+
+VariantSelector::VariantSelector(ConfigurationBased value) {
+  const std::shared_ptr<const Value>* common = commonValue(value.configuration);
+  value_ = common != nullptr ? *common : valueOf(std::move(value));
+}
+
+VariantSelector VariantSelector::ofConfiguration(const Configuration& configuration) {
+  if (const std::shared_ptr<const Value>* common = commonValue(configuration)) return VariantSelector(*common);
+  return VariantSelector(ConfigurationBased{configuration});
 }
 
 VariantSelector::VariantSelector(AttributesBased value) : value_(valueOf(std::move(value))) {}

@@ -93,6 +93,9 @@ class VariantSelector {
 
   /// The selector of the empty configuration, shared: a dependency's default.
   static const VariantSelector& emptyConfiguration();
+  /// The selector of `configuration`, as the constructor makes it; the name
+  /// is copied only when it is not one of the common ones.
+  static VariantSelector ofConfiguration(const Configuration& configuration);
 
   /// The configuration of a configuration-based selector; none for attributes.
   std::optional<Configuration> asConfiguration() const;
@@ -116,6 +119,9 @@ class VariantSelector {
     std::int32_t hash;
   };
   static std::shared_ptr<const Value> valueOf(std::variant<ConfigurationBased, AttributesBased> selector);
+  // The value all selectors of a common configuration share, or null.
+  static const std::shared_ptr<const Value>* commonValue(const Configuration& configuration);
+  explicit VariantSelector(std::shared_ptr<const Value> value) : value_(std::move(value)) {}
 
   std::shared_ptr<const Value> value_;
 };

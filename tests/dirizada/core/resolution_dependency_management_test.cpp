@@ -45,7 +45,7 @@ Values values(std::string config, std::string version, MinimizedExclusions exclu
                 optional);
 }
 
-const auto kAllUsed = [](const Variant&) { return true; };
+const auto kAllUsed = [](const Configuration&) { return true; };
 
 Project::Entry managed(const Project::Entry& declared, const Overrides& own,
                        const std::optional<Overrides>& inherited = std::nullopt, bool force = false,
@@ -177,7 +177,7 @@ TEST(DepsWithDependencyManagement0, OnlyManagementOfUsedScopesIsPassedDown) {
                                           {key("org", "c"), values("compile", "3")},
                                           {key("org", "d"), values("", "4")},
                                           {key("org", "e"), values("test", "5")}});
-  const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
+  const auto usesCompile = [](const Configuration& configuration) { return configuration == Configuration("compile"); };
   const auto passed = built(depsWithDependencyManagement0({entry("", dependency("app", ""))}, {}, Overrides::empty(),
                                                           own, false, usesCompile),
                             0)
@@ -192,7 +192,7 @@ TEST(DepsWithDependencyManagement0, OnlyManagementOfUsedScopesIsPassedDown) {
 TEST(DepsWithDependencyManagement0, WhichStatedVersionsDropAPassedDownOne) {
   const Overrides own = Overrides::apply({{key("org", "lib"), values("", "2.0", excluding("x"))}});
   const Overrides settling = Overrides::apply({{key("org", "lib"), values("", "", excluding("y"))}});
-  const auto usesCompile = [](const Variant& variant) { return variant.asConfiguration() == Configuration("compile"); };
+  const auto usesCompile = [](const Configuration& configuration) { return configuration == Configuration("compile"); };
   const struct {
     const char* name;
     std::vector<Project::Entry> declared;
