@@ -260,12 +260,10 @@ Overrides Overrides::add(const Overrides& first, const Overrides& second) {
 }
 
 // A merge completes each entry of the earlier value by the later one's.
-const Overrides::Values* Overrides::getAdded(const Overrides& first, const Overrides& second, const Key& key,
+const Overrides::Values* Overrides::getAdded(const Values* first, const Values* second,
                                              std::optional<Values>& completed) {
-  const Values* earlier = first.get(key);
-  const Values* later = second.get(key);
-  if (earlier != nullptr && later != nullptr) return &completed.emplace(earlier->orElse(*later));
-  return earlier != nullptr ? earlier : later;
+  if (first != nullptr && second != nullptr) return &completed.emplace(first->orElse(*second));
+  return first != nullptr ? first : second;
 }
 
 Overrides Overrides::mergedWith(const Overrides& right) const {

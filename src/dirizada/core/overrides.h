@@ -34,11 +34,11 @@ class Overrides {
   static Overrides add(const std::vector<Overrides>& overrides);
   /// `add` of the two, without gathering them first.
   static Overrides add(const Overrides& first, const Overrides& second);
-  /// The values `add(first, second)` holds for the key, found without
-  /// merging the two: null when neither has the key, in place when one alone
-  /// has it, else completed into `completed`.
-  static const Values* getAdded(const Overrides& first, const Overrides& second, const Key& key,
-                                std::optional<Values>& completed);
+  /// The values `add(first, second)` holds for a key, found without merging
+  /// the two from what each holds for it (null for nothing): null when
+  /// neither has the key, in place when one alone has it, else completed
+  /// into `completed`.
+  static const Values* getAdded(const Values* first, const Values* second, std::optional<Values>& completed);
 
   /// The entry's values, or null; valid as long as this value.
   const Values* get(const Key& key) const;

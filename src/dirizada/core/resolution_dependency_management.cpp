@@ -112,11 +112,13 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
   // read the fields as substitution left them.
   for (auto& [variant, draft] : result) {
     const Key& key = draft.from().depManagementKey();
+    const Values* inheritedManaged = inheritedOrNone.get(key);
+    const Values* ownManaged = own.get(key);
     std::optional<Values> completed;
-    if (const Values* managed = Overrides::getAdded(inheritedOrNone, own, key, completed)) {
+    if (const Values* managed = Overrides::getAdded(inheritedManaged, ownManaged, completed)) {
       const version::VersionConstraint& stated = draft.versionConstraint();
       const bool takeVersion =
-          forceDepMgmtVersions || !inherited || stated.asString().empty() || inherited->contains(key);
+          forceDepMgmtVersions || !inherited || stated.asString().empty() || inheritedManaged != nullptr;
       if (!managed->versionConstraint().asString().empty() && takeVersion &&
           !(managed->versionConstraint() == stated)) {
         draft.edit().versionConstraint = managed->versionConstraint();
@@ -127,9 +129,9 @@ std::vector<DraftEntry> depsWithDependencyManagement0(const std::vector<Project:
         if (!(joined == declared)) draft.edit().minimizedExclusions = std::move(joined);
       }
     }
-    if (const auto managed = own.get(key)) {
-      if (managed->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{managed->config()};
-      if (managed->optional() && !draft.optional()) draft.edit().optional = true;
+    if (ownManaged != nullptr) {
+      if (ownManaged->config().nonEmpty() && variant.isEmpty()) variant = Variant::Configuration{ownManaged->config()};
+      if (ownManaged->optional() && !draft.optional()) draft.edit().optional = true;
     }
     if (const auto& down = toPassDown(); down && down->nonEmpty()) {
       const Overrides& declared = draft.overrides();

@@ -20,10 +20,10 @@ using util::Right;
 
 namespace {
 
-// The selected configuration, and what it includes when the project
-// declares it (the project's own set, which outlives the call).
+// The selected configuration, read in the selector, and what it includes
+// when the project declares it (the project's own set); both outlive the call.
 struct ConfigurationInfo {
-  Configuration configuration;
+  const Configuration& configuration;
   const ConfigurationSet* included = nullptr;
   bool providedIncluded = false;
 

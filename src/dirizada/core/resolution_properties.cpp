@@ -135,6 +135,12 @@ PropertyDictionary dictionaryOf(const Project& project, std::span<const Property
 std::string substituteProps(const std::string& text, const PropertyDictionary& properties, bool trim) {
   std::size_t i = text.find('$');
   if (i == std::string::npos) return text;
+  // A text that is one reference, as most versions are, is its value.
+  if (i == 0 && text.size() > 2 && text[1] == '{' && text.find('}', 2) == text.size() - 1) {
+    const std::string* found = properties.find(std::string_view(text).substr(2, text.size() - 3));
+    if (found == nullptr) return text;
+    return trim ? std::string(platform::trim(*found)) : *found;
+  }
   // Grown as it goes: most expansions are short versions, which then need
   // no buffer of their own.
   std::string out;

@@ -59,7 +59,7 @@ TEST(Overrides, AddMergesEarlierFirstAndKeepsASingleArgument) {
   for (const auto& [first, second] : pairs) {
     for (const Key& each : {key("k"), key("o"), key("absent")}) {
       std::optional<Overrides::Values> completed;
-      const Overrides::Values* added = Overrides::getAdded(first, second, each, completed);
+      const Overrides::Values* added = Overrides::getAdded(first.get(each), second.get(each), completed);
       EXPECT_EQ(added != nullptr ? std::optional(*added) : std::nullopt, found(Overrides::add(first, second), each))
           << each.toString();
     }
