@@ -208,16 +208,24 @@ std::shared_ptr<const Dependency> Dependency::Draft::build() && {
   // found before any field is copied.
   return instanceCache().findOrAdd(
       hash, [&](const Dependency& known) { return sameFields(refsOf(known), refs); },
-      [&] { return std::make_shared<const Dependency>(BuildToken{}, takeFields(), hashButVersion, hash); });
+      [&] { return std::make_shared<const Dependency>(BuildToken{}, *this, hashButVersion, hash); });
 }
 
 Dependency::Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, std::size_t hash)
-    : hash_(hash),
-      hashButVersion_(hashButVersion),
-      hasProperties_(hasPropertiesOf(fields)),
-      extrasEmpty_(fields.overridesMap.empty() && fields.bomDependencies.empty() && fields.boms.empty()),
-      moduleVersionHash_(moduleVersionHash(*fields.module, fields.versionConstraint)),
-      fields_(std::move(fields)) {}
+    : hash_(hash), hashButVersion_(hashButVersion), fields_(std::move(fields)) {
+  deriveFromFields();
+}
+
+Dependency::Dependency(BuildToken, Draft& draft, std::size_t hashButVersion, std::size_t hash)
+    : hash_(hash), hashButVersion_(hashButVersion), fields_(draft.takeFields()) {
+  deriveFromFields();
+}
+
+void Dependency::deriveFromFields() {
+  hasProperties_ = hasPropertiesOf(fields_);
+  extrasEmpty_ = fields_.overridesMap.empty() && fields_.bomDependencies.empty() && fields_.boms.empty();
+  moduleVersionHash_ = moduleVersionHash(*fields_.module, fields_.versionConstraint);
+}
 
 template <class Setter>
 std::shared_ptr<const Dependency> Dependency::changed(Setter&& set) const {

@@ -106,6 +106,9 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
     std::shared_ptr<const Dependency> build() &&;
 
    private:
+    // The dependency built takes its fields in place.
+    friend class Dependency;
+
     bool changed() const;
     // The fields of the dependency it builds, taken from the changes.
     Fields takeFields();
@@ -135,6 +138,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   /// Only `apply` can call this (the token is private); `hash` is that of
   /// the fields, `hashButVersion` that of all but the version.
   Dependency(BuildToken, Fields&& fields, std::size_t hashButVersion, std::size_t hash);
+  /// The same with the fields taken from the draft's changes, in place.
+  Dependency(BuildToken, Draft& draft, std::size_t hashButVersion, std::size_t hash);
 
   const std::shared_ptr<const Module>& module() const { return fields_.module; }
   const version::VersionConstraint& versionConstraint() const { return fields_.versionConstraint; }
@@ -222,6 +227,8 @@ class Dependency : public std::enable_shared_from_this<Dependency> {
   template <class Setter>
   std::shared_ptr<const Dependency> changed(Setter&& set) const;
   std::shared_ptr<const Dependency> self() const { return shared_from_this(); }
+  // Sets what is worked out once from the fields.
+  void deriveFromFields();
 
   // Interning hashes every new dependency, so these are computed up front.
   // The reachability graph reads the hash but the version of every
