@@ -197,11 +197,11 @@ const Resolution::Reachability& Resolution::reachability() const {
       graph->childStarts.push_back(static_cast<std::uint32_t>(graph->children.size()));
       graph->looseStarts.push_back(static_cast<std::uint32_t>(graph->loose.size()));
     }
-    graph->isRoot.assign(count, 0);
-    for (const DependencyPtr& root : processedRootDependencies()) {
-      const std::size_t number = graph->nodes.find(*root);
-      if (number != VersionlessIndex::npos) graph->isRoot[number] = 1;
-    }
+    processedRootDependencies();
+    const std::shared_ptr<const DependencyList>& roots = *views().processedRootDependencies.peek();
+    // Only a graph the lists moved from is changed.
+    auto* sameRootsBefore = extending && before->roots == roots ? const_cast<Reachability*>(before) : nullptr;
+    graph->markRoots(roots, sameRootsBefore, owned);
     // Each dependency counts the bringers that may still keep it; dropping
     // one lowers its children's counts. Only children and roots keep
     // theirs, so the edges of other nodes, which are rare, are taken back.
@@ -234,6 +234,32 @@ const Resolution::Reachability& Resolution::reachability() const {
     }
     return std::shared_ptr<const Reachability>(std::move(graph));
   });
+}
+
+void Resolution::Reachability::markRoots(std::shared_ptr<const DependencyList> of, Reachability* sameRootsBefore,
+                                         bool ownsBefore) {
+  roots = std::move(of);
+  // The nodes only grow while a graph extends the one before, so of the same
+  // roots only those that were no nodes are looked up again.
+  if (sameRootsBefore == nullptr) {
+    isRoot.assign(size(), 0);
+  } else if (ownsBefore) {
+    isRoot = std::move(sameRootsBefore->isRoot);
+  } else {
+    isRoot = sameRootsBefore->isRoot;
+  }
+  isRoot.resize(size(), 0);
+  const std::size_t looked = sameRootsBefore != nullptr ? sameRootsBefore->rootsNotNodes.size() : roots->size();
+  for (std::size_t at = 0; at < looked; ++at) {
+    const std::uint32_t root =
+        sameRootsBefore != nullptr ? sameRootsBefore->rootsNotNodes[at] : static_cast<std::uint32_t>(at);
+    const std::size_t number = nodes.find(*(*roots)[root]);
+    if (number == VersionlessIndex::npos) {
+      rootsNotNodes.push_back(root);
+    } else {
+      isRoot[number] = 1;
+    }
+  }
 }
 
 const Resolution::DependencyHashSet& Resolution::remainingDependencies() const {

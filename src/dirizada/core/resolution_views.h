@@ -50,6 +50,14 @@ struct Resolution::Reachability {
   // The flags are bytes: the graph is walked whole at every step, and a
   // byte reads and writes in one instruction where a bit takes several.
   std::vector<std::uint8_t> isRoot;
+  /// The roots `isRoot` marks, and the places in that list of the roots not
+  /// nodes yet: a graph of the same roots looks up only those again.
+  std::shared_ptr<const DependencyList> roots;
+  std::vector<std::uint32_t> rootsNotNodes;
+  /// Sets the three above once the nodes are all in, from the graph before
+  /// when it extends to this one and has the same roots; its flags move
+  /// over when nothing else holds it.
+  void markRoots(std::shared_ptr<const DependencyList> of, Reachability* sameRootsBefore, bool ownsBefore);
   /// Brought in by a node and not dropped.
   std::vector<std::uint8_t> keptChild;
 
