@@ -233,8 +233,9 @@ class Resolution {
   std::shared_ptr<const Project> withDependencyManagement(const Project& project) const;
   /// The parent when it is in neither cache; else the BOMs it imports.
   std::vector<ModuleVersion> dependencyManagementRequirements0(const Project& project) const;
-  /// The requirements, followed through cached projects, in neither cache.
-  std::vector<ModuleVersion> dependencyManagementMissing0(const Project& project) const;
+  /// Adds to `missing` the requirements, followed through cached projects,
+  /// in neither cache; whether the project has any.
+  bool dependencyManagementMissing0(const Project& project, OrderedKeys& missing) const;
 
   // ---- BOM imports.
 
@@ -359,8 +360,8 @@ class Resolution {
   // completion and requirements start from.
   struct Prelude;
   Prelude prelude(const Project& project) const;
-  /// The parent's key when it is in neither cache, else none.
-  std::optional<ModuleVersion> unfetchedParent(const Project& project) const;
+  /// The parent's key when it is in neither cache, else null.
+  const ModuleVersion* unfetchedParent(const Project& project) const;
   /// The BOMs the project imports, its parent taken as fetched.
   std::vector<ModuleVersion> importedBoms(const Project& project) const;
 

@@ -264,11 +264,11 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   return std::make_shared<const Project>(std::move(fields), project);
 }
 
-std::optional<ModuleVersion> Resolution::unfetchedParent(const Project& project) const {
-  if (!project.parent0()) return std::nullopt;
+const ModuleVersion* Resolution::unfetchedParent(const Project& project) const {
+  if (!project.parent0()) return nullptr;
   const ModuleVersion& key = project.parentKey();
-  if (isCached(ModuleVersionRef::of(key))) return std::nullopt;
-  return key;
+  if (isCached(ModuleVersionRef::of(key))) return nullptr;
+  return &key;
 }
 
 std::vector<ModuleVersion> Resolution::importedBoms(const Project& project) const {
@@ -295,11 +295,11 @@ std::vector<ModuleVersion> Resolution::importedBoms(const Project& project) cons
 }
 
 std::vector<ModuleVersion> Resolution::dependencyManagementRequirements0(const Project& project) const {
-  if (std::optional<ModuleVersion> parent = unfetchedParent(project)) return {std::move(*parent)};
+  if (const ModuleVersion* parent = unfetchedParent(project)) return {*parent};
   return importedBoms(project);
 }
 
-std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Project& project) const {
+bool Resolution::dependencyManagementMissing0(const Project& project, OrderedKeys& missing) const {
   // The project itself counts as done; its key is only made where a
   // requirement could be it.
   const auto isOwn = [&](const ModuleVersion& key) {
@@ -307,29 +307,37 @@ std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Projec
   };
   // An unfetched parent is the one requirement, and it is missing unless
   // it is the project itself.
-  if (std::optional<ModuleVersion> parent = unfetchedParent(project)) {
-    if (isOwn(*parent)) return {};
-    return {std::move(*parent)};
+  if (const ModuleVersion* parent = unfetchedParent(project)) {
+    if (isOwn(*parent)) return false;
+    missing.add(*parent);
+    return true;
   }
   std::vector<ModuleVersion> toFetch = importedBoms(project);
-  if (toFetch.empty()) return {};
+  if (toFetch.empty()) return false;
   // Most often none of what is asked for is there yet, so the walk below
   // would only find each key missing, in order: the requirements hold no
   // key twice.
   if (std::none_of(toFetch.begin(), toFetch.end(),
                    [&](const ModuleVersion& key) { return isCached(ModuleVersionRef::of(key)) || isOwn(key); })) {
-    return toFetch;
+    for (const ModuleVersion& key : toFetch) missing.add(key);
+    return true;
   }
   OrderedKeys done;
   done.add(ModuleVersion{project.module(), version::VersionConstraint::fromVersion(project.version0())});
-  OrderedKeys missing;
+  // Keys others miss too count as this project's: `found` is whether any
+  // was met, whether or not `missing` had it already.
+  bool found = false;
   // Each key ends up done or missing once, and is dropped whenever it
   // comes back, so the walk ends.
   while (!toFetch.empty()) {
     std::vector<ModuleVersion> next;
     for (const ModuleVersion& entry : toFetch) {
       const ModuleVersionRef key = ModuleVersionRef::of(entry);
-      if (done.contains(key) || missing.contains(key)) continue;
+      if (done.contains(key)) continue;
+      if (missing.contains(key)) {
+        found = true;
+        continue;
+      }
       if (const auto cached = cachedProject(key)) {
         done.add(key);
         const std::vector<ModuleVersion> further = dependencyManagementRequirements0(*cached);
@@ -338,11 +346,12 @@ std::vector<ModuleVersion> Resolution::dependencyManagementMissing0(const Projec
         done.add(key);
       } else {
         missing.add(key);
+        found = true;
       }
     }
     toFetch = std::move(next);
   }
-  return std::move(missing).take();
+  return found;
 }
 
 }  // namespace dirizada::core

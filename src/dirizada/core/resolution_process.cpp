@@ -52,8 +52,7 @@ bool completeRound(Resolution& resolution, Entries& entries, OrderedKeys& missin
   missing = OrderedKeys();
   for (auto& entry : entries) {
     if (resolution.projectCache0().contains(entry.first)) continue;
-    const std::vector<ModuleVersion> needs = resolution.dependencyManagementMissing0(*entry.second.project);
-    if (needs.empty()) {
+    if (!resolution.dependencyManagementMissing0(*entry.second.project, missing)) {
       if (failed) continue;
       if (completed.empty()) completed.reserve(entries.size());
       try {
@@ -63,7 +62,6 @@ bool completeRound(Resolution& resolution, Entries& entries, OrderedKeys& missin
       }
       continue;
     }
-    for (const ModuleVersion& key : needs) missing.add(key);
     wait(entry);
   }
   if (failed) std::rethrow_exception(failed);

@@ -303,6 +303,9 @@ TEST(ResolutionModel, CompletionMissesAnUnfetchedParentFirstThenTheBoms) {
   const Resolution parentFetched = Resolution::apply().addToProjectCache0(
       {{key("parent", "1"), CachedProject{source, std::make_shared<const Project>(pom("parent", "1"))}}});
   const Project importing = withManagement(pom("app", "1"), {managed(dependency("bom", "1"), "import")});
+  const Resolution bomFetched = Resolution::apply().addToProjectCache0(
+      {{key("bom", "1"),
+        CachedProject{source, std::make_shared<const Project>(withParent(pom("bom", "1"), "inner", "1"))}}});
   struct Case {
     std::string name;
     Resolution state;
@@ -314,8 +317,16 @@ TEST(ResolutionModel, CompletionMissesAnUnfetchedParentFirstThenTheBoms) {
       {"an unfetched parent", Resolution::apply(), withParent(importing, "parent", "1"), {key("parent", "1")}},
       {"a parent that is the project itself", Resolution::apply(), withParent(pom("app", "1"), "app", "1"), {}},
       {"a fetched parent, then the BOM", parentFetched, withParent(importing, "parent", "1"), {key("bom", "1")}},
+      {"the parent of a fetched BOM", bomFetched, importing, {key("inner", "1")}},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.state.dependencyManagementMissing0(c.project), c.missing) << c.name;
+  for (const Case& c : cases) {
+    OrderedKeys missing;
+    EXPECT_EQ(c.state.dependencyManagementMissing0(c.project, missing), !c.missing.empty()) << c.name;
+    // Keys missed already, as by a project before in the same round, still
+    // count as the project's, and are listed once.
+    EXPECT_EQ(c.state.dependencyManagementMissing0(c.project, missing), !c.missing.empty()) << c.name;
+    EXPECT_EQ(std::move(missing).take(), c.missing) << c.name;
+  }
 }
 
 TEST(ResolutionModel, ForcedPropertiesReplaceTheProjectsOwn) {

@@ -58,17 +58,15 @@ struct Script {
     // Parents and BOMs go in before what they complete.
     while (!found.empty()) {
       std::vector<Resolution::ProjectEntry> waiting;
-      std::vector<ModuleVersion> needed;
+      OrderedKeys needed;
       for (auto& entry : found) {
-        const auto missing = state.dependencyManagementMissing0(*entry.second.project);
-        if (missing.empty()) {
+        if (!state.dependencyManagementMissing0(*entry.second.project, needed)) {
           state = state.addToProjectCache0({entry});
         } else {
-          needed.insert(needed.end(), missing.begin(), missing.end());
           waiting.push_back(std::move(entry));
         }
       }
-      if (waiting.size() == found.size()) state = answer(state, needed);
+      if (waiting.size() == found.size()) state = answer(state, std::move(needed).take());
       found = std::move(waiting);
     }
     return state;
