@@ -5,16 +5,14 @@
 // and the cache of the state before goes: the map copies and frees a share
 // of its nodes each time. Its entries are addresses, so copying and freeing
 // a node touches no reference count of the many dependencies and lists it
-// names, which are cold by then. The handles that keep those alive are held
-// apart, one batch per update, shared with every cache made from this one.
+// names, which are cold by then (see util::AddressMap).
 
 #include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "dirizada/util/persistent_map.h"
-#include "dirizada/util/shared_batches.h"
+#include "dirizada/util/address_map.h"
 
 namespace dirizada::core {
 
@@ -27,21 +25,27 @@ class FinalDependenciesCache {
   /// Lists by dependency, as one update adds them.
   using Entries = std::vector<std::pair<DependencyPtr, std::shared_ptr<const DependencyList>>>;
 
+  FinalDependenciesCache() = default;
+
   std::size_t size() const { return map_.size(); }
   bool empty() const { return map_.empty(); }
   /// The list cached for the dependency, or null.
-  const DependencyList* find(const Dependency* dependency) const;
+  const DependencyList* find(const Dependency* dependency) const { return map_.find(dependency); }
 
   /// This cache with the entries added, a later one for a dependency
   /// winning; this cache itself when it holds them all already. The cache
   /// keeps `entries` alive, and reads them only here: their owner may go on
   /// adding to them.
-  FinalDependenciesCache setAll(std::shared_ptr<const Entries> entries) const;
+  FinalDependenciesCache setAll(std::shared_ptr<const Entries> entries) const {
+    return FinalDependenciesCache(map_.setAll(std::move(entries), [](const Entries::value_type& entry) {
+      return std::pair(entry.first.get(), entry.second.get());
+    }));
+  }
 
   /// Calls `f(dependency, list)` for every entry.
   template <class F>
   void forEach(F&& f) const {
-    map_.forEach([&f](const Dependency* dependency, const Listed& listed) { f(*dependency, *listed.list); });
+    map_.forEach(std::forward<F>(f));
   }
 
   /// The same dependencies, with equal lists.
@@ -49,12 +53,10 @@ class FinalDependenciesCache {
   bool sameInstance(const FinalDependenciesCache& other) const { return map_.sameInstance(other.map_); }
 
  private:
-  struct Listed {
-    const DependencyList* list;
-    bool operator==(const Listed& other) const { return list == other.list || *list == *other.list; }
-  };
-  util::PersistentMap<const Dependency*, Listed> map_;
-  util::SharedBatches<Entries> owners_;
+  using Map = util::AddressMap<Dependency, DependencyList, Entries>;
+  explicit FinalDependenciesCache(Map map) : map_(std::move(map)) {}
+
+  Map map_;
 };
 
 }  // namespace dirizada::core

@@ -4,8 +4,7 @@
 // of its keys, and the state before frees the nodes it alone held. Its
 // entries are addresses, so copying and freeing a node touches no reference
 // count of the modules, constraints and projects it names, which are cold
-// by then. The handles that keep those alive are held apart, one batch per
-// addition, shared with every cache made from this one.
+// by then (see util::AddressMap).
 
 #include <cstddef>
 #include <memory>
@@ -14,8 +13,7 @@
 
 #include "dirizada/core/artifact_source.h"
 #include "dirizada/core/module_version.h"
-#include "dirizada/util/persistent_map.h"
-#include "dirizada/util/shared_batches.h"
+#include "dirizada/util/address_map.h"
 
 namespace dirizada::core {
 
@@ -23,26 +21,28 @@ class ProjectCache {
  public:
   using Entries = std::vector<std::pair<ModuleVersion, CachedProject>>;
 
+  ProjectCache() = default;
+
   std::size_t size() const { return map_.size(); }
   bool empty() const { return map_.empty(); }
   /// The project cached under the key, or null.
   const CachedProject* find(const ModuleVersion& key) const { return find(ModuleVersionRef::of(key)); }
-  const CachedProject* find(const ModuleVersionRef& key) const {
-    const Cached* cached = map_.find(key);
-    return cached != nullptr ? cached->project : nullptr;
-  }
+  const CachedProject* find(const ModuleVersionRef& key) const { return map_.find(key); }
   bool contains(const ModuleVersion& key) const { return find(key) != nullptr; }
   bool contains(const ModuleVersionRef& key) const { return find(key) != nullptr; }
 
   /// This cache with the entries added, a later one for a key winning; this
   /// cache itself when it holds them all already. The cache keeps `entries`
   /// alive.
-  ProjectCache setAll(std::shared_ptr<const Entries> entries) const;
+  ProjectCache setAll(std::shared_ptr<const Entries> entries) const {
+    return ProjectCache(map_.setAll(
+        std::move(entries), [](const Entries::value_type& entry) { return std::pair(&entry.first, &entry.second); }));
+  }
 
   /// Calls `f(key, cached)` for every entry.
   template <class F>
   void forEach(F&& f) const {
-    map_.forEach([&f](const ModuleVersion* key, const Cached& cached) { f(*key, *cached.project); });
+    map_.forEach(std::forward<F>(f));
   }
 
   /// The same keys, with equal projects.
@@ -58,12 +58,10 @@ class ProjectCache {
     bool operator()(const ModuleVersion* a, const ModuleVersion* b) const { return a == b || *a == *b; }
     bool operator()(const ModuleVersion* a, const ModuleVersionRef& b) const { return ModuleVersionEqual{}(*a, b); }
   };
-  struct Cached {
-    const CachedProject* project;
-    bool operator==(const Cached& other) const { return project == other.project || *project == *other.project; }
-  };
-  util::PersistentMap<const ModuleVersion*, Cached, KeyHash, KeyEqual> map_;
-  util::SharedBatches<Entries> owners_;
+  using Map = util::AddressMap<ModuleVersion, CachedProject, Entries, KeyHash, KeyEqual>;
+  explicit ProjectCache(Map map) : map_(std::move(map)) {}
+
+  Map map_;
 };
 
 }  // namespace dirizada::core

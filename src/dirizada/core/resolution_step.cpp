@@ -208,7 +208,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         const std::vector<BomDependency>& boms = allBomModuleVersions();
         nextDependenciesAndConflicts();
         auto found = std::make_shared<MissingFound>(
-            MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}});
+            MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}, {}});
         const auto keep = [&](OrderedKeys&& missing) {
           found->missingHashes = missing.hashes();
           found->missing = std::move(missing).take();

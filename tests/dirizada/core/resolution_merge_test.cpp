@@ -213,7 +213,9 @@ TEST(ReconciledOutcomes, ReusesAnOutcomeOnlyForConstraintsThatMergeTheSame) {
     for (const auto& member : each.members) members.push_back(&member);
     const std::optional<VersionConstraint>* found = outcomes.find(each.strategy, members, each.extra);
     ASSERT_EQ(found != nullptr, each.reused);
-    if (found != nullptr) EXPECT_TRUE(found->value().sameInstance(outcome));
+    if (found != nullptr) {
+      EXPECT_TRUE(found->value().sameInstance(outcome));
+    }
   }
   // A lone constraint merges to itself, whatever was kept for its text.
   EXPECT_EQ(outcomes.find(ConstraintReconciliation::Default, {}, std::vector{constraint("2.0")}), nullptr);
