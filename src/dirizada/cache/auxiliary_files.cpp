@@ -10,13 +10,22 @@ namespace {
 
 constexpr std::size_t kDigestChunkSize = 16384;
 
-bool liesUnder(const std::filesystem::path& location, const std::filesystem::path& file) {
-  std::string root = platform::canonicalPath(location.string());
-  while (root.size() > 1 && root.ends_with('/')) root.pop_back();
-  return platform::canonicalPath(file.string()).starts_with(root + "/");
-}
-
 }  // namespace
+
+bool liesInCache(const std::filesystem::path& location, const std::filesystem::path& file) {
+  // Either path may be missing: a cache directory not made yet, or a file
+  // deleted meanwhile. Neither lies inside anything.
+  std::string root;
+  std::string canonicalFile;
+  try {
+    root = platform::canonicalPath(location.string());
+    canonicalFile = platform::canonicalPath(file.string());
+  } catch (const std::exception&) {
+    return false;
+  }
+  while (root.size() > 1 && root.ends_with('/')) root.pop_back();
+  return canonicalFile.starts_with(root + "/");
+}
 
 std::filesystem::path localFile0(std::string_view url, const std::filesystem::path& cache,
                                  const std::optional<std::string>& user, bool localArtifactsShouldBeCached) {
@@ -43,7 +52,7 @@ std::string computeDigest(std::string_view sumType, const std::filesystem::path&
 
 Checksum persistedDigest(const std::filesystem::path& location, std::string_view sumType,
                          const std::filesystem::path& file) {
-  if (!liesUnder(location, file)) return Checksum::fromBytes(computeDigest(sumType, file));
+  if (!liesInCache(location, file)) return Checksum::fromBytes(computeDigest(sumType, file));
   const std::filesystem::path persisted = auxiliaryFile(file, std::string(sumType) + ".computed");
   if (std::optional<std::string> stored = platform::readFileIfExists(persisted)) return Checksum::fromBytes(*stored);
   const std::string digest = computeDigest(sumType, file);

@@ -16,6 +16,9 @@ namespace dirizada::cache {
 /// The cache file of a URL; the user name, when there is one, is part of the path.
 std::filesystem::path localFile0(std::string_view url, const std::filesystem::path& cache,
                                  const std::optional<std::string>& user, bool localArtifactsShouldBeCached);
+/// Whether `file`, links resolved, lies below the cache root `location`;
+/// false when either does not exist.
+bool liesInCache(const std::filesystem::path& location, const std::filesystem::path& file);
 /// "." + NAME + "__" for DIR/NAME.
 std::string auxiliaryFilePrefix(const std::filesystem::path& file);
 /// DIR/.NAME__k, where k is the key lower-cased with every "-" removed.

@@ -24,16 +24,6 @@ namespace {
 
 using internal::DownloadResult;
 
-bool liesInside(const std::filesystem::path& location, const std::filesystem::path& file) {
-  std::string root = platform::canonicalPath(location.string());
-  if (root.ends_with('/')) root.pop_back();
-  try {
-    return platform::canonicalPath(file.string()).starts_with(root + "/");
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 FileCache::FileCache() : shared_{std::make_shared<Shared>()} {}
@@ -224,7 +214,7 @@ util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& 
     const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
     const std::filesystem::path file = cache.fileOf(artifact->url, *artifact);
     const std::filesystem::path sumFile = wrong->sumFile();
-    if (budget >= 1 && liesInside(self->location, file) && liesInside(self->location, sumFile)) {
+    if (budget >= 1 && liesInCache(self->location, file) && liesInCache(self->location, sumFile)) {
       return util::Task<std::monostate>::schedule(self->pool,
                                                   [self, artifact, file, sumFile, error] {
                                                     std::error_code ignored;

@@ -52,10 +52,21 @@ TEST(AuxiliaryFiles, FileOutsideTheCacheGetsNoSideFile) {
   const auto file = dir.write("elsewhere/a.jar", "abc");
   // A sibling whose name merely starts with the cache's is outside it too.
   const auto sibling = dir.write("cache2/a.jar", "abc");
-  for (const auto& outside : {file, sibling}) {
-    EXPECT_EQ(persistedDigest(dir / "cache", "SHA-1", outside).toString(), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_FALSE(std::filesystem::exists(auxiliaryFile(outside, "SHA-1.computed")));
+  const struct {
+    std::filesystem::path location;
+    std::filesystem::path file;
+  } cases[] = {
+      {dir / "cache", file},
+      {dir / "cache", sibling},
+      // A cache directory not made yet holds nothing.
+      {dir / "not-made", file},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(persistedDigest(c.location, "SHA-1", c.file).toString(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_FALSE(std::filesystem::exists(auxiliaryFile(c.file, "SHA-1.computed"))) << c.file;
+    EXPECT_FALSE(liesInCache(c.location, c.file)) << c.location << " " << c.file;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir / "not-made"));
   EXPECT_THROW(persistedDigest(dir / "cache", "SHA-0", file), platform::Failure);
 }
 

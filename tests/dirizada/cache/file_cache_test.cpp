@@ -94,6 +94,25 @@ TEST_F(FileCacheTest, OnlyTheLastPolicysErrorIsReported) {
   EXPECT_TRUE(local.left()->detail().starts_with((dir_ / "cache").string())) << local.left()->description();
 }
 
+// A local repository's files are used in place and checked against their
+// ".sha1" files before the cache directory exists, as on a first run.
+TEST_F(FileCacheTest, LocalFilesAreCheckedBeforeTheCacheDirectoryExists) {
+  const auto good = dir_.write("repo/good.jar", "jar");
+  dir_.write("repo/good.jar.sha1", sha1Hex("jar") + "\n");
+  const auto bad = dir_.write("repo/bad.jar", "jar");
+  dir_.write("repo/bad.jar.sha1", std::string(40, 'b') + "\n");
+  const auto admitted = fetch(cache(), "file://" + good.string());
+  ASSERT_TRUE(admitted.isRight()) << admitted.left()->description();
+  EXPECT_EQ(admitted.right(), good);
+  const auto refused = fetch(cache(), "file://" + bad.string());
+  ASSERT_TRUE(refused.isLeft());
+  EXPECT_EQ(refused.left()->kind(), ArtifactError::Kind::WrongChecksum) << refused.left()->description();
+  // Not the cache's to delete.
+  EXPECT_TRUE(std::filesystem::exists(bad));
+  EXPECT_EQ(logger_->removed.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "cache"));
+}
+
 util::Either<std::string, std::string> text(const FileCache& cache, const std::string& url) {
   return cache.fetchs().front()(util::Artifact::apply(url)).computation().unsafeRun(cache.ec());
 }

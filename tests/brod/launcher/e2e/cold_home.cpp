@@ -1,10 +1,12 @@
 #include "cold_home.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "brod/constants/build_info.h"
 #include "dirizada/jvm/jvm_channel.h"
 #include "dirizada/jvm/jvm_id.h"
+#include "platform/digest.h"
 #include "platform/fs_path.h"
 #include "support/jdk_archive.h"
 #include "support/maven_layout.h"
@@ -30,6 +32,17 @@ void publishTestDaemon(const fs::path& root, const std::vector<Coordinates>& dep
   testing_support::publishMavenModule(root, "com.qarvent", "brod-runner-daemon_3",
                                       std::string(constants::BuildInfo::brodVersion.value_or("")),
                                       LauncherProject::daemonJar(), elements);
+}
+
+void writeSha1Files(const fs::path& repository) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(repository)) {
+    if (entry.is_regular_file() && entry.path().extension() != ".sha1") files.push_back(entry.path());
+  }
+  for (const fs::path& file : files) {
+    std::ofstream(file.string() + ".sha1", std::ios::binary | std::ios::trunc)
+        << platform::toHex(platform::digestOfFile("SHA-1", file.string())) << "\n";
+  }
 }
 
 void useHome(LauncherProject& project, const fs::path& home) {

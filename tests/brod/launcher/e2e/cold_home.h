@@ -25,6 +25,10 @@ const std::vector<Coordinates>& realDaemonDependencies();
 /// that depends on `dependencies`.
 void publishTestDaemon(const std::filesystem::path& root, const std::vector<Coordinates>& dependencies);
 
+/// Writes beside every file below `repository` its ".sha1" file, as a
+/// published Maven repository has.
+void writeSha1Files(const std::filesystem::path& repository);
+
 /// Points the project's runs into `home`: the home itself, the download,
 /// archive and JVM caches (all under XDG_CACHE_HOME), the configuration
 /// directory and the Maven settings' folder.

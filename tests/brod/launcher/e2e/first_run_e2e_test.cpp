@@ -132,6 +132,64 @@ TEST_F(FirstRun, ResolvesDownloadsAndProvisionsOnceThenRunsWarm) {
   EXPECT_THAT(entriesEndingWith(home_.path(), ".part"), IsEmpty());
 }
 
+// A new user's first run from local repositories alone: the daemon's files
+// are checked against their ".sha1" files while the download cache
+// directory the user named does not exist yet, and nothing is downloaded.
+TEST_F(FirstRun, ALocalRepositoryWithChecksumFilesBeforeTheCacheDirectoryExists) {
+  struct Case {
+    std::string name;
+    std::string sha1;  // of the daemon's jar; empty: the right one
+    int status;
+    std::string said;  // on standard error, or on standard output for status 0
+  };
+  const std::string jar = "brod-runner-daemon_3-" + kVersion + ".jar";
+  const Case cases[] = {
+      {"right checksums", "", 0, "relayed\n"},
+      {"a wrong checksum", std::string(40, '0'), 1,
+       "Error fetching artifacts:\n" + fileUrl(localRepository_ / "com/qarvent/brod-runner-daemon_3" / kVersion / jar) +
+           ": wrong checksum: "},
+  };
+  project_.seedJavaHome();
+  project_.env()["DIRIZADA_REPOSITORIES"] = fileUrl(kSystemMavenRepository);
+  for (const Case& c : cases) {
+    TempDir home;
+    useHome(project_, home.path());
+    const fs::path downloads = home / "not-made-yet/downloads";
+    project_.env()["DIRIZADA_CACHE"] = downloads.string();
+    fs::remove_all(localRepository_ / "com");
+    publishTestDaemon(localRepository_.path(), realDaemonDependencies());
+    writeSha1Files(localRepository_.path());
+    const fs::path jarFile = localRepository_ / "com/qarvent/brod-runner-daemon_3" / kVersion / jar;
+    if (!c.sha1.empty())
+      localRepository_.write(fs::relative(jarFile, localRepository_.path()).string() + ".sha1", c.sha1);
+
+    RunResult result = project_.run({"out=relayed"});
+    ASSERT_EQ(result.status, c.status) << c.name << ": " << result.err;
+    EXPECT_THAT(c.status == 0 ? result.out : result.err, HasSubstr(c.said)) << c.name << ": " << result.err;
+    EXPECT_TRUE(fs::exists(jarFile)) << c.name << ": a local repository's file is not the cache's to delete";
+    if (c.status != 0) continue;
+    std::vector<std::string> classPath = classPathCache();
+    ASSERT_EQ(classPath.size(), 5u) << c.name;
+    EXPECT_EQ(classPath[1], jarFile.string()) << c.name;
+    for (std::size_t at = 2; at < classPath.size(); ++at) {
+      EXPECT_THAT(classPath[at], StartsWith(kSystemMavenRepository.string() + "/")) << c.name;
+    }
+    fs::remove_all(project_.path() / "out/brod-launcher");
+  }
+}
+
+// With no network, a first run must tell the user where it looked.
+TEST_F(FirstRun, WithNoRepositoryReachableTheErrorNamesEachOneTried) {
+  project_.seedJavaHome();
+  project_.env()["DIRIZADA_REPOSITORIES"] = "http://127.0.0.1:1";
+  const std::string pom = "com/qarvent/brod-runner-daemon_3/" + kVersion + "/brod-runner-daemon_3-" + kVersion + ".pom";
+  RunResult result = project_.run({"out=never"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("Error downloading com.qarvent:brod-runner-daemon_3:" + kVersion +
+                                    "\n  not found: " + (localRepository_ / pom).string() + "\n  download error: "));
+  EXPECT_THAT(result.err, HasSubstr(" while downloading http://127.0.0.1:1/" + pom + "\n"));
+}
+
 TEST_F(FirstRun, TheFirstLocalRepositoryHoldingTheDaemonWins) {
   project_.seedJavaHome();
   TempDir second;
