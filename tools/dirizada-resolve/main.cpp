@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
 #include "resolve_command.h"
 
 int main(int argc, char** argv) {
@@ -16,9 +18,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::_Exit(outcome.status);
   } catch (const std::invalid_argument& wrong) {
-    std::fprintf(stderr,
-                 "%s\nusage: dirizada-resolve [--repository REPO]... [--cache DIR] [--fetch] MODULE:VERSION...\n",
-                 wrong.what());
-    return 1;
+    std::fprintf(stderr, "%s\n%.*s\n", wrong.what(), static_cast<int>(dirizada_resolve::kUsage.size()),
+                 dirizada_resolve::kUsage.data());
+  } catch (...) {
+    // Whatever failed, from the settings read while the request is built to
+    // the resolution itself: its report, causes included.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", platform::fullReport(std::current_exception()).c_str());
   }
+  return 1;
 }

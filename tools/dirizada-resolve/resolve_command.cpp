@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "dirizada/cache/file_cache.h"
 #include "dirizada/fetch.h"
 #include "dirizada/internal/platform_repository_parser.h"
-#include "platform/failure.h"
 
 namespace dirizada_resolve {
 
@@ -32,13 +32,17 @@ std::shared_ptr<const dirizada::core::Repository> repository(const std::string& 
 }
 
 void printResolution(const dirizada::core::Resolution& resolution) {
+  // Dependencies that differ only in what they ask of a module (its
+  // configuration, type or classifier) name the same module line.
+  std::unordered_set<std::string> printed;
   const auto& retained = resolution.retainedVersions();
   for (const auto& dependency : resolution.orderedDependencies0(false, false)) {
     const auto& module = *dependency->module();
     const auto version = retained.find(dependency->module());
     const std::string shown =
         version == retained.end() ? dependency->versionConstraint().asString() : version->second.repr();
-    std::printf("%s:%s:%s\n", module.organization().value().c_str(), module.name().value().c_str(), shown.c_str());
+    std::string line = module.organization().value() + ":" + module.name().value() + ":" + shown;
+    if (printed.insert(line).second) std::printf("%s\n", line.c_str());
   }
 }
 
@@ -52,7 +56,9 @@ ResolveCommand parseCommand(const std::vector<std::string>& arguments) {
       if (index + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
       return arguments[++index];
     };
-    if (argument == "--repository") {
+    if (argument == "--help") {
+      command.help = true;
+    } else if (argument == "--repository") {
       command.repositories.push_back(value());
     } else if (argument == "--cache") {
       command.cache = value();
@@ -64,11 +70,15 @@ ResolveCommand parseCommand(const std::vector<std::string>& arguments) {
       command.modules.push_back(argument);
     }
   }
-  if (command.modules.empty()) throw std::invalid_argument("no MODULE:VERSION given");
+  if (command.modules.empty() && !command.help) throw std::invalid_argument("no MODULE:VERSION given");
   return command;
 }
 
 RunOutcome runCommand(const ResolveCommand& command) {
+  if (command.help) {
+    std::printf("%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
+    return {0, nullptr};
+  }
   std::vector<std::shared_ptr<const dirizada::core::Dependency>> dependencies;
   for (const auto& module : command.modules) dependencies.push_back(rootDependency(module));
   std::vector<std::shared_ptr<const dirizada::core::Repository>> repositories;
@@ -77,25 +87,18 @@ RunOutcome runCommand(const ResolveCommand& command) {
       command.cache ? dirizada::cache::FileCache::apply(*command.cache) : dirizada::cache::FileCache::apply();
   auto fetch = dirizada::Fetch::apply(cache).withDependencies(dependencies);
   if (!repositories.empty()) fetch = fetch.withRepositories(repositories);
-  try {
-    const auto& context = platform::ExecutionContext::global();
-    if (!command.fetch) {
-      const auto resolution =
-          std::make_shared<const dirizada::core::Resolution>(fetch.resolve().io().unsafeRun(context));
-      printResolution(*resolution);
-      return {0, resolution};
-    }
-    const auto result = std::make_shared<const dirizada::Fetch::Result>(fetch.ioResult().unsafeRun(context));
-    printResolution(result->resolution);
-    for (const auto& [artifact, file] : result->artifacts()) {
-      std::printf("%s\t%s\n", artifact.url.c_str(), file.c_str());
-    }
-    return {0, result};
-  } catch (const platform::Failure& failure) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", failure.toString().c_str());
-    return {1, nullptr};
+  const auto& context = platform::ExecutionContext::global();
+  if (!command.fetch) {
+    const auto resolution = std::make_shared<const dirizada::core::Resolution>(fetch.resolve().io().unsafeRun(context));
+    printResolution(*resolution);
+    return {0, resolution};
   }
+  const auto result = std::make_shared<const dirizada::Fetch::Result>(fetch.ioResult().unsafeRun(context));
+  printResolution(result->resolution);
+  for (const auto& [artifact, file] : result->artifacts()) {
+    std::printf("%s\t%s\n", artifact.url.c_str(), file.c_str());
+  }
+  return {0, result};
 }
 
 }  // namespace dirizada_resolve

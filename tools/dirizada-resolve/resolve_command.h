@@ -5,11 +5,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dirizada_resolve {
 
+inline constexpr std::string_view kUsage =
+    "usage: dirizada-resolve [--repository REPO]... [--cache DIR] [--fetch] MODULE:VERSION...";
+
 struct ResolveCommand {
+  /// --help: print the usage line and do nothing else.
+  bool help = false;
   std::vector<std::string> repositories;
   std::optional<std::string> cache;
   bool fetch = false;
@@ -27,8 +33,10 @@ struct RunOutcome {
   std::shared_ptr<const void> results;
 };
 
-/// Resolves (and with --fetch downloads), printing the result on standard
-/// output, or the error's text on standard error.
+/// Resolves (and with --fetch downloads), printing each module line once, in
+/// the order of its first appearance, on standard output. Throws
+/// std::invalid_argument for a malformed module or repository, and lets
+/// every other failure through.
 RunOutcome runCommand(const ResolveCommand& command);
 
 }  // namespace dirizada_resolve
