@@ -81,7 +81,7 @@ std::string ResolutionError::conflictingDependenciesErrorMessage(
   for (const Node& top : ReverseModuleTree::apply(resolution, modules, false)) {
     const core::Module& conflicting = *top.module();
     const util::Tree<Node> tree(top.dependees(), [](const Node& node) {
-      std::vector<Node> children = node.dependees();
+      std::vector<Node> children = node.dependeesOnPath();
       std::erase_if(children, [](const Node& child) { return child.endorsedDependsOn(); });
       return children;
     });

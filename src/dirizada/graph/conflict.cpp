@@ -74,8 +74,8 @@ std::string Conflict::Conflicted::repr(const util::Print::Colors& colors) const 
     return shown + " " + colorOf(node) + "wants " + node.dependsOnModule()->repr() + ":" +
            node.dependsOnVersionConstraint().asString() + colors.reset;
   };
-  const util::Tree<ReverseModuleTree::Node> tree({tree_},
-                                                 [](const ReverseModuleTree::Node& node) { return node.dependees(); });
+  const util::Tree<ReverseModuleTree::Node> tree(
+      {tree_}, [](const ReverseModuleTree::Node& node) { return node.dependeesOnPath(); });
   return std::string("\n").append(tree_.dependsOnModule()->repr()) + ":" + colorOf(tree_) +
          tree_.dependsOnRetainedVersion0().repr() + colors.reset + " (" +
          tree_.dependsOnVersionConstraint().asString() + " wanted)\n" + tree.customRender(true, "", std::nullopt, line);

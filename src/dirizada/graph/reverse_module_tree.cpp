@@ -59,6 +59,15 @@ std::vector<ReverseModuleTree::Node> ReverseModuleTree::Node::dependees() const 
   return nodes;
 }
 
+std::vector<ReverseModuleTree::Node> ReverseModuleTree::Node::dependeesOnPath() const {
+  std::vector<Node> nodes = dependees();
+  std::erase_if(nodes, [&](const Node& node) {
+    return node.module_ == module_ && node.dependsOnModule_ == module_ &&
+           node.dependsOnConstraint_.asString() == node.dependsOnRetained_.repr();
+  });
+  return nodes;
+}
+
 bool ReverseModuleTree::Node::operator==(const Node& other) const {
   const auto sameMap = [](const auto& a, const auto& b) { return a == b || *a == *b; };
   return module_ == other.module_ && reconciled_ == other.reconciled_ && retained_ == other.retained_ &&

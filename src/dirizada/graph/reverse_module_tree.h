@@ -59,6 +59,10 @@ class ReverseModuleTree {
     std::vector<Node> dependees() const;
     std::vector<Node> dependeesFromRoot() const;
     std::vector<Node> actualDependees() const;
+    /// What a report draws below this node on a path up to the roots: the
+    /// dependees without a root's request of this very module that got the
+    /// version it asked for, whose line would only repeat this node's.
+    std::vector<Node> dependeesOnPath() const;
 
     bool operator==(const Node& other) const;
 

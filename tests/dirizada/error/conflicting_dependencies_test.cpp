@@ -26,11 +26,9 @@ TEST(ConflictingDependencies, EachConflictingModuleWithTheTreeOfWhatWantsIt) {
             "\n"
             "  org:left:1 wants [1.0,2.0)\n"
             "  └─ org:top:1\n"
-            "     └─ org:top:1\n"
             "\n"
             "  org:right:1 wants [3.0,4.0)\n"
             "  └─ org:top:1\n"
-            "     └─ org:top:1\n"
             "\n");
   const std::string coloured =
       ResolutionError::conflictingDependenciesErrorMessage(resolution, render, util::Print::Colors::coloured());
@@ -58,15 +56,12 @@ TEST(ConflictingDependencies, ACycleIsShownOnceMarkedAndNotFollowed) {
             "org:x:[1,2) or [2,3) wanted by\n"
             "\n"
             "  org:c:1 wants [1,2)\n"
-            "  ├─ org:c:1\n"
             "  └─ org:d:1\n"
             "     └─ org:c:1\n"
-            "        ├─ org:c:1\n"
             "        └─ org:d:1 (cycle)\n"
             "\n"
             "  org:d:1 wants [2,3)\n"
             "  └─ org:c:1\n"
-            "     ├─ org:c:1\n"
             "     └─ org:d:1\n"
             "        └─ org:c:1 (cycle)\n"
             "\n");

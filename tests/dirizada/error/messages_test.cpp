@@ -60,8 +60,7 @@ TEST_F(ErrorMessages, EachErrorsTextForm) {
   const std::string evictedText = "Unsatisfied rule " + rule +
                                   ": Found evicted dependencies:\n\n"
                                   "org:lib:2.0 (1.0 wanted)\n"
-                                  "└─ org:app:1 wants org:lib:1.0\n"
-                                  "   └─ org:app:1\n";
+                                  "└─ org:app:1 wants org:lib:1.0\n";
   const struct {
     const char* name;
     std::shared_ptr<const platform::Failure> error;
@@ -89,11 +88,9 @@ TEST_F(ErrorMessages, EachErrorsTextForm) {
        "\n"
        "  org:left:1 wants [1.0,2.0)\n"
        "  └─ org:top:1\n"
-       "     └─ org:top:1\n"
        "\n"
        "  org:right:1 wants [3.0,4.0)\n"
        "  └─ org:top:1\n"
-       "     └─ org:top:1\n"
        "\n"},
       {"no failed artifact",
        std::make_shared<const FetchError::DownloadingArtifacts>(

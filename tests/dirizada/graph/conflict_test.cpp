@@ -58,12 +58,10 @@ TEST(Conflict, AnEvictedWantIsReportedWithItsPathToTheRoots) {
   EXPECT_EQ(conflict.dependeeModule, module("app"));
   EXPECT_EQ(conflicts[0].repr(util::Print::Colors::plain()),
             "\norg:lib:2.0 (1.0 wanted)\n"
-            "└─ org:app:3.1 wants org:lib:1.0\n"
-            "   └─ org:app:3.1");
+            "└─ org:app:3.1 wants org:lib:1.0");
   EXPECT_EQ(conflicts[0].repr(util::Print::Colors::coloured()),
             "\norg:lib:\x1b[31m2.0\x1b[0m (1.0 wanted)\n"
-            "└─ org:app:3.1 \x1b[31mwants org:lib:1.0\x1b[0m\n"
-            "   └─ org:app:3.1");
+            "└─ org:app:3.1 \x1b[31mwants org:lib:1.0\x1b[0m");
 }
 
 core::Project relocatedTo(const std::string& name, const std::string& target, const std::string& version) {
@@ -104,12 +102,10 @@ TEST(Conflict, AWantThroughRelocationsIsTheTargetsAndCyclesEnd) {
     ASSERT_EQ(conflicts.size(), 1U);
     EXPECT_EQ(conflicts[0].repr(util::Print::Colors::plain()),
               "\norg:lib:2.0 (1.0 wanted)\n"
-              "└─ org:app:1 wants org:lib:1.0\n"
-              "   └─ org:app:1");
+              "└─ org:app:1 wants org:lib:1.0");
     EXPECT_EQ(conflicts[0].repr(util::Print::Colors::coloured()),
               "\norg:lib:\x1b[31m2.0\x1b[0m (1.0 wanted)\n"
-              "└─ org:app:1 \x1b[31mwants org:lib:1.0\x1b[0m\n"
-              "   └─ org:app:1");
+              "└─ org:app:1 \x1b[31mwants org:lib:1.0\x1b[0m");
   }
 }
 

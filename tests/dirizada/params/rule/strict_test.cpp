@@ -43,7 +43,7 @@ class StrictTest : public ::testing::Test {
 };
 
 const std::string kRule = "Strict(Set(), Set(), true, false, false)";
-const std::string kReport = "\norg:lib:2.0 (1.0 wanted)\n└─ org:app:1 wants org:lib:1.0\n   └─ org:app:1";
+const std::string kReport = "\norg:lib:2.0 (1.0 wanted)\n└─ org:app:1 wants org:lib:1.0";
 const std::string kViolation = "dirizada.params.rule.Strict$EvictedDependencies: Unsatisfied rule " + kRule +
                                ": Found evicted dependencies:\n" + kReport + "\n";
 
