@@ -11,21 +11,31 @@
 
 namespace testing_support {
 
+/// Writes the POM of a module, `elements` following its coordinates; the
+/// directory of the module's version, where its files go.
+inline std::filesystem::path writePom(const std::filesystem::path& repository, const std::string& organization,
+                                      const std::string& name, const std::string& version,
+                                      const std::string& elements) {
+  std::string folder = organization;
+  for (char& c : folder) c = c == '.' ? '/' : c;
+  std::filesystem::path directory = repository / folder / name / version;
+  std::filesystem::create_directories(directory);
+  std::ofstream(directory / (name + "-" + version + ".pom"), std::ios::binary | std::ios::trunc)
+      << "<project><modelVersion>4.0.0</modelVersion><groupId>" << organization << "</groupId><artifactId>" << name
+      << "</artifactId><version>" << version << "</version>" << elements << "</project>";
+  return directory;
+}
+
 /// Writes the module's POM (packaging jar, with the given <dependency>
 /// elements) and copies `jar` beside it as the module's jar.
 inline void publishMavenModule(const std::filesystem::path& repository, const std::string& organization,
                                const std::string& name, const std::string& version, const std::filesystem::path& jar,
                                const std::string& dependencies = "") {
-  std::string folder = organization;
-  for (char& c : folder) c = c == '.' ? '/' : c;
-  std::filesystem::path directory = repository / folder / name / version;
-  std::filesystem::create_directories(directory);
-  std::string base = name + "-" + version;
-  std::filesystem::copy_file(jar, directory / (base + ".jar"), std::filesystem::copy_options::overwrite_existing);
-  std::ofstream(directory / (base + ".pom"), std::ios::binary | std::ios::trunc)
-      << "<project><modelVersion>4.0.0</modelVersion><groupId>" << organization << "</groupId><artifactId>" << name
-      << "</artifactId><version>" << version << "</version><packaging>jar</packaging><dependencies>" << dependencies
-      << "</dependencies></project>";
+  const std::filesystem::path directory =
+      writePom(repository, organization, name, version,
+               "<packaging>jar</packaging><dependencies>" + dependencies + "</dependencies>");
+  std::filesystem::copy_file(jar, directory / (name + "-" + version + ".jar"),
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 /// Publishes "index-OS-CPU" of the JVM index organisation at `version`: a jar

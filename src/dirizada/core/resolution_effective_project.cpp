@@ -192,7 +192,7 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   std::shared_ptr<const Project> parent = parents.empty() ? nullptr : parents.front();
   if (!parent && project.parent0()) parent = cachedProject(ModuleVersionRef::of(project.parentKey()));
   std::vector<Project::Entry> kept;
-  kept.reserve(dependencies.size() + (parent ? parent->dependencies0().size() : 0));
+  kept.reserve(dependencies.size());
   DependencyList imports;
   for (const Project::Entry& entry : dependencies) {
     if (DependencyPtr bom = importOf(entry, pre.dictionary)) {
@@ -252,7 +252,10 @@ std::shared_ptr<const Project> Resolution::withDependencyManagement(const Projec
   if (parent) {
     properties.reserve(parent->properties().size() + ownProperties.size());
     properties.insert(properties.end(), parent->properties().begin(), parent->properties().end());
-    kept.insert(kept.end(), parent->dependencies0().begin(), parent->dependencies0().end());
+    // The project's own declaration of a dependency replaces its parent's
+    // of the same key: a child may change a scope, an optional flag or
+    // exclusions it inherits.
+    if (!parent->dependencies0().empty()) kept = addDependencies({parent->dependencies0(), std::move(kept)});
   }
   properties.insert(properties.end(), ownProperties.begin(), ownProperties.end());
   Project::Fields fields = project.fieldsWith(std::move(kept), {}, std::move(properties), std::move(overrides));

@@ -35,6 +35,34 @@ bool anyModuleTwice(const Entries& entries, const KeyOf& keyOf) {
   return std::adjacent_find(modules.begin(), modules.end()) != modules.end();
 }
 
+// The relocation of a project to another version of its own module, else
+// null. Such a project stands for its target: the resolution keeps the
+// target's version and follows the target's dependencies, as though the
+// target had been asked for. A relocation to another module stays a
+// dependency on that module.
+const Dependency* versionRelocation(const Project& project) {
+  if (!project.relocated() || !project.variants().empty() || project.dependencies0().empty()) return nullptr;
+  const auto& [variant, dependency] = project.dependencies0().front();
+  // The reader puts the relocation first, under the empty configuration; a
+  // version still holding a reference is left to the relocation dependency.
+  if (!variant.isEmpty() || dependency->module() != project.module() || dependency->hasProperties()) return nullptr;
+  if (dependency->versionConstraint() == version::VersionConstraint::fromVersion(project.version0())) return nullptr;
+  return dependency.get();
+}
+
+// What a project waits for before it can be added: its relocation target,
+// or the parents and BOMs that complete it. Adds to `missing` those that
+// are in neither cache; whether there are any.
+bool waitsFor(const Resolution& resolution, const Project& project, OrderedKeys& missing) {
+  if (const Dependency* relocation = versionRelocation(project)) {
+    const ModuleVersionRef target = relocation->moduleVersion();
+    if (resolution.projectCache0().contains(target) || resolution.errorCache().contains(target)) return false;
+    missing.add(target);
+    return true;
+  }
+  return resolution.dependencyManagementMissing0(project, missing);
+}
+
 // One round over the entries: those that need nothing go in together, and
 // `wait` is given each of the others, in their order; `missing` gets what
 // those miss. Whether any went in.
@@ -44,39 +72,84 @@ bool anyModuleTwice(const Entries& entries, const KeyOf& keyOf) {
 // ready, while what it was just read from is still in the processor's
 // caches; what a completion raises waits until every requirement is known,
 // as it would if all were completed after. None of them is cached, so
-// adding them cannot fail.
+// adding them cannot fail. A project relocated to another version of its
+// module goes in as its target's completed project, or with its target's
+// errors.
 template <class Entries, class Wait>
 bool completeRound(Resolution& resolution, Entries& entries, OrderedKeys& missing, const Wait& wait) {
   Resolution::ProjectCache::Entries completed;
-  std::exception_ptr failed;
+  std::vector<Resolution::ErrorEntry> failed;
+  std::exception_ptr failure;
   missing = OrderedKeys();
   for (auto& entry : entries) {
     if (resolution.projectCache0().contains(entry.first)) continue;
-    if (!resolution.dependencyManagementMissing0(*entry.second.project, missing)) {
-      if (failed) continue;
-      if (completed.empty()) completed.reserve(entries.size());
-      try {
-        completed.emplace_back(entry.first, resolution.completeProject(entry.second));
-      } catch (...) {
-        failed = std::current_exception();
+    if (waitsFor(resolution, *entry.second.project, missing)) {
+      wait(entry);
+      continue;
+    }
+    if (const Dependency* relocation = versionRelocation(*entry.second.project)) {
+      if (const CachedProject* target = resolution.projectCache0().find(relocation->moduleVersion())) {
+        completed.emplace_back(entry.first, *target);
+      } else {
+        failed.emplace_back(entry.first, resolution.errorCache().find(relocation->moduleVersion())->messages);
       }
       continue;
     }
-    wait(entry);
+    if (failure) continue;
+    if (completed.empty()) completed.reserve(entries.size());
+    try {
+      completed.emplace_back(entry.first, resolution.completeProject(entry.second));
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
-  if (failed) std::rethrow_exception(failed);
-  if (completed.empty()) return false;
-  resolution = resolution.addCompletedToProjectCache0(std::move(completed));
+  if (failure) std::rethrow_exception(failure);
+  if (failed.empty() && completed.empty()) return false;
+  if (!failed.empty()) resolution = resolution.addToErrorCache0(failed);
+  if (!completed.empty()) resolution = resolution.addCompletedToProjectCache0(std::move(completed));
   return true;
 }
 
+std::string coordinatesOf(const ModuleVersion& key) { return key.first->repr() + ":" + key.second.asString(); }
+
+// The errors of projects that wait only for each other: each names the
+// chain it waits along, from itself to the first project met twice.
+std::vector<Resolution::ErrorEntry> cycleErrors(const Resolution& resolution, const ProjectEntries& waiting) {
+  std::unordered_map<ModuleVersion, const ProjectEntry*, ModuleVersionHash, ModuleVersionEqual> byKey;
+  for (const ProjectEntry& entry : waiting) byKey.emplace(entry.first, &entry);
+  std::vector<Resolution::ErrorEntry> errors;
+  for (const ProjectEntry& entry : waiting) {
+    std::vector<ModuleVersion> chain{entry.first};
+    for (const ProjectEntry* at = &entry; at != nullptr;) {
+      OrderedKeys missing;
+      waitsFor(resolution, *at->second.project, missing);
+      const ProjectEntry* next = nullptr;
+      for (const ModuleVersion& key : std::move(missing).take()) {
+        const auto found = byKey.find(key);
+        if (found == byKey.end()) continue;
+        next = std::find(chain.begin(), chain.end(), key) == chain.end() ? found->second : nullptr;
+        chain.push_back(key);
+        break;
+      }
+      at = next;
+    }
+    std::string path;
+    for (const ModuleVersion& key : chain) path += (path.empty() ? "" : " -> ") + coordinatesOf(key);
+    errors.emplace_back(entry.first,
+                        std::vector<std::string>{"Parents, imported BOMs or relocations form a cycle: " + path});
+  }
+  return errors;
+}
+
 // Adds the fetched projects once nothing that completes them is missing.
-// A project whose parent or BOM was answered in the same fetch waits for
-// it to be added instead of asking for it again; projects that only wait
-// for each other (a cycle of parents) are added as they are.
+// Those that wait go with the next Missing state and join the projects it
+// fetches, so that every project waiting in a resolution is in one pool: a
+// project whose parent or BOM is in the pool waits for it to be added
+// instead of asking for it again, and projects that wait only for each
+// other (a cycle of parents) fail, whatever else is resolved.
 //
-// Entries given as const, as a fetch's continuation holds them, are read
-// in place: only those that wait are copied. What the waiting ones miss is
+// Entries given as const, as a Missing state holds them, are read in
+// place: only those that wait are copied. What the waiting ones miss is
 // kept from the last round, which added nothing after finding it.
 template <class Entries>
 ResolutionProcess complete(Entries& fetched, ResolutionProcess::Continuation continuation, Resolution resolution) {
@@ -102,14 +175,11 @@ ResolutionProcess complete(Entries& fetched, ResolutionProcess::Continuation con
   std::vector<ModuleVersion> needed = std::move(missing).take();
   std::erase_if(needed, [&](const ModuleVersion& key) { return answered.contains(key); });
   if (needed.empty()) {
-    for (const auto& entry : pending) resolution = resolution.addToProjectCache0({entry});
+    resolution = resolution.addToErrorCache0(cycleErrors(resolution, pending));
     return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
   }
-  auto next = std::make_shared<const std::function<ResolutionProcess(const Resolution&)>>(
-      [pending = std::move(pending), continuation](const Resolution& fetched) {
-        return complete(pending, continuation, fetched);
-      });
-  return ResolutionProcess::Missing{std::move(needed), std::move(resolution), std::move(next)};
+  return ResolutionProcess::Missing{std::move(needed), std::move(resolution), std::move(continuation),
+                                    std::move(pending)};
 }
 
 // Follows the states until the budget is spent or a fetch must complete;
@@ -182,7 +252,7 @@ ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
 ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const {
   std::vector<Resolution::ErrorEntry> errors;
   ProjectEntries successes;
-  successes.reserve(results.size());
+  successes.reserve(results.size() + waiting.size());
   // Keys come once in nearly every fetch; only a repeated one is looked for.
   const bool keysRepeat =
       anyModuleTwice(results, [](const FetchEntry& entry) -> const ModuleVersion& { return entry.first; });
@@ -196,6 +266,7 @@ ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntr
   }
   // Nearly every fetch fails nowhere: then the state stays as it is.
   Resolution withErrors = errors.empty() ? current : current.addToErrorCache0(errors);
+  successes.insert(successes.end(), waiting.begin(), waiting.end());
   return complete(successes, continuation, std::move(withErrors));
 }
 
@@ -293,7 +364,7 @@ bool ResolutionProcess::operator==(const ResolutionProcess& other) const {
   if (const auto* state = missing()) {
     const auto* theirs = other.missing();
     return state->missing == theirs->missing && state->current == theirs->current &&
-           state->continuation == theirs->continuation;
+           state->continuation == theirs->continuation && state->waiting == theirs->waiting;
   }
   if (const auto* state = continuing()) {
     return state->current == other.continuing()->current && state->continuation == other.continuing()->continuation;

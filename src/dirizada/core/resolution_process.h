@@ -43,9 +43,13 @@ class ResolutionProcess {
     Resolution current;
     /// Called with the resolution holding the fetched results.
     Continuation continuation;
+    /// Projects fetched before that wait for some of `missing`; they are
+    /// added with the fetched ones.
+    std::vector<Resolution::ProjectEntry> waiting = {};
 
     /// Errors recorded at once; the projects added once everything that
-    /// completes them is cached, else a nested Missing state for that.
+    /// completes them is cached, else a Missing state for that which holds
+    /// them; projects that wait only for each other fail.
     ResolutionProcess next0_(const std::vector<FetchEntry>& results) const;
   };
   struct Continue {

@@ -173,14 +173,13 @@ TEST(ResolutionProcess, APairLeftOutIsAskedForAgain) {
 }
 
 TEST(ResolutionProcess, APairAnsweredTwiceInOneFetchIsAddedOnce) {
-  // Parents of each other: both wait, then go in one by one, where a second
+  // The child waits for its parent, answered in the same fetch: a second
   // answer for either would be added again.
   auto repository = std::make_shared<MemoryRepository>("memory");
-  for (const auto& [name, parent] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
-    Project::Fields fields = pom(name, "1").fields();
-    fields.parent0 = Project::Parent{module(parent), Version("1")};
-    repository->add(Project(fields));
-  }
+  repository->add(pom("parent", "1"));
+  Project::Fields child = pom("child", "1").fields();
+  child.parent0 = Project::Parent{module("parent"), Version("1")};
+  repository->add(Project(child));
   const FetchFunction inner = ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
   const FetchFunction stuttering = [=](const std::vector<ModuleVersion>& pairs) {
     return inner(pairs).map([](const std::vector<FetchEntry>& entries) {
@@ -189,17 +188,17 @@ TEST(ResolutionProcess, APairAnsweredTwiceInOneFetchIsAddedOnce) {
       return twice;
     });
   };
-  const Resolution done =
-      ResolutionProcess::apply(Resolution::apply().withRootDependencies({dependency("a", "1"), dependency("b", "1")}))
-          .run0(stuttering, -1)
-          .unsafeRun(context());
+  const Resolution done = ResolutionProcess::apply(Resolution::apply().withRootDependencies(
+                                                       {dependency("child", "1"), dependency("parent", "1")}))
+                              .run0(stuttering, -1)
+                              .unsafeRun(context());
   EXPECT_EQ(done.projectCache0().size(), 2U);
   EXPECT_TRUE(done.errorCache().empty());
 }
 
 // What the projects of one fetch still miss is asked for once, in the order
 // the projects and their needs come, leaving out what the fetch answered;
-// the projects go in once it is there, those waiting on each other last.
+// the projects go in once it is there, those waiting for another of them last.
 TEST(ResolutionProcess, WaitingProjectsAskOnceForWhatTheyMissInOrder) {
   auto repository = std::make_shared<MemoryRepository>("memory");
   const auto withParent = [&](const char* name, const char* parent) {
