@@ -4,6 +4,7 @@
 #include "platform/adopted.h"
 #include "platform/env.h"
 #include "platform/fs.h"
+#include "platform/input_trace.h"
 #include "platform/process.h"
 #include "platform/system_facts.h"
 
@@ -17,6 +18,7 @@ Adopted<std::string> adoptedExecutablePath;
 void adoptEnvironment(std::map<std::string, std::string> variables) { adoptedEnvironment.adopt(std::move(variables)); }
 
 std::optional<std::string> getEnv(std::string_view name) {
+  InputTrace::noteVariable(name);
   if (const auto* adopted = adoptedEnvironment.get()) {
     auto found = adopted->find(std::string(name));
     if (found == adopted->end()) return std::nullopt;
@@ -26,6 +28,7 @@ std::optional<std::string> getEnv(std::string_view name) {
 }
 
 std::map<std::string, std::string> environment() {
+  InputTrace::noteEverything();
   if (const auto* adopted = adoptedEnvironment.get()) return *adopted;
   return system::variables();
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/input_trace.h"
 #include "platform/system_info.h"
 
 namespace platform {
@@ -55,6 +56,7 @@ Properties& Properties::process() {
 }
 
 std::optional<std::string> Properties::get(std::string_view name) const {
+  InputTrace::noteProperty(name);
   std::lock_guard lock(state_->mutex);
   state_->seedUserAccountFor(name);
   auto found = state_->entries.find(name);
@@ -85,12 +87,14 @@ void Properties::remove(std::string_view name) {
 }
 
 std::map<std::string, std::string> Properties::all() const {
+  InputTrace::noteEverything();
   std::lock_guard lock(state_->mutex);
   state_->seedUserAccount();
   return {state_->entries.begin(), state_->entries.end()};
 }
 
 std::map<std::string, std::string> Properties::userSet() const {
+  InputTrace::noteEverything();
   std::lock_guard lock(state_->mutex);
   std::map<std::string, std::string> result;
   for (const auto& name : state_->setByUser) {
@@ -103,6 +107,7 @@ std::map<std::string, std::string> Properties::userSet() const {
 }
 
 std::map<std::string, Properties::Entry> Properties::snapshot() const {
+  InputTrace::noteEverything();
   std::lock_guard lock(state_->mutex);
   state_->seedUserAccount();
   std::map<std::string, Entry> result;

@@ -100,6 +100,9 @@ TEST_F(ProxySetup, ALaunchFromAnotherShellOrToolStaysWarm) {
   project_.env()["_"] = "/usr/bin/time";
   project_.env()["SHLVL"] = "3";
   project_.env()["OLDPWD"] = "/elsewhere";
+  // A new terminal's own variables, or an `env FOO=1` in front.
+  project_.env()["TERM_SESSION_ID"] = "w0t0p0:1234";
+  project_.env()["FOO"] = "1";
   RunResult warm = project_.run({"echo"});
   ASSERT_EQ(warm.status, 0) << warm.err;
   EXPECT_FALSE(loadsTheModule(warm)) << warm.err;
