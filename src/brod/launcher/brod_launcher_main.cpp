@@ -79,16 +79,43 @@ void printBspNotice(const std::string& outputDirectory) {
   }
 }
 
+// The java-home step's request when that step will miss its cache, found
+// ahead of its place in the run. Whatever fails here fails again at the
+// step's own place, which reports it as the run always has.
+std::optional<BrodProcessLauncher::JavaHomeRequest> missingJavaHome(OutFolderMode mode) {
+  try {
+    SettingsContext ahead = SettingsContext::forProcess(mode);
+    ahead.keepsBuildFileValues = false;
+    std::optional<BrodProcessLauncher::JavaHomeRequest> request = BrodProcessLauncher::javaHomeRequest(ahead);
+    if (request && !BrodProcessLauncher::javaHomeCached(mode, *request)) return request;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// The daemon's class path and the JVM don't depend on each other: when both
+// are missing the module resolves them at once, and the JVM's outcome waits
+// for the java-home step. A failure of the class path is the one reported,
+// as when the steps ran in turn.
+std::vector<std::string> resolveDaemonClassPath(OutFolderMode mode) {
+  std::optional<BrodProcessLauncher::JavaHomeRequest> javaHome = missingJavaHome(mode);
+  if (!javaHome) return resolveBrodDaemonInModule();
+  ColdStepOutcomes both = resolveBrodDaemonAndJavaHomeInModule(javaHome->jvmId, javaHome->indexVersion);
+  BrodProcessLauncher::provideJavaHome(*javaHome, std::move(both.javaHome));
+  return std::move(both.classPath).take();
+}
+
 std::vector<std::string> daemonClassPath(OutFolderMode mode) {
   std::string version(constants::BuildInfo::brodVersion.value_or(""));
   std::filesystem::path outputDirectory = OutFiles::shared().outFor(mode);
-  return cachedComputedValueIn(outputDirectory, kResolveRunnerEntry, version, resolveBrodDaemonInModule,
-                               [](const CachedValues& paths) {
-                                 for (const std::string& path : paths) {
-                                   if (!platform::exists(path)) return false;
-                                 }
-                                 return true;
-                               });
+  return cachedComputedValueIn(
+      outputDirectory, kResolveRunnerEntry, version, [mode] { return resolveDaemonClassPath(mode); },
+      [](const CachedValues& paths) {
+        for (const std::string& path : paths) {
+          if (!platform::exists(path)) return false;
+        }
+        return true;
+      });
 }
 
 int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode, const std::vector<std::string>& classPath) {

@@ -30,28 +30,64 @@ void addSecretArgumentFile(JvmCommand& command, const std::filesystem::path& run
   command.arguments.insert(command.arguments.begin() + 1, std::move(argument));
 }
 
+bool isUsableJavaHome(const CachedValues& values) { return !values.empty() && platform::exists(values.front()); }
+
+// The home provideJavaHome was given, until the java-home step takes it. The
+// launcher's main thread alone gives and takes it.
+struct ProvidedJavaHome {
+  std::string key;
+  StepOutcome<std::string> home;
+};
+std::optional<ProvidedJavaHome>& providedJavaHome() {
+  static std::optional<ProvidedJavaHome> provided;
+  return provided;
+}
+
+std::string provisionedJavaHome(const BrodProcessLauncher::JavaHomeRequest& request) {
+  std::optional<ProvidedJavaHome>& provided = providedJavaHome();
+  if (provided && provided->key == request.key) {
+    StepOutcome<std::string> home = std::move(provided->home);
+    provided.reset();
+    return std::move(home).take();
+  }
+  return resolveJavaHomeInModule(request.jvmId, request.indexVersion);
+}
+
 }  // namespace
+
+std::optional<BrodProcessLauncher::JavaHomeRequest> BrodProcessLauncher::javaHomeRequest(
+    const SettingsContext& settings) {
+  std::optional<std::string> jvmId = brodJvmVersion(settings);
+  if (!jvmId && client::BuildInfo::defaultJvmId) jvmId = std::string(*client::BuildInfo::defaultJvmId);
+  if (!jvmId) return std::nullopt;
+  std::optional<std::string> indexVersion = brodJvmIndexVersion(settings);
+  std::string key = javaHomeCacheKey(*jvmId, indexVersion);
+  return JavaHomeRequest{std::move(*jvmId), std::move(indexVersion), std::move(key)};
+}
+
+bool BrodProcessLauncher::javaHomeCached(Mode mode, const JavaHomeRequest& request) {
+  return cachedValueIn(constants::OutFiles::shared().outFor(mode), kJavaHomeEntry, request.key, isUsableJavaHome)
+      .has_value();
+}
+
+void BrodProcessLauncher::provideJavaHome(const JavaHomeRequest& request, StepOutcome<std::string> home) {
+  providedJavaHome() = ProvidedJavaHome{request.key, std::move(home)};
+}
 
 bool BrodProcessLauncher::isWin() {
   return platform::Properties::process().getOr("os.name", "").rfind("Windows", 0) == 0;
 }
 
 std::optional<std::string> BrodProcessLauncher::javaHome(Mode mode) {
-  const SettingsContext& settings = SettingsContext::forProcess(mode);
-  std::optional<std::string> jvmId = brodJvmVersion(settings);
-  if (!jvmId && client::BuildInfo::defaultJvmId) jvmId = std::string(*client::BuildInfo::defaultJvmId);
-  if (!jvmId) return std::nullopt;
-  std::optional<std::string> indexVersion = brodJvmIndexVersion(settings);
-  std::string key = javaHomeCacheKey(*jvmId, indexVersion);
-
+  std::optional<JavaHomeRequest> request = javaHomeRequest(SettingsContext::forProcess(mode));
+  if (!request) return std::nullopt;
   std::filesystem::path outputDirectory = constants::OutFiles::shared().outFor(mode);
   CachedValues cached = cachedComputedValueIn(
-      outputDirectory, kJavaHomeEntry, key,
-      [&]() -> CachedValues { return {platform::absolutePath(resolveJavaHomeInModule(*jvmId, indexVersion))}; },
-      [](const CachedValues& values) { return !values.empty() && platform::exists(values.front()); });
+      outputDirectory, kJavaHomeEntry, request->key,
+      [&]() -> CachedValues { return {platform::absolutePath(provisionedJavaHome(*request))}; }, isUsableJavaHome);
   std::optional<std::string> home;
   if (!cached.empty()) home = cached.front();
-  if (*jvmId == "system" && (!home || home->empty())) {
+  if (request->jvmId == "system" && (!home || home->empty())) {
     home = platform::Properties::process().get("java.home");
     if (!home || home->empty()) home = platform::getEnv("JAVA_HOME");
   }

@@ -11,13 +11,33 @@
 
 #include "brod/constants/out_files.h"
 #include "brod/launcher/jvm_command.h"
+#include "brod/launcher/resolver_module.h"
 #include "platform/process.h"
 
 namespace brod::launcher {
 
+struct SettingsContext;
+
 struct BrodProcessLauncher {
   using Mode = constants::OutFolderMode;
   using ClassPath = std::vector<std::string>;
+
+  /// What the java-home step asks the module for, and the key of the
+  /// "java-home" cache file that keeps the answer.
+  struct JavaHomeRequest {
+    std::string jvmId;
+    std::optional<std::string> indexVersion;
+    std::string key;
+  };
+  /// The project's request, its settings read through `settings`; none when
+  /// no JVM id is known.
+  static std::optional<JavaHomeRequest> javaHomeRequest(const SettingsContext& settings);
+  /// Whether the "java-home" cache file answers the request.
+  static bool javaHomeCached(Mode mode, const JavaHomeRequest& request);
+  /// A home provisioned ahead of the java-home step (beside the class path).
+  /// The step takes it in place of asking the module when its request is the
+  /// same, so the "java-home" file, and any failure, come at its own place.
+  static void provideJavaHome(const JavaHomeRequest& request, StepOutcome<std::string> home);
 
   /// Whether the property "os.name" begins with "Windows".
   static bool isWin();

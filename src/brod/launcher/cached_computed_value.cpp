@@ -42,12 +42,17 @@ std::string entryContent(const std::string& keyLine, const CachedValues& values)
   return content;
 }
 
+std::optional<CachedValues> lookUp(const std::filesystem::path& file, const std::string& keyLine,
+                                   const CheckValues& check) {
+  std::optional<CachedValues> cached = readEntry(file, keyLine);
+  if (cached && !check(*cached)) cached.reset();
+  return cached;
+}
+
 CachedValues lookUpOrCompute(const std::filesystem::path& file, std::string_view key, const ComputeValues& compute,
                              const CheckValues& check) {
   const std::string keyLine = Escaping::literalize(key, true);
-  if (std::optional<CachedValues> cached = readEntry(file, keyLine); cached && check(*cached)) {
-    return *cached;
-  }
+  if (std::optional<CachedValues> cached = lookUp(file, keyLine, check)) return *cached;
   CachedValues computed = compute();
   platform::createDirectories(file.parent_path());
   // Through a temporary file: a killed or concurrent launcher never leaves a
@@ -56,20 +61,33 @@ CachedValues lookUpOrCompute(const std::filesystem::path& file, std::string_view
   return computed;
 }
 
+// I/O failures as the launcher reports them (see the header).
+template <class Body>
+auto reportingIoFailures(Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const platform::IoFailure&) {
+    std::exception_ptr cause = std::current_exception();
+    throw platform::Failure(platform::kUncheckedIOException, platform::describe(cause), cause);
+  }
+}
+
 }  // namespace
 
 std::filesystem::path launcherCacheFile(const std::filesystem::path& outputDirectory, std::string_view name) {
   return outputDirectory / kCacheFolder / name;
 }
 
+std::optional<CachedValues> cachedValueIn(const std::filesystem::path& outputDirectory, std::string_view name,
+                                          std::string_view key, const CheckValues& check) {
+  return reportingIoFailures(
+      [&] { return lookUp(launcherCacheFile(outputDirectory, name), Escaping::literalize(key, true), check); });
+}
+
 CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory, std::string_view name,
                                    std::string_view key, const ComputeValues& compute, const CheckValues& check) {
-  try {
-    return lookUpOrCompute(launcherCacheFile(outputDirectory, name), key, compute, check);
-  } catch (const platform::IoFailure&) {
-    std::exception_ptr cause = std::current_exception();
-    throw platform::Failure(platform::kUncheckedIOException, platform::describe(cause), cause);
-  }
+  return reportingIoFailures(
+      [&] { return lookUpOrCompute(launcherCacheFile(outputDirectory, name), key, compute, check); });
 }
 
 CachedValues cachedComputedValue0(constants::OutFolderMode mode, std::string_view name, std::string_view key,

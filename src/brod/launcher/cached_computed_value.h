@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ using CheckValues = std::function<bool(const CachedValues&)>;
 /// I/O failures come back as a java.io.UncheckedIOException caused by them.
 CachedValues cachedComputedValue0(constants::OutFolderMode mode, std::string_view name, std::string_view key,
                                   const ComputeValues& compute, const CheckValues& check);
+
+/// The values stored under `name` for `key` when `check` accepts them, and
+/// nothing is computed or written otherwise.
+std::optional<CachedValues> cachedValueIn(const std::filesystem::path& outputDirectory, std::string_view name,
+                                          std::string_view key, const CheckValues& check);
 
 /// The same, under an explicit output directory.
 CachedValues cachedComputedValueIn(const std::filesystem::path& outputDirectory, std::string_view name,

@@ -121,13 +121,18 @@ std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::str
   std::optional<std::string_view> fileName = context.buildFile();
   if (!fileName) return {};
   std::string header = Util::readBuildHeader(context.projectDirectory / *fileName, *fileName);
-  CachedValues raw = cachedComputedValueIn(
-      context.outputDirectory, key, header, [&] { return parseBuildFile(context, *fileName, header, key); },
-      [](const CachedValues&) { return true; });
+  const auto parse = [&] { return parseBuildFile(context, *fileName, header, key); };
+  const auto anyValues = [](const CachedValues&) { return true; };
+  std::optional<CachedValues> raw;
+  if (context.keepsBuildFileValues) {
+    raw = cachedComputedValueIn(context.outputDirectory, key, header, parse, anyValues);
+  } else if (!(raw = cachedValueIn(context.outputDirectory, key, header, anyValues))) {
+    raw = parse();
+  }
   std::map<std::string, std::string> variables = interpolationVariables(context);
   std::vector<std::string> values;
-  values.reserve(raw.size());
-  for (const std::string& text : raw) values.push_back(Util::interpolateEnvVars(text, variables));
+  values.reserve(raw->size());
+  for (const std::string& text : *raw) values.push_back(Util::interpolateEnvVars(text, variables));
   return values;
 }
 

@@ -51,6 +51,10 @@ struct SettingsContext {
   /// without settings files never does.
   ReadEnvironment environment;
   ReadYaml readYaml;
+  /// Whether values parsed from a build file go into the launcher cache. A
+  /// lookup made ahead of its step's place in the run reads the cache but
+  /// writes nothing, so the files stay as the run leaves them at that point.
+  bool keepsBuildFileValues = true;
 
   /// The first of "build.brod.yaml" and "build.brod" that exists in the
   /// project directory, looked up once: a run asks for several keys.

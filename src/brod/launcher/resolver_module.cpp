@@ -58,19 +58,31 @@ ProcessState processState() {
   return state;
 }
 
+void applyChanges(const resolver_interface::PropertyChanges& changes) {
+  platform::Properties& properties = platform::Properties::process();
+  for (const PropertyEntry& entry : changes.set) properties.set(entry.name, entry.value);
+  for (const std::string& name : changes.removed) properties.remove(name);
+}
+
+// The failure the module returned, as the platform::Failure it was.
+std::exception_ptr failureOf(const FailureValue& failed) {
+  std::exception_ptr cause;
+  for (auto link = failed.causes.rbegin(); link != failed.causes.rend(); ++link) {
+    cause = std::make_exception_ptr(platform::Failure(link->typeName, link->message, cause));
+  }
+  return std::make_exception_ptr(platform::Failure(failed.failure.typeName, failed.failure.message, cause));
+}
+
+template <class T>
+StepOutcome<T> stepOutcome(std::variant<T, FailureValue> result) {
+  if (auto* failed = std::get_if<FailureValue>(&result)) return {failureOf(*failed)};
+  return {std::get<T>(std::move(result))};
+}
+
 template <class T>
 T resultOf(Outcome<T> outcome) {
-  platform::Properties& properties = platform::Properties::process();
-  for (const PropertyEntry& entry : outcome.changes.set) properties.set(entry.name, entry.value);
-  for (const std::string& name : outcome.changes.removed) properties.remove(name);
-  if (auto* failed = std::get_if<FailureValue>(&outcome.result)) {
-    std::exception_ptr cause;
-    for (auto link = failed->causes.rbegin(); link != failed->causes.rend(); ++link) {
-      cause = std::make_exception_ptr(platform::Failure(link->typeName, link->message, cause));
-    }
-    throw platform::Failure(failed->failure.typeName, failed->failure.message, cause);
-  }
-  return std::get<T>(std::move(outcome.result));
+  applyChanges(outcome.changes);
+  return stepOutcome(std::move(outcome.result)).take();
 }
 
 }  // namespace
@@ -88,6 +100,14 @@ std::vector<std::string> resolveBrodDaemonInModule() {
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion) {
   const ResolverModule& module = loadedModule("Finding the JVM " + jvmId);
   return resultOf(module.resolveJavaHome(processState(), jvmId, indexVersion));
+}
+
+ColdStepOutcomes resolveBrodDaemonAndJavaHomeInModule(const std::string& jvmId,
+                                                      const std::optional<std::string>& indexVersion) {
+  const ResolverModule& module = loadedModule("Resolving the daemon's class path and finding the JVM " + jvmId);
+  resolver_interface::ColdSteps steps =
+      resultOf(module.resolveBrodDaemonAndJavaHome(processState(), jvmId, indexVersion));
+  return {stepOutcome(std::move(steps.classPath)), stepOutcome(std::move(steps.javaHome))};
 }
 
 std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule() {

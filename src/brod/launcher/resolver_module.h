@@ -5,9 +5,11 @@
 // process's state, applies the property changes it returns, and raises a
 // failure it returns as the platform::Failure it was, with the same report.
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "brod/resolver_interface/module_interface.h"
@@ -22,6 +24,24 @@ resolver_interface::YamlReadResult readYamlInModule(std::string_view text);
 std::vector<std::string> resolveBrodDaemonInModule();
 /// The home of the JVM a JVM id names, provisioned by the module when needed.
 std::string resolveJavaHomeInModule(const std::string& jvmId, const std::optional<std::string>& indexVersion);
+/// A step's result or failure, kept for the step's own place in the run.
+template <class T>
+struct StepOutcome {
+  std::variant<T, std::exception_ptr> result;
+  /// The result, or the failure raised again.
+  T take() && {
+    if (auto* failure = std::get_if<std::exception_ptr>(&result)) std::rethrow_exception(*failure);
+    return std::get<T>(std::move(result));
+  }
+};
+struct ColdStepOutcomes {
+  StepOutcome<std::vector<std::string>> classPath;
+  StepOutcome<std::string> javaHome;
+};
+/// Both at once, with one progress display; the property changes of both
+/// are applied on return. Throws only when the call itself fails.
+ColdStepOutcomes resolveBrodDaemonAndJavaHomeInModule(const std::string& jvmId,
+                                                      const std::optional<std::string>& indexVersion);
 /// The resolver's proxy set-up, its proxy properties applied here. The files
 /// it read, as they were, when it set no property; none when it did.
 std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule();

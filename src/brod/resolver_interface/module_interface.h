@@ -24,7 +24,7 @@
 
 #include "brod/resolver_interface/yaml_value.h"
 
-#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV5
+#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV6
 #define BROD_RESOLVER_MODULE_TEXT(name) #name
 #define BROD_RESOLVER_MODULE_NAME_OF(name) BROD_RESOLVER_MODULE_TEXT(name)
 
@@ -89,6 +89,13 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// The daemon's class path and the JVM home, each with its own result or
+/// failure: the two cold steps of a run that has neither, made in one call.
+struct ColdSteps {
+  std::variant<std::vector<std::string>, FailureValue> classPath;
+  std::variant<std::string, FailureValue> javaHome;
+};
+
 class ResolverModule {
  public:
   /// Parses one YAML text (the build header) with the YAML 1.2 core schema.
@@ -100,6 +107,12 @@ class ResolverModule {
   /// when needed. Without an index version the build's default is used.
   virtual Outcome<std::string> resolveJavaHome(const ProcessState& state, const std::string& jvmId,
                                                const std::optional<std::string>& indexVersion) const noexcept = 0;
+  /// resolveBrodDaemon and resolveJavaHome at the same time, with one
+  /// progress display for both; returns when both have ended. The outcome
+  /// fails only when the call itself does.
+  virtual Outcome<ColdSteps> resolveBrodDaemonAndJavaHome(
+      const ProcessState& state, const std::string& jvmId,
+      const std::optional<std::string>& indexVersion) const noexcept = 0;
   /// The resolver's process-wide HTTP proxy set-up; the proxy properties it
   /// sets come back as the call's changes. Answers the files it read (those
   /// that exist or not), each as it was before reading: while every one stays

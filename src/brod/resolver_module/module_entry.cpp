@@ -1,6 +1,8 @@
 // The entry of libbrod-resolver.so: the launcher's ResolverModule interface
 // over the cold-path libraries.
 
+#include <thread>
+
 #include "brod/launcher/resolver/dirizada_client.h"
 #include "brod/launcher/yaml/config_reader.h"
 #include "brod/resolver_module/module_call.h"
@@ -9,10 +11,28 @@
 
 namespace {
 
+using brod::launcher::resolver::DirizadaClient;
+using brod::resolver_interface::ColdSteps;
 using brod::resolver_interface::FileIdentity;
 using brod::resolver_interface::Outcome;
 using brod::resolver_interface::ProcessState;
 using brod::resolver_interface::YamlReadResult;
+
+std::vector<std::string> classPathOf(const DirizadaClient::Logger& logger) {
+  std::vector<std::string> classPath;
+  for (const auto& file : DirizadaClient::resolveBrodDaemon(logger)) classPath.push_back(file.string());
+  return classPath;
+}
+
+// One step's own result or failure, so that either can fail alone.
+template <class Variant, class Step>
+Variant attempt(Step&& step) noexcept {
+  try {
+    return std::forward<Step>(step)();
+  } catch (...) {
+    return brod::resolver_module::failureValueOf(std::current_exception());
+  }
+}
 
 class Module final : public brod::resolver_interface::ResolverModule {
  public:
@@ -21,18 +41,29 @@ class Module final : public brod::resolver_interface::ResolverModule {
                                                           [&] { return brod::launcher::yaml::readYamlText(text); });
   }
   Outcome<std::vector<std::string>> resolveBrodDaemon(const ProcessState& state) const noexcept override {
-    return brod::resolver_module::runCall<std::vector<std::string>>(state, [] {
-      std::vector<std::string> classPath;
-      for (const auto& file : brod::launcher::resolver::DirizadaClient::resolveBrodDaemon()) {
-        classPath.push_back(file.string());
-      }
-      return classPath;
-    });
+    return brod::resolver_module::runCall<std::vector<std::string>>(
+        state, [] { return classPathOf(DirizadaClient::progressDisplay()); });
   }
   Outcome<std::string> resolveJavaHome(const ProcessState& state, const std::string& jvmId,
                                        const std::optional<std::string>& indexVersion) const noexcept override {
     return brod::resolver_module::runCall<std::string>(
-        state, [&] { return brod::launcher::resolver::DirizadaClient::resolveJavaHome(jvmId, indexVersion).string(); });
+        state, [&] { return DirizadaClient::resolveJavaHome(jvmId, indexVersion).string(); });
+  }
+  Outcome<ColdSteps> resolveBrodDaemonAndJavaHome(
+      const ProcessState& state, const std::string& jvmId,
+      const std::optional<std::string>& indexVersion) const noexcept override {
+    return brod::resolver_module::runCall<ColdSteps>(state, [&] {
+      // Their downloads share the one display; it ends with the last of them.
+      const DirizadaClient::Logger logger = DirizadaClient::progressDisplay();
+      ColdSteps steps;
+      std::thread jvm([&] {
+        steps.javaHome = attempt<decltype(steps.javaHome)>(
+            [&] { return DirizadaClient::resolveJavaHome(jvmId, indexVersion, logger).string(); });
+      });
+      steps.classPath = attempt<decltype(steps.classPath)>([&] { return classPathOf(logger); });
+      jvm.join();
+      return steps;
+    });
   }
   Outcome<std::vector<FileIdentity>> proxySetup(const ProcessState& state) const noexcept override {
     return brod::resolver_module::runCall<std::vector<FileIdentity>>(state, [] {

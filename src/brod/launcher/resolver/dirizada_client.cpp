@@ -18,11 +18,13 @@ namespace brod::launcher::resolver {
 
 using namespace dirizada;
 
+DirizadaClient::Logger DirizadaClient::progressDisplay() { return cache::loggers::RefreshLogger::create(); }
+
 std::filesystem::path DirizadaClient::resolveJavaHome(const std::string& jvmId,
-                                                      const std::optional<std::string>& indexVersion) {
+                                                      const std::optional<std::string>& indexVersion,
+                                                      const Logger& logger) {
   std::optional<std::string> version = indexVersion;
   if (!version && client::Versions::dirizadaJvmIndexVersion) version = *client::Versions::dirizadaJvmIndexVersion;
-  std::shared_ptr<cache::CacheLogger> logger = cache::loggers::RefreshLogger::create();
   cache::FileCache downloads = cache::FileCache::apply().withLogger(logger);
   cache::ArchiveCache archives = cache::ArchiveCache::apply(std::make_shared<cache::FileCacheProvider>(downloads));
   jvm::JvmCache jvms = jvm::JvmCache::apply(archives);

@@ -2,7 +2,6 @@
 #include "brod/launcher/resolver/dirizada_client.h"
 #include "dirizada/artifacts.h"
 #include "dirizada/cache/file_cache.h"
-#include "dirizada/cache/loggers/refresh_logger.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/platform_resolve.h"
 #include "dirizada/resolve.h"
@@ -44,8 +43,8 @@ std::vector<std::shared_ptr<const core::Repository>> DirizadaClient::daemonRepos
   return repositories;
 }
 
-std::vector<std::filesystem::path> DirizadaClient::resolveBrodDaemon() {
-  cache::FileCache downloads = cache::FileCache::apply().withLogger(cache::loggers::RefreshLogger::create());
+std::vector<std::filesystem::path> DirizadaClient::resolveBrodDaemon(const Logger& logger) {
+  cache::FileCache downloads = cache::FileCache::apply().withLogger(logger);
   const platform::ExecutionContext& context = platform::ExecutionContext::global();
   Resolve resolve = Resolve::apply(downloads)
                         .withDependencies({daemonDependency()})

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -293,6 +294,61 @@ TEST_F(FirstRun, AFailedResolutionEndsTheRunAndLeavesNoCacheHalfWritten) {
     }
     EXPECT_EQ(parts, c.resumable) << c.name;
     EXPECT_THAT(entriesEndingWith(home.path(), "commons-io-2.11.0.jar"), IsEmpty()) << c.name;
+  }
+}
+
+// With neither the class path nor the JVM cached, the two are resolved at
+// once; the run still ends as when they ran in turn: the class path's
+// failure first, then the JVM's in the daemon path, and the launcher cache
+// files of the steps the run got to, no more.
+TEST_F(FirstRun, BothColdStepsAtOnceEndAsInTurn) {
+  struct Case {
+    std::string name;
+    bool daemonPublished;
+    std::string report;
+    std::string notShown;
+    std::vector<std::string> cacheFiles;
+  };
+  const Case cases[] = {
+      {"both fail",
+       false,
+       "Exception in thread \"main\" java.lang.Exception: dirizada.error.ResolutionError$CantDownloadModule: "
+       "Error downloading com.qarvent:brod-runner-daemon_3:" +
+           kVersion,
+       "corrupt.tar.gz",
+       {"proxy-setup"}},
+      {"the JVM fails",
+       true,
+       "Brod launcher failed with unknown exception.\n\nException:\n",
+       "Exception in thread",
+       {"brod-jvm-index-version", "brod-jvm-version", "brod-opts", "proxy-setup", "resolve-runner"}},
+  };
+  for (const Case& c : cases) {
+    LauncherProject project;
+    TempDir home;
+    useHome(project, home.path());
+    TempDir repository;
+    fs::create_directories(repository.path());
+    if (c.daemonPublished) publishTestDaemon(repository.path(), realDaemonDependencies());
+    project.env()["BROD_LOCAL_TEST_REPO"] = repository.path().string();
+    project.env()["DIRIZADA_REPOSITORIES"] = repository_.url("");
+    project.write("corrupt.tar.gz", "\x1f\x8b not really gzip");
+    // The JVM id from a build file, whose values the launcher cache keeps
+    // once the run reads them at the java-home step.
+    project.write("build.brod.yaml", "brod-jvm-version: " + fileUrl(project.path() / "corrupt.tar.gz") + "\n");
+
+    RunResult result = project.run({"out=never"});
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_THAT(result.err, HasSubstr(c.report)) << c.name << ": " << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr(c.notShown))) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(project.path() / "out/brod-launcher")) {
+      files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.cacheFiles) << c.name;
+    EXPECT_FALSE(fs::exists(project.path() / "out/brod-daemon")) << c.name;
   }
 }
 
