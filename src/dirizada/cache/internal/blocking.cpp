@@ -127,6 +127,7 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
     for (const std::string& name : DownloadCompanion::checksumHeader()) {
       if (auto value = connection->headerField("X-Checksum-" + name)) headerChecksums.emplace_back(name, *value);
     }
+    if (!headerChecksums.empty()) DownloadCompanion::noteServerSendsChecksums(url);
   }
   const std::int64_t modified = connection->lastModified();
   platform::InputStream& raw = connection->inputStream();

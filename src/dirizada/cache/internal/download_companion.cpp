@@ -1,6 +1,8 @@
 #include "dirizada/cache/internal/download_companion.h"
 
+#include <mutex>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "dirizada/cache/cache_locks.h"
@@ -35,6 +37,39 @@ std::pair<std::string, std::optional<std::string>> nameAndMessage(std::exception
 const std::vector<std::string>& DownloadCompanion::checksumHeader() {
   static const std::vector<std::string> names = {"MD5", "SHA1", "SHA256"};
   return names;
+}
+
+namespace {
+
+// "scheme://authority" of a URL; the whole text when it has no path.
+std::string_view serverOf(std::string_view url) {
+  const std::size_t authority = url.find("://");
+  if (authority == std::string_view::npos) return url;
+  return url.substr(0, url.find('/', authority + 3));
+}
+
+struct ChecksumServers {
+  std::mutex mutex;
+  std::set<std::string, std::less<>> servers;
+};
+ChecksumServers& checksumServers() {
+  // Never destroyed: pool threads may download while the process exits.
+  static auto* servers = new ChecksumServers();
+  return *servers;
+}
+
+}  // namespace
+
+bool DownloadCompanion::serverSendsChecksums(std::string_view url) {
+  ChecksumServers& known = checksumServers();
+  std::lock_guard lock(known.mutex);
+  return known.servers.contains(serverOf(url));
+}
+
+void DownloadCompanion::noteServerSendsChecksums(std::string_view url) {
+  ChecksumServers& known = checksumServers();
+  std::lock_guard lock(known.mutex);
+  known.servers.emplace(serverOf(url));
 }
 
 ArtifactErrorPtr DownloadCompanion::headNotPossible(const std::string& url) {

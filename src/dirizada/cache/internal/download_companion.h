@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dirizada/cache/artifact_error.h"
@@ -31,6 +32,12 @@ struct DownloadCompanion {
 
   /// "MD5", "SHA1", "SHA256": the checksums servers send as "X-Checksum-" headers.
   static const std::vector<std::string>& checksumHeader();
+  /// Whether an answer of the server of `url` (its scheme and authority)
+  /// carried "X-Checksum-" headers in this process. Until one has, a download
+  /// asks for its checksum files beside the file itself, one round trip
+  /// instead of two; after, the headers usually make them needless.
+  static bool serverSendsChecksums(std::string_view url);
+  static void noteServerSendsChecksums(std::string_view url);
 
   /// Runs the action under the URL lock, or `ifLocked` while another thread
   /// holds the URL, until one gives an outcome; a server error answer is

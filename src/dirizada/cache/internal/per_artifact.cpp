@@ -8,6 +8,7 @@
 #include "dirizada/cache/checksum_validation.h"
 #include "dirizada/cache/internal/at_once.h"
 #include "dirizada/cache/internal/blocking.h"
+#include "dirizada/cache/internal/download_companion.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
 
@@ -208,13 +209,7 @@ class Steps {
   bool isArtifactUrl_;
 };
 
-// The checked-out cache file of the artifact's own URL, and what it says of
-// each checksum type: a result read from a side file the server's headers
-// left, or none when the checksum file itself must be fetched.
-struct MainStep {
-  DownloadResult main;
-  std::vector<std::optional<DownloadResult>> fromHeaders;
-};
+bool isHttp(std::string_view url) { return url.starts_with("http://") || url.starts_with("https://"); }
 
 std::filesystem::path cacheFileOf(const Downloader& downloader, const std::string& url) {
   return localFile0(url, downloader.location, userOf(downloader.artifact), downloader.localArtifactsShouldBeCached);
@@ -270,41 +265,64 @@ util::Task<std::vector<DownloadResult>> PerArtifact::download(std::shared_ptr<co
   downloader->logger->checkingArtifact(url, downloader->artifact);
   const std::filesystem::path file = cacheFileOf(*downloader, url);
   const auto forbidden = forbiddenChanging(*downloader, url, file);
+  using Results = util::Task<std::vector<DownloadResult>>;
   const util::Task<DownloadResult> main =
       forbidden ? util::Task<DownloadResult>::point(*forbidden) : resultOf(downloader, url, file, true);
-  return thenAtOnce(main, [downloader](const DownloadResult& result) {
-    MainStep step{result, {}};
-    for (const std::string& sumType : downloader->actualChecksums) {
-      step.fromHeaders.push_back(fromHeader(*downloader, step.main, sumType));
-    }
-    // Results in the order of the checksum types; the missing ones fetched side by side.
-    std::vector<std::size_t> fetched;
-    std::vector<util::Task<DownloadResult>> fetches;
+  // The checksum files to fetch, by index into the checksum types.
+  const auto checksumFetches = [downloader](const std::optional<DownloadResult>& main) {
+    std::vector<std::pair<std::size_t, util::Task<DownloadResult>>> fetches;
     for (std::size_t i = 0; i < downloader->actualChecksums.size(); ++i) {
-      if (step.fromHeaders[i]) continue;
+      if (main && fromHeader(*downloader, *main, downloader->actualChecksums[i])) continue;
       const auto it = downloader->artifact.checksumUrls.find(downloader->actualChecksums[i]);
-      if (it == downloader->artifact.checksumUrls.end()) continue;
-      fetched.push_back(i);
-      fetches.push_back(downloadUrl(downloader, it->second, false));
+      if (it != downloader->artifact.checksumUrls.end())
+        fetches.emplace_back(i, downloadUrl(downloader, it->second, false));
     }
-    auto ordered = [step = std::move(step), fetched = std::move(fetched)](const std::vector<DownloadResult>& results) {
-      std::vector<DownloadResult> all;
-      all.reserve(1 + step.fromHeaders.size());
-      all.push_back(step.main);
-      for (std::size_t i = 0, k = 0; i < step.fromHeaders.size(); ++i) {
-        if (k < fetched.size() && fetched[k] == i) {
-          all.push_back(results[k++]);
-        } else if (step.fromHeaders[i]) {
-          all.push_back(*step.fromHeaders[i]);
-        }
+    return fetches;
+  };
+  // Results in the order of the checksum types: a checksum the main answer's
+  // headers gave wins over its fetched file.
+  const auto ordered = [downloader](const DownloadResult& main, const std::vector<std::size_t>& fetched,
+                                    const std::vector<DownloadResult>& results) {
+    std::vector<DownloadResult> all{main};
+    for (std::size_t i = 0, k = 0; i < downloader->actualChecksums.size(); ++i) {
+      std::optional<DownloadResult> header = fromHeader(*downloader, main, downloader->actualChecksums[i]);
+      const bool wasFetched = k < fetched.size() && fetched[k] == i;
+      if (header) {
+        all.push_back(*header);
+      } else if (wasFetched) {
+        all.push_back(results[k]);
       }
-      return all;
-    };
-    using Results = util::Task<std::vector<DownloadResult>>;
-    if (fetches.empty()) return Results::point(ordered({}));
-    return thenAtOnce(util::gather(std::move(fetches)),
-                      [ordered = std::move(ordered)](const std::vector<DownloadResult>& results) {
-                        return Results::point(ordered(results));
+      if (wasFetched) ++k;
+    }
+    return all;
+  };
+  const auto split = [](std::vector<std::pair<std::size_t, util::Task<DownloadResult>>> fetches) {
+    std::pair<std::vector<std::size_t>, std::vector<util::Task<DownloadResult>>> parts;
+    for (auto& [index, task] : fetches) {
+      parts.first.push_back(index);
+      parts.second.push_back(std::move(task));
+    }
+    return parts;
+  };
+
+  // A server that sends no checksum headers is asked for the checksum files
+  // at the same time as the file: each download then waits one round trip,
+  // not two, which is most of a cold resolution's time on a real network.
+  if (!forbidden && isHttp(url) && !DownloadCompanion::serverSendsChecksums(url)) {
+    auto [fetched, tasks] = split(checksumFetches(std::nullopt));
+    tasks.insert(tasks.begin(), main);
+    return thenAtOnce(util::gather(std::move(tasks)),
+                      [ordered, fetched = std::move(fetched)](const std::vector<DownloadResult>& results) {
+                        const std::vector<DownloadResult> sums(results.begin() + 1, results.end());
+                        return Results::point(ordered(results.front(), fetched, sums));
+                      });
+  }
+  return thenAtOnce(main, [checksumFetches, ordered, split](const DownloadResult& result) {
+    auto [fetched, tasks] = split(checksumFetches(result));
+    if (tasks.empty()) return Results::point(ordered(result, fetched, {}));
+    return thenAtOnce(util::gather(std::move(tasks)),
+                      [ordered, result, fetched = std::move(fetched)](const std::vector<DownloadResult>& results) {
+                        return Results::point(ordered(result, fetched, results));
                       });
   });
 }

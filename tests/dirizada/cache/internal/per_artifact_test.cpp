@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/cache/internal/thread_util.h"
@@ -213,6 +217,67 @@ TEST_F(PerArtifactDownload, ChecksumResultsKeepTheOrderOfTheTypes) {
   for (const DownloadResult& result : download(artifact, CachePolicy::FetchMissing)) urls.push_back(result.url);
   EXPECT_EQ(urls, (std::vector<std::string>{artifact.url, artifact.url + ".md5", server_.url("/c.jar.sha1"),
                                             artifact.url + ".sha256", server_.url("/c.jar.sha512")}));
+}
+
+// A download waits one round trip, not two: a server not known to send
+// checksum headers is asked for the checksum file before the file's answer
+// is in; one that sends them is then asked for the file alone.
+class ChecksumsAlongside : public PerArtifactDownload {
+ protected:
+  void asked(const std::string& target) {
+    std::lock_guard lock(mutex_);
+    asked_.push_back(target);
+    changed_.notify_all();
+  }
+  bool wasAsked(const std::string& target) const { return std::count(asked_.begin(), asked_.end(), target) > 0; }
+  // A ".jar" is answered once its ".sha1" has been asked for, else with a
+  // 404 after 10 s.
+  HttpReply afterItsChecksum(const HttpRequest& request) {
+    if (request.target.ends_with(".sha1")) {
+      asked(request.target);
+      return HttpReply::ok(std::string(40, 'a'));
+    }
+    std::unique_lock lock(mutex_);
+    const bool alongside =
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return wasAsked(request.target + ".sha1"); });
+    return alongside ? HttpReply::ok("jar") : HttpReply::withStatus(404);
+  }
+  HttpReply withChecksumHeader(const HttpRequest& request) {
+    asked(request.target);
+    if (request.target.ends_with(".sha1")) return HttpReply::ok(std::string(40, 'a'));
+    return HttpReply::ok("jar").header("X-Checksum-SHA1", std::string(40, 'b'));
+  }
+  static util::Artifact jar(const HttpTestServer& server, const std::string& name) {
+    return util::Artifact::apply(server.url("/" + name))
+        .withChecksumUrls({{"SHA-1", server.url("/" + name + ".sha1")}});
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> asked_;
+};
+
+TEST_F(ChecksumsAlongside, ForAServerWithoutChecksumHeaders) {
+  HttpTestServer server([this](const HttpRequest& request) { return afterItsChecksum(request); });
+  for (const std::string name : {"d.jar", "e.jar"}) {
+    const auto results = download(jar(server, name), CachePolicy::FetchMissing);
+    ASSERT_EQ(results.size(), 2u) << name;
+    ASSERT_FALSE(results[0].errorOpt) << name << ": " << results[0].errorOpt->description();
+    EXPECT_EQ(testing_support::readWhole(results[0].file), "jar") << name;
+    EXPECT_EQ(testing_support::readWhole(results[1].file), std::string(40, 'a')) << name;
+  }
+}
+
+TEST_F(ChecksumsAlongside, NotForAServerThatSentChecksumHeaders) {
+  HttpTestServer server([this](const HttpRequest& request) { return withChecksumHeader(request); });
+  ASSERT_FALSE(download(jar(server, "g.jar"), CachePolicy::FetchMissing)[0].errorOpt);
+  const auto results = download(jar(server, "h.jar"), CachePolicy::FetchMissing);
+  ASSERT_EQ(results.size(), 2u);
+  ASSERT_FALSE(results[0].errorOpt) << results[0].errorOpt->description();
+  EXPECT_EQ(results[1].file, auxiliaryFile(results[0].file, "SHA-1"));
+  std::lock_guard lock(mutex_);
+  EXPECT_TRUE(wasAsked("/h.jar"));
+  EXPECT_FALSE(wasAsked("/h.jar.sha1"));
 }
 
 }  // namespace
