@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dirizada/error/resolution_error.h"
+#include "dirizada/fetch.h"
 #include "dirizada/graph/conflict.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/resolve.h"
@@ -170,6 +171,22 @@ TEST_F(PomRepositoryResolveTest, AVersionRelocationStandsForItsTarget) {
     ASSERT_TRUE(outcome.isRight()) << testCase.name << ": " << outcome.left()->toString();
     EXPECT_EQ(modulesOf(outcome.right()), testCase.modules) << testCase.name;
   }
+}
+
+// The files fetched for the relocating version are its target's.
+TEST_F(PomRepositoryResolveTest, AVersionRelocationFetchesItsTargetsFiles) {
+  write({{"t:a:1", relocation("<version>2</version>")}});
+  const std::filesystem::path jar = work_.write("a.jar", "a jar");
+  testing_support::publishMavenModule(repository_, "t", "a", "2", jar);
+  const auto result =
+      Fetch::apply(cache::FileCache::apply(cache_.path()))
+          .withDependencies(
+              {core::Dependency::apply({core::Module::apply(core::Organization("t"), core::ModuleName("a")),
+                                        version::VersionConstraint::apply("1")})})
+          .withRepositories({maven::MavenRepository::apply("file://" + repository_.string())})
+          .ioResult()
+          .unsafeRun(platform::ExecutionContext::global());
+  EXPECT_EQ(result.files(), std::vector<std::filesystem::path>{repository_ / "t/a/2/a-2.jar"});
 }
 
 // The target's failure is the relocating project's too.
