@@ -75,8 +75,8 @@ bool waitsFor(const Resolution& resolution, const Project& project, OrderedKeys&
 // adding them cannot fail. A project relocated to another version of its
 // module goes in as its target's completed project, or with its target's
 // errors.
-template <class Entries, class Wait>
-bool completeRound(Resolution& resolution, Entries& entries, OrderedKeys& missing, const Wait& wait) {
+template <class Wait>
+bool completeRound(Resolution& resolution, ProjectEntries& entries, OrderedKeys& missing, const Wait& wait) {
   Resolution::ProjectCache::Entries completed;
   std::vector<Resolution::ErrorEntry> failed;
   std::exception_ptr failure;
@@ -148,14 +148,13 @@ std::vector<Resolution::ErrorEntry> cycleErrors(const Resolution& resolution, co
 // instead of asking for it again, and projects that wait only for each
 // other (a cycle of parents) fail, whatever else is resolved.
 //
-// Entries given as const, as a Missing state holds them, are read in
-// place: only those that wait are copied. What the waiting ones miss is
-// kept from the last round, which added nothing after finding it.
-template <class Entries>
-ResolutionProcess complete(Entries& fetched, ResolutionProcess::Continuation continuation, Resolution resolution) {
+// Those that wait are moved out of `fetched`. What the waiting ones miss
+// is kept from the last round, which added nothing after finding it.
+ResolutionProcess complete(ProjectEntries& fetched, ResolutionProcess::Continuation continuation,
+                           Resolution resolution) {
   OrderedKeys missing;
   ProjectEntries pending;
-  bool progress = completeRound(resolution, fetched, missing, [&](auto& entry) {
+  bool progress = completeRound(resolution, fetched, missing, [&](ProjectEntry& entry) {
     if (pending.empty()) pending.reserve(fetched.size());
     pending.push_back(std::move(entry));
   });
