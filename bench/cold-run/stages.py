@@ -1,5 +1,10 @@
 """Times `brod` runs from the cache states of a cold run's stages, in turns.
 
+Twice: with the repository over loopback HTTP answering at once and the JVM
+archive a local file, then with both behind an HTTPS server that waits a set
+time before each answer (DELAY_MS, default 50), so that the JVM's download
+costs what it does over a network.
+
 Each variant prepares its state (removing a cache, stopping the daemon)
 untimed, then times one `brod out=hello` run. A stage's cost is its
 variant's median less the median of the variant it adds one step to:
@@ -11,10 +16,12 @@ variant's median less the median of the variant it adds one step to:
   JVM unpacking        also the unpacked JVMs removed
   daemon start         launcher caches warm, the daemon stopped
   cold                 nothing cached, no daemon
+
+The daemon's class path and the JVM are resolved at once when both are
+missing, so a cold run is set against the slower of the two stages plus the
+daemon's start (target: at most 1.1 times that).
 """
 
-import hashlib
-import http.server
 import os
 import shutil
 import signal
@@ -22,37 +29,15 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
-MAVEN_REPO = Path("/usr/share/maven-repo")
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from repository_server import Repository  # noqa: E402
+
 DEPENDENCIES = [("junit", "junit", "4.13.2"), ("commons-io", "commons-io", "2.11.0")]
 LIGHT_RUNS_PER_ROUND = 20
-
-
-class RepositoryHandler(http.server.SimpleHTTPRequestHandler):
-    """Debian's Maven repository as a published one: files and their SHA-1."""
-
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, directory=str(MAVEN_REPO), **kwargs)
-
-    def do_GET(self):
-        if self.path.endswith(".sha1"):
-            file = MAVEN_REPO / self.path[1:-5]
-            if ".." in self.path or not file.is_file():
-                self.send_error(404)
-                return
-            body = hashlib.sha1(file.read_bytes()).hexdigest().encode()
-            self.send_response(200)
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-            return
-        super().do_GET()
-
-    def log_message(self, *args):
-        pass
+ARCHIVE_NAME = "jdk.tar.gz"
 
 
 def version_of(build):
@@ -78,15 +63,27 @@ def publish_daemon(repository, version, jar):
 def pack_jdk(work):
     java = Path(shutil.which("java")).resolve()
     jdk = java.parent.parent
-    archive = work / "jdk.tar.gz"
+    archive = work / ARCHIVE_NAME
     # Links followed: Debian's JDKs link into /etc, which unpacking refuses.
     subprocess.run(f'tar --warning=no-file-removed -C "{jdk.parent}" -chf - "{jdk.name}" | gzip -1 > "{archive}"', shell=True, check=True)
     return archive
 
 
+def self_signed(work):
+    """A key and certificate for 127.0.0.1, and a PKCS12 trust store with the certificate."""
+    key, cert, store = work / "key.pem", work / "cert.pem", work / "trust.p12"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", cert, "-out", store, "-passout",
+                    "pass:changeit"], check=True, capture_output=True)
+    return (cert, key), store
+
+
 class Bench:
-    def __init__(self, build, work, port):
+    def __init__(self, build, work, repository_url, jvm_id, local_repository=None, properties=()):
         self.brod = build / "src/brod/launcher/brod"
+        self.arguments = [f"-D{name}={value}" for name, value in properties] + ["out=hello"]
         self.project = work / "project"
         self.home = work / "home"
         self.project.mkdir()
@@ -94,10 +91,7 @@ class Bench:
         # As many users have: a settings file without proxies and a configuration file.
         (self.home / ".m2/settings.xml").write_text("<settings><proxies/></settings>\n")
         (self.home / "config.json").write_text("{}\n")
-        repository = work / "repository"
-        publish_daemon(repository, version_of(build), build / "tests/fixtures/brod-test-daemon.jar")
-        archive = pack_jdk(work)
-        (self.project / ".brod-jvm-version").write_text(archive.as_uri() + "\n")
+        (self.project / ".brod-jvm-version").write_text(jvm_id + "\n")
         self.env = {
             "PATH": os.environ["PATH"],
             "HOME": str(self.home),
@@ -105,14 +99,15 @@ class Bench:
             "XDG_CONFIG_HOME": str(self.home / ".config"),
             "DIRIZADA_MAVEN_HOME": str(self.home / ".m2"),
             "VOZAZ_ODI_CONFIG": str(self.home / "config.json"),
-            "BROD_LOCAL_TEST_REPO": str(repository),
-            "DIRIZADA_REPOSITORIES": f"http://127.0.0.1:{port}",
+            "DIRIZADA_REPOSITORIES": repository_url,
             "BROD_TEST_DAEMON_IDLE_MILLIS": "120000",
         }
+        if local_repository:
+            self.env["BROD_LOCAL_TEST_REPO"] = str(local_repository)
 
     def run(self):
         start = time.perf_counter()
-        subprocess.run([str(self.brod), "out=hello"], cwd=self.project, env=self.env, stdin=subprocess.DEVNULL,
+        subprocess.run([str(self.brod), *self.arguments], cwd=self.project, env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         return (time.perf_counter() - start) * 1000
 
@@ -120,12 +115,23 @@ class Bench:
         shutil.rmtree(self.project / "out/brod-launcher", ignore_errors=True)
 
     def remove_downloads(self):
-        shutil.rmtree(self.home / ".cache/dirizada/v1", ignore_errors=True)
+        # The JVM archive's download (and its side files), unpacked again by the JVM variant, stays.
+        downloads = self.home / ".cache/dirizada/v1"
+        kept = self.home / "kept"
+        for file in downloads.rglob(f"*{ARCHIVE_NAME}*"):
+            (kept / file.relative_to(downloads)).parent.mkdir(parents=True, exist_ok=True)
+            file.rename(kept / file.relative_to(downloads))
+        shutil.rmtree(downloads)
+        if kept.exists():
+            shutil.copytree(kept, downloads, dirs_exist_ok=True)
+            shutil.rmtree(kept)
 
     def remove_jvms(self):
         for entry in (self.home / ".cache/dirizada").iterdir():
-            if entry.name != "v1":
+            if entry.is_dir() and entry.name != "v1":
                 shutil.rmtree(entry)
+        for file in (self.home / ".cache/dirizada/v1").rglob(f"*{ARCHIVE_NAME}*"):
+            file.unlink()
 
     def stop_daemon(self):
         pid_file = self.project / "out/brod-daemon/processId"
@@ -141,51 +147,80 @@ class Bench:
             pass
 
 
-def main():
-    build = Path(sys.argv[1])
-    rounds = int(sys.argv[2])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RepositoryHandler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    with tempfile.TemporaryDirectory() as work:
-        bench = Bench(build, Path(work), server.server_address[1])
-        variants = {
-            "warm": lambda: None,
-            "cache files missing": bench.remove_launcher_files,
-            "resolution+download": lambda: (bench.remove_launcher_files(), bench.remove_downloads()),
-            "JVM unpacking": lambda: (bench.remove_launcher_files(), bench.remove_jvms()),
-            "daemon start": bench.stop_daemon,
-            "cold": lambda: (bench.stop_daemon(), shutil.rmtree(bench.home / ".cache"),
-                             bench.remove_launcher_files()),
-        }
-        light = ["warm", "cache files missing"]
-        times = {name: [] for name in variants}
-        bench.run()  # the first cold run, its daemon then warmed up
-        for _ in range(200):
-            bench.run()
-        for _ in range(rounds):
-            for name, prepare in variants.items():
-                for _ in range(LIGHT_RUNS_PER_ROUND if name in light else 1):
-                    prepare()
-                    if name not in light:  # the JIT of a new daemon must not weigh on the light variants
-                        times[name].append(bench.run())
-                        for _ in range(50):
-                            bench.run()
-                    else:
-                        times[name].append(bench.run())
-        bench.stop_daemon()
-    server.shutdown()
+def measure(bench, rounds):
+    variants = {
+        "warm": lambda: None,
+        "cache files missing": bench.remove_launcher_files,
+        "resolution+download": lambda: (bench.remove_launcher_files(), bench.remove_downloads()),
+        "JVM": lambda: (bench.remove_launcher_files(), bench.remove_jvms()),
+        "daemon start": bench.stop_daemon,
+        "cold": lambda: (bench.stop_daemon(), shutil.rmtree(bench.home / ".cache"), bench.remove_launcher_files()),
+    }
+    light = ["warm", "cache files missing"]
+    times = {name: [] for name in variants}
+    bench.run()  # the first cold run, its daemon then warmed up
+    for _ in range(200):
+        bench.run()
+    for _ in range(rounds):
+        for name, prepare in variants.items():
+            for _ in range(LIGHT_RUNS_PER_ROUND if name in light else 1):
+                prepare()
+                times[name].append(bench.run())
+                if name not in light:  # the JIT of a new daemon must not weigh on the light variants
+                    for _ in range(50):
+                        bench.run()
+    bench.stop_daemon()
+    return times
 
+
+def report(title, times):
     # Medians, and the best runs, which a busy machine disturbs least.
     for label, pick in (("median", statistics.median), ("best", min)):
         value = {name: pick(values) for name, values in times.items()}
-        print(f"-- {label} of each variant")
+        print(f"-- {title}: {label} of each variant")
         for name, values in times.items():
             print(f"{name:22} {value[name]:9.1f} ms  ({len(values)} runs)")
-        print(f"stage: resolution and downloads {value['resolution+download'] - value['cache files missing']:9.1f} ms")
-        print(f"stage: JVM unpacking            {value['JVM unpacking'] - value['cache files missing']:9.1f} ms")
-        print(f"stage: daemon start             {value['daemon start'] - value['warm']:9.1f} ms")
+        resolution = value["resolution+download"] - value["cache files missing"]
+        jvm = value["JVM"] - value["cache files missing"]
+        start = value["daemon start"] - value["warm"]
+        print(f"stage: resolution and downloads {resolution:9.1f} ms")
+        print(f"stage: JVM download, unpacking  {jvm:9.1f} ms")
+        print(f"stage: daemon start             {start:9.1f} ms")
         print(f"cache files missing, caches warm: {value['cache files missing'] - value['warm']:+.1f} ms against "
               f"a warm run (target <= +25 ms), ratio {value['cache files missing'] / value['warm']:.2f}")
+        both = value["cache files missing"] + max(resolution, jvm) + start
+        steps = value["cache files missing"] + resolution + jvm + start
+        print(f"cold run {value['cold']:.1f} ms: {value['cold'] / both:.2f} times the slower step plus the daemon's "
+              f"start ({both:.1f} ms, target <= 1.1), {value['cold'] / steps:.2f} times the steps in turn "
+              f"({steps:.1f} ms)")
+
+
+def main():
+    build = Path(sys.argv[1])
+    rounds = int(sys.argv[2])
+    delay = int(os.environ.get("DELAY_MS", "50"))
+    with tempfile.TemporaryDirectory() as work_name:
+        work = Path(work_name)
+        served = work / "served"
+        publish_daemon(served, version_of(build), build / "tests/fixtures/brod-test-daemon.jar")
+        archive = pack_jdk(served)
+
+        server = Repository()
+        (work / "immediate").mkdir()
+        bench = Bench(build, work / "immediate", server.url, archive.as_uri(), local_repository=served)
+        report("repository answering at once, JVM archive a local file", measure(bench, rounds))
+        server.shutdown()
+
+        tls, store = self_signed(work)
+        server = Repository(wait_ms=delay, extra=served, tls=tls)
+        (work / "delayed").mkdir()
+        bench = Bench(build, work / "delayed", server.url, f"{server.url}/{archive.name}",
+                      properties=[("javax.net.ssl.trustStore", store),
+                                  ("javax.net.ssl.trustStorePassword", "changeit")])
+        report(f"repository and JVM archive over HTTPS, {delay} ms before each answer", measure(bench, rounds))
+        server.shutdown()
+    print(f"load: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
+
 
 if __name__ == "__main__":
     main()
