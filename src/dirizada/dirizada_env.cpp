@@ -7,10 +7,10 @@
 #include "dirizada/cache/cache_env.h"
 #include "dirizada/internal/config_file.h"
 #include "dirizada/local_repositories.h"
-#include "dirizada/parse/repository_parser.h"
 #include "dirizada/paths/dirizada_paths.h"
 #include "dirizada/paths/mirror.h"
 #include "dirizada/repositories.h"
+#include "dirizada/repository_parser.h"
 #include "dirizada/util/either.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
@@ -46,7 +46,7 @@ std::optional<DirizadaEnv::Repositories> fromSetting(const std::optional<std::st
   if (!value) return std::nullopt;
   const std::string_view text = platform::trim(*value);
   if (text.empty()) return std::nullopt;
-  const auto parsed = parse::RepositoryParser::repositories0(pieces(text));
+  const auto parsed = RepositoryParser::repositories0(pieces(text));
   if (parsed.isSuccess()) return parsed.result().right();
   std::string block = "Ignoring " + source + ", error parsing repositories from it:\n";
   for (const std::string& error : parsed.result().left()) block += "  " + error + "\n";
@@ -89,7 +89,7 @@ std::optional<DirizadaEnv::Repositories> DirizadaEnv::confFileRepositories(const
   const auto entries =
       internal::configValue(internal::openConfigFile(file), ruvov::cli::config::Keys::get().defaultRepositories);
   if (!entries) return std::nullopt;
-  const auto parsed = parse::RepositoryParser::repositories0(*entries);
+  const auto parsed = RepositoryParser::repositories0(*entries);
   if (parsed.isSuccess()) return parsed.result().right();
   std::string message = "Malformed repositories:";
   for (const std::string& error : parsed.result().left()) message += "\n" + error;

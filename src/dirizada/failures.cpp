@@ -1,7 +1,7 @@
 #include "dirizada/failures.h"
 
-#include "dirizada/error/unsatisfied_rule.h"
 #include "dirizada/params/rule/strict.h"
+#include "dirizada/params/rule/unsatisfied_rule.h"
 
 namespace dirizada {
 

@@ -3,26 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include "dirizada/internal/platform_repository_parser.h"
 #include "dirizada/ivy/ivy_repository.h"
 #include "dirizada/local_repositories.h"
 #include "dirizada/maven/maven_repository.h"
-#include "dirizada/parse/repository_parser.h"
+#include "dirizada/platform_repository_parser.h"
+#include "dirizada/repository_parser.h"
 #include "support/temp_dir.h"
 
 namespace dirizada {
 namespace {
 
-using internal::PlatformRepositoryParser;
-
-const maven::MavenRepository& asMaven(const internal::RepositoryPtr& repository) {
+const maven::MavenRepository& asMaven(const RepositoryPtr& repository) {
   return dynamic_cast<const maven::MavenRepository&>(*repository);
 }
-const ivy::IvyRepository& asIvy(const internal::RepositoryPtr& repository) {
+const ivy::IvyRepository& asIvy(const RepositoryPtr& repository) {
   return dynamic_cast<const ivy::IvyRepository&>(*repository);
 }
 
-internal::RepositoryPtr parsed(std::string_view text) {
+RepositoryPtr parsed(std::string_view text) {
   auto result = PlatformRepositoryParser::repository(text);
   if (result.isLeft()) ADD_FAILURE() << text << ": " << result.left();
   return result.isRight() ? result.right() : nullptr;
@@ -178,12 +176,12 @@ TEST(RepositoryStrings, IvyUserInfoReplacesOnlyTheConstantPrefix) {
 }
 
 TEST(RepositoryStrings, ListsReportEveryErrorInOrder) {
-  const auto good = parse::RepositoryParser::repositories0({"central", "https://r.example/m"});
+  const auto good = RepositoryParser::repositories0({"central", "https://r.example/m"});
   ASSERT_TRUE(good.isSuccess());
   ASSERT_EQ(good.result().right().size(), 2u);
   EXPECT_EQ(asMaven(good.result().right()[1]).root(), "https://r.example/m");
 
-  const auto bad = parse::RepositoryParser::repositories0({"one", "central", "two"});
+  const auto bad = RepositoryParser::repositories0({"one", "central", "two"});
   ASSERT_FALSE(bad.isSuccess());
   EXPECT_EQ(bad.result().left(),
             (std::vector<std::string>{"Error parsing URL one (no protocol)", "Error parsing URL two (no protocol)"}));

@@ -1,6 +1,6 @@
 // The framed stream from the daemon, decoded into the two standard streams.
 
-#include "brod/constants/proxy_stream.h"
+#include "brod/relay/proxy_stream.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/byte_stream.h"
 
@@ -34,7 +34,7 @@ class Discarded : public platform::OutputStream {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto source = std::make_shared<platform::BufferedInputStream>(
       std::make_shared<InputBytes>(brod::fuzz::textOf(data, size)), 4096);
-  brod::constants::ProxyStream::Pumper pumper(source, std::make_shared<Discarded>(), std::make_shared<Discarded>());
+  brod::relay::ProxyStream::Pumper pumper(source, std::make_shared<Discarded>(), std::make_shared<Discarded>());
   pumper.run();
   if (pumper.exitCodeSet()) pumper.exitCode();
   return 0;

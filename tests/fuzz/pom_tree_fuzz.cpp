@@ -1,12 +1,12 @@
 // The tree POM reader, and the metadata readers over the same tree.
 
-#include "dirizada/core/compatibility/xml_tree_node.h"
+#include "dirizada/core/xml/xml_tree_node.h"
 #include "dirizada/maven/pom.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using dirizada::maven::Pom;
-  const auto dom = dirizada::core::compatibility::xmlParseDom(brod::fuzz::textOf(data, size));
+  const auto dom = dirizada::core::xml::xmlParseDom(brod::fuzz::textOf(data, size));
   if (dom.isLeft()) return 0;
   const Pom::Node& root = *dom.right();
   brod::fuzz::refusalsAllowed([&] {

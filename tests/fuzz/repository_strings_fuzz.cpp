@@ -3,7 +3,7 @@
 // its root.
 
 #include "dirizada/maven/maven_repository.h"
-#include "dirizada/parse/repository_parser.h"
+#include "dirizada/repository_parser.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -18,8 +18,7 @@ std::string_view authorityOf(std::string_view url) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto parsed =
-      dirizada::parse::RepositoryParser::repositories0(brod::fuzz::linesOf(brod::fuzz::textOf(data, size)));
+  const auto parsed = dirizada::RepositoryParser::repositories0(brod::fuzz::linesOf(brod::fuzz::textOf(data, size)));
   if (!parsed.isSuccess()) return 0;
   for (const auto& repository : parsed.result().right()) {
     (void)repository->toString();

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dirizada::proxy::SetupProxy::Handler handler;
   handler.startDocument();
   brod::fuzz::refusalsAllowed(
-      [&] { dirizada::core::compatibility::parseWithExpat(brod::fuzz::textOf(data, size), handler, {}); });
+      [&] { dirizada::core::xml::parseWithExpat(brod::fuzz::textOf(data, size), handler, {}); });
   for (const auto& proxy : handler.getProxies()) {
     for (const auto& [key, value] : proxy) {
       if (key.empty()) __builtin_trap();

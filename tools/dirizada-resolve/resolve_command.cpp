@@ -6,7 +6,7 @@
 
 #include "dirizada/cache/file_cache.h"
 #include "dirizada/fetch.h"
-#include "dirizada/internal/platform_repository_parser.h"
+#include "dirizada/platform_repository_parser.h"
 
 namespace dirizada_resolve {
 
@@ -26,7 +26,7 @@ std::shared_ptr<const dirizada::core::Dependency> rootDependency(const std::stri
 }
 
 std::shared_ptr<const dirizada::core::Repository> repository(const std::string& text) {
-  auto parsed = dirizada::internal::PlatformRepositoryParser::repository(text);
+  auto parsed = dirizada::PlatformRepositoryParser::repository(text);
   if (parsed.isLeft()) throw std::invalid_argument(parsed.left());
   return parsed.right();
 }

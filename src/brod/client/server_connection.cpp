@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "brod/client/server_launcher.h"
-#include "brod/constants/input_pumper.h"
-#include "brod/constants/proxy_stream.h"
+#include "brod/relay/input_pumper.h"
+#include "brod/relay/proxy_stream.h"
 #include "platform/byte_stream.h"
 #include "platform/net.h"
 #include "platform/thread.h"
@@ -30,9 +30,8 @@ ServerLauncher::Pumpers ServerLauncher::startStreamPumpers(std::shared_ptr<platf
                                                            std::shared_ptr<platform::OutputStream> socketOut,
                                                            const Streams& streams, const std::string& connectionName) {
   Pumpers pumpers;
-  pumpers.output =
-      std::make_unique<constants::ProxyStream::Pumper>(std::move(socketIn), streams.stdOut, streams.stdErr);
-  pumpers.input = std::make_shared<constants::InputPumper>(streams.stdIn, std::move(socketOut), true);
+  pumpers.output = std::make_unique<relay::ProxyStream::Pumper>(std::move(socketIn), streams.stdOut, streams.stdErr);
+  pumpers.input = std::make_shared<relay::InputPumper>(streams.stdIn, std::move(socketOut), true);
   // A source that can never report a ready byte would only be polled, with
   // nothing ever read: such a pump needs no thread.
   if (!streams.stdIn->mayBecomeAvailable()) return pumpers;

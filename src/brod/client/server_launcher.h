@@ -15,7 +15,7 @@
 #include "brod/client/lock/locks.h"
 #include "brod/client/repeat_collapsing_log.h"
 #include "brod/client/server_launch_result.h"
-#include "brod/constants/proxy_stream.h"
+#include "brod/relay/proxy_stream.h"
 #include "platform/failure.h"
 #include "platform/thread.h"
 
@@ -26,7 +26,7 @@ class OutputStream;
 class TcpConnection;
 }  // namespace platform
 
-namespace brod::constants {
+namespace brod::relay {
 class InputPumper;
 }
 
@@ -118,8 +118,8 @@ class ServerLauncher {
 };
 
 struct ServerLauncher::Pumpers {
-  std::unique_ptr<constants::ProxyStream::Pumper> output;
-  std::shared_ptr<constants::InputPumper> input;
+  std::unique_ptr<relay::ProxyStream::Pumper> output;
+  std::shared_ptr<relay::InputPumper> input;
   platform::Thread inputThread;
 
   Pumpers() = default;

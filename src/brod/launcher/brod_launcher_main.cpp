@@ -5,7 +5,6 @@
 #include "brod/client/build_info.h"
 #include "brod/constants/build_info.h"
 #include "brod/constants/out_files.h"
-#include "brod/constants/util.h"
 #include "brod/launcher/brod_process_launcher.h"
 #include "brod/launcher/cached_computed_value.h"
 #include "brod/launcher/launcher_daemon_client.h"
@@ -131,7 +130,7 @@ int runDaemonMode(const std::vector<std::string>& args, OutFolderMode mode, cons
     options.env = platform::environment();
     options.args = std::move(clientArgs);
     options.forceFailureForTestingMillis = -1;
-    options.interactive = constants::Util::consoleAttached();
+    options.interactive = consoleAttached();
     options.clientBrodVersion = std::string(client::BuildInfo::brodVersion.value_or(""));
     LauncherDaemonClient client(std::move(options), mode, classPath);
 

@@ -1,7 +1,7 @@
 #include "brod/launcher/project_settings.h"
 
 #include "brod/constants/build_info.h"
-#include "brod/constants/util.h"
+#include "brod/launcher/build_header.h"
 #include "brod/launcher/cached_computed_value.h"
 #include "brod/launcher/resolver_module.h"
 #include "platform/env.h"
@@ -10,8 +10,6 @@
 
 namespace brod::launcher {
 namespace {
-
-using constants::Util;
 
 constexpr std::string_view kBuildFiles[] = {"build.brod.yaml", "build.brod"};
 
@@ -94,7 +92,7 @@ std::vector<std::string> readOptsFileLines(const std::filesystem::path& path,
   for (const std::string& line : platform::readLines(*content)) {
     std::string_view trimmed = platform::trim(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
-    values.push_back(Util::interpolateEnvVars(line, variables));
+    values.push_back(BuildHeader::interpolateEnvVars(line, variables));
   }
   return values;
 }
@@ -120,7 +118,7 @@ std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::str
   }
   std::optional<std::string_view> fileName = context.buildFile();
   if (!fileName) return {};
-  std::string header = Util::readBuildHeader(context.projectDirectory / *fileName, *fileName);
+  std::string header = BuildHeader::readBuildHeader(context.projectDirectory / *fileName, *fileName);
   const auto parse = [&] { return parseBuildFile(context, *fileName, header, key); };
   const auto anyValues = [](const CachedValues&) { return true; };
   std::optional<CachedValues> raw;
@@ -132,7 +130,7 @@ std::vector<std::string> loadBrodConfig(const SettingsContext& context, std::str
   std::map<std::string, std::string> variables = interpolationVariables(context);
   std::vector<std::string> values;
   values.reserve(raw->size());
-  for (const std::string& text : *raw) values.push_back(Util::interpolateEnvVars(text, variables));
+  for (const std::string& text : *raw) values.push_back(BuildHeader::interpolateEnvVars(text, variables));
   return values;
 }
 

@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "brod/constants/util.h"
 #include "brod/launcher/terminal_propagation.h"
 #include "platform/failure.h"
 #include "platform/process.h"
@@ -15,7 +14,7 @@ namespace {
 
 class SystemTerminalProbe final : public TerminalProbe {
  public:
-  bool consoleAttached() const override { return constants::Util::consoleAttached(); }
+  bool consoleAttached() const override { return launcher::consoleAttached(); }
 
   std::optional<std::string> nativeSize() const override {
     std::optional<platform::TerminalSize> size = platform::standardOutputSize();
@@ -42,6 +41,11 @@ class SystemTerminalProbe final : public TerminalProbe {
 };
 
 }  // namespace
+
+bool consoleAttached() {
+  static const bool attached = platform::stdinAndStdoutAreTerminals();
+  return attached;
+}
 
 std::shared_ptr<const TerminalProbe> TerminalProbe::system() { return std::make_shared<SystemTerminalProbe>(); }
 

@@ -14,6 +14,9 @@
 
 namespace brod::launcher {
 
+/// Whether a console is attached and is a terminal; computed once per process.
+bool consoleAttached();
+
 /// How the terminal is measured; the real one asks the OS and `tput`.
 class TerminalProbe {
  public:

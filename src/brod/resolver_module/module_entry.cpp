@@ -3,20 +3,20 @@
 
 #include <thread>
 
-#include "brod/launcher/resolver/dirizada_client.h"
-#include "brod/launcher/yaml/config_reader.h"
 #include "brod/resolver_module/module_call.h"
+#include "brod/resolver_requests/dirizada_client.h"
+#include "brod/yaml/config_reader.h"
 #include "dirizada/platform_resolve.h"
 #include "platform/fs.h"
 
 namespace {
 
-using brod::launcher::resolver::DirizadaClient;
 using brod::resolver_interface::ColdSteps;
 using brod::resolver_interface::FileIdentity;
 using brod::resolver_interface::Outcome;
 using brod::resolver_interface::ProcessState;
 using brod::resolver_interface::YamlReadResult;
+using brod::resolver_requests::DirizadaClient;
 
 std::vector<std::string> classPathOf(const DirizadaClient::Logger& logger) {
   std::vector<std::string> classPath;
@@ -37,8 +37,7 @@ Variant attempt(Step&& step) noexcept {
 class Module final : public brod::resolver_interface::ResolverModule {
  public:
   Outcome<YamlReadResult> readYaml(const ProcessState& state, std::string_view text) const noexcept override {
-    return brod::resolver_module::runCall<YamlReadResult>(state,
-                                                          [&] { return brod::launcher::yaml::readYamlText(text); });
+    return brod::resolver_module::runCall<YamlReadResult>(state, [&] { return brod::yaml::readYamlText(text); });
   }
   Outcome<std::vector<std::string>> resolveBrodDaemon(const ProcessState& state) const noexcept override {
     return brod::resolver_module::runCall<std::vector<std::string>>(

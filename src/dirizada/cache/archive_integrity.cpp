@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "dirizada/cache/archive_reader.h"
-#include "dirizada/cache/un_archiver.h"
+#include "dirizada/cache/archiver_exception.h"
 #include "platform/failure.h"
 
 namespace dirizada::cache {

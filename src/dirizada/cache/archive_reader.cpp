@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "dirizada/cache/un_archiver.h"
+#include "dirizada/cache/archiver_exception.h"
 #include "platform/byte_stream.h"
 
 namespace dirizada::cache::detail {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dirizada/parse/cache_policy_parser.h"
+#include "dirizada/cache/cache_policy_parser.h"
 #include "dirizada/parse/credentials_parser.h"
 #include "dirizada/paths/dirizada_paths.h"
 #include "platform/failure.h"
@@ -20,7 +20,7 @@ constexpr std::int64_t kDayNanos = 86400000000000;
 // source is unset, empty or refused (the last two with a warning).
 std::optional<CachePolicies> policiesFrom(const std::optional<std::string>& value, const std::string& description) {
   if (!value || value->empty()) return std::nullopt;
-  const auto parsed = parse::CachePolicyParser::cachePolicies0(*value, CacheEnv::defaultPolicies());
+  const auto parsed = CachePolicyParser::cachePolicies0(*value, CacheEnv::defaultPolicies());
   if (parsed.isLeft()) {
     std::fprintf(stderr, "Warning: unrecognized mode in %s, ignoring it.\n", description.c_str());
     return std::nullopt;

@@ -26,6 +26,8 @@ class CacheUrl {
   /// The state of one set-up, changed from attempt to attempt.
   struct Args {
     std::string initialUrl;
+    /// The URL of the current attempt: the initial URL, or where the last
+    /// redirect pointed.
     std::string url0;
     std::optional<util::Authentication> authentication;
     std::int64_t alreadyDownloaded = 0;
@@ -38,6 +40,7 @@ class CacheUrl {
     /// Follow-up requests so far: redirects and authentication retries.
     std::int32_t redirectionCount = 0;
     std::optional<std::int32_t> maxRedirectionsOpt = 20;
+    /// The protocol-handler scopes searched for a URL's protocol, in order.
     HandlerScopes classLoaders;
 
     bool operator==(const Args&) const = default;

@@ -48,6 +48,7 @@ class FileCache {
   /// The budget of downloads again after a checksum failure.
   std::int32_t retry = 5;
   std::int32_t bufferSize = 1048576;
+  /// The protocol-handler scopes searched for a URL's protocol, in order.
   HandlerScopes classLoaders;
   CacheClock clock = CacheClock::system();
   Duration retryBackoffInitialDelay = Duration::ofMillis(10);

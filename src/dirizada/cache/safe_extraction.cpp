@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dirizada/cache/archive_reader.h"
-#include "dirizada/cache/un_archiver.h"
+#include "dirizada/cache/archiver_exception.h"
 
 namespace dirizada::cache::detail {
 namespace {

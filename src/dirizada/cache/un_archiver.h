@@ -14,20 +14,10 @@
 #include <string>
 
 #include "dirizada/cache/archive_type.h"
+#include "dirizada/cache/archiver_exception.h"
 #include "platform/byte_stream.h"
-#include "platform/failure.h"
 
 namespace dirizada::cache {
-
-inline constexpr std::string_view kArchiverException = "dirizada.cache.ArchiverException";
-
-/// An archive that cannot be unpacked: corrupt or truncated data, an entry
-/// refused as unsafe, or a failure to write the unpacked files.
-class ArchiverException : public platform::Failure {
- public:
-  explicit ArchiverException(std::string message, std::exception_ptr cause = nullptr)
-      : platform::Failure(kArchiverException, std::move(message), cause) {}
-};
 
 class UnArchiver {
  public:

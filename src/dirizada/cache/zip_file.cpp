@@ -3,7 +3,7 @@
 #include <archive_entry.h>
 
 #include "dirizada/cache/archive_reader.h"
-#include "dirizada/cache/un_archiver.h"
+#include "dirizada/cache/archiver_exception.h"
 
 namespace dirizada::cache {
 namespace {

@@ -1,8 +1,8 @@
 #include "dirizada/core/dependency.h"
 
+#include "dirizada/containers/intern_map.h"
 #include "dirizada/core/record_equality.h"
 #include "dirizada/core/validation.h"
-#include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
 #include "platform/once.h"
 #include "platform/record_text.h"
@@ -10,9 +10,9 @@
 namespace dirizada::core {
 namespace {
 
-util::InternMap<Dependency>& instanceCache() {
+containers::InternMap<Dependency>& instanceCache() {
   // Never destroyed: dependencies held by other statics may be released after it.
-  static auto* cache = new util::InternMap<Dependency>();
+  static auto* cache = new containers::InternMap<Dependency>();
   return *cache;
 }
 

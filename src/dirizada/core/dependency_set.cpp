@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
-#include "dirizada/util/pointer_index.h"
 #include "platform/hash.h"
 #include "platform/once.h"
 
@@ -213,15 +213,15 @@ DependencySet::Groups DependencySet::addedGroups(const std::vector<Member>& depe
                                                  std::vector<const Dependency*>* roots) const {
   // The groups this batch changes, each copied once, in the order changed.
   std::vector<std::pair<Member, std::shared_ptr<Group>>> changed;
-  util::PointerIndex changedAt;
+  containers::PointerIndex changedAt;
   // The keys this batch adds as plain groups of themselves.
-  util::PointerIndex plainAdded;
+  containers::PointerIndex plainAdded;
   for (const Member& dependency : dependencies) {
     const auto addTo = [&](Group& group) {
       if (group.forceAdd(dependency) && roots != nullptr) roots->push_back(dependency.get());
     };
     Member key = dependency->clearExclusions();
-    if (const std::size_t at = changedAt.find(key.get()); at != util::PointerIndex::npos) {
+    if (const std::size_t at = changedAt.find(key.get()); at != containers::PointerIndex::npos) {
       if (!changed[at].second->contains(dependency)) addTo(*changed[at].second);
       continue;
     }
@@ -284,7 +284,7 @@ DependencySet DependencySet::setValues(std::span<const Dependency* const> depend
   const std::vector<const Dependency*>& from = ordered();
   std::size_t common = 0;
   while (common < from.size() && common < dependencies.size() && from[common] == dependencies[common]) ++common;
-  util::PointerIndex wanted(dependencies.size() - common);
+  containers::PointerIndex wanted(dependencies.size() - common);
   std::vector<const Dependency*> distinct;
   distinct.reserve(dependencies.size() - common);
   for (std::size_t at = common; at < dependencies.size(); ++at) {
@@ -297,13 +297,13 @@ DependencySet DependencySet::setValues(std::span<const Dependency* const> depend
   if (!distinct.empty()) {
     // A value may repeat a member matched in place.
     for (const Dependency* member : kept) {
-      if (const std::size_t at = wanted.find(member); at != util::PointerIndex::npos) held[at] = true;
+      if (const std::size_t at = wanted.find(member); at != containers::PointerIndex::npos) held[at] = true;
     }
   }
   std::vector<const Dependency*> removed;
   for (std::size_t index = common; index < from.size(); ++index) {
     const std::size_t at = wanted.find(from[index]);
-    if (at == util::PointerIndex::npos) {
+    if (at == containers::PointerIndex::npos) {
       removed.push_back(from[index]);
     } else {
       held[at] = true;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "dirizada/util/persistent_map.h"
+#include "dirizada/containers/persistent_map.h"
 
 namespace dirizada::core {
 
@@ -81,14 +81,14 @@ class DependencySet {
 
  private:
   struct Group;
-  using Groups = util::PersistentMap<Member, std::shared_ptr<const Group>, PointerHash, PointerEqual>;
+  using Groups = containers::PersistentMap<Member, std::shared_ptr<const Group>, PointerHash, PointerEqual>;
   /// A member's place in the order of first addition; it takes no part in
   /// equality, so re-adding a member keeps its first place.
   struct Order {
     std::uint64_t value;
     bool operator==(const Order&) const { return true; }
   };
-  using Members = util::PersistentMap<Member, Order, PointerHash, PointerEqual>;
+  using Members = containers::PersistentMap<Member, Order, PointerHash, PointerEqual>;
   struct Impl;
   struct Owners;
   explicit DependencySet(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}

@@ -5,14 +5,14 @@
 // and the cache of the state before goes: the map copies and frees a share
 // of its nodes each time. Its entries are addresses, so copying and freeing
 // a node touches no reference count of the many dependencies and lists it
-// names, which are cold by then (see util::AddressMap).
+// names, which are cold by then (see containers::AddressMap).
 
 #include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "dirizada/util/address_map.h"
+#include "dirizada/containers/address_map.h"
 
 namespace dirizada::core {
 
@@ -53,7 +53,7 @@ class FinalDependenciesCache {
   bool sameInstance(const FinalDependenciesCache& other) const { return map_.sameInstance(other.map_); }
 
  private:
-  using Map = util::AddressMap<Dependency, DependencyList, Entries>;
+  using Map = containers::AddressMap<Dependency, DependencyList, Entries>;
   explicit FinalDependenciesCache(Map map) : map_(std::move(map)) {}
 
   Map map_;

@@ -4,17 +4,17 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/containers/intern_map.h"
 #include "dirizada/core/validation.h"
-#include "dirizada/util/intern_map.h"
 #include "platform/hash.h"
 #include "platform/text.h"
 
 namespace dirizada::core {
 namespace {
 
-util::InternMap<Module>& instanceCache() {
+containers::InternMap<Module>& instanceCache() {
   // Never destroyed: modules held by other statics may be released after it.
-  static auto* cache = new util::InternMap<Module>();
+  static auto* cache = new containers::InternMap<Module>();
   return *cache;
 }
 
@@ -34,8 +34,9 @@ std::size_t hashOf(const Organization& organization, const ModuleName& name, con
 std::shared_ptr<const Module> Module::apply(Organization organization, ModuleName name, AttributeMap attributes) {
   Validation::assertValid(organization.value(), "organization");
   Validation::assertValid(name.value(), "module name");
-  return util::cacheMethod(instanceCache(), std::make_shared<const Module>(BuildToken{}, std::move(organization),
-                                                                           std::move(name), std::move(attributes)));
+  return containers::cacheMethod(
+      instanceCache(),
+      std::make_shared<const Module>(BuildToken{}, std::move(organization), std::move(name), std::move(attributes)));
 }
 
 Module::Module(BuildToken, Organization organization, ModuleName name, AttributeMap attributes)

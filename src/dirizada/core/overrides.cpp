@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dirizada/util/intern_map.h"
+#include "dirizada/containers/intern_map.h"
 #include "platform/hash.h"
 #include "platform/once.h"
 #include "platform/record_text.h"
@@ -223,15 +223,15 @@ struct Overrides::Impl {
   struct Hash {
     std::size_t operator()(const Impl& impl) const { return impl.hash; }
   };
-  static util::InternMap<Impl, Hash>& instances() {
+  static containers::InternMap<Impl, Hash>& instances() {
     // Never destroyed: overrides held by other statics may be released after it.
-    static auto* instances = new util::InternMap<Impl, Hash>();
+    static auto* instances = new containers::InternMap<Impl, Hash>();
     return *instances;
   }
 };
 
 Overrides Overrides::of(Map entries) {
-  return Overrides(util::cacheMethod(Impl::instances(), std::make_shared<const Impl>(std::move(entries))));
+  return Overrides(containers::cacheMethod(Impl::instances(), std::make_shared<const Impl>(std::move(entries))));
 }
 
 const Overrides& Overrides::empty() {

@@ -4,16 +4,16 @@
 // of its keys, and the state before frees the nodes it alone held. Its
 // entries are addresses, so copying and freeing a node touches no reference
 // count of the modules, constraints and projects it names, which are cold
-// by then (see util::AddressMap).
+// by then (see containers::AddressMap).
 
 #include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "dirizada/containers/address_map.h"
 #include "dirizada/core/artifact_source.h"
 #include "dirizada/core/module_version.h"
-#include "dirizada/util/address_map.h"
 
 namespace dirizada::core {
 
@@ -58,7 +58,7 @@ class ProjectCache {
     bool operator()(const ModuleVersion* a, const ModuleVersion* b) const { return a == b || *a == *b; }
     bool operator()(const ModuleVersion* a, const ModuleVersionRef& b) const { return ModuleVersionEqual{}(*a, b); }
   };
-  using Map = util::AddressMap<ModuleVersion, CachedProject, Entries, KeyHash, KeyEqual>;
+  using Map = containers::AddressMap<ModuleVersion, CachedProject, Entries, KeyHash, KeyEqual>;
   explicit ProjectCache(Map map) : map_(std::move(map)) {}
 
   Map map_;

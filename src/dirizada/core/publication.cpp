@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "dirizada/util/intern_map.h"
+#include "dirizada/containers/intern_map.h"
 #include "platform/hash.h"
 
 namespace dirizada::core {
 namespace {
 
-util::InternMap<Publication>& instanceCache() {
+containers::InternMap<Publication>& instanceCache() {
   // Never destroyed: publications held by other statics may be released after it.
-  static auto* cache = new util::InternMap<Publication>();
+  static auto* cache = new containers::InternMap<Publication>();
   return *cache;
 }
 
@@ -18,9 +18,9 @@ util::InternMap<Publication>& instanceCache() {
 
 std::shared_ptr<const Publication> Publication::apply(std::string name, Type type, Extension ext,
                                                       Classifier classifier) {
-  return util::cacheMethod(instanceCache(),
-                           std::make_shared<const Publication>(BuildToken{}, std::move(name), std::move(type),
-                                                               std::move(ext), std::move(classifier)));
+  return containers::cacheMethod(instanceCache(),
+                                 std::make_shared<const Publication>(BuildToken{}, std::move(name), std::move(type),
+                                                                     std::move(ext), std::move(classifier)));
 }
 
 const std::shared_ptr<const Publication>& Publication::empty() {

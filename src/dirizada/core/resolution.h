@@ -33,6 +33,7 @@
 #include <variant>
 #include <vector>
 
+#include "dirizada/containers/persistent_map.h"
 #include "dirizada/core/activation.h"
 #include "dirizada/core/artifact_source.h"
 #include "dirizada/core/bom_dependency.h"
@@ -49,7 +50,6 @@
 #include "dirizada/core/resolution_merge.h"
 #include "dirizada/core/resolution_parents.h"
 #include "dirizada/core/variant_selector.h"
-#include "dirizada/util/persistent_map.h"
 #include "dirizada/version/version.h"
 
 namespace dirizada::core {
@@ -76,9 +76,9 @@ class Resolution {
   };
 
   using ProjectCache = core::ProjectCache;
-  using ErrorCache = util::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash, ModuleVersionEqual>;
+  using ErrorCache = containers::PersistentMap<ModuleVersion, CachedErrors, ModuleVersionHash, ModuleVersionEqual>;
   using FinalDependenciesCache = core::FinalDependenciesCache;
-  using Conflicts = util::PersistentSet<DependencyPtr, DependencySet::PointerHash, DependencySet::PointerEqual>;
+  using Conflicts = containers::PersistentSet<DependencyPtr, DependencySet::PointerHash, DependencySet::PointerEqual>;
   /// Null for none; compared by identity.
   using Filter = std::shared_ptr<const std::function<bool(const Dependency&)>>;
   using MapDependencies = std::shared_ptr<const std::function<DependencyPtr(const DependencyPtr&)>>;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
-#include "dirizada/util/pointer_index.h"
 
 namespace dirizada::core {
 
@@ -107,7 +107,7 @@ MergeResult merge0(const Dependencies& dependencies, const ModuleVersions& force
   // The dependencies grouped by module in one flat list, modules in the
   // order they first appear: a merge runs at every step over every
   // dependency, so it builds no container per module.
-  util::PointerIndex groupOf(dependencies.size());
+  containers::PointerIndex groupOf(dependencies.size());
   std::vector<std::uint32_t> group(dependencies.size());
   std::vector<std::uint32_t> sizes;
   for (std::size_t index = 0; index < dependencies.size(); ++index) {
@@ -189,7 +189,7 @@ std::shared_ptr<const MergeResult> IncrementalMerge::merge(std::shared_ptr<const
   if (afresh) {
     extended.reset();
     groups_.clear();
-    groupOf_ = util::PointerIndex(merged_.size());
+    groupOf_ = containers::PointerIndex(merged_.size());
     nextMember_.clear();
     overrides_.clear();
     chunks_.clear();
@@ -251,7 +251,7 @@ void IncrementalMerge::extend(std::size_t from, const std::shared_ptr<const Merg
     for (const auto& [key, values] : dependency->overrides().global().entries()) {
       const auto fake = values.fakeDependency(key);
       overrides_[fake->module()].push_back(fake->versionConstraint());
-      if (const std::size_t carried = groupOf_.find(fake->module().get()); carried != util::PointerIndex::npos) {
+      if (const std::size_t carried = groupOf_.find(fake->module().get()); carried != containers::PointerIndex::npos) {
         touch(carried);
       }
     }

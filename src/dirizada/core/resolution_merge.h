@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "dirizada/containers/block_list.h"
+#include "dirizada/containers/persistent_map.h"
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/reconciled_constraints.h"
-#include "dirizada/util/block_list.h"
-#include "dirizada/util/persistent_map.h"
-#include "dirizada/util/pointer_index.h"
 #include "dirizada/version/constraint_reconciliation.h"
 #include "dirizada/version/version_constraint.h"
 #include "platform/once.h"
@@ -32,7 +32,7 @@ class Dependency;
 class Module;
 
 /// A list of dependencies that the lists made from it share in blocks.
-using DependencyBlocks = util::BlockList<std::shared_ptr<const Dependency>>;
+using DependencyBlocks = containers::BlockList<std::shared_ptr<const Dependency>>;
 /// Keyed by interned module, so by identity.
 using ModuleVersions = std::unordered_map<std::shared_ptr<const Module>, version::VersionConstraint>;
 /// The version a merge chose for a module, as the very constraint it chose:
@@ -42,7 +42,7 @@ struct ChosenVersion {
   version::VersionConstraint constraint;
   bool operator==(const ChosenVersion& other) const { return constraint.sameInstance(other.constraint); }
 };
-using MergedVersions = util::PersistentMap<std::shared_ptr<const Module>, ChosenVersion>;
+using MergedVersions = containers::PersistentMap<std::shared_ptr<const Module>, ChosenVersion>;
 
 /// The chosen versions by module. A merge keeps them by module in order of
 /// first appearance, in blocks that the merges of successive steps share.
@@ -52,7 +52,7 @@ class ChosenVersions {
  public:
   /// A module and its version, none while it is in conflict.
   using Slot = std::pair<std::shared_ptr<const Module>, std::optional<ChosenVersion>>;
-  using Slots = util::BlockList<Slot>;
+  using Slots = containers::BlockList<Slot>;
 
   ChosenVersions() = default;
   explicit ChosenVersions(Slots slots) : slots_(std::move(slots)) {}
@@ -196,7 +196,7 @@ class IncrementalMerge {
   // again, or the same tail longer.
   Joined merged_;
   std::vector<Group> groups_;
-  util::PointerIndex groupOf_;
+  containers::PointerIndex groupOf_;
   // By place in the merged list: the place of the next member of its group,
   // and the dependency there, read where the lists merged hold it.
   std::vector<std::uint32_t> nextMember_;

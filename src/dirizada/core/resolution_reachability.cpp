@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
-#include "dirizada/util/pointer_index.h"
 
 namespace dirizada::core {
 
@@ -82,13 +82,13 @@ const Resolution::Reachability& Resolution::reachability() const {
     const std::size_t count = graph->size();
     // The nodes of the merged dependencies, read from the dependencies only
     // for the blocks the merge before did not have.
-    util::PointerIndex blocksBefore;
+    containers::PointerIndex blocksBefore;
     if (extending) {
       for (const auto& block : before->merge->merged.blocks()) blocksBefore.add(block.get());
     }
     graph->mergedNodes.reserve(next->merged.blocks().size());
     for (const auto& block : next->merged.blocks()) {
-      if (const std::size_t at = blocksBefore.find(block.get()); at != util::PointerIndex::npos) {
+      if (const std::size_t at = blocksBefore.find(block.get()); at != containers::PointerIndex::npos) {
         graph->mergedNodes.push_back(before->mergedNodes[at]);
         continue;
       }
@@ -283,7 +283,7 @@ const std::vector<const Dependency*>& Resolution::newDependencies() const {
     // Each dependency once: the merge repeats one only under its own node,
     // which remembers the first it kept; the others of a node are rare.
     std::vector<const Dependency*> firstOf(graph.size(), nullptr);
-    util::PointerIndex others;
+    containers::PointerIndex others;
     for (std::size_t block = 0; block < blocks.size(); ++block) {
       const std::vector<DependencyPtr>& dependencies = *blocks[block];
       const std::vector<std::uint32_t>& nodes = *graph.mergedNodes[block];

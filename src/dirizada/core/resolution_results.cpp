@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <deque>
 
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/publication.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
-#include "dirizada/util/pointer_index.h"
 #include "platform/failure.h"
 
 namespace dirizada::core {
@@ -28,7 +28,7 @@ const Resolution::DependencyList kNotFetched;
 Resolution::KnownFinalDependencies Resolution::knownFinalDependencies(const Dependency& dependency) const {
   if (!dependency.transitive()) return {&kNotFollowed};
   if (const DependencyList* known = finalDependenciesCache().find(&dependency)) return {known};
-  if (const std::size_t at = views().memoAt.find(&dependency); at != util::PointerIndex::npos) {
+  if (const std::size_t at = views().memoAt.find(&dependency); at != containers::PointerIndex::npos) {
     return {(*views().memo)[at].second.get()};
   }
   const CachedProject* cached = projectCache0().find(dependency.moduleVersion());
@@ -89,7 +89,7 @@ std::vector<Resolution::SharedFinalDependencies> Resolution::sharedFinalDependen
   // What to compute, each dependency once and from its cached project, and
   // where the same one recurs; their places hold null until computed.
   std::vector<std::pair<std::size_t, const CachedProject*>> unknown;
-  util::PointerIndex scheduled;
+  containers::PointerIndex scheduled;
   std::vector<std::pair<std::size_t, std::size_t>> repeats;
   {
     std::lock_guard lock(views().memoMutex);

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
-#include "dirizada/util/pointer_index.h"
 #include "platform/failure.h"
 
 namespace dirizada::core {
@@ -132,10 +132,10 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
         }
         const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
         DependencyBlocks::Builder dependencies;
-        util::BlockList<std::size_t>::Builder ends;
+        containers::BlockList<std::size_t>::Builder ends;
         if (before != nullptr) {
           dependencies = DependencyBlocks::Builder(before->result.dependencies, end);
-          ends = util::BlockList<std::size_t>::Builder(before->ends, reused);
+          ends = containers::BlockList<std::size_t>::Builder(before->ends, reused);
         }
         for (std::size_t index = reused; index < members.size(); ++index) {
           const SharedFinalDependencies& followed = found[index - reused];
@@ -250,7 +250,7 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
         }
         // Most dependencies are merged ones held already, and most are cached:
         // each is looked up once, and only the members missing are put in order.
-        util::PointerIndex looked;
+        containers::PointerIndex looked;
         const auto isMissing = [&](const Dependency& dependency) {
           return looked.add(&dependency).second && !isCached(dependency.moduleVersion());
         };
@@ -283,7 +283,7 @@ bool Resolution::isDone() const {
     // members and the conflicts held. The lists hold addresses or handles;
     // `&*` gives the address of either.
     const auto holdsExactly = [](const auto& held, const auto&... lists) {
-      util::PointerIndex distinct(held.size());
+      containers::PointerIndex distinct(held.size());
       const auto allHeld = [&](const auto& list) {
         return std::all_of(list.begin(), list.end(), [&](const auto& dependency) {
           const Dependency* address = &*dependency;

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "dirizada/containers/block_list.h"
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
 #include "dirizada/core/versionless_index.h"
-#include "dirizada/util/block_list.h"
-#include "dirizada/util/pointer_index.h"
 #include "platform/once.h"
 
 namespace dirizada::core {
@@ -79,7 +79,7 @@ struct Resolution::Gathered {
     return withoutConflicts ? *withoutConflicts : set.minimizedSet();
   }
   /// Where each member's final dependencies end in the result.
-  util::BlockList<std::size_t> ends;
+  containers::BlockList<std::size_t> ends;
   /// The members whose final dependencies may still change: none were
   /// found (the project may not be fetched yet) or they failed.
   std::vector<std::size_t> unsettled;
@@ -140,7 +140,7 @@ struct Resolution::Views {
   // first; the caches of the next states share it.
   std::mutex memoMutex;
   std::shared_ptr<FinalDependenciesCache::Entries> memo;
-  util::PointerIndex memoAt;
+  containers::PointerIndex memoAt;
 };
 
 struct Resolution::Impl {

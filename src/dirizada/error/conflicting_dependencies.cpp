@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "dirizada/core/compatibility/colored_output.h"
 #include "dirizada/error/resolution_error.h"
 #include "dirizada/graph/reverse_module_tree.h"
+#include "dirizada/util/colored_output.h"
 #include "dirizada/util/tree.h"
 
 namespace dirizada::error {
@@ -97,8 +97,7 @@ std::string ResolutionError::conflictingDependenciesErrorMessage(
 std::string ResolutionError::conflictingDependenciesErrorMessage(
     const core::Resolution& resolution, const ConflictingDependencies::RenderModuleVersion& render) {
   return conflictingDependenciesErrorMessage(
-      resolution, render,
-      core::compatibility::coloredOutput() ? util::Print::Colors::coloured() : util::Print::Colors::plain());
+      resolution, render, util::coloredOutput() ? util::Print::Colors::coloured() : util::Print::Colors::plain());
 }
 
 ResolutionError::ConflictingDependencies::ConflictingDependencies(core::Resolution resolution,

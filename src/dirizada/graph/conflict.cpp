@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dirizada/core/compatibility/colored_output.h"
+#include "dirizada/util/colored_output.h"
 #include "dirizada/util/tree.h"
 
 namespace dirizada::graph {
@@ -58,7 +58,7 @@ std::vector<Conflict::Conflicted> Conflict::conflicted(const core::Resolution& r
 }
 
 std::string Conflict::Conflicted::repr() const {
-  return repr(core::compatibility::coloredOutput() ? util::Print::Colors::coloured() : util::Print::Colors::plain());
+  return repr(util::coloredOutput() ? util::Print::Colors::coloured() : util::Print::Colors::plain());
 }
 
 std::string Conflict::Conflicted::repr(const util::Print::Colors& colors) const {

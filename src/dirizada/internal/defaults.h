@@ -1,7 +1,6 @@
 #pragma once
 // The language version the system knows of: the process property
-// "ruvov.version.number", read once. Header-only, so the parameters'
-// library can use it without the front end's.
+// "ruvov.version.number", read once.
 
 #include <mutex>
 #include <string>

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "dirizada/core/compatibility/xml_tree_node.h"
+#include "dirizada/core/xml/xml_tree_node.h"
 #include "dirizada/ivy/ivy_xml.h"
 #include "platform/record_text.h"
 
@@ -137,7 +137,7 @@ IvyRepository::Found IvyRepository::find0(const std::shared_ptr<const core::Modu
 
   std::shared_ptr<const IvyRepository> self = std::static_pointer_cast<const IvyRepository>(shared_from_this());
   return fetch(artifact).flatMap([self, version](const std::string& text) {
-    const auto root = core::compatibility::xmlParseDom(text);
+    const auto root = core::xml::xmlParseDom(text);
     if (root.isLeft()) return Found::fromEither(util::Left(root.left()));
     if (root.right()->label() != "ivy-module") {
       return Found::fromEither(util::Left(std::string("Module definition not found")));

@@ -9,9 +9,9 @@
 
 #include <exception>
 
-#include "dirizada/core/compatibility/sax_parse.h"
-#include "dirizada/core/compatibility/xml_parse_failure.h"
-#include "dirizada/core/compatibility/xml_tree_node.h"
+#include "dirizada/core/xml/sax_parse.h"
+#include "dirizada/core/xml/xml_parse_failure.h"
+#include "dirizada/core/xml/xml_tree_node.h"
 #include "dirizada/maven/maven_names.h"
 #include "dirizada/maven/maven_repository_internal.h"
 #include "dirizada/maven/pom.h"
@@ -48,7 +48,7 @@ MavenRepositoryInternal::ProjectPtr withActualVersion(const MavenRepositoryInter
 
 // The root "metadata" element of a maven-metadata.xml text.
 util::Either<std::string, std::shared_ptr<const util::Xml::Node>> metadataRoot(std::string_view text) {
-  auto root = core::compatibility::xmlParseDom(text);
+  auto root = core::xml::xmlParseDom(text);
   if (root.isLeft()) return root;
   if (root.right()->label() != "metadata") return Left(std::string("Metadata not found"));
   return root;
@@ -132,8 +132,8 @@ util::Either<std::string, MavenRepositoryInternal::ProjectPtr> MavenRepositoryIn
   // repository may still have the POM.
   PomParser parser;
   try {
-    core::compatibility::xmlParseSax(text, parser);
-  } catch (const core::compatibility::XmlParseFailure& failure) {
+    core::xml::xmlParseSax(text, parser);
+  } catch (const core::xml::XmlParseFailure& failure) {
     return Left("Error parsing " + std::string(url) + ": " + failure.text());
   } catch (const platform::Failure& failure) {
     return Left("Error parsing " + std::string(url) + ": " + failure.toString());

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <system_error>
 
-#include "dirizada/jniutils/windows_environment_variables.h"
+#include "dirizada/windows_helper/windows_environment_variables.h"
 #include "platform/char_class.h"
 #include "platform/env.h"
 #include "platform/failure.h"
@@ -110,7 +110,7 @@ bool Util::useJni(const std::function<void()>&) {
     const auto& properties = platform::Properties::process();
     return decideUseJni(JniSettings{properties.getOr("os.name", ""), platform::getEnv("DIRIZADA_JNI"),
                                     properties.get("dirizada.jni"), properties.get("dirizada.jni.check.throw"),
-                                    [] { jniutils::WindowsEnvironmentVariables::get("PATH"); }});
+                                    [] { windows_helper::WindowsEnvironmentVariables::get("PATH"); }});
   });
 }
 

@@ -1,7 +1,7 @@
 #include "dirizada/paths/windows_providers.h"
 
-#include "dirizada/jniutils/windows_environment_variables.h"
 #include "dirizada/paths/shaded/dirs/impl/windows_power_shell.h"
+#include "dirizada/windows_helper/windows_environment_variables.h"
 
 namespace dirizada::paths {
 namespace {
@@ -13,7 +13,7 @@ class WindowsJni : public Windows {
   std::vector<std::optional<std::string>> winDirs(const std::vector<std::string>& folderIds) override {
     std::vector<std::optional<std::string>> folders;
     for (const auto& id : folderIds)
-      folders.emplace_back(jniutils::WindowsKnownFolders::knownFolderPath("{" + id + "}"));
+      folders.emplace_back(windows_helper::WindowsKnownFolders::knownFolderPath("{" + id + "}"));
     return folders;
   }
 };

@@ -138,7 +138,7 @@ void SetupProxy::setupPropertiesFrom(const std::filesystem::path& file) {
   Handler handler;
   handler.startDocument();
   // The resolver's XML layer: external entities and DTDs are never loaded.
-  core::compatibility::parseWithExpat(platform::decodeUtf8Replacing(platform::readFile(file)), handler, {});
+  core::xml::parseWithExpat(platform::decodeUtf8Replacing(platform::readFile(file)), handler, {});
   // One active proxy is taken whole: fields of several entries never mix.
   bool applied = false;
   for (const Handler::Proxy& proxy : handler.getProxies()) {

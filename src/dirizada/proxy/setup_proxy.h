@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "dirizada/core/compatibility/expat_reader.h"
+#include "dirizada/core/xml/expat_reader.h"
 
 namespace dirizada::proxy {
 
@@ -50,7 +50,7 @@ class ProxyAuthenticator {
 struct SetupProxy {
   /// The settings file's proxy entries: every direct child of "proxies" in
   /// "settings" gives one map of its children's names to their direct text.
-  class Handler final : public core::compatibility::ExpatReader {
+  class Handler final : public core::xml::ExpatReader {
    public:
     using Proxy = std::map<std::string, std::string>;
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "dirizada/util/intern_map.h"
+#include "dirizada/containers/intern_map.h"
 #include "platform/hash.h"
 #include "platform/once.h"
 
@@ -81,7 +81,7 @@ std::shared_ptr<const Version::State> Version::interned(std::string repr) {
   // A build states few version texts, each in many places: equal texts
   // share one state, so a version is tokenised and hashed once however
   // many projects name it, and reading it touches memory others keep warm.
-  static auto* states = new util::InternMap<State>();
+  static auto* states = new containers::InternMap<State>();
   const std::size_t hash = std::hash<std::string>{}(repr);
   return states->findOrAdd(
       hash, [&](const State& live) { return live.repr == repr; },

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "dirizada/util/intern_map.h"
+#include "dirizada/containers/intern_map.h"
 #include "dirizada/version/version_parse.h"
 #include "platform/hash.h"
 #include "platform/once.h"
@@ -104,7 +104,7 @@ VersionConstraint VersionConstraint::interned(std::string text, Parts parts) {
   // every module's dependencies merge into a constraint of their own, yet
   // a build states few versions: equal constraints share one instance,
   // which also keeps them hashed once. Never destroyed, like the parses.
-  static auto* made = new util::InternMap<State>();
+  static auto* made = new containers::InternMap<State>();
   const std::size_t hash = std::hash<std::string>{}(text);
   return VersionConstraint(made->findOrAdd(
       hash, [&](const State& live) { return live.text == text && live.eagerParts == parts; },
@@ -146,7 +146,7 @@ VersionConstraint VersionConstraint::sharedParse() const {
   // parse of its text. The parses are interned by text, so a parse lives as
   // long as a constraint holds it. Never destroyed: constraints held by
   // other statics may parse after it.
-  static auto* parses = new util::InternMap<State>();
+  static auto* parses = new containers::InternMap<State>();
   const std::string& text = state_->text;
   return VersionConstraint(parses->findOrAdd(
       hash(), [&](const State& parse) { return parse.text == text; },

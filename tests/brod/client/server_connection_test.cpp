@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "brod/client/server_launcher.h"
-#include "brod/constants/proxy_stream.h"
+#include "brod/relay/proxy_stream.h"
 #include "platform/net.h"
 #include "support/loopback_server.h"
 #include "support/memory_streams.h"
@@ -166,7 +166,7 @@ TEST(StreamRelay, FramesArrivingTogetherAreWrittenTogetherInTheirOrderAcrossStre
   std::string out;
   std::size_t next = 0;
   while (next < writes.size() && writes[next].rfind("out:", 0) == 0) {
-    EXPECT_LE(writes[next].size() - 4, constants::ProxyStream::kMaxGathered);
+    EXPECT_LE(writes[next].size() - 4, relay::ProxyStream::kMaxGathered);
     out += writes[next++].substr(4);
   }
   EXPECT_EQ(out, expectedOut);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "brod/launcher/yaml/config_reader.h"
+#include "brod/yaml/config_reader.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 

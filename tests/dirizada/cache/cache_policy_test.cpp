@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dirizada/parse/cache_policy_parser.h"
+#include "dirizada/cache/cache_policy_parser.h"
 
 namespace dirizada::cache {
 namespace {
 
-using Parser = parse::CachePolicyParser;
+using Parser = CachePolicyParser;
 
 TEST(CachePolicy, FamiliesAndTheirMappings) {
   const struct {

@@ -8,8 +8,8 @@
 #include "dirizada/core/resolution_process.h"
 #include "dirizada/error/conflicting_resolution.h"
 #include "dirizada/error/resolution_error.h"
-#include "dirizada/error/unsatisfied_rule.h"
 #include "dirizada/params/rule/strict.h"
+#include "dirizada/params/rule/unsatisfied_rule.h"
 #include "support/memory_repository.h"
 
 // Every error text a failed resolution or a violated rule shows the user,

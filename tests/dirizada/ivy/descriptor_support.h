@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "dirizada/core/compatibility/xml_tree_node.h"
 #include "dirizada/core/dependency.h"
+#include "dirizada/core/xml/xml_tree_node.h"
 #include "dirizada/ivy/ivy_xml.h"
 
 namespace dirizada::ivy::ivy_testing {
@@ -18,7 +18,7 @@ inline std::string descriptor(std::string_view children, std::string_view infoAt
 }
 
 inline std::shared_ptr<const util::Xml::Node> parsedXml(std::string_view xml) {
-  auto root = core::compatibility::xmlParseDom(xml);
+  auto root = core::xml::xmlParseDom(xml);
   if (root.isLeft()) throw std::runtime_error(root.left());
   return root.right();
 }

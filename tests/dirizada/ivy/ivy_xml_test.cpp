@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "dirizada/core/compatibility/xml_tree_node.h"
 #include "dirizada/core/dependency.h"
+#include "dirizada/core/xml/xml_tree_node.h"
 #include "dirizada/ivy/descriptor_support.h"
 #include "platform/record_text.h"
 
@@ -104,8 +104,8 @@ TEST(IvyXmlTest, ReadsConfigurationsAsWritten) {
   ASSERT_TRUE(project.isRight());
   // The later declaration of a name wins; a conf without a name is skipped.
   EXPECT_EQ(project.right().configurations(), (core::Project::ConfigurationMap{{Configuration::compile, {}}}));
-  const auto node = core::compatibility::xmlParseDom(
-      R"(<configurations><conf name="compile" extends="default, runtime"/></configurations>)");
+  const auto node =
+      core::xml::xmlParseDom(R"(<configurations><conf name="compile" extends="default, runtime"/></configurations>)");
   EXPECT_EQ(IvyXml::configurations(*node.right()),
             (IvyXml::ConfigurationList{
                 {Configuration::compile, {Configuration::defaultConfiguration, Configuration(" runtime")}}}));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dirizada/core/compatibility/xml_tree_node.h"
+#include "dirizada/core/xml/xml_tree_node.h"
 #include "dirizada/maven/pom.h"
 
 namespace testing_support {
@@ -16,7 +16,7 @@ using NodePtr = std::shared_ptr<const dirizada::util::Xml::Node>;
 
 /// The root element of `text`, which must parse.
 inline NodePtr parsed(std::string_view text) {
-  auto result = dirizada::core::compatibility::xmlParseDom(text);
+  auto result = dirizada::core::xml::xmlParseDom(text);
   if (result.isLeft()) throw std::runtime_error("unparsable test document: " + result.left());
   return result.right();
 }

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "dirizada/core/compatibility/sax_parse.h"
+#include "dirizada/core/xml/sax_parse.h"
 #include "dirizada/maven/pom_parser.h"
 
 namespace testing_support {
 
 inline dirizada::maven::PomParser readPom(std::string_view xml) {
   dirizada::maven::PomParser parser;
-  dirizada::core::compatibility::xmlParseSax(xml, parser);
+  dirizada::core::xml::xmlParseSax(xml, parser);
   return parser;
 }
 

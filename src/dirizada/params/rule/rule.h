@@ -1,6 +1,5 @@
 #pragma once
-// Rule: a check run on a finished resolution. Header-only, so that the
-// errors a violated rule becomes can name it without the rules' library.
+// Rule: a check run on a finished resolution.
 
 #include <string>
 

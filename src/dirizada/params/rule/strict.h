@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dirizada/core/resolution.h"
-#include "dirizada/error/unsatisfied_rule.h"
 #include "dirizada/graph/conflict.h"
 #include "dirizada/params/rule/rule.h"
+#include "dirizada/params/rule/unsatisfied_rule.h"
 #include "dirizada/util/either.h"
 #include "dirizada/util/module_matcher.h"
 

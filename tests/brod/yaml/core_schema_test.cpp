@@ -1,0 +1,181 @@
+#include "brod/yaml/core_schema.h"
+
+#include <gtest/gtest.h>
+
+#include "brod/yaml/config_reader.h"
+#include "support/linear_time.h"
+
+namespace brod::yaml {
+namespace {
+
+using Kind = YamlNode::Kind;
+
+struct ScalarCase {
+  const char* plain;
+  Kind kind;
+  const char* text;
+};
+
+class PlainScalarTest : public ::testing::TestWithParam<ScalarCase> {};
+
+TEST_P(PlainScalarTest, ResolvesByTheCoreSchema) {
+  YamlNode node = resolvePlainScalar(GetParam().plain);
+  EXPECT_EQ(node.kind, GetParam().kind) << GetParam().plain;
+  EXPECT_EQ(node.text, GetParam().text) << GetParam().plain;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoreSchema, PlainScalarTest,
+    ::testing::Values(ScalarCase{"", Kind::Null, ""}, ScalarCase{"~", Kind::Null, ""},
+                      ScalarCase{"null", Kind::Null, ""}, ScalarCase{"NULL", Kind::Null, ""},
+                      ScalarCase{"nULL", Kind::String, "nULL"}, ScalarCase{"true", Kind::Boolean, "true"},
+                      ScalarCase{"FALSE", Kind::Boolean, "false"}, ScalarCase{"yes", Kind::String, "yes"},
+                      ScalarCase{"on", Kind::String, "on"}, ScalarCase{"21", Kind::Integer, "21"},
+                      ScalarCase{"+21", Kind::Integer, "21"}, ScalarCase{"-007", Kind::Integer, "-7"},
+                      ScalarCase{"-0", Kind::Integer, "0"}, ScalarCase{"0o17", Kind::Integer, "15"},
+                      ScalarCase{"0x1F", Kind::Integer, "31"}, ScalarCase{"0x", Kind::String, "0x"},
+                      ScalarCase{"017", Kind::Integer, "17"},
+                      ScalarCase{"123456789012345678901234567890", Kind::Integer, "123456789012345678901234567890"},
+                      ScalarCase{"0xFFFFFFFFFFFFFFFFFF", Kind::Integer, "4722366482869645213695"},
+                      ScalarCase{"17.0", Kind::Float, "17.0"}, ScalarCase{"17.", Kind::Float, "17.0"},
+                      ScalarCase{".5", Kind::Float, "0.5"}, ScalarCase{"1e3", Kind::Float, "1000.0"},
+                      ScalarCase{"1e7", Kind::Float, "1.0E7"}, ScalarCase{"1.25e-4", Kind::Float, "1.25E-4"},
+                      ScalarCase{"0.001", Kind::Float, "0.001"}, ScalarCase{"-2.5", Kind::Float, "-2.5"},
+                      ScalarCase{"0.1", Kind::Float, "0.1"}, ScalarCase{"1234567.5", Kind::Float, "1234567.5"},
+                      ScalarCase{".inf", Kind::Float, "Infinity"}, ScalarCase{"-.Inf", Kind::Float, "-Infinity"},
+                      ScalarCase{".NaN", Kind::Float, "NaN"}, ScalarCase{"1.2.3", Kind::String, "1.2.3"},
+                      ScalarCase{"zulu:21", Kind::String, "zulu:21"}, ScalarCase{"1_000", Kind::String, "1_000"}));
+
+TEST(JavaDoubleText, UsesShortestDigitsAndJavaNotation) {
+  EXPECT_EQ(javaDoubleText(0.0), "0.0");
+  EXPECT_EQ(javaDoubleText(-0.0), "-0.0");
+  EXPECT_EQ(javaDoubleText(9999999.0), "9999999.0");
+  EXPECT_EQ(javaDoubleText(1e-3), "0.001");
+  EXPECT_EQ(javaDoubleText(9.99e-4), "9.99E-4");
+  EXPECT_EQ(javaDoubleText(1.0e21), "1.0E21");
+  EXPECT_EQ(javaDoubleText(123.456), "123.456");
+}
+
+TEST(TaggedScalar, FollowsTheExplicitTag) {
+  EXPECT_EQ(resolveTaggedScalar("tag:yaml.org,2002:str", "21").kind, Kind::String);
+  EXPECT_EQ(resolveTaggedScalar("tag:yaml.org,2002:int", "21").text, "21");
+  EXPECT_EQ(resolveTaggedScalar("tag:yaml.org,2002:float", "21").text, "21.0");
+  EXPECT_EQ(resolveTaggedScalar("tag:yaml.org,2002:int", "abc").kind, Kind::String);
+  EXPECT_EQ(resolveTaggedScalar("!custom", "true").kind, Kind::String);
+}
+
+TEST(ReadYamlText, BuildsTheTreeWithResolvedScalars) {
+  YamlReadResult result = readYamlText(
+      "brod-jvm-version: 21\n"
+      "brod-jvm-opts:\n  - -Xss4m\n  - '42'\n  - 1.5\n"
+      "quoted: \"true\"\n"
+      "nested: {a: [1, 2], b: ~}\n");
+  ASSERT_EQ(result.error, YamlReadResult::Error::None) << result.errorText;
+  const YamlNode& root = result.root;
+  ASSERT_EQ(root.kind, Kind::Mapping);
+  EXPECT_EQ(root.find("brod-jvm-version")->kind, Kind::Integer);
+  EXPECT_EQ(root.find("brod-jvm-version")->text, "21");
+  const YamlNode* opts = root.find("brod-jvm-opts");
+  ASSERT_EQ(opts->items.size(), 3u);
+  EXPECT_EQ(opts->items[1].kind, Kind::String);
+  EXPECT_EQ(opts->items[2].text, "1.5");
+  EXPECT_EQ(root.find("quoted")->kind, Kind::String);
+  EXPECT_EQ(root.find("nested")->toString(), "{a=[1, 2], b=null}");
+  EXPECT_EQ(root.find("missing"), nullptr);
+}
+
+TEST(ReadYamlText, EmptyAndCommentOnlyTextsAreNull) {
+  for (const char* text : {"", "# only a comment\n", "\n\n"}) {
+    YamlReadResult result = readYamlText(text);
+    EXPECT_EQ(result.error, YamlReadResult::Error::None) << text;
+    EXPECT_EQ(result.root.kind, Kind::Null) << text;
+  }
+}
+
+TEST(ReadYamlText, ExpandsAliases) {
+  YamlReadResult result = readYamlText("base: &b [x, y]\ncopy: *b\n");
+  ASSERT_EQ(result.error, YamlReadResult::Error::None) << result.errorText;
+  EXPECT_EQ(result.root.find("copy")->toString(), "[x, y]");
+}
+
+TEST(ReadYamlText, StopsAnAliasBomb) {
+  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i < 10; ++i) {
+    std::string prev = "*a" + std::to_string(i - 1);
+    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" + prev;
+    for (int j = 0; j < 9; ++j) text += ", " + prev;
+    text += "]\n";
+  }
+  YamlReadResult result = readYamlText(text);
+  EXPECT_EQ(result.error, YamlReadResult::Error::Other);
+  EXPECT_NE(result.errorText.find("nodes"), std::string::npos);
+}
+
+TEST(ReadYamlText, RefusesAnAliasInsideItsOwnAnchor) {
+  EXPECT_NE(readYamlText("a: &x [1, *x]\n").error, YamlReadResult::Error::None);
+}
+
+TEST(ReadYamlText, AnAliasTakesTheLatestAnchorBeforeIt) {
+  struct Case {
+    const char* text;
+    const char* tree;
+  } cases[] = {
+      {"a: &x 1\nb: *x\nc: &x 2\nd: *x\n", "{a=1, b=1, c=2, d=2}"},
+      {"- &y 1\n- &x [*y]\n- &y 2\n- *x\n", "[1, [1], 2, [1]]"},
+      {"- &x {k: &y v}\n- *y\n- *x\n", "[{k=v}, v, {k=v}]"},
+  };
+  for (const Case& c : cases) {
+    YamlReadResult result = readYamlText(c.text);
+    ASSERT_EQ(result.error, YamlReadResult::Error::None) << c.text << result.errorText;
+    EXPECT_EQ(result.root.toString(), c.tree) << c.text;
+  }
+  YamlReadResult forward = readYamlText("a: *x\nb: &x 1\n");
+  EXPECT_EQ(forward.error, YamlReadResult::Error::Grammar);
+  EXPECT_EQ(forward.errorText, "line 1:5: error: undefined alias *x");
+}
+
+// The YAML library resolves an alias by a search over all anchors: 48,000 of
+// each took it about 20 s. Resolved by name here, they take well under 3 s
+// even on a loaded machine.
+TEST(ReadYamlText, ManyAnchorsAndAliasesTakeLinearTime) {
+  constexpr int kCount = 48000;
+  std::string text;
+  for (int i = 0; i < kCount; ++i) text += "- &a" + std::to_string(i) + " x\n";
+  for (int i = 0; i < kCount; ++i) text += "- *a" + std::to_string(i) + "\n";
+  YamlReadResult result;
+  EXPECT_LT(testing_support::timeOf([&] { result = readYamlText(text); }), testing_support::kLinearTimeLimit);
+  ASSERT_EQ(result.error, YamlReadResult::Error::None) << result.errorText;
+  EXPECT_EQ(result.root.items.size(), 2u * kCount);
+}
+
+// The YAML library never returned on "%" followed by the byte 0xFF.
+TEST(ReadYamlText, RefusesIllFormedUtf8) {
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"%\xFF", "line 1:2: error: ill-formed UTF-8 at byte 1"},
+      {"a: b\nc: \xC3", "line 2:4: error: ill-formed UTF-8 at byte 8"},
+      {"k: \xC3\xA9\xED\xA0\x80", "line 1:5: error: ill-formed UTF-8 at byte 5"},
+  };
+  for (const Case& c : cases) {
+    YamlReadResult result = readYamlText(c.text);
+    EXPECT_EQ(result.error, YamlReadResult::Error::Grammar) << c.text;
+    EXPECT_EQ(result.errorText, c.error) << c.text;
+  }
+}
+
+TEST(ReadYamlText, ReportsGrammarErrorsWithTheirPosition) {
+  YamlReadResult result = readYamlText("a: b\n- c\n");
+  EXPECT_EQ(result.error, YamlReadResult::Error::Grammar);
+  EXPECT_EQ(result.errorText.rfind("line 2:1: error: ", 0), 0u) << result.errorText;
+  EXPECT_NE(result.errorText.find("line 2"), std::string::npos) << result.errorText;
+}
+
+TEST(ReadYamlText, RefusesASecondDocument) {
+  YamlReadResult result = readYamlText("a: 1\n---\nb: 2\n");
+  EXPECT_EQ(result.error, YamlReadResult::Error::Other);
+}
+
+}  // namespace
+}  // namespace brod::yaml
