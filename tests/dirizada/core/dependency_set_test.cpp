@@ -145,7 +145,9 @@ TEST(DependencySet, EqualityIsByMembersWhateverTheHistory) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.left == c.right, c.equal) << c.name;
-    if (c.equal) EXPECT_EQ(c.left.hash(), c.right.hash()) << c.name;
+    if (c.equal) {
+      EXPECT_EQ(c.left.hash(), c.right.hash()) << c.name;
+    }
   }
 }
 

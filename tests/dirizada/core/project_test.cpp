@@ -251,7 +251,9 @@ TEST(Project, LibraryRequestsAgainstAGradleBomRetryAsPlatform) {
 TEST(Project, EqualityAndHash) {
   const Project project(baseFields());
   Project::Fields otherInfo = baseFields();
-  otherInfo.info = Info{.description = "described"};
+  Info described;
+  described.description = "described";
+  otherInfo.info = described;
   EXPECT_NE(project, Project(otherInfo));
   // Shared fields compare by value, not by the block that holds them.
   Project::Fields sameInfo = baseFields();
