@@ -5,6 +5,8 @@
 # accepts the rest. Run as:
 # cmake -DBROD_SOURCE_DIR=... -DWORK_DIR=... -P include_check.cmake
 
+include(${CMAKE_CURRENT_LIST_DIR}/expect_configure.cmake)
+
 # configure_case(<name> <expected> <folder> <deps> <includes> [<folder> <deps> <includes>]...)
 # Each library lives in src/<folder>; <deps> and <includes> are lists joined
 # with "," ("-" for none). A dependency written "private:<library>" is a
@@ -63,23 +65,7 @@ include(${BROD_SOURCE_DIR}/cmake/BrodTargets.cmake)
 ${subdirectories}
 brod_check_includes()
 ")
-  execute_process(COMMAND ${CMAKE_COMMAND} -G Ninja -S ${project} -B ${project}/build
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expected STREQUAL "accepted")
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "${name}: refused, but it should configure:\n${err}")
-    endif()
-  elseif(status EQUAL 0)
-    message(FATAL_ERROR "${name}: configured, but it should be refused with \"${expected}\"")
-  else()
-    string(REPLACE "\n" " " flat "${err}")
-    string(REGEX REPLACE " +" " " flat "${flat}")
-    string(FIND "${flat}" "${expected}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "${name}: refused without \"${expected}\":\n${err}")
-    endif()
-  endif()
-  message(STATUS "${name}: ${expected}")
+  expect_configure(${name} ${project} "${expected}")
 endfunction()
 
 configure_case(include_of_a_dependency accepted

@@ -1,6 +1,8 @@
 # Configures small projects on cmake/BrodTargets.cmake and checks that the
 # layer check refuses what links a cold library into the warm path, and
 # accepts the rest. Run as: cmake -DBROD_SOURCE_DIR=... -DWORK_DIR=... -P layer_check.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/expect_configure.cmake)
+
 function(configure_case name links expected)
   set(project ${WORK_DIR}/${name})
   file(REMOVE_RECURSE ${project})
@@ -13,23 +15,7 @@ brod_library(cold_library LAYER cold SOURCES empty.cpp DEPS shared_library)
 ${links}
 brod_check_layers()
 ")
-  execute_process(COMMAND ${CMAKE_COMMAND} -G Ninja -S ${project} -B ${project}/build
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(expected STREQUAL "accepted")
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "${name}: refused, but it should configure:\n${err}")
-    endif()
-  elseif(status EQUAL 0)
-    message(FATAL_ERROR "${name}: configured, but it should be refused with \"${expected}\"")
-  else()
-    string(REPLACE "\n" " " flat "${err}")
-    string(REGEX REPLACE " +" " " flat "${flat}")
-    string(FIND "${flat}" "${expected}" at)
-    if(at EQUAL -1)
-      message(FATAL_ERROR "${name}: refused without \"${expected}\":\n${err}")
-    endif()
-  endif()
-  message(STATUS "${name}: ${expected}")
+  expect_configure(${name} ${project} "${expected}")
 endfunction()
 
 configure_case(warm_links_shared
