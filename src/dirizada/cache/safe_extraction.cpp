@@ -3,35 +3,20 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <deque>
-#include <set>
 #include <system_error>
 #include <vector>
 
 #include "dirizada/cache/archive_reader.h"
 #include "dirizada/cache/archiver_exception.h"
+#include "dirizada/cache/unpacked_tree.h"
 
 namespace dirizada::cache::detail {
 namespace {
 
-constexpr int kMaxLinkHops = 40;
 // File times are restored; ownership, ACLs, extended attributes and the
 // set-user-id, set-group-id and sticky bits never are, and the umask applies.
 constexpr int kDiskOptions = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT;
 constexpr mode_t kDefaultFileMode = 0666;
-
-std::vector<std::string> nameParts(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    start = end + 1;
-  }
-  return parts;
-}
 
 std::string inQuotes(std::string_view text) { return std::string("'").append(text).append("'"); }
 
@@ -106,10 +91,8 @@ std::string entryName(archive_entry* entry) {
 /// links, runs once every entry is on disk.
 bool targetTextStaysInside(const std::string& link, std::string_view target) {
   if (target.empty() || target.front() == '/') return false;
-  std::vector<std::string> parts = nameParts(link);
-  parts.pop_back();
-  std::size_t depth = parts.size();
-  for (const std::string& part : nameParts(target)) {
+  std::size_t depth = namesOf(link).size() - 1;
+  for (std::string_view part : namesOf(target)) {
     if (part == "..") {
       if (depth == 0) return false;
       --depth;
@@ -125,7 +108,7 @@ bool targetTextStaysInside(const std::string& link, std::string_view target) {
 std::optional<std::string> entryPathInside(std::string_view name) {
   if (name.starts_with('/')) return std::nullopt;
   std::string path;
-  for (const std::string& part : nameParts(name)) {
+  for (std::string_view part : namesOf(name)) {
     if (part == "..") return std::nullopt;
     if (!path.empty()) path += '/';
     path += part;
@@ -133,77 +116,65 @@ std::optional<std::string> entryPathInside(std::string_view name) {
   return path;
 }
 
-bool linkResolvesInside(const std::filesystem::path& root, const std::string& link) {
-  std::deque<std::string> pending;
-  for (std::string& part : nameParts(link)) pending.push_back(std::move(part));
-  std::vector<std::string> resolved;
-  int hops = 0;
-  while (!pending.empty()) {
-    std::string part = std::move(pending.front());
-    pending.pop_front();
-    if (part == "..") {
-      if (resolved.empty()) return false;
-      resolved.pop_back();
-      continue;
-    }
-    std::filesystem::path here = root;
-    for (const std::string& name : resolved) here /= name;
-    here /= part;
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(here, error))) {
-      resolved.push_back(std::move(part));
-      continue;
-    }
-    if (++hops > kMaxLinkHops) return false;
-    std::string target = std::filesystem::read_symlink(here, error).string();
-    if (error || target.empty() || target.front() == '/') return false;
-    std::vector<std::string> targetParts = nameParts(target);
-    pending.insert(pending.begin(), targetParts.begin(), targetParts.end());
-  }
-  return true;
-}
-
 void extractEntries(ArchiveReader& reader, const std::filesystem::path& destination, bool plainMembers) {
   DiskWriter writer(kDiskOptions);
-  std::set<std::string> files;
+  UnpackedTree tree;
   std::vector<std::string> links;
   while (archive_entry* entry = reader.nextEntry()) {
     std::string name = entryName(entry);
     std::optional<std::string> path = entryPathInside(name);
     if (name.empty() || !path) refuse(reader, "entry " + inQuotes(name) + " lies outside the destination");
     if (path->empty()) continue;  // the archive's root directory: the destination itself
+    if (std::optional<std::string> blocking = tree.blockingParentOf(*path)) {
+      refuse(reader, "entry " + inQuotes(name) + " lies below " + inQuotes(*blocking) + ", which is no directory");
+    }
 
     if (plainMembers) archive_entry_set_filetype(entry, AE_IFREG);
     mode_t type = archive_entry_filetype(entry);
+    UnpackedTree::Kind kind = UnpackedTree::Kind::File;
+    std::string_view linkTarget;
     if (const char* linked = archive_entry_hardlink(entry)) {
+      // Only what stands at the name now counts: a file it once was may have
+      // been replaced by a link since, and a hard link to that link would be
+      // a second copy of it, never checked.
       std::optional<std::string> target = entryPathInside(linked);
-      if (!target || !files.contains(*target)) {
+      if (!target || tree.kindOf(*target) != UnpackedTree::Kind::File) {
         refuse(reader, "hard link " + inQuotes(name) + " names " + inQuotes(linked) + ", no file unpacked before it");
       }
       archive_entry_copy_hardlink(entry, (destination / *target).c_str());
-      files.insert(*path);
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
       if (target == nullptr || !targetTextStaysInside(*path, target)) {
         refuse(reader, "link " + inQuotes(name) + " points outside the destination");
       }
+      kind = UnpackedTree::Kind::Link;
+      linkTarget = target;
       links.push_back(*path);
-    } else if (type == AE_IFREG) {
-      files.insert(*path);
-    } else if (type != AE_IFDIR) {
+    } else if (type == AE_IFDIR) {
+      kind = UnpackedTree::Kind::Directory;
+    } else if (type != AE_IFREG) {
       refuse(reader, "entry " + inQuotes(name) + " is a " + std::string(entryKindName(type)));
     }
 
+    std::optional<UnpackedTree::Kind> replaced = tree.kindOf(*path);
+    if (replaced && (*replaced != UnpackedTree::Kind::Directory || kind != UnpackedTree::Kind::Directory)) {
+      // Removed here rather than left to libarchive, which keeps a link to a
+      // directory in place of a directory entry: the tree must show the disk.
+      std::error_code error;
+      std::filesystem::remove(destination / *path, error);
+      if (error) refuse(reader, "entry " + inQuotes(name) + " replaces what cannot be removed: " + error.message());
+    }
     mode_t mode = archive_entry_perm(entry) & 0777;
     if (mode == 0 && plainMembers) mode = kDefaultFileMode;
     archive_entry_set_perm(entry, mode);
     archive_entry_copy_pathname(entry, (destination / *path).c_str());
     writer.write(entry, reader, *path);
+    tree.add(*path, kind, linkTarget);
   }
   writer.close(reader);
   // A link can pass through links made after it, so only the finished tree tells where each one leads.
   for (const std::string& link : links) {
-    if (!linkResolvesInside(destination, link)) {
+    if (!tree.linkResolvesInside(link)) {
       refuse(reader, "link " + inQuotes(link) + " leads outside the destination through other links");
     }
   }

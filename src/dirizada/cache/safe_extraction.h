@@ -16,12 +16,7 @@ class ArchiveReader;
 /// archive's root itself gives the empty text.
 std::optional<std::string> entryPathInside(std::string_view name);
 
-/// Whether the symbolic link at `link` (relative to `root`) resolves inside
-/// `root`, following the links it passes through as the file system would;
-/// absolute targets and chains of more than 40 links do not.
-bool linkResolvesInside(const std::filesystem::path& root, const std::string& link);
-
-/// Unpacks every entry of `reader` below `destination`, an existing
+/// Unpacks every entry of `reader` below `destination`, an existing empty
 /// directory given by a path without symbolic links. With `plainMembers`
 /// (ar archives), every entry is a plain file and one of mode 0 gets the
 /// default file mode, since ar records 0 when it carries none. Throws

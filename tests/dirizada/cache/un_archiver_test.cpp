@@ -97,10 +97,26 @@ std::vector<EscapeCase> escapeCases(const fs::path& outside) {
        "link 'out' leads outside the destination through other links"},
       {"link into the tree and a file through it",
        {TarEntry::directory("jdk"), TarEntry::symlink("alias", "jdk"), TarEntry::file("alias/x", "x")},
-       "Cannot create 'alias/x'"},
+       "entry 'alias/x' lies below 'alias', which is no directory"},
+      {"file below a file", {TarEntry::file("f", "x"), TarEntry::file("f/x", "x")}, "lies below 'f'"},
       {"hard link outside", {TarEntry::hardLink("h", "../outside/evil")}, "hard link 'h' names '../outside/evil'"},
       {"hard link to a system file", {TarEntry::hardLink("h", "/etc/passwd")}, "hard link 'h' names '/etc/passwd'"},
       {"hard link to no earlier entry", {TarEntry::hardLink("h", "jdk/release")}, "no file unpacked before it"},
+      // A hard link to a link is a second copy of that link, where no check of links looks.
+      {"hard link to a file replaced by a link",
+       {TarEntry::directory("d"), TarEntry::file("d/f", "x"), TarEntry::symlink("d/f", "../x"),
+        TarEntry::hardLink("h", "d/f")},
+       "hard link 'h' names 'd/f', no file unpacked before it"},
+      {"hard link to a deep file replaced by a link",
+       {TarEntry::file("a/b/c/f", "x"), TarEntry::symlink("a/b/c/f", "../../../etc/passwd"),
+        TarEntry::hardLink("h", "a/b/c/f")},
+       "hard link 'h' names 'a/b/c/f'"},
+      {"hard link to a link", {TarEntry::symlink("l", "."), TarEntry::hardLink("h", "l")}, "hard link 'h' names 'l'"},
+      {"hard link to a directory", {TarEntry::directory("d"), TarEntry::hardLink("h", "d")}, "hard link 'h' names 'd'"},
+      {"hard link to a name replaced twice",
+       {TarEntry::file("f", "x"), TarEntry::symlink("f", "."), TarEntry::file("f", "y"), TarEntry::symlink("f", "."),
+        TarEntry::hardLink("h", "f")},
+       "hard link 'h' names 'f'"},
       {"character device", {TarEntry::special(Kind::CharDevice, "null")}, "'null' is a character device"},
       {"block device", {TarEntry::special(Kind::BlockDevice, "disk")}, "'disk' is a block device"},
       {"FIFO", {TarEntry::special(Kind::Fifo, "pipe")}, "'pipe' is a FIFO"},
@@ -125,6 +141,21 @@ TEST(UnArchiverTest, RefusesEveryEscape) {
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_FALSE(fs::exists("/etc/brod-test-evil"));
   }
+}
+
+TEST(UnArchiverTest, ANameReplacedIsItsLastEntry) {
+  TempDir dir;
+  fs::path archive = dir.write(
+      "replaced.tar", tarOf({TarEntry::file("f", "old"), TarEntry::symlink("f", "."), TarEntry::file("f", "new"),
+                             TarEntry::hardLink("h", "f"), TarEntry::directory("d"), TarEntry::symlink("l", "d"),
+                             TarEntry::directory("l"), TarEntry::file("l/x", "x")}));
+  fs::path out = dir / "out";
+  kUnArchiver.extract(ArchiveType::Tar, archive, out);
+  EXPECT_EQ(readWhole(out / "h"), "new");
+  EXPECT_FALSE(fs::is_symlink(out / "f"));
+  EXPECT_FALSE(fs::is_symlink(out / "l"));
+  EXPECT_EQ(readWhole(out / "l" / "x"), "x");
+  EXPECT_FALSE(fs::exists(out / "d" / "x"));
 }
 
 TEST(UnArchiverTest, ModesKeepOnlyPermissionBits) {
