@@ -43,11 +43,21 @@ class OwnedFdInputStream : public FdInputStream {
   int fd_;
 };
 
+// The file a "file:" URL names, refusing one whose escapes hide separators
+// or dot segments: a name of the URL would lead elsewhere than it shows.
+std::string checkedPath(const std::string& url) {
+  if (fileUriHidesPathStructure(url)) {
+    throw Failure(kIllegalArgumentException,
+                  "URL " + url + " hides a path separator or a \".\" or \"..\" element in escapes");
+  }
+  return fsPathFromFileUri(url).text();
+}
+
 // A "file:" URL read from the file system itself; it has no status and no
 // request headers, and opens the file on the first read.
 class FileConnection : public UrlConnection {
  public:
-  explicit FileConnection(std::string url) : url_(std::move(url)), path_(fsPathFromFileUri(url_).text()) {}
+  explicit FileConnection(std::string url) : url_(std::move(url)), path_(checkedPath(url_)) {}
 
   const std::string& url() const override { return url_; }
   bool isHttp() const override { return false; }

@@ -69,6 +69,31 @@ std::string fileUriOfPath(std::string_view path) {
   return uri;
 }
 
+bool fileUriHidesPathStructure(std::string_view uri) {
+  std::size_t start = 0;
+  while (start <= uri.size()) {
+    std::size_t end = uri.find('/', start);
+    if (end == std::string_view::npos) end = uri.size();
+    const std::string_view segment = uri.substr(start, end - start);
+    if (segment.find('%') != std::string_view::npos) {
+      std::string decoded;
+      for (std::size_t i = 0; i < segment.size(); ++i) {
+        const int high = segment[i] == '%' && i + 2 < segment.size() ? hexValue(segment[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(segment[i + 2]) : -1;
+        if (low >= 0) {
+          decoded += static_cast<char>(high * 16 + low);
+          i += 2;
+        } else {
+          decoded += segment[i];
+        }
+      }
+      if (decoded == "." || decoded == ".." || decoded.find_first_of("/\\") != std::string::npos) return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 FsPath fsPathFromFileUri(std::string_view uri) {
   const auto colon = uri.find(':');
   if (colon == std::string_view::npos || colon == 0) refuse("URI is not absolute");

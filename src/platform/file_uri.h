@@ -13,6 +13,11 @@ namespace platform {
 /// that names no local path, raises an IllegalArgumentException.
 FsPath fsPathFromFileUri(std::string_view uri);
 
+/// Whether decoding the URI's "%XX" escapes changes the path's shape: a
+/// segment between two "/" that decodes to "." or "..", or holds a "/" or a
+/// "\" once decoded. Such a URI names another place than its text shows.
+bool fileUriHidesPathStructure(std::string_view uri);
+
 /// "file:" and the path, absolute against the working directory (dot
 /// segments and links kept), repeated "/" collapsed, with spaces, controls
 /// and the characters a URI path may not hold written as %XX of their UTF-8

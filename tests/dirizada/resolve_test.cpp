@@ -8,6 +8,7 @@
 #include "dirizada/failures.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/version/version_parse.h"
+#include "platform/file_uri.h"
 #include "platform/properties.h"
 #include "support/memory_repository.h"
 #include "support/temp_dir.h"
@@ -174,6 +175,44 @@ TEST_F(ResolveRunTest, ResolvesAndReportsWhatIsMissing) {
       ResolveTaskOps(request({dependency("app", "1.0")})).either(platform::ExecutionContext::global());
   ASSERT_TRUE(resolved.isRight()) << resolved.left()->toString();
   EXPECT_EQ(retained(resolved.right(), "lib"), "1.0");
+}
+
+TEST_F(ResolveRunTest, AnEncodedSeparatorInAVersionNeverLeavesAFileRepository) {
+  const std::string escaping = "1%2F..%2F..%2F..%2F..%2Foutside";
+  // The version as written, and through a property of plain characters.
+  const struct {
+    const char* name;
+    std::string properties;
+    std::string version;
+  } cases[] = {{"written", "", escaping},
+               {"through a property", "<properties><v>" + escaping + "</v></properties>", "${v}"}};
+  for (const auto& c : cases) {
+    testing_support::TempDir dir;
+    dir.write("repository/org/app/1.0/app-1.0.pom",
+              "<project><modelVersion>4.0.0</modelVersion><groupId>org</groupId><artifactId>app</artifactId>"
+              "<version>1.0</version>" +
+                  c.properties +
+                  "<dependencies><dependency><groupId>org</groupId><artifactId>lib</artifactId><version>" + c.version +
+                  "</version></dependency></dependencies></project>");
+    dir.write("repository/org/app/1.0/app-1.0.jar", "jar");
+    // What the decoded path would reach: a POM beside the repository.
+    dir.write("outside.pom", "<project><groupId>org</groupId><artifactId>lib</artifactId><version>" + escaping +
+                                 "</version></project>");
+    const Resolve request =
+        Resolve::apply(cache::FileCache::apply(cacheDir_.path()))
+            .withDependencies({dependency("app", "1.0")})
+            .withRepositories({maven::MavenRepository::apply(platform::fileUriOfPath((dir / "repository").string()))});
+    // A substituted version is checked as the dependency is made, which
+    // raises, as it does for a "/" written plainly in the property.
+    std::string refusal = "resolved";
+    try {
+      const auto outcome = ResolveTaskOps(request).either(platform::ExecutionContext::global());
+      if (outcome.isLeft()) refusal = outcome.left()->toString();
+    } catch (const platform::Failure& failure) {
+      refusal = failure.toString();
+    }
+    EXPECT_NE(refusal.find(escaping + " contains invalid '/'"), std::string::npos) << c.name << ": " << refusal;
+  }
 }
 
 TEST_F(ResolveRunTest, OneProblemIsReportedAlone) {

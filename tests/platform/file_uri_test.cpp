@@ -15,6 +15,23 @@ TEST(FileUri, NamesTheLocalPath) {
   for (const auto& [uri, path] : cases) EXPECT_EQ(fsPathFromFileUri(uri).text(), path) << uri;
 }
 
+TEST(FileUri, TellsWhenEscapesChangeThePathsShape) {
+  const std::pair<const char*, bool> cases[] = {
+      {"file:///repo/a/1.0/a-1.0.jar", false},
+      {"file:///repo/a%20b/x", false},
+      {"file:///repo/../x", false},  // as written, for the path's own rules to judge
+      {"file:///repo/%2E%2E/x", true},
+      {"file:///repo/.%2e/x", true},
+      {"file:///repo/%2e/x", true},
+      {"file:///repo/1%2F..%2F..%2Foutside/x", true},
+      {"file:///repo/a%2fb", true},
+      {"file:///repo/a%5Cb", true},
+      {"file:///repo/...%2E", false},
+      {"file:///repo/%zz/x", false},
+  };
+  for (const auto& [uri, hides] : cases) EXPECT_EQ(fileUriHidesPathStructure(uri), hides) << uri;
+}
+
 TEST(FileUri, RefusesWhatNamesNoLocalPath) {
   const std::pair<const char*, const char*> cases[] = {
       {"/tmp/x", "URI is not absolute"},

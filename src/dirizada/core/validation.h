@@ -1,6 +1,9 @@
 #pragma once
-// The one place that decides which characters a coordinate may not hold:
-// "/" and "\", which would otherwise let a name act as a path separator.
+// The one place that decides which coordinates are refused: those that could
+// act as a path once they are part of a URL or a file name. "/", "\" and NUL
+// anywhere; and, in the value trimmed as coordinates are (blanks and controls
+// around it dropped), "..", a control character, or any of these once "%XX"
+// escapes are decoded, as a file: repository decodes them.
 
 #include <string>
 #include <string_view>
@@ -11,11 +14,12 @@ namespace dirizada::core {
 
 class Validation {
  public:
-  /// The characters refused, in the order a message names them.
+  /// The characters refused as written, in the order a message names them.
   static constexpr char kForbidden[] = "/\\";
 
   /// The value itself, or the message "<what> <value> contains invalid '<c>'"
-  /// naming "/" before "\" whatever their positions; never raises.
+  /// where <c> is "/" before "\" whatever their positions, then "..", then
+  /// the first control character as U+XXXX; never raises.
   static util::Either<std::string, std::string> validateCoordinate(std::string_view value, std::string_view what);
   /// Whether `validateCoordinate` accepts the value, without its message.
   static bool isValid(std::string_view value);

@@ -300,7 +300,14 @@ std::filesystem::path CachePath::localFile(std::string_view url, const std::file
   if (user && (hasControl(*user) || user->find_first_of("/\\") != std::string::npos)) {
     invalid("User name of URL " + shown() + " contains a path separator or a control character");
   }
-  if (url.starts_with("file:/") && !localArtifactsShouldBeCached) return localFileOfFileUrl(url);
+  if (url.starts_with("file:/") && !localArtifactsShouldBeCached) {
+    // A name of the URL must not climb out of the repository once decoded,
+    // as "1%2F..%2F.." in a version would.
+    if (platform::fileUriHidesPathStructure(url)) {
+      invalid("URL " + shown() + " hides a path separator or a \".\" or \"..\" element in escapes");
+    }
+    return localFileOfFileUrl(url);
+  }
 
   const std::string safeUrl = util::withoutUrlPassword(url);
   const auto colon = safeUrl.find(':');

@@ -16,16 +16,39 @@ struct Case {
   std::string message;  // empty when the value passes
 };
 
-TEST(Validation, RefusesOnlySlashAndBackslashNamingSlashFirst) {
+TEST(Validation, RefusesWhatCouldActAsAPathAsWrittenOrDecoded) {
   const std::vector<Case> cases{
       {"", "organization", ""},
       {"org.example", "organization", ""},
       {" a:b$c\t\x01", "module name", ""},
+      {"\n  1.0\r\n", "version", ""},
+      {"...", "version", ""},
+      {".", "version", ""},
+      {"1..2", "version", ""},
+      {"100%", "version", ""},
+      {"%zz%2", "version", ""},
+      {"%252F", "version", ""},
+      {"%41%42", "module name", ""},
       {"org/example", "organization", "organization org/example contains invalid '/'"},
       {"a\\b", "module name", "module name a\\b contains invalid '\\'"},
       {"x\\y/z", "module name", "module name x\\y/z contains invalid '/'"},
       {"a/b\\c", "organization", "organization a/b\\c contains invalid '/'"},
       {"1.0/2", "version", "version 1.0/2 contains invalid '/'"},
+      {"1%2F..%2F..%2F..%2F..%2Foutside", "version", "version 1%2F..%2F..%2F..%2F..%2Foutside contains invalid '/'"},
+      {"a%2fb", "organization", "organization a%2fb contains invalid '/'"},
+      {"a%5Cb", "module name", "module name a%5Cb contains invalid '\\'"},
+      {"a%5c%2F", "module name", "module name a%5c%2F contains invalid '/'"},
+      {"..", "version", "version .. contains invalid '..'"},
+      {" ..\n", "version", "version  ..\n contains invalid '..'"},
+      {std::string("1.0\0", 4), "version", std::string("version 1.0") + '\0' + " contains invalid 'U+0000'"},
+      {"%2E%2E", "version", "version %2E%2E contains invalid '..'"},
+      {".%2e", "version", "version .%2e contains invalid '..'"},
+      {"a%00", "module name", "module name a%00 contains invalid 'U+0000'"},
+      {std::string("a\0b", 3), "module name", std::string("module name a") + '\0' + "b contains invalid 'U+0000'"},
+      {"a\tb", "version", "version a\tb contains invalid 'U+0009'"},
+      {"a%0Ab", "version", "version a%0Ab contains invalid 'U+000A'"},
+      {"a%7F", "version", "version a%7F contains invalid 'U+007F'"},
+      {"x\x01/", "version", "version x\x01/ contains invalid '/'"},
   };
   for (const Case& c : cases) {
     const auto result = Validation::validateCoordinate(c.value, c.what);

@@ -125,14 +125,13 @@ TEST(MavenRepositoryTest, NamesThatWouldLeaveTheirSegmentAreRefused) {
   } cases[] = {
       {"org.acme", "core", "1.0", std::nullopt},
       {"a..b", "core", "1.0", std::nullopt},
-      {"org", "..", "1.0", "Refused module name \"..\" of org:..: it is a dot segment"},
+      {"org", "core", "..", "Refused version \"..\" of org:core: it is a dot segment"},
       {"org", "core", ".", "Refused version \".\" of org:core: it is a dot segment"},
       {"org", "core", "1.0?x", "Refused version \"1.0?x\" of org:core: it holds \"?\""},
       {"org", "core#x", "1.0", "Refused module name \"core#x\" of org:core#x: it holds \"#\""},
       {"org", "core", "1.0\\..", "Refused version \"1.0\\\\..\" of org:core: it holds a path separator"},
       {"org", "core", std::string("1\0", 2), "Refused version \"1\\u0000\" of org:core: it holds a control character"},
-      {"org\x1b", "core", "1.0",
-       "Refused organisation \"org\\u001B\" of org\\u001B:core: it holds a control character"},
+      {"org", "core", "1.0\x1b", "Refused version \"1.0\\u001B\" of org:core: it holds a control character"},
       {"org", "c\xc2\x85", "1.0", "Refused module name \"c\\u0085\" of org:c\\u0085: it holds a control character"},
   };
   for (const auto& c : cases) {

@@ -95,6 +95,9 @@ TEST(CachePathTest, RefusesUrlsThatAreNoCachePaths) {
       {kWithNul, "java.lang.IllegalArgumentException: URL " + kWithNul + " contains a control character"},
       {"file://host/a.jar", "java.lang.IllegalArgumentException: URI has an authority component"},
       {"file:/a.jar?x", "java.lang.IllegalArgumentException: URI has a query component"},
+      {"file:/repo/org/name/1%2F..%2F..%2F..%2F..%2Foutside/name-1.pom",
+       "java.lang.IllegalArgumentException: URL file:/repo/org/name/1%2F..%2F..%2F..%2F..%2Foutside/name-1.pom hides "
+       "a path separator or a \".\" or \"..\" element in escapes"},
   };
   for (const auto& [url, message] : cases) {
     EXPECT_EQ(failureText([&] { CachePath::localFile(url, "/c", std::nullopt, false); }), message) << url;
