@@ -9,6 +9,7 @@
 // the proxy taken only from the process property store, TLS always verified
 // (against "javax.net.ssl.trustStore" when set, with no fallback).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,14 @@ inline constexpr std::string_view kFileNotFoundException = "java.io.FileNotFound
 inline constexpr std::string_view kConnectException = "java.net.ConnectException";
 inline constexpr std::string_view kUnknownHostException = "java.net.UnknownHostException";
 inline constexpr std::string_view kSslHandshakeException = "javax.net.ssl.SSLHandshakeException";
+inline constexpr std::string_view kSocketTimeoutException = "java.net.SocketTimeoutException";
+
+/// How long an HTTP transfer may receive no byte while its caller waits
+/// before it fails with a kSocketTimeoutException naming the URL and the
+/// wait. A slow transfer that keeps receiving is never cut.
+inline constexpr std::chrono::milliseconds kSilenceLimit = std::chrono::minutes(2);
+/// Replaces kSilenceLimit for the waits from now on; tests cannot wait minutes.
+void setSilenceLimit(std::chrono::milliseconds limit);
 
 class UrlConnection {
  public:

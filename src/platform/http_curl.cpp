@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -25,6 +28,15 @@ namespace {
 
 constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr std::size_t kReceiveBufferSize = 512 << 10;
+
+std::atomic<std::int64_t> silenceLimitMillis{kSilenceLimit.count()};
+
+// "2 minutes", "3 s" or "250 ms": the wait as a person would say it.
+std::string waitText(std::int64_t millis) {
+  if (millis % 60000 == 0) return std::to_string(millis / 60000) + (millis == 60000 ? " minute" : " minutes");
+  if (millis % 1000 == 0) return std::to_string(millis / 1000) + " s";
+  return std::to_string(millis) + " ms";
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, toLowerAscii(b)); }
 
@@ -196,6 +208,7 @@ class HttpConnection : public UrlConnection {
   // Reads up to `size` body bytes, pulling more from the network as needed.
   std::ptrdiff_t readBody(char* buffer, std::size_t size) {
     awaitHeaders();
+    if (position_ == pending_.size() && !done_) beginWait();
     while (position_ == pending_.size() && !done_) pump();
     if (position_ < pending_.size()) {
       const std::size_t count = std::min(size, pending_.size() - position_);
@@ -311,6 +324,7 @@ class HttpConnection : public UrlConnection {
 
   static std::size_t onHeader(char* data, std::size_t, std::size_t size, void* self) {
     auto& connection = *static_cast<HttpConnection*>(self);
+    connection.heardAt_ = std::chrono::steady_clock::now();
     std::string_view line(data, size);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
@@ -330,6 +344,7 @@ class HttpConnection : public UrlConnection {
 
   static std::size_t onBody(char* data, std::size_t, std::size_t size, void* self) {
     auto& connection = *static_cast<HttpConnection*>(self);
+    connection.heardAt_ = std::chrono::steady_clock::now();
     connection.headersReady_ = true;
     if (connection.pending_.size() >= kBufferLimit) {
       connection.paused_ = true;
@@ -353,11 +368,29 @@ class HttpConnection : public UrlConnection {
       }
     }
     if (done_ || paused_ || !pending_.empty()) return;
-    curl_->multiPoll(multi_, nullptr, 0, 1000, nullptr);
+    const std::int64_t limit = silenceLimitMillis.load();
+    const std::int64_t silent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heardAt_).count();
+    if (silent >= limit) {
+      // A server that accepted and went quiet would otherwise hold the
+      // transfer for good; ending it here lets it take the road of any other
+      // broken transfer.
+      done_ = true;
+      headersReady_ = true;
+      result_ = CURLE_OPERATION_TIMEDOUT;
+      std::snprintf(error_, sizeof error_, "Read timed out: no byte received for %s", waitText(limit).c_str());
+      return;
+    }
+    curl_->multiPoll(multi_, nullptr, 0, static_cast<int>(std::clamp<std::int64_t>(limit - silent, 1, 1000)), nullptr);
   }
+
+  // Silence is counted from the last byte or from when the caller began to
+  // wait, whichever is later: time the caller spent elsewhere is no silence.
+  void beginWait() { heardAt_ = std::max(heardAt_, std::chrono::steady_clock::now()); }
 
   void awaitHeaders() {
     start();
+    if (!headersReady_) beginWait();
     while (!headersReady_) pump();
     if (status_ < 0 || (done_ && result_ != CURLE_OK && responseHeaders_.empty())) failIfBroken();
   }
@@ -375,6 +408,8 @@ class HttpConnection : public UrlConnection {
       case CURLE_SSL_CONNECT_ERROR:
       case CURLE_SSL_CACERT_BADFILE:
         throw IoFailure(kSslHandshakeException, reason);
+      case CURLE_OPERATION_TIMEDOUT:
+        throw IoFailure(kSocketTimeoutException, reason);
       case CURLE_PARTIAL_FILE:
         throw ioFailure("Premature EOF: " + reason);
       default:
@@ -425,6 +460,7 @@ class HttpConnection : public UrlConnection {
   bool done_ = false;
   bool paused_ = false;
   CURLcode result_ = CURLE_OK;
+  std::chrono::steady_clock::time_point heardAt_;
   int status_ = -1;
   std::vector<std::pair<std::string, std::string>> responseHeaders_;
   std::string pending_;
@@ -460,6 +496,8 @@ std::unique_ptr<UrlConnection> openHttpConnection(std::string_view url) {
   if (!uri->host) throw Failure(kMalformedUrlException, "no host in URL");
   return std::make_unique<HttpConnection>(std::string(url), *uri);
 }
+
+void setSilenceLimit(std::chrono::milliseconds limit) { silenceLimitMillis.store(limit.count()); }
 
 void setProxyAuthenticator(std::shared_ptr<const ProxyAuthenticator> authenticator) {
   auto& state = proxyAuthentication();

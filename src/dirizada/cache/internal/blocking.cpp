@@ -1,7 +1,6 @@
 #include "dirizada/cache/internal/blocking.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "dirizada/cache/auxiliary_files.h"
@@ -14,6 +13,7 @@
 #include "dirizada/util/secret_mask.h"
 #include "dirizada/util/web_page.h"
 #include "platform/failure.h"
+#include "platform/file_writer.h"
 #include "platform/fs.h"
 #include "platform/gzip.h"
 #include "platform/text.h"
@@ -37,25 +37,6 @@ void moveInto(const std::filesystem::path& from, const std::filesystem::path& to
   std::filesystem::rename(from, to, error);
   if (error) throw platform::ioFailure("cannot move " + from.string() + " to " + to.string() + ": " + error.message());
 }
-
-class OpenFile {
- public:
-  OpenFile(const std::filesystem::path& path, bool append) : file_(std::fopen(path.c_str(), append ? "abe" : "wbe")) {
-    if (!file_) throw platform::ioFailure("cannot open " + path.string());
-  }
-  ~OpenFile() { close(); }
-  std::FILE* get() const { return file_; }
-  void close() {
-    if (file_ && std::fclose(file_) != 0) {
-      file_ = nullptr;
-      throw platform::ioFailure("cannot write a download file");
-    }
-    file_ = nullptr;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 }  // namespace
 
@@ -135,11 +116,23 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
   if (connection->headerField("Content-Encoding") == "gzip") decoded = platform::gzipDecoding(raw);
   platform::InputStream& body = decoded ? *decoded : raw;
 
-  std::optional<OpenFile> out;
+  std::optional<platform::FileWriter> out;
+  const auto mode = partial ? platform::FileWriter::Mode::Append : platform::FileWriter::Mode::Truncate;
   paths::CachePath::withStructureLock(
-      downloader_.location, [&] { paths::Util::inDirectory(part.parent_path(), [&] { out.emplace(part, partial); }); });
-  DownloadCompanion::readFullyTo(body, out->get(), logger, url, start, downloader_.bufferSize);
-  out->close();
+      downloader_.location, [&] { paths::Util::inDirectory(part.parent_path(), [&] { out.emplace(part, mode); }); });
+  try {
+    DownloadCompanion::readFullyTo(body, *out, logger, url, start, downloader_.bufferSize);
+    out->close();
+  } catch (...) {
+    // A part that holds bytes is resumed by the next attempt; an empty one
+    // holds nothing to resume and would only stay behind.
+    out.reset();
+    if (sizeOf(part) == 0) {
+      std::error_code ignored;
+      std::filesystem::remove(part, ignored);
+    }
+    throw;
+  }
 
   // Side files describe an earlier copy: one in place, or one fetched here
   // before (its ".checked" stays) and deleted since. A file never fetched

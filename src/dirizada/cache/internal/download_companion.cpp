@@ -151,7 +151,7 @@ util::Either<ArtifactErrorPtr, std::optional<std::int64_t>> DownloadCompanion::c
   return util::Right(length);
 }
 
-void DownloadCompanion::readFullyTo(platform::InputStream& input, std::FILE* output, CacheLogger& logger,
+void DownloadCompanion::readFullyTo(platform::InputStream& input, platform::OutputStream& output, CacheLogger& logger,
                                     const std::string& url, std::int64_t already, std::int32_t bufferSize) {
   // One buffer per pool thread, kept: clearing a fresh 1 MiB buffer for each
   // small file costs more than copying the file.
@@ -161,8 +161,13 @@ void DownloadCompanion::readFullyTo(platform::InputStream& input, std::FILE* out
   for (;;) {
     const std::ptrdiff_t count = input.read(buffer.data(), buffer.size());
     if (count < 0) return;
-    if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(count), output) != static_cast<std::size_t>(count)) {
-      throw platform::ioFailure("cannot write the download of " + util::maskUrlUserInfo(url));
+    try {
+      output.write(buffer.data(), static_cast<std::size_t>(count));
+    } catch (const platform::Failure& failure) {
+      // The system's reason ("No space left on device") is what tells the user what to do.
+      throw platform::ioFailure(
+          "cannot write the download of " + util::maskUrlUserInfo(url) + " to " + failure.message().value_or(""),
+          std::current_exception());
     }
     total += count;
     logger.downloadProgress(url, total);

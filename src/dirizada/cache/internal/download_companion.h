@@ -5,7 +5,6 @@
 // stream copy into the ".part" file.
 
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -60,8 +59,10 @@ struct DownloadCompanion {
                                                                                    CacheLogger& logger);
 
   /// Copies the input to the file, reporting the running total from `already`.
-  static void readFullyTo(platform::InputStream& input, std::FILE* output, CacheLogger& logger, const std::string& url,
-                          std::int64_t already, std::int32_t bufferSize);
+  /// A failed write throws an IoFailure naming the URL and keeping the
+  /// system's reason.
+  static void readFullyTo(platform::InputStream& input, platform::OutputStream& output, CacheLogger& logger,
+                          const std::string& url, std::int64_t already, std::int32_t bufferSize);
 
   /// The error of a HEAD request asked of `url`, which is not an HTTP URL.
   static ArtifactErrorPtr headNotPossible(const std::string& url);

@@ -1,6 +1,11 @@
 #include "dirizada/cache/internal/blocking.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -11,7 +16,10 @@
 #include "dirizada/cache/internal/download_companion.h"
 #include "dirizada/paths/cache_path.h"
 #include "platform/fs.h"
+#include "platform/http.h"
 #include "support/http_test_server.h"
+#include "support/loopback_server.h"
+#include "support/memory_streams.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache::internal {
@@ -254,6 +262,151 @@ TEST_F(BlockingTransfer, FileUrlsAndLastModifiedQueries) {
   const auto noTime = Blocking(downloader_).urlLastModified(server.url("/x"), std::nullopt, {});
   ASSERT_TRUE(noTime.isRight());
   EXPECT_FALSE(noTime.right());
+}
+
+TEST_F(BlockingTransfer, ALinkPlantedAtThePartIsNotFollowed) {
+  HttpTestServer server([](const HttpRequest&) { return HttpReply::ok("jar bytes"); });
+  const std::string url = server.url("/a.jar");
+  const auto part = paths::CachePath::temporaryFile(fileOf(url));
+  std::filesystem::create_directories(part.parent_path());
+  const auto victim = dir_.write("victim", "kept");
+  std::filesystem::create_symlink(victim, part);
+  downloader_.retry = 1;
+  const ArtifactErrorPtr error = fetch(url);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), ArtifactError::Kind::DownloadError);
+  EXPECT_NE(error->description().find("Refusing to follow a symbolic link: " + part.string()), std::string::npos)
+      << error->description();
+  EXPECT_EQ(testing_support::readWhole(victim), "kept");
+  EXPECT_FALSE(std::filesystem::exists(fileOf(url)));
+}
+
+TEST_F(BlockingTransfer, AFailedDownloadKeepsOnlyAPartWithBytes) {
+  const struct {
+    std::size_t sentBeforeClose;
+    bool partStays;
+  } cases[] = {{0, false}, {700, true}};
+  for (const auto& c : cases) {
+    HttpTestServer server([&](const HttpRequest&) {
+      HttpReply cut = HttpReply::ok(content(2000));
+      cut.closeAfter = c.sentBeforeClose;
+      return cut;
+    });
+    const std::string url = server.url("/a.jar.sha1");
+    downloader_.retry = 1;
+    const ArtifactErrorPtr error = fetch(url);
+    ASSERT_TRUE(error);
+    const auto part = paths::CachePath::temporaryFile(fileOf(url));
+    EXPECT_EQ(std::filesystem::exists(part), c.partStays) << c.sentBeforeClose;
+    if (c.partStays) {
+      EXPECT_EQ(std::filesystem::file_size(part), c.sentBeforeClose);
+    }
+  }
+}
+
+/// Runs `work` on a thread of its own that sees a tmpfs of `kilobytes` at
+/// `directory`, in a mount namespace of that thread alone; false when the
+/// system allows no such namespace here.
+bool withSmallDisk(const std::filesystem::path& directory, int kilobytes, const std::function<void()>& work) {
+  bool mounted = false;
+  std::thread thread([&] {
+    if (::unshare(CLONE_FS | CLONE_NEWNS) != 0) return;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    const std::string size = "size=" + std::to_string(kilobytes) + "k";
+    if (::mount("tmpfs", directory.c_str(), "tmpfs", 0, size.c_str()) != 0) return;
+    mounted = true;
+    work();
+  });
+  thread.join();
+  return mounted;
+}
+
+TEST_F(BlockingTransfer, AFullDiskKeepsTheSystemsReason) {
+  const std::string body = content(300000);
+  HttpTestServer server([&](const HttpRequest&) { return HttpReply::ok(body); });
+  std::filesystem::create_directories(downloader_.location);
+  const std::string jar = server.url("/a.jar");
+  const std::string sha1 = server.url("/a.jar.sha1");
+  downloader_.retry = 1;
+  ArtifactErrorPtr jarError;
+  ArtifactErrorPtr sha1Error;
+  bool sha1PartLeft = true;
+  const bool ran = withSmallDisk(downloader_.location, 64, [&] {
+    jarError = fetch(jar);
+    sha1Error = fetch(sha1);
+    sha1PartLeft = std::filesystem::exists(paths::CachePath::temporaryFile(fileOf(sha1)));
+  });
+  if (!ran) GTEST_SKIP() << "no mount namespace for a small disk here";
+  for (const ArtifactErrorPtr& error : {jarError, sha1Error}) {
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description().find("No space left on device"), std::string::npos) << error->description();
+  }
+  EXPECT_NE(jarError->description().find("cannot write the download of " + jar), std::string::npos);
+  EXPECT_FALSE(sha1PartLeft);
+}
+
+/// Makes HTTP transfers give up after `wait` of silence while it lives.
+class ShortSilence {
+ public:
+  explicit ShortSilence(std::chrono::milliseconds wait) { platform::setSilenceLimit(wait); }
+  ~ShortSilence() { platform::setSilenceLimit(platform::kSilenceLimit); }
+};
+
+TEST_F(BlockingTransfer, ASilentServerFailsTheTransfer) {
+  std::atomic<int> accepted = 0;
+  // Accepts, reads the request and whatever follows, and never answers.
+  testing_support::LoopbackServer silent(
+      [&](int fd) {
+        ++accepted;
+        char buffer[4096];
+        while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+      },
+      testing_support::LoopbackServer::Clients::Many);
+  const ShortSilence wait(std::chrono::milliseconds(300));
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/a.jar";
+  downloader_.retry = 1;
+  const ArtifactErrorPtr error = fetch(url);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), ArtifactError::Kind::DownloadError);
+  EXPECT_EQ(error->description(),
+            "download error: Caught java.net.SocketTimeoutException (Read timed out: no byte received for 300 ms (" +
+                url + ")) while downloading " + url);
+  EXPECT_GE(accepted.load(), 1);
+}
+
+TEST_F(BlockingTransfer, ASlowServerThatKeepsSendingIsNotCut) {
+  const std::string body = content(4000);
+  HttpTestServer server([&](const HttpRequest&) {
+    // Two quiet spells, each shorter than the wait, longer than it together.
+    HttpReply slow = HttpReply::ok(body);
+    slow.delayBeforeBody = std::chrono::milliseconds(600);
+    slow.pauseAfter = 2000;
+    slow.pause = std::chrono::milliseconds(600);
+    return slow;
+  });
+  const ShortSilence wait(std::chrono::milliseconds(1000));
+  const std::string url = server.url("/a.jar");
+  ASSERT_EQ(fetch(url), nullptr);
+  EXPECT_EQ(testing_support::readWhole(fileOf(url)), body);
+}
+
+TEST(DownloadCompanion, AFailedWriteKeepsTheSystemsReason) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  platform::FdOutputStream output(full);
+  testing_support::MemoryInputStream input(std::string(5000, 'x'));
+  CacheLogger logger;
+  try {
+    DownloadCompanion::readFullyTo(input, output, logger, "https://user:secret@host/a.jar", 0, 1024);
+    ADD_FAILURE() << "written";
+  } catch (const platform::IoFailure& failure) {
+    const std::string message = failure.message().value_or("");
+    EXPECT_NE(message.find("cannot write the download of https://user:****@host/a.jar to "), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+  }
+  ::close(full);
 }
 
 TEST(DownloadCompanion, FailureTexts) {
