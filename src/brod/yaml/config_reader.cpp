@@ -1,8 +1,7 @@
 #include "brod/yaml/config_reader.h"
 
-#include <libfyaml.h>
+#include <yaml.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "brod/yaml/core_schema.h"
+#include "brod/yaml/line_break_stand_ins.h"
 #include "platform/text.h"
 
 namespace brod::yaml {
@@ -19,44 +19,54 @@ namespace {
 constexpr std::size_t kNodeBudget = 100000;
 
 struct BudgetExceeded {};
-// A document refused after the YAML library read it, with the position of
-// the fault, worded like the library's own errors.
+// A document refused, with the position of the fault: "line L:C: error: ".
 struct Refused {
   std::string text;
 };
 struct SecondDocument {};
 
-struct ParserDeleter {
-  void operator()(fy_parser* parser) const { fy_parser_destroy(parser); }
-};
-struct DiagDeleter {
-  void operator()(fy_diag* diag) const { fy_diag_destroy(diag); }
-};
-struct EventDeleter {
-  fy_parser* parser;
-  void operator()(fy_event* event) const { fy_parser_event_free(parser, event); }
-};
-
-std::string positionOf(const fy_mark* mark) {
-  if (mark == nullptr) return "";
-  return "line " + std::to_string(mark->line + 1) + ":" + std::to_string(mark->column + 1) + ": error: ";
+// A position as errors give it, 1-based.
+std::string positionOf(std::size_t line, std::size_t column) {
+  return "line " + std::to_string(line + 1) + ":" + std::to_string(column + 1) + ": error: ";
 }
 
-std::string_view textOf(fy_token* token) {
-  std::size_t length = 0;
-  const char* text = token == nullptr ? nullptr : fy_token_get_text(token, &length);
-  return text == nullptr ? std::string_view() : std::string_view(text, length);
+std::string positionOf(const yaml_mark_t& mark) { return positionOf(mark.line, mark.column); }
+
+std::string_view textOf(const yaml_char_t* text) {
+  return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
 }
 
-YamlNode scalar(fy_token* tag, fy_token* value) {
-  std::string_view text = textOf(value);
-  if (tag != nullptr) return resolveTaggedScalar(textOf(tag), text);
-  if (fy_token_scalar_style(value) == FYSS_PLAIN) return resolvePlainScalar(text);
-  YamlNode string;
-  string.kind = YamlNode::Kind::String;
-  string.text = std::string(text);
-  return string;
-}
+// The events of one text, each freed when the next is asked for.
+class EventStream {
+ public:
+  explicit EventStream(const std::string& text) : ready_(yaml_parser_initialize(&parser_) != 0) {
+    if (ready_) {
+      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+  }
+  ~EventStream() {
+    if (holding_) yaml_event_delete(&event_);
+    if (ready_) yaml_parser_delete(&parser_);
+  }
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  bool ready() const { return ready_; }
+  /// The next event, none at the stream's end or at an error (see `parser`).
+  const yaml_event_t* next() {
+    if (holding_) yaml_event_delete(&event_);
+    holding_ = yaml_parser_parse(&parser_, &event_) != 0;
+    if (!holding_ || event_.type == YAML_STREAM_END_EVENT) return nullptr;
+    return &event_;
+  }
+  const yaml_parser_t& parser() const { return parser_; }
+
+ private:
+  yaml_parser_t parser_{};
+  yaml_event_t event_{};
+  bool ready_;
+  bool holding_ = false;
+};
 
 // A text equal for two keys exactly when the resolved values are equal.
 void appendKeyForm(const YamlNode& node, std::string& form) {
@@ -69,40 +79,39 @@ void appendKeyForm(const YamlNode& node, std::string& form) {
   }
 }
 
-// Builds the tree from the YAML library's events, in document order. The
-// library's own document keeps its anchors in a list that every alias
-// lookup and every freed node walks, so many anchors took time quadratic in
-// their number; here an alias takes, by name, the subtree built for the
-// latest anchor of that name before it.
+// Builds the tree from the parser's events, in document order. An alias
+// takes, by name, the subtree built for the latest anchor of that name
+// before it, so many anchors and aliases cost time linear in their number.
 class TreeBuilder {
  public:
+  explicit TreeBuilder(const LineBreakStandIns& standIns) : standIns_(standIns) {}
+
   /// Takes one event; true once the document is complete.
-  bool take(fy_event& event) {
+  bool take(const yaml_event_t& event) {
     switch (event.type) {
-      case FYET_DOCUMENT_START:
+      case YAML_DOCUMENT_START_EVENT:
         if (documents_++ > 0) throw SecondDocument{};
         return false;
-      case FYET_SCALAR:
-        add(scalar(event.scalar.tag, event.scalar.value), anchorName(event.scalar.anchor), countNode(),
-            fy_event_start_mark(&event));
+      case YAML_SCALAR_EVENT:
+        add(scalar(event), anchorName(event.data.scalar.anchor), countNode(), event.start_mark);
         return false;
-      case FYET_ALIAS:
+      case YAML_ALIAS_EVENT:
         expandAlias(event);
         return false;
-      case FYET_SEQUENCE_START:
-        open(YamlNode::Kind::Sequence, event.sequence_start.anchor, event);
+      case YAML_SEQUENCE_START_EVENT:
+        open(YamlNode::Kind::Sequence, event.data.sequence_start.anchor, event);
         return false;
-      case FYET_MAPPING_START:
-        open(YamlNode::Kind::Mapping, event.mapping_start.anchor, event);
+      case YAML_MAPPING_START_EVENT:
+        open(YamlNode::Kind::Mapping, event.data.mapping_start.anchor, event);
         return false;
-      case FYET_SEQUENCE_END:
-      case FYET_MAPPING_END: {
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT: {
         Open done = std::move(open_.back());
         open_.pop_back();
-        add(std::move(done.node), done.anchor, nodes_ - done.nodesBefore, done.start ? &*done.start : nullptr);
+        add(std::move(done.node), done.anchor, nodes_ - done.nodesBefore, done.start);
         return false;
       }
-      case FYET_DOCUMENT_END:
+      case YAML_DOCUMENT_END_EVENT:
         return true;
       default:
         return false;
@@ -120,22 +129,33 @@ class TreeBuilder {
     YamlNode node;
     std::optional<std::string> anchor;
     std::size_t nodesBefore;
-    std::optional<fy_mark> start;
+    yaml_mark_t start;
     std::optional<YamlNode> pendingKey;
     std::unordered_set<std::string> keys;
   };
+
+  YamlNode scalar(const yaml_event_t& event) const {
+    const std::string text = standIns_.restore(
+        std::string_view(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length));
+    if (event.data.scalar.tag != nullptr) return resolveTaggedScalar(textOf(event.data.scalar.tag), text);
+    if (event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE) return resolvePlainScalar(text);
+    YamlNode string;
+    string.kind = YamlNode::Kind::String;
+    string.text = text;
+    return string;
+  }
 
   std::size_t countNode() {
     if (++nodes_ > kNodeBudget) throw BudgetExceeded{};
     return 1;
   }
 
-  static std::optional<std::string> anchorName(fy_token* anchor) {
+  static std::optional<std::string> anchorName(const yaml_char_t* anchor) {
     if (anchor == nullptr) return std::nullopt;
     return std::string(textOf(anchor));
   }
 
-  void open(YamlNode::Kind kind, fy_token* anchor, fy_event& event) {
+  void open(YamlNode::Kind kind, const yaml_char_t* anchor, const yaml_event_t& event) {
     Open frame;
     frame.nodesBefore = nodes_;
     countNode();
@@ -143,11 +163,11 @@ class TreeBuilder {
     frame.anchor = anchorName(anchor);
     // Until its node is complete, an anchor's name refers to that node itself.
     if (frame.anchor) anchors_.insert_or_assign(*frame.anchor, std::nullopt);
-    if (const fy_mark* mark = fy_event_start_mark(&event)) frame.start = *mark;
+    frame.start = event.start_mark;
     open_.push_back(std::move(frame));
   }
 
-  void add(YamlNode node, const std::optional<std::string>& anchor, std::size_t nodeCount, const fy_mark* start) {
+  void add(YamlNode node, const std::optional<std::string>& anchor, std::size_t nodeCount, const yaml_mark_t& start) {
     if (anchor) anchors_.insert_or_assign(*anchor, Anchored{node, nodeCount});
     if (open_.empty()) {
       root_ = std::move(node);
@@ -167,18 +187,22 @@ class TreeBuilder {
     }
   }
 
-  void expandAlias(fy_event& event) {
-    const std::string name(textOf(event.alias.anchor));
+  void expandAlias(const yaml_event_t& event) {
+    const std::string name(textOf(event.data.alias.anchor));
+    // The fault is the name, one column after the "*".
+    yaml_mark_t at = event.start_mark;
+    ++at.column;
     auto found = anchors_.find(name);
     if (found == anchors_.end() || !found->second) {
-      throw Refused{positionOf(fy_event_start_mark(&event)) +
+      throw Refused{positionOf(at) +
                     (found == anchors_.end() ? "undefined alias *" : "an alias inside its own anchor *") + name};
     }
     nodes_ += found->second->nodeCount;
     if (nodes_ > kNodeBudget) throw BudgetExceeded{};
-    add(found->second->node, std::nullopt, 0, fy_event_start_mark(&event));
+    add(found->second->node, std::nullopt, 0, event.start_mark);
   }
 
+  const LineBreakStandIns& standIns_;
   std::vector<Open> open_;
   std::unordered_map<std::string, std::optional<Anchored>> anchors_;
   YamlNode root_;
@@ -193,33 +217,63 @@ YamlReadResult failed(YamlReadResult::Error kind, std::string text) {
   return result;
 }
 
-// libfyaml writes each error as "<source>:line:column: error: message", the
-// offending line and a caret; the source is an in-memory buffer address,
-// which is dropped so the description starts at the position.
-std::string describeDiagnostics(const std::string& output) {
-  std::string text = output;
-  if (!text.empty() && text.front() == '<') {
-    std::size_t close = text.find(">:");
-    if (close != std::string::npos) text.erase(0, close + 2);
-  }
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text.empty() ? "the YAML text could not be read" : "line " + text;
+// Lines end at "\n", "\r\n" or a lone "\r", as the parser counts them.
+std::size_t lineEnd(std::string_view text, std::size_t from) {
+  const std::size_t end = text.find_first_of("\r\n", from);
+  return end == std::string_view::npos ? text.size() : end;
 }
 
-// The YAML library may never return on some ill-formed UTF-8 (a "%" followed
-// by the byte 0xFF), so such a text is refused before it is handed over.
+std::size_t nextLine(std::string_view text, std::size_t end) {
+  if (end == text.size()) return end;
+  return end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+}
+
+// The line and column (in characters) of a byte offset of the text.
+std::pair<std::size_t, std::size_t> markAt(std::string_view text, std::size_t offset) {
+  std::size_t line = 0;
+  std::size_t start = 0;
+  for (std::size_t end = lineEnd(text, 0); end < offset && end < text.size(); end = lineEnd(text, start)) {
+    start = nextLine(text, end);
+    ++line;
+  }
+  std::size_t column = 0;
+  for (std::size_t pos = start; pos < offset && pos < text.size(); ++column) {
+    if (!platform::decodeCodePoint(text, pos)) ++pos;
+  }
+  return {line, column};
+}
+
+// "line L:C: error: problem", then the line it is on and a caret under the
+// column, as a compiler quotes the place of an error.
+std::string diagnostic(std::string_view text, std::size_t line, std::size_t column, const std::string& problem) {
+  std::size_t start = 0;
+  for (std::size_t n = 0; n < line && start < text.size(); ++n) start = nextLine(text, lineEnd(text, start));
+  const std::string_view quoted = text.substr(start, lineEnd(text, start) - start);
+  return positionOf(line, column) + problem + "\n" + std::string(quoted) + "\n" + std::string(column, ' ') + "^";
+}
+
+// The parser's own description of why it stopped, placed in the text.
+std::string describeParserError(std::string_view text, std::string_view hidden, const yaml_parser_t& parser) {
+  std::string problem(parser.problem == nullptr ? "the YAML text could not be read" : parser.problem);
+  if (parser.error == YAML_READER_ERROR) {
+    const auto [line, column] = markAt(hidden, parser.problem_offset);
+    return diagnostic(text, line, column, problem);
+  }
+  if (parser.context != nullptr) {
+    problem += std::string(", ") + parser.context + " at line " + std::to_string(parser.context_mark.line + 1) + ":" +
+               std::to_string(parser.context_mark.column + 1);
+  }
+  return diagnostic(text, parser.problem_mark.line, parser.problem_mark.column, problem);
+}
+
+// The parser checks the characters it reads, not the UTF-8 bytes that make
+// them up, so ill-formed UTF-8 is refused before it is handed over.
 std::optional<std::string> utf8Fault(std::string_view text) {
-  fy_mark mark{};
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     if (!platform::decodeCodePoint(text, pos)) {
-      return positionOf(&mark) + "ill-formed UTF-8 at byte " + std::to_string(start);
-    }
-    if (text[start] == '\n') {
-      ++mark.line;
-      mark.column = 0;
-    } else {
-      ++mark.column;
+      const auto [line, column] = markAt(text, start);
+      return positionOf(line, column) + "ill-formed UTF-8 at byte " + std::to_string(start);
     }
   }
   return std::nullopt;
@@ -229,34 +283,19 @@ std::optional<std::string> utf8Fault(std::string_view text) {
 
 YamlReadResult readYamlText(std::string_view text) {
   if (std::optional<std::string> fault = utf8Fault(text)) return failed(YamlReadResult::Error::Grammar, *fault);
-  std::string diagnostics;
-  fy_diag_cfg diagConfig;
-  fy_diag_cfg_default(&diagConfig);
-  diagConfig.fp = nullptr;
-  diagConfig.colorize = false;
-  diagConfig.user = &diagnostics;
-  diagConfig.output_fn = [](fy_diag*, void* user, const char* buffer, std::size_t length) {
-    static_cast<std::string*>(user)->append(buffer, length);
-  };
-  std::unique_ptr<fy_diag, DiagDeleter> diag(fy_diag_create(&diagConfig));
-  if (!diag) return failed(YamlReadResult::Error::Other, "cannot create the YAML diagnostics");
+  const LineBreakStandIns standIns(text);
+  if (!standIns.available()) {
+    return failed(YamlReadResult::Error::Other, "the YAML text holds too many private-use characters");
+  }
+  // The parser reads the text in place; it must outlive the stream.
+  const std::string hidden = standIns.hide(text);
+  EventStream events(hidden);
+  if (!events.ready()) return failed(YamlReadResult::Error::Other, "cannot create the YAML parser");
 
-  fy_parse_cfg config{};
-  config.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 | FYPCF_JSON_NONE);
-  config.diag = diag.get();
-  std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&config));
-  if (!parser) return failed(YamlReadResult::Error::Other, "cannot create the YAML parser");
-  auto grammarFailure = [&] { return failed(YamlReadResult::Error::Grammar, describeDiagnostics(diagnostics)); };
-  // libfyaml reads the buffer in place; it must outlive the parser.
-  std::string source(text);
-  if (fy_parser_set_string(parser.get(), source.data(), source.size()) != 0) return grammarFailure();
-
-  TreeBuilder builder;
+  TreeBuilder builder(standIns);
   bool complete = false;
   try {
-    while (std::unique_ptr<fy_event, EventDeleter> event{fy_parser_parse(parser.get()), EventDeleter{parser.get()}}) {
-      complete = builder.take(*event) || complete;
-    }
+    while (const yaml_event_t* event = events.next()) complete = builder.take(*event) || complete;
   } catch (const BudgetExceeded&) {
     return failed(YamlReadResult::Error::Other,
                   "the YAML document expands to more than " + std::to_string(kNodeBudget) + " nodes");
@@ -265,7 +304,12 @@ YamlReadResult readYamlText(std::string_view text) {
   } catch (const Refused& refused) {
     return failed(YamlReadResult::Error::Grammar, refused.text);
   }
-  if (fy_parser_get_stream_error(parser.get()) || fy_diag_got_error(diag.get())) return grammarFailure();
+  if (events.parser().error == YAML_MEMORY_ERROR) {
+    return failed(YamlReadResult::Error::Other, "the YAML parser ran out of memory");
+  }
+  if (events.parser().error != YAML_NO_ERROR) {
+    return failed(YamlReadResult::Error::Grammar, describeParserError(text, hidden, events.parser()));
+  }
   YamlReadResult result;
   if (complete) result.root = builder.root();  // an empty stream is an empty document
   return result;

@@ -166,10 +166,52 @@ TEST(ReadYamlText, RefusesIllFormedUtf8) {
 }
 
 TEST(ReadYamlText, ReportsGrammarErrorsWithTheirPosition) {
-  YamlReadResult result = readYamlText("a: b\n- c\n");
-  EXPECT_EQ(result.error, YamlReadResult::Error::Grammar);
-  EXPECT_EQ(result.errorText.rfind("line 2:1: error: ", 0), 0u) << result.errorText;
-  EXPECT_NE(result.errorText.find("line 2"), std::string::npos) << result.errorText;
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"a: b\n- c\n", "line 2:1: error: did not find expected key, while parsing a block mapping at line 1:1\n- c\n^"},
+      // The former YAML library read freed memory on this one.
+      {"? p:\t-", "line 1:6: error: block sequence entries are not allowed in this context\n? p:\t-\n     ^"},
+      {"a: \"b\r\nc: d",
+       "line 2:5: error: found unexpected end of stream, while scanning a quoted scalar at line 1:4"
+       "\nc: d\n    ^"},
+      {"k: [v\x1b]", "line 1:6: error: control characters are not allowed\nk: [v\x1b]\n     ^"},
+  };
+  for (const auto& c : cases) {
+    const YamlReadResult result = readYamlText(c.text);
+    EXPECT_EQ(result.error, YamlReadResult::Error::Grammar) << c.text;
+    EXPECT_EQ(result.errorText, c.error) << c.text;
+  }
+}
+
+// Under YAML 1.2 only "\n" and "\r" end lines: U+0085, U+2028 and U+2029
+// are characters of the values they are in, whatever the parser's own rules.
+TEST(ReadYamlText, KeepsUnicodeLineSeparatorsInValues) {
+  const struct {
+    std::string text;
+    const char* tree;
+  } cases[] = {
+      {"a: x\u2028y\nb: \"p\u2029q\"\nc: 'r\u0085s'\n", "{a=x\u2028y, b=p\u2029q, c=r\u0085s}"},
+      {"- |\n  one\u2028two\n- \u0085\n", "[one\u2028two\n, \u0085]"},
+      // The stand-ins chosen for them are characters the text neither holds
+      // nor names in an escape.
+      {"- \"\\uE000\\uE001\u2028\"\n- \uE002\u2029\n", "[\uE000\uE001\u2028, \uE002\u2029]"},
+  };
+  for (const auto& c : cases) {
+    const YamlReadResult result = readYamlText(c.text);
+    ASSERT_EQ(result.error, YamlReadResult::Error::None) << c.text << result.errorText;
+    EXPECT_EQ(result.root.toString(), c.tree) << c.text;
+  }
+  EXPECT_EQ(readYamlText("a: [1,\n\u2028 2 ]\nb: {\n").errorText.rfind("line 4:1: error: ", 0), 0u);
+}
+
+// The former YAML library leaked on a single-quoted scalar of escaped quotes.
+TEST(ReadYamlText, ReadsEscapedSingleQuotes) {
+  const YamlReadResult result = readYamlText("''''''''''''");
+  ASSERT_EQ(result.error, YamlReadResult::Error::None) << result.errorText;
+  EXPECT_EQ(result.root.kind, Kind::String);
+  EXPECT_EQ(result.root.text, "'''''");
 }
 
 TEST(ReadYamlText, RefusesASecondDocument) {
