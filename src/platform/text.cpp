@@ -386,6 +386,13 @@ bool isSpaceSeparator(char32_t c) {
          c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+bool isLineTerminator(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool holdsLineTerminator(std::string_view text) {
+  return text.find_first_of("\n\r") != std::string_view::npos || text.find("\u0085") != std::string_view::npos ||
+         text.find("\u2028") != std::string_view::npos || text.find("\u2029") != std::string_view::npos;
+}
+
 std::string_view stripLeadingSpaceSeparators(std::string_view text) {
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text[0]);

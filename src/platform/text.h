@@ -69,6 +69,11 @@ std::string escapeLinesForMessage(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word);
 /// Character.isSpaceChar: general categories Zs, Zl and Zp (a tab is none).
 bool isSpaceSeparator(char32_t codePoint);
+/// Whether a regular expression's "." stops at the character: "\n", "\r",
+/// U+0085, U+2028 and U+2029.
+bool isLineTerminator(char32_t codePoint);
+/// Whether the UTF-8 text holds a character of isLineTerminator.
+bool holdsLineTerminator(std::string_view text);
 /// The UTF-8 text without its leading space separators.
 std::string_view stripLeadingSpaceSeparators(std::string_view text);
 /// The text with 'A' to 'Z' lower-cased and every other byte kept.

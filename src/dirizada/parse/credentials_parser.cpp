@@ -14,6 +14,9 @@ bool isHostChar(char c) {
 // The line must be, as a whole: host characters, optionally "(" realm ")"
 // (the longest that lets the rest match), one or more spaces, a user that
 // does not start with a space or ":" and holds no ":", ":" and the password.
+// Realm and password are the pattern's "any character" runs, which stop at
+// line terminators (U+0085, U+2028, U+2029 as well); the user's run of
+// "anything but ':'" does not.
 
 util::Either<std::string, credentials::DirectCredentials> CredentialsParser::parse(std::string_view line) {
   const auto malformed = [] { return util::Left(std::string("Malformed credentials")); };
@@ -26,7 +29,7 @@ util::Either<std::string, credentials::DirectCredentials> CredentialsParser::par
     while (user < line.size() && line[user] == ' ') ++user;
     if (user == from || user == line.size() || line[user] == ':') return std::nullopt;
     const std::size_t colon = line.find(':', user);
-    if (colon == std::string_view::npos) return std::nullopt;
+    if (colon == std::string_view::npos || platform::holdsLineTerminator(line.substr(colon + 1))) return std::nullopt;
     return std::pair{line.substr(user, colon - user), line.substr(colon + 1)};
   };
   std::optional<std::string> realm;
@@ -36,8 +39,9 @@ util::Either<std::string, credentials::DirectCredentials> CredentialsParser::par
     // and without any the line may still match without a realm.
     for (std::size_t close = line.rfind(')'); close != std::string_view::npos && close > hostEnd;
          close = close == 0 ? std::string_view::npos : line.rfind(')', close - 1)) {
-      if ((parts = rest(close + 1))) {
-        realm = std::string(line.substr(hostEnd + 1, close - hostEnd - 1));
+      const std::string_view text = line.substr(hostEnd + 1, close - hostEnd - 1);
+      if (!platform::holdsLineTerminator(text) && (parts = rest(close + 1))) {
+        realm = std::string(text);
         break;
       }
     }

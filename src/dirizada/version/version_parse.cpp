@@ -64,8 +64,6 @@ std::size_t lastIntervalStart(std::string_view text) {
   return 0;
 }
 
-bool isLineTerminator(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
-
 struct SubRevision {
   std::string_view prefix;
   std::string_view delimiter;
@@ -90,7 +88,7 @@ std::optional<SubRevision> matchSubRevision(std::string_view text) {
     --lastStart;  // the last character is a surrogate pair
   }
   if (std::any_of(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(lastStart),
-                  [](char16_t unit) { return isLineTerminator(unit); })) {
+                  [](char16_t unit) { return platform::isLineTerminator(unit); })) {
     return std::nullopt;
   }
   return SubRevision{body, delimiter};

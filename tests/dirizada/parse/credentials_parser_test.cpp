@@ -18,6 +18,10 @@ TEST(CredentialsParser, Lines) {
       {"h(a) (b) u:p", DirectCredentials::of("h", "u", "p").withRealm("a) (b")},
       {" u:p", DirectCredentials::of("", "u", "p")},
       {"h u:", DirectCredentials::of("h", "u", "")},
+      // A user name may hold what ends a line elsewhere.
+      {"h u\u2028v:p", DirectCredentials::of("h", "u\u2028v", "p")},
+      // The longest realm holds a line terminator, so a shorter one is taken.
+      {"h(a) (b\u2028) u:p", DirectCredentials::of("h", "(b\u2028) u", "p").withRealm("a")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -25,7 +29,10 @@ TEST(CredentialsParser, Lines) {
     ASSERT_TRUE(parsed.isRight());
     EXPECT_EQ(parsed.right(), c.entry);
   }
-  for (const char* line : {"h:8080 u:p", "h u", "h :p", "hu:p", "h_x u:p", "\th u:p"}) {
+  for (const char* line :
+       {"h:8080 u:p", "h u", "h :p", "hu:p", "h_x u:p", "\th u:p",
+        // Realm and password stop at line terminators.
+        "h(r\u0085) u:p", "h(\u2028) u:p", "h(r\u2029) u:p", "h u:p\u0085", "h u:\u2028p", "h u:p\u2029q"}) {
     SCOPED_TRACE(line);
     ASSERT_TRUE(CredentialsParser::parse(line).isLeft());
     EXPECT_EQ(CredentialsParser::parse(line).left(), "Malformed credentials");
@@ -40,9 +47,9 @@ TEST(CredentialsParser, Sequences) {
   EXPECT_EQ(two.right(), (std::vector{DirectCredentials::of("a", "u", "p"), DirectCredentials::of("b", "v", "q")}));
   EXPECT_TRUE(CredentialsParser::parseSeq("").right().empty());
   EXPECT_TRUE(CredentialsParser::parseSeq(" \n \r\n").right().empty());
-  const auto bad = CredentialsParser::parseSeq("a u:p\nbad\n\t\n");
+  const auto bad = CredentialsParser::parseSeq("a u:p\nbad\n\t\nb(r\u2028) u:p\nc u:p\u0085\n");
   ASSERT_TRUE(bad.isLeft());
-  EXPECT_EQ(bad.left(), (std::vector<std::string>{"Malformed credentials", "Malformed credentials"}));
+  EXPECT_EQ(bad.left(), std::vector<std::string>(4, "Malformed credentials"));
 }
 
 }  // namespace
