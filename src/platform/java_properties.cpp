@@ -1,6 +1,7 @@
 #include "platform/java_properties.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -9,6 +10,14 @@ namespace platform {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+struct CountingLess {
+  std::uint64_t* comparisons;
+  bool operator()(const std::string& a, const std::string& b) const {
+    ++*comparisons;
+    return a < b;
+  }
+};
 
 // The logical lines: comments and blank lines dropped, continuations joined
 // with the next line's leading blanks removed, escapes still in place.
@@ -73,7 +82,16 @@ std::string unescape(std::string_view text) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> parseJavaProperties(std::string_view text) {
+  std::uint64_t keyComparisons = 0;
+  return parseJavaProperties(text, keyComparisons);
+}
+
+std::vector<std::pair<std::string, std::string>> parseJavaProperties(std::string_view text,
+                                                                     std::uint64_t& keyComparisons) {
   std::vector<std::pair<std::string, std::string>> entries;
+  // Where each key's entry is, so that a key is found among thousands (a
+  // credentials file may hold that many) in a logarithmic number of steps.
+  std::map<std::string, std::size_t, CountingLess> positions(CountingLess{&keyComparisons});
   for (const std::string& line : logicalLines(text)) {
     std::size_t keyEnd = 0;
     while (keyEnd < line.size() && line[keyEnd] != '=' && line[keyEnd] != ':' && !isBlank(line[keyEnd])) {
@@ -88,12 +106,11 @@ std::vector<std::pair<std::string, std::string>> parseJavaProperties(std::string
     }
     std::string key = unescape(std::string_view(line).substr(0, keyEnd));
     std::string value = unescape(std::string_view(line).substr(valueStart));
-    const auto existing =
-        std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == key; });
-    if (existing != entries.end()) {
-      existing->second = std::move(value);
-    } else {
+    const auto [slot, added] = positions.try_emplace(key, entries.size());
+    if (added) {
       entries.emplace_back(std::move(key), std::move(value));
+    } else {
+      entries[slot->second].second = std::move(value);
     }
   }
   return entries;

@@ -1,6 +1,8 @@
 // The dependency side of the descriptor reader: configuration mappings,
 // exclusions, overrides, the `dependency` elements and `artifact` elements.
 
+#include <map>
+#include <set>
 #include <utility>
 
 #include "dirizada/core/dependency.h"
@@ -39,6 +41,37 @@ std::optional<std::string> coordinate(const util::Xml::Node& node, const std::st
 void addAll(std::set<MinimizedExclusions::Pair>& into, const IvyXml::ExclusionSets& sets, const Configuration& key) {
   if (const auto found = sets.find(key); found != sets.end()) into.insert(found->second.begin(), found->second.end());
 }
+
+bool holdsAny(const IvyXml::ExclusionSets& sets, const Configuration& from) {
+  return sets.count(Configuration::all) > 0 || sets.count(from) > 0;
+}
+
+// The descriptor's own exclusions as a dependency mapped from one
+// configuration gets them: the same for every dependency that excludes
+// nothing itself, so each is minimised once and shared, rather than copied
+// and minimised again for every dependency and mapping of a descriptor that
+// may hold thousands of both.
+class DescriptorExclusions {
+ public:
+  explicit DescriptorExclusions(const IvyXml::ExclusionSets& sets) : sets_(sets) {}
+
+  const MinimizedExclusions& of(const Configuration& from) {
+    // Configurations the descriptor names no exclusion for share one value.
+    const Configuration& key = sets_.count(from) > 0 ? from : Configuration::all;
+    auto found = minimized_.find(key);
+    if (found == minimized_.end()) {
+      std::set<MinimizedExclusions::Pair> excluded;
+      addAll(excluded, sets_, Configuration::all);
+      addAll(excluded, sets_, key);
+      found = minimized_.emplace(key, MinimizedExclusions::apply(excluded)).first;
+    }
+    return found->second;
+  }
+
+ private:
+  const IvyXml::ExclusionSets& sets_;
+  std::map<Configuration, MinimizedExclusions> minimized_;
+};
 
 }  // namespace
 
@@ -95,6 +128,7 @@ std::shared_ptr<const core::Publication> IvyXml::publication(const Node& artifac
 std::vector<core::Project::Entry> IvyXml::dependencies(const Node& dependencies, const ExclusionSets& descriptorSets,
                                                        const KeepTest& keep, const core::Overrides& overrides) {
   std::vector<core::Project::Entry> entries;
+  DescriptorExclusions descriptorExclusions(descriptorSets);
   for (const auto& dependency : maven::childrenLabelled(dependencies, "dependency")) {
     const auto org = coordinate(*dependency, "org");
     const auto name = coordinate(*dependency, "name");
@@ -123,12 +157,15 @@ std::vector<core::Project::Entry> IvyXml::dependencies(const Node& dependencies,
 
     for (const auto& [from, to] : mappings(*conf)) {
       if (!keep(from, module->organization(), module->name())) continue;
-      std::set<MinimizedExclusions::Pair> excluded;
-      addAll(excluded, descriptorSets, Configuration::all);
-      addAll(excluded, descriptorSets, from);
-      addAll(excluded, ownSets, Configuration::all);
-      addAll(excluded, ownSets, from);
-      const MinimizedExclusions minimized = MinimizedExclusions::apply(excluded);
+      MinimizedExclusions minimized = descriptorExclusions.of(from);
+      if (holdsAny(ownSets, from)) {
+        std::set<MinimizedExclusions::Pair> excluded;
+        addAll(excluded, descriptorSets, Configuration::all);
+        addAll(excluded, descriptorSets, from);
+        addAll(excluded, ownSets, Configuration::all);
+        addAll(excluded, ownSets, from);
+        minimized = MinimizedExclusions::apply(excluded);
+      }
       for (const auto& publication : publications) {
         entries.emplace_back(core::Variant::Configuration{from},
                              core::Dependency::apply({.module = module,

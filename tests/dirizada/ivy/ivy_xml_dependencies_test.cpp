@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "dirizada/core/dependency.h"
 #include "dirizada/ivy/descriptor_support.h"
 #include "dirizada/ivy/ivy_xml.h"
+#include "platform/record_text.h"
 
 namespace dirizada::ivy {
 namespace {
 
 using core::Configuration;
 using ivy_testing::dependencyEntry;
+using ivy_testing::descriptor;
+using ivy_testing::parsedProject;
 using ivy_testing::parsedXml;
 
 std::vector<std::string> mapped(std::string_view text) {
@@ -93,6 +98,97 @@ TEST(IvyXmlDependenciesTest, ReadsTransitivityExtraAttributesAndOwnExclusions) {
   const auto x = core::MinimizedExclusions::Pair{core::Organization("x"), core::ModuleName("*")};
   EXPECT_EQ(entries[0].second->minimizedExclusions(), core::MinimizedExclusions::apply({x, y}));
   EXPECT_EQ(entries[1].second->minimizedExclusions(), core::MinimizedExclusions::apply({y}));
+}
+
+// What reading a descriptor built for the exclusions of its dependencies:
+// the distinct exclusion values its entries hold, each counted once however
+// many entries share it, and the pairs those values hold together.
+struct ExclusionWork {
+  std::size_t values = 0;
+  std::size_t pairs = 0;
+};
+
+ExclusionWork exclusionWork(const core::Project& project) {
+  std::vector<core::MinimizedExclusions> distinct;
+  for (const auto& [variant, dependency] : project.dependencies0()) {
+    const core::MinimizedExclusions& exclusions = dependency->minimizedExclusions();
+    const auto same = [&](const core::MinimizedExclusions& seen) { return seen.sameInstance(exclusions); };
+    if (std::none_of(distinct.begin(), distinct.end(), same)) distinct.push_back(exclusions);
+  }
+  ExclusionWork work{distinct.size(), 0};
+  for (const auto& exclusions : distinct) work.pairs += static_cast<std::size_t>(exclusions.size());
+  return work;
+}
+
+// Any Ivy repository can serve a descriptor with thousands of dependencies
+// and of descriptor-level excludes; what their exclusions cost must grow
+// about as the descriptor does, not as the product of the two counts.
+TEST(IvyXmlDependenciesTest, DescriptorExclusionsGrowWithTheDescriptor) {
+  struct Case {
+    const char* name;
+    std::string (*dependency)(int);
+    std::string (*exclude)(int);
+  } cases[] = {
+      {"excludes for every configuration",
+       [](int i) { return R"(<dependency org="d" name="n)" + std::to_string(i) + R"(" rev="1" conf="compile"/>)"; },
+       [](int i) { return R"(<exclude org="x)" + std::to_string(i) + R"("/>)"; }},
+      {"excludes by configuration, two mappings each",
+       [](int i) {
+         return R"(<dependency org="d" name="n)" + std::to_string(i) + R"(" rev="1" conf="compile;test->a,b"/>)";
+       },
+       [](int i) {
+         return R"(<exclude org="x" module="m)" + std::to_string(i) + R"(" conf=")" + (i % 2 ? "compile" : "test") +
+                R"("/>)";
+       }},
+      {"a configuration of its own per dependency",
+       [](int i) {
+         return R"(<dependency org="d" name="n)" + std::to_string(i) + R"(" rev="1" conf="c)" + std::to_string(i) +
+                R"("/>)";
+       },
+       [](int i) { return R"(<exclude module="m)" + std::to_string(i) + R"("/>)"; }},
+  };
+  constexpr int kCount = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExclusionWork work[2];
+    for (int scale : {0, 1}) {
+      const int count = scale == 0 ? kCount : 10 * kCount;
+      std::string children;
+      for (int i = 0; i < count; ++i) children += c.dependency(i) + c.exclude(i);
+      const auto project = parsedProject(descriptor("<dependencies>" + children + "</dependencies>"));
+      ASSERT_TRUE(project.isRight()) << project.left();
+      work[scale] = exclusionWork(project.right());
+    }
+    const double bound = 1.5 * 10 * std::log(10.0 * kCount) / std::log(static_cast<double>(kCount));
+    EXPECT_LE(static_cast<double>(work[1].pairs), bound * static_cast<double>(work[0].pairs))
+        << work[0].pairs << " pairs in " << work[0].values << " values for " << kCount << " of each, " << work[1].pairs
+        << " in " << work[1].values << " for ten times as many";
+  }
+}
+
+// A dependency's own excludes join the descriptor's for the mappings they
+// name, and leave the shared value of the others as it is.
+TEST(IvyXmlDependenciesTest, OwnExcludesJoinTheSharedDescriptorExclusions) {
+  const auto project = parsedProject(descriptor(R"(<dependencies>
+      <dependency org="a" name="plain" rev="1" conf="compile;test"/>
+      <dependency org="a" name="own" rev="1" conf="compile;test"><exclude org="o" conf="test"/></dependency>
+      <exclude org="z"/>
+      <exclude org="t" conf="test"/>
+    </dependencies>)"));
+  ASSERT_TRUE(project.isRight());
+  std::vector<std::string> seen;
+  for (const auto& [variant, dependency] : project.right().dependencies0()) {
+    seen.push_back(variant.asConfiguration()->value() + " " + dependency->module()->name().value() + " " +
+                   platform::textOf(dependency->minimizedExclusions().byOrg()));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "compile plain Set(Organization(z))",
+                      "test plain Set(Organization(t), Organization(z))",
+                      "compile own Set(Organization(z))",
+                      "test own Set(Organization(o), Organization(t), Organization(z))",
+                  }));
+  const auto& entries = project.right().dependencies0();
+  EXPECT_TRUE(entries[0].second->minimizedExclusions().sameInstance(entries[2].second->minimizedExclusions()));
 }
 
 TEST(IvyXmlDependenciesTest, ReadsExcludeOverrideAndArtifactElements) {
