@@ -1,8 +1,6 @@
 #include "platform/char_class.h"
 
-#include <algorithm>
-#include <iterator>
-
+#include "platform/code_point_table.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -20,15 +18,6 @@ struct LowerRun {
 
 #include "platform/char_class_tables.inc"
 
-template <typename Row, std::size_t N>
-const Row* findRow(const Row (&table)[N], char16_t unit) {
-  const Row* row =
-      std::upper_bound(std::begin(table), std::end(table), unit, [](char16_t u, const Row& r) { return u < r.first; });
-  if (row == std::begin(table)) return nullptr;
-  --row;
-  return unit <= row->last ? row : nullptr;
-}
-
 }  // namespace
 
 // ASCII is answered directly; it is nearly all the text these see.
@@ -38,23 +27,23 @@ bool isDecimalDigit(char16_t unit) { return decimalDigitValue(unit) >= 0; }
 int decimalDigitValue(char16_t unit) {
   if (unit < 0x80) return unit >= u'0' && unit <= u'9' ? unit - u'0' : -1;
   // Every run of decimal digits in the BMP starts at a zero and has ten members per script.
-  const UnitRange* row = findRow(kDecimalDigits, unit);
+  const UnitRange* row = findCodePointRow(kDecimalDigits, unit);
   return row ? (unit - row->first) % 10 : -1;
 }
 
 bool isUpperCase(char16_t unit) {
   if (unit < 0x80) return unit >= u'A' && unit <= u'Z';
-  return findRow(kUppercase, unit) != nullptr;
+  return findCodePointRow(kUppercase, unit) != nullptr;
 }
 
 bool isLowerCase(char16_t unit) {
   if (unit < 0x80) return unit >= u'a' && unit <= u'z';
-  return findRow(kLowercase, unit) != nullptr;
+  return findCodePointRow(kLowercase, unit) != nullptr;
 }
 
 char16_t toLowerCase(char16_t unit) {
   if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-  const LowerRun* run = findRow(kToLower, unit);
+  const LowerRun* run = findCodePointRow(kToLower, unit);
   if (run == nullptr || (unit - run->first) % run->stride != 0) return unit;
   return static_cast<char16_t>(unit + run->delta);
 }

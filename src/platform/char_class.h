@@ -1,6 +1,6 @@
 #pragma once
 // Java's per-char Character queries for one UTF-16 code unit, from built-in
-// tables (scripts/gen-char-class-tables) so the warm path needs no ICU.
+// tables (scripts/gen-char-class-tables) so the warm path loads no library.
 
 #include <string_view>
 

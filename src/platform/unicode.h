@@ -1,7 +1,8 @@
 #pragma once
 // Java's Character classes and case mappings over single UTF-16 code units,
-// backed by ICU. A separate library from `platform` so ICU stays off the
-// warm path; only resolver-side code links it.
+// and the root locale's full case mappings of texts, from tables generated
+// out of the Unicode Character Database (scripts/gen-char-class-tables). A
+// separate library from `platform`, as only resolver-side code needs them.
 
 #include <string>
 #include <string_view>

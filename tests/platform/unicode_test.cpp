@@ -1,10 +1,6 @@
 #include "platform/unicode.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unicode/uvernum.h>
-
-#include "platform/dynamic_library.h"
 
 namespace platform {
 namespace {
@@ -75,19 +71,25 @@ TEST(UnicodeCase, CompareToIgnoreCaseFoldsDifferingPairs) {
   EXPECT_EQ(compareToIgnoreCase("\xC4\xB1", "i"), 0);
 }
 
-// ASCII is answered without ICU, so a run that sees nothing else never maps
-// it. Each test runs in a process of its own, so this one starts without it.
-TEST(UnicodeLibrary, IcuIsLoadedWhenAUnitBeyondAsciiFirstNeedsIt) {
-  const auto loaded = [] {
-    return dlopen("libicuuc.so." BROD_EXPANDED_TEXT(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+TEST(UnicodeCase, FullMappingsCoverEveryPlaneAndTheFinalSigma) {
+  const std::pair<std::u16string_view, std::u16string_view> lower[] = {
+      {u"\u039F\u0394\u039F\u03A3", u"\u03BF\u03B4\u03BF\u03C2"},  // a word ending in sigma
+      {u"\u03A3\u039F", u"\u03C3\u03BF"},                          // a word starting with it
+      {u"\u03A3", u"\u03C3"},                                      // sigma alone
+      {u"\u0391\u03A3 \u0391", u"\u03B1\u03C2 \u03B1"},            // before a space
+      {u"\u0391\u03A3\u0301", u"\u03B1\u03C2\u0301"},              // an accent is ignored after it
+      {u"\u0391\u0301\u03A3", u"\u03B1\u0301\u03C2"},              // and before it
+      {u"\u0391\u03A3\u0301\u0391", u"\u03B1\u03C3\u0301\u03B1"},  // inside a word
+      {u"\U00010400", u"\U00010428"},                              // Deseret, beyond the BMP
+      {u"\xD801x", u"\xD801x"},                                    // a lone surrogate stays
   };
-  EXPECT_TRUE(isLetter(u'q'));
-  EXPECT_EQ(digitValue(u'4'), 4);
-  EXPECT_EQ(compareToIgnoreCase("Final", "fINAL"), 0);
-  EXPECT_EQ(toUpperCaseRoot(u"rc"), u"RC");
-  EXPECT_FALSE(loaded());
-  EXPECT_TRUE(isLetter(u'\u00E9'));
-  EXPECT_TRUE(loaded());
+  for (const auto& [text, expected] : lower) EXPECT_EQ(toLowerCaseRoot(text), expected);
+  const std::pair<std::u16string_view, std::u16string_view> upper[] = {
+      {u"stra\u00DFe", u"STRASSE"},       {u"\uFB03", u"FFI"},  // a ligature
+      {u"\u0390", u"\u0399\u0308\u0301"},                       // one unit uppers to three
+      {u"\U00010428", u"\U00010400"},     {u"\u03C2", u"\u03A3"},
+  };
+  for (const auto& [text, expected] : upper) EXPECT_EQ(toUpperCaseRoot(text), expected);
 }
 
 }  // namespace
