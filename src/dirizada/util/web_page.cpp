@@ -1,11 +1,9 @@
 #include "dirizada/util/web_page.h"
 
-#include <gumbo.h>
-
 #include <array>
-#include <memory>
 
 #include "dirizada/util/html_anchor_scan.h"
+#include "dirizada/util/html_start_tag.h"
 
 namespace dirizada::util {
 
@@ -29,42 +27,11 @@ std::string entryName(std::string_view url, std::string_view target) {
   return std::string(target);
 }
 
-// The "href" of one "a" start tag, read by the HTML parser from the tag
-// alone so that its attribute syntax and character references are the
-// parser's; a tag without one gives the empty text.
-std::string hrefOf(std::string_view tag) {
-  // Parse errors are never looked at; keeping none saves their memory.
-  static const GumboOptions options = [] {
-    GumboOptions quiet = kGumboDefaultOptions;
-    quiet.max_errors = 0;
-    return quiet;
-  }();
-  std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-      gumbo_parse_with_options(&options, tag.data(), tag.size()),
-      [](GumboOutput* parsed) { gumbo_destroy_output(&options, parsed); });
-  // The tag alone parses as html, head, body and the "a" element.
-  std::vector<const GumboNode*> pending{output->root};
-  while (!pending.empty()) {
-    const GumboNode* node = pending.back();
-    pending.pop_back();
-    if (node->type != GUMBO_NODE_ELEMENT) continue;
-    const GumboElement& element = node->v.element;
-    if (element.tag == GUMBO_TAG_A) {
-      const GumboAttribute* href = gumbo_get_attribute(&element.attributes, "href");
-      return href ? href->value : "";
-    }
-    for (unsigned i = 0; i < element.children.length; ++i) {
-      pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
-    }
-  }
-  return "";
-}
-
 }  // namespace
 
 std::vector<std::string> WebPage::listWebPageRawElements(std::string_view page) {
   std::vector<std::string> targets;
-  for (std::string_view tag : anchorStartTags(page)) targets.push_back(hrefOf(tag));
+  for (std::string_view tag : anchorStartTags(page)) targets.push_back(startTagAttribute(tag, "href").value_or(""));
   return targets;
 }
 
