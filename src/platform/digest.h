@@ -1,7 +1,7 @@
 #pragma once
 // Message digests by their JVM names ("MD5", "SHA-1", "SHA-256", "SHA-512"),
-// fed in pieces so a large file is never held whole. Resolver-side only: it
-// links OpenSSL's libcrypto.
+// fed in pieces so a large file is never held whole. Resolver-side only:
+// OpenSSL's libcrypto computes them, or on Windows the system's CNG.
 
 #include <cstddef>
 #include <memory>

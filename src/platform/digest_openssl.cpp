@@ -1,10 +1,4 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/crypto_library.h"
 #include "platform/digest.h"
@@ -51,38 +45,6 @@ std::string MessageDigest::digest() {
   crypto.digestFinal(state_->context, bytes, &size);
   crypto.digestInit(state_->context, state_->algorithm, nullptr);
   return std::string(reinterpret_cast<const char*>(bytes), size);
-}
-
-std::string digestOfFile(std::string_view algorithm, const std::string& path, std::size_t chunkSize) {
-  MessageDigest digest(algorithm);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ioFailure(path + ": " + std::strerror(errno));
-  std::vector<char> chunk(chunkSize);
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw ioFailure(path + ": " + std::strerror(error));
-    }
-    if (count == 0) break;
-    digest.update(chunk.data(), static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return digest.digest();
-}
-
-std::string toHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    hex.push_back(kDigits[value >> 4]);
-    hex.push_back(kDigits[value & 0xF]);
-  }
-  return hex;
 }
 
 }  // namespace platform
