@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 
 #include "brod/client/build_info.h"
@@ -295,6 +297,46 @@ TEST_F(FirstRun, AFailedResolutionEndsTheRunAndLeavesNoCacheHalfWritten) {
     EXPECT_EQ(parts, c.resumable) << c.name;
     EXPECT_THAT(entriesEndingWith(home.path(), "commons-io-2.11.0.jar"), IsEmpty()) << c.name;
   }
+}
+
+// The JVM index is asked for while the class path is still being resolved:
+// the daemon's artifacts are answered only once it has been (a 404 after a
+// bound of 20 s otherwise, which fails the run).
+TEST_F(FirstRun, TheJvmIsProvisionedWhileTheClassPathResolves) {
+  if (!testRuntimeArchive()) GTEST_SKIP() << "no JDK under /usr/lib/jvm";
+  ASSERT_TRUE(client::BuildInfo::defaultJvmId && client::Versions::dirizadaJvmIndexVersion);
+  publishTestDaemon(localRepository_.path(), realDaemonDependencies());
+  TempDir indexRepository;
+  publishTestJvmIndex(indexRepository.path(), std::string(*client::Versions::dirizadaJvmIndexVersion),
+                      std::string(*client::BuildInfo::defaultJvmId));
+  std::mutex mutex;
+  std::condition_variable asked;
+  bool indexAsked = false;
+  const auto indexFiles = mavenTreeHandler(indexRepository.path());
+  HttpTestServer indexServer([&](const HttpRequest& request) {
+    {
+      std::lock_guard lock(mutex);
+      indexAsked = true;
+    }
+    asked.notify_all();
+    return indexFiles(request);
+  });
+  const auto daemonFiles = mavenTreeHandler(kSystemMavenRepository);
+  HttpTestServer daemonServer([&](const HttpRequest& request) {
+    // The index is looked up here first; it is not here.
+    if (request.target.starts_with("/io/github/dirizada/")) return daemonFiles(request);
+    std::unique_lock lock(mutex);
+    if (!asked.wait_for(lock, 20s, [&] { return indexAsked; })) return HttpReply::withStatus(404);
+    lock.unlock();
+    return daemonFiles(request);
+  });
+  project_.env()["DIRIZADA_REPOSITORIES"] = daemonServer.url("") + "|" + indexServer.url("");
+
+  RunResult result = project_.run({"out=relayed"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "relayed\n");
+  EXPECT_TRUE(fs::exists(project_.path() / "out/brod-launcher/java-home"));
+  EXPECT_THAT(daemonServer.requests(), Not(IsEmpty()));
 }
 
 // With neither the class path nor the JVM cached, the two are resolved at
