@@ -111,7 +111,7 @@ def resolver_runs(tools, runs, delayed, coordinates, expected, work, name):
             wall, rss, out = timed([tool, "--fetch", "--repository", delayed.url, "--cache", str(cache), coordinates])
             counts.add(delayed.take_count())
             shutil.rmtree(cache)
-            if outcome(out, delayed.url) != expected:
+            if outcome(out, delayed.url) != expected[label]:
                 sys.exit(f"{name} ({label}): the files differ from those of a resolution without waits")
             walls.append(wall)
             figures[label] = (walls, max(peak, rss), counts)
@@ -164,10 +164,12 @@ def main():
               f"{'median ms':>9} {'best/floor':>10} {'RSS MiB':>8} {'maven ms':>9} {'maven req':>9} {'maven/best':>10}")
         for name, coordinates in graphs:
             # The answer without waits: a resolution at the floor must give the same files.
-            expected = outcome(timed([tools[0][1], "--fetch", "--repository", immediate.url, "--cache",
-                                      str(work / "expected"), coordinates])[2], immediate.url)
-            shutil.rmtree(work / "expected")
-            modules = len({line for line in expected if not line.startswith("/")})
+            expected = {}
+            for label, tool in tools:
+                expected[label] = outcome(timed([tool, "--fetch", "--repository", immediate.url, "--cache",
+                                                 str(work / "expected"), coordinates])[2], immediate.url)
+                shutil.rmtree(work / "expected")
+            modules = len({line for line in expected["this build"] if not line.startswith("/")})
             figures = resolver_runs(tools, runs, delayed, coordinates, expected, work, name)
             maven, maven_requests = maven_run(work, name, coordinates, plugin_only, empty, immediate, delayed,
                                               maven_runs)
