@@ -1,5 +1,6 @@
 #include "dirizada/proxy/setup_proxy.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -100,13 +101,25 @@ void SetupProxy::Handler::endElement(std::string_view name) {
   leave(settingsDistance_, "settings");
 }
 
+namespace {
+
+// -1 while undecided, else 0 or 1.
+std::atomic<int> debugSwitch{-1};
+
+}  // namespace
+
 bool SetupProxy::debug() {
-  static const bool kDebug = [] {
+  int state = debugSwitch.load(std::memory_order_acquire);
+  if (state < 0) {
     const Value value = platform::Properties::process().get("dirizada.proxy-setup.debug");
-    return value && platform::equalsIgnoringAsciiCase(*value, "true");
-  }();
-  return kDebug;
+    const int read = value && platform::equalsIgnoringAsciiCase(*value, "true") ? 1 : 0;
+    // A decision made meanwhile (the first read, or setDebug) stands.
+    state = debugSwitch.compare_exchange_strong(state, read, std::memory_order_acq_rel) ? read : state;
+  }
+  return state == 1;
 }
+
+void SetupProxy::setDebug(bool on) { debugSwitch.store(on ? 1 : 0, std::memory_order_release); }
 
 bool SetupProxy::setup() {
   setupProperties();

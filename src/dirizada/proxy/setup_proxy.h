@@ -95,7 +95,12 @@ struct SetupProxy {
   static void setProperty(std::string_view name, std::string_view value);
   /// "jdk.http.auth.tunneling.disabledSchemes" "" unless it has a value.
   static void setupTunnelingProp();
+  /// The debug switch: the property, read on first use, unless `setDebug`
+  /// has decided it already.
   static bool debug();
+  /// Decides the switch from now on. The property is read once per process,
+  /// so this is how a test turns tracing on whatever ran before it.
+  static void setDebug(bool on);
 };
 
 }  // namespace dirizada::proxy

@@ -242,9 +242,9 @@ TEST_F(SetupProxyTest, ACallbackNeedsAHostWithAUser) {
   EXPECT_EQ(property("jdk.http.auth.tunneling.disabledSchemes"), "Digest");
 }
 
-// The debug switch is read once per process: this test sets it first.
 TEST_F(SetupProxyTest, DebugLinesNeverShowAPassword) {
-  platform::Properties::process().set("dirizada.proxy-setup.debug", "True");
+  // Earlier tests of this binary have read the property already.
+  SetupProxy::setDebug(true);
   ::testing::internal::CaptureStderr();
   setupFrom(
       settings("<proxy><host>p.example</host><port>8</port><username>ann</username><password>s3cret</password>"
@@ -252,7 +252,7 @@ TEST_F(SetupProxyTest, DebugLinesNeverShowAPassword) {
   SetupProxy::setProxyProperties(std::string("http://ann:s3cret@q.example:9"), std::string("ann"),
                                  std::string("s3cret"));
   const std::string output = ::testing::internal::GetCapturedStderr();
-  platform::Properties::process().remove("dirizada.proxy-setup.debug");
+  SetupProxy::setDebug(false);
   EXPECT_EQ(output.find("s3cret"), std::string::npos) << output;
   EXPECT_NE(output.find("dirizada-proxy, found " + directory_.file("maven/settings.xml") + "\n"), std::string::npos);
   EXPECT_NE(output.find("dirizada-proxy, in map:\n  host=p.example\n  password=****\n  port=8\n  username=ann\n"),
