@@ -210,8 +210,11 @@ TEST(ResolutionStep, AddingACachedKeyAgainFailsWithTheAssertion) {
     return std::string("no failure");
   };
   // The same key twice in one call is not refused: the later entry stays.
-  const Resolution state = Resolution::apply().addToProjectCache0({{key, cached}, {key, cached}});
+  const CachedProject later{std::make_shared<NoFiles>(), cached.project};
+  const Resolution state = Resolution::apply().addToProjectCache0({{key, cached}, {key, later}});
   EXPECT_EQ(state.projectCache0().size(), 1U);
+  ASSERT_NE(state.projectCache0().find(key), nullptr);
+  EXPECT_EQ(state.projectCache0().find(key)->source, later.source);
   const std::string assertion =
       "java.lang.AssertionError: assertion failed: Projects already added in resolution: "
       "(org:a," +
