@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,38 +72,113 @@ TEST(StableMergeSort, SurvivesAComparisonThatIsNoOrder) {
   EXPECT_EQ(positions, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
-// Directory names of the system's Maven repository: group parts, artifact
-// names and the versions of real releases.
+// Texts whose items meet the order's special cases: qualifiers and their
+// aliases, separators of every kind, leading zeros, numbers past 32 and 64
+// bits, build metadata, and "+" and "_" forms.
+const std::vector<std::string> kTrickyTexts = {"",
+                                               "0",
+                                               "0.0",
+                                               "00.1",
+                                               "1",
+                                               "1.0",
+                                               "1.0.0",
+                                               "1.0.0.0.1",
+                                               "1-0",
+                                               "1.0-1",
+                                               "1-1",
+                                               "1_1",
+                                               "1+1",
+                                               "1+",
+                                               "1.0+",
+                                               "+",
+                                               "1.x",
+                                               "1.X",
+                                               "x",
+                                               "a",
+                                               "A",
+                                               "1-a1",
+                                               "1-alpha",
+                                               "1-alpha-1",
+                                               "1-alpha.1",
+                                               "1-b1",
+                                               "1-beta",
+                                               "1-m1",
+                                               "1-milestone",
+                                               "1-cr1",
+                                               "1-rc",
+                                               "1-rc1",
+                                               "1-RC1",
+                                               "1-SNAPSHOT",
+                                               "1.0-snapshot",
+                                               "1-ga",
+                                               "1-final",
+                                               "1-release",
+                                               "1-sp",
+                                               "1-sp1",
+                                               "1-dev",
+                                               "1-final_.final",
+                                               "1.final-final",
+                                               "1.0+build.5",
+                                               "1.0+build.10",
+                                               "1-0.1",
+                                               "1.2147483648",
+                                               "99999999999999999999",
+                                               "1.99999999999999999999",
+                                               "1..2",
+                                               "1--2",
+                                               "1.-2",
+                                               "1-.2",
+                                               "1.0-alpha-SNAPSHOT"};
+
+// Distinct directory names of the system's Maven repository (group parts,
+// artifact names and real release versions), in name order.
 std::vector<std::string> mavenRepoNames() {
-  std::vector<std::string> names;
+  std::set<std::string> names;
   const std::filesystem::path root = "/usr/share/maven-repo";
   std::error_code error;
-  if (!std::filesystem::is_directory(root, error)) return names;
+  if (!std::filesystem::is_directory(root, error)) return {};
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_directory(error)) names.push_back(it->path().filename().string());
+    if (it->is_directory(error)) names.insert(it->path().filename().string());
   }
-  return names;
+  return {names.begin(), names.end()};
+}
+
+// A fixed number of the names, drawn with a fixed seed, so that the pairwise
+// check costs the same however many packages the machine has installed.
+std::vector<std::string> sampleOf(std::vector<std::string> names, std::size_t count) {
+  std::mt19937 draw(20261228);
+  std::vector<std::string> sample;
+  while (sample.size() < count && !names.empty()) {
+    const std::size_t at = draw() % names.size();
+    sample.push_back(std::move(names[at]));
+    names[at] = std::move(names.back());
+    names.pop_back();
+  }
+  return sample;
 }
 
 TEST(VersionOrderProperty, RealTextsCompareAntisymmetricallyAndSortStably) {
-  std::vector<std::string> names = mavenRepoNames();
-  if (names.empty()) GTEST_SKIP() << "/usr/share/maven-repo is absent";
-  // Variants that compare as equal to their originals give the sort ties to keep.
-  const std::size_t originals = names.size();
-  for (std::size_t i = 0; i < originals; ++i) {
-    names.push_back(names[i] + ".0");
-    names.push_back(names[i]);
-  }
-  std::vector<Entry> entries = entriesOf(names);
-  for (const Entry& a : entries) {
-    for (const Entry& b : entries) {
-      const int ab = compareEntries(a, b), ba = compareEntries(b, a);
-      ASSERT_EQ((ab > 0) - (ab < 0), -((ba > 0) - (ba < 0))) << a.version.repr() << " / " << b.version.repr();
+  std::vector<std::string> texts = sampleOf(mavenRepoNames(), 160);
+  texts.insert(texts.end(), kTrickyTexts.begin(), kTrickyTexts.end());
+  // A ".0" variant compares as equal to its original, so the pairs meet ties
+  // between different texts.
+  const std::size_t originals = texts.size();
+  for (std::size_t i = 0; i < originals; ++i) texts.push_back(texts[i] + ".0");
+  const std::vector<Entry> distinct = entriesOf(texts);
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    for (std::size_t j = i; j < distinct.size(); ++j) {
+      const int ab = compareEntries(distinct[i], distinct[j]), ba = compareEntries(distinct[j], distinct[i]);
+      ASSERT_EQ((ab > 0) - (ab < 0), -((ba > 0) - (ba < 0)))
+          << distinct[i].version.repr() << " / " << distinct[j].version.repr();
     }
   }
+  // Every text twice, so the sort has equal neighbours whose order to keep.
+  const std::vector<std::string> once = texts;
+  texts.insert(texts.end(), once.begin(), once.end());
+  std::vector<Entry> entries = entriesOf(texts);
   stableMergeSort(entries, compareEntries);
-  ASSERT_EQ(entries.size(), names.size());
+  ASSERT_EQ(entries.size(), texts.size());
   expectSortedAndStable(entries);
 }
 
