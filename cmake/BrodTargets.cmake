@@ -251,7 +251,9 @@ function(brod_test name)
     add_test(NAME ${name} COMMAND ${name} --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+    # Value-parameterised cases carry names of their own; the printed value
+    # (raw bytes for a struct) would only follow them.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "${environment}")
   endif()
 endfunction()
 

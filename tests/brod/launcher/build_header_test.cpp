@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         InterpolationCase{"$HOMEdir", "/home/udir", nullptr}, InterpolationCase{"$A_1", "x$HOME\\", nullptr},
         InterpolationCase{"[$EMPTY]", "[]", nullptr}, InterpolationCase{"${home}", "${home}", nullptr},
         InterpolationCase{"trailing $", "trailing $", nullptr}, InterpolationCase{"${NOPE}", nullptr, "NOPE"},
-        InterpolationCase{"$HOME_DIR", nullptr, "HOME_DIR"}, InterpolationCase{"${HOME", "${HOME", nullptr}));
+        InterpolationCase{"$HOME_DIR", nullptr, "HOME_DIR"}, InterpolationCase{"${HOME", "${HOME", nullptr}),
+    testing_support::IndexedName{[](const InterpolationCase& c) { return c.text; }});
 
 }  // namespace
 }  // namespace brod::launcher

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace brod::launcher {
 namespace {
 
@@ -35,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{{"--jshell"}, true, false, true}, DecisionCase{{"--help"}, true, false, false},
         DecisionCase{{"compile", "-Ji"}, true, false, false}, DecisionCase{{"--bsp-install"}, false, false, false},
         DecisionCase{{"--bsp=true"}, false, false, false}, DecisionCase{{"--BSP"}, false, false, false},
-        DecisionCase{{"--bsp", "--meta-level", "x"}, true, false, false}));
+        DecisionCase{{"--bsp", "--meta-level", "x"}, true, false, false}),
+    testing_support::IndexedName{[](const DecisionCase& c) {
+      std::string args = "args";
+      for (const std::string& arg : c.args) args += " " + arg;
+      return args;
+    }});
 
 TEST(ModeTrigger, ShortFlagGroupsWithAnI) {
   for (const char* trigger : {"-i", "-di", "-wi", "-Ji", "-ix"}) EXPECT_TRUE(isModeTrigger(trigger)) << trigger;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "brod/yaml/config_reader.h"
+#include "support/case_name.h"
 #include "support/linear_time.h"
 
 namespace brod::yaml {
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScalarCase{"0.1", Kind::Float, "0.1"}, ScalarCase{"1234567.5", Kind::Float, "1234567.5"},
                       ScalarCase{".inf", Kind::Float, "Infinity"}, ScalarCase{"-.Inf", Kind::Float, "-Infinity"},
                       ScalarCase{".NaN", Kind::Float, "NaN"}, ScalarCase{"1.2.3", Kind::String, "1.2.3"},
-                      ScalarCase{"zulu:21", Kind::String, "zulu:21"}, ScalarCase{"1_000", Kind::String, "1_000"}));
+                      ScalarCase{"zulu:21", Kind::String, "zulu:21"}, ScalarCase{"1_000", Kind::String, "1_000"}),
+    testing_support::IndexedName{[](const ScalarCase& c) { return c.plain; }});
 
 TEST(JavaDoubleText, UsesShortestDigitsAndJavaNotation) {
   EXPECT_EQ(javaDoubleText(0.0), "0.0");

@@ -312,7 +312,8 @@ TEST_P(MavenLookupTest, AnUnreadableModuleFileEndsTheLookup) {
   EXPECT_EQ(fetched().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MavenLookupTest, ::testing::Values("file", "http"));
+INSTANTIATE_TEST_SUITE_P(Transports, MavenLookupTest, ::testing::Values("file", "http"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace dirizada::maven

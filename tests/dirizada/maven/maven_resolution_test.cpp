@@ -119,7 +119,8 @@ TEST_P(MavenResolutionTest, ResolvesBehindAMirrorThatAnswersWithItsLoginPage) {
                                       "/org/acme/snap/1.0-SNAPSHOT/snap-1.0-20240102.030405-2.jar changing"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MavenResolutionTest, ::testing::Values("file", "http"));
+INSTANTIATE_TEST_SUITE_P(Transports, MavenResolutionTest, ::testing::Values("file", "http"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace dirizada::maven

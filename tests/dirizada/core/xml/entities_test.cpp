@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_name.h"
+
 namespace dirizada::core::xml {
 namespace {
 
@@ -32,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SubstituteEntitiesTest,
                                                      "<!-- &#169; --><![CDATA[&#174;]]><a b='&#176;'/>"},
                                          RewriteCase{"\xEF\xBB\xBF<a>&times;</a>", "<a>&#215;</a>"},
                                          RewriteCase{"\xEF\xBB\xBF<a/>", "<a/>"}, RewriteCase{"\xEF\xBB\xBF", ""},
-                                         RewriteCase{"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"}));
+                                         RewriteCase{"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"}),
+                         testing_support::IndexedName{[](const RewriteCase& c) { return c.input; }});
 
 TEST(SubstituteEntities, LeavesTextWithoutKnownReferenceUntouched) {
   for (const char* text :
