@@ -50,30 +50,29 @@ util::Either<ArtifactErrorPtr, ArchiveLocation> ArchiveLocation::of(const util::
 
 util::Either<ArtifactErrorPtr, fs::path> ArchiveLocation::innerPath(const fs::path& base) const {
   if (inner.empty() || inner.back().empty()) return util::Right(base);
-  fs::path resolved = base / inner.back();
-  if (!liesWithin(resolved, directory)) {
-    return util::Left(downloadError("Inner path of " + url + " leads outside " + directory.string()));
-  }
-  return util::Right(resolved);
+  return inside(base / inner.back());
 }
 
 util::Either<ArtifactErrorPtr, std::optional<fs::path>> ArchiveLocation::findUnpacked() const {
-  std::optional<ArchiveType> type = ArchiveType::fromUrlSuffix(archiveUrl);
+  // Other programs share the cache directory and compute these same paths:
+  // the kind comes from the whole URL, and every inner piece, the last one
+  // too, names a nested archive unpacked beside its file.
+  std::optional<ArchiveType> type = ArchiveType::fromUrlSuffix(url);
   if (!type) return util::Left(downloadError("Cannot get archive format from URL for " + url));
-  if (!fs::exists(directory)) return util::Right(std::optional<fs::path>());
-  fs::path path = singleFileOrDirectory(directory, *type);
-  std::string nestedUrl = archiveUrl;
-  for (std::size_t index = 0; index + 1 < inner.size(); ++index) {
-    nestedUrl += "!" + inner[index];
-    fs::path nested = nestedArchiveDirectory(path / inner[index]);
-    if (!fs::exists(nested)) return util::Right(std::optional<fs::path>());
-    std::optional<ArchiveType> nestedType = ArchiveType::fromUrlSuffix(nestedUrl);
-    path = nestedType ? singleFileOrDirectory(nested, *nestedType) : nested;
+  fs::path path = directory;
+  for (const std::string& piece : inner) path = nestedArchiveDirectory(path / piece);
+  std::error_code error;
+  if (!fs::exists(path, error)) return util::Right(std::optional<fs::path>());
+  util::Either<ArtifactErrorPtr, fs::path> checked = inside(singleFileOrDirectory(path, *type));
+  if (checked.isLeft()) return util::Left(checked.left());
+  return util::Right(std::optional<fs::path>(checked.right()));
+}
+
+util::Either<ArtifactErrorPtr, fs::path> ArchiveLocation::inside(fs::path path) const {
+  if (!liesWithin(path, directory)) {
+    return util::Left(downloadError("Inner path of " + url + " leads outside " + directory.string()));
   }
-  util::Either<ArtifactErrorPtr, fs::path> resolved = innerPath(path);
-  if (resolved.isLeft()) return util::Left(resolved.left());
-  if (!fs::exists(resolved.right())) return util::Right(std::optional<fs::path>());
-  return util::Right(std::optional<fs::path>(resolved.right()));
+  return util::Right(std::move(path));
 }
 
 bool liesWithin(const fs::path& path, const fs::path& root) {

@@ -1,7 +1,8 @@
 #pragma once
 // Where an archive URL's unpacked directory is in the archive cache, and the
-// path that a URL's "!" pieces name inside it. get and getIfExists of the
-// archive cache share this one computation.
+// paths that a URL's "!" pieces name inside it. get and getIfExists of the
+// archive cache share the split and the directory; they read the last piece
+// differently (a plain path for get, a nested archive for getIfExists).
 
 #include <filesystem>
 #include <optional>
@@ -35,9 +36,16 @@ struct ArchiveLocation {
   /// `base` (the unpacked innermost archive) with the last piece resolved,
   /// refused when the result leads outside `directory`.
   util::Either<ArtifactErrorPtr, std::filesystem::path> innerPath(const std::filesystem::path& base) const;
-  /// The path get would give, when everything on the way is unpacked; none
-  /// otherwise. Needs the archive URL to name its kind by its suffix.
+  /// The unpacked path the URL names without unpacking anything: every
+  /// inner piece, the last one too, taken for a nested archive (".NAME"
+  /// beside NAME), the kind taken from the whole URL's suffix; none when
+  /// that path does not exist. For a plain path inside the archive this
+  /// differs from what get gives.
   util::Either<ArtifactErrorPtr, std::optional<std::filesystem::path>> findUnpacked() const;
+
+ private:
+  /// `path`, refused when it leads outside `directory`.
+  util::Either<ArtifactErrorPtr, std::filesystem::path> inside(std::filesystem::path path) const;
 };
 
 /// Whether `path` is `root` or below it, links resolved as far as they exist.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/paths/cache_path.h"
@@ -167,13 +169,32 @@ TEST_F(ArchiveCacheTest, InnerPaths) {
   EXPECT_EQ(got(url + "!"), root);
   EXPECT_EQ(readWhole(got(url + "!dir/file")), "plain");
   EXPECT_EQ(got(url + "!inner.zip"), root / "inner.zip");
+  EXPECT_EQ(ifExists(url + "!inner.zip").right(), std::nullopt) << "the nested archive is not unpacked yet";
   EXPECT_EQ(readWhole(got(url + "!inner.zip!file")), "deep");
   EXPECT_EQ(got(url + "!inner.zip!file"), root / ".inner.zip" / "file");
-  // Both ways compute one path.
-  for (const std::string inner : {"", "!", "!dir/file", "!inner.zip", "!inner.zip!file"}) {
-    EXPECT_EQ(ifExists(url + inner).right(), got(url + inner)) << inner;
+
+  // getIfExists takes every piece, the last one too, for a nested archive and
+  // the kind from the whole URL: where get gives the file inner.zip, it gives
+  // the directory that archive is unpacked in, and a plain path is no archive.
+  const std::string noFormat = "download error: Cannot get archive format from URL for ";
+  struct IfExistsCase {
+    std::string inner;
+    std::string expected;  // the path, "none", or the error
+  };
+  for (const IfExistsCase& c : std::vector<IfExistsCase>{
+           {"", root.string()},
+           {"!inner.zip", (root / ".inner.zip").string()},
+           {"!dir/missing.zip", "none"},
+           {"!", noFormat + url + "!"},
+           {"!dir/file", noFormat + url + "!dir/file"},
+           {"!inner.zip!file", noFormat + url + "!inner.zip!file"},
+       }) {
+    const auto found = ifExists(url + c.inner);
+    const std::string shownFound = found.isLeft()  ? found.left()->description()
+                                   : found.right() ? found.right()->string()
+                                                   : "none";
+    EXPECT_EQ(shownFound, c.expected) << c.inner;
   }
-  EXPECT_EQ(ifExists(url + "!dir/missing").right(), std::nullopt);
 
   for (const std::string inner : {"!../outer.tar", "!/etc/passwd", "!dir/../../x", "!!file"}) {
     EXPECT_THAT(shown(get(url + inner)), HasSubstr("leaves the archive")) << inner;
