@@ -17,36 +17,48 @@ HandlerCache& handlerCache() {
   return cache;
 }
 
+// "<what>: <failure>", and " (<message>)" when the failure has a message.
+void reportFailure(const std::string& what, const std::exception_ptr& failure) {
+  const std::optional<std::string> message = platform::messageOf(failure);
+  const std::string line =
+      what + ": " + platform::describe(failure) + (message ? " (" + *message + ")" : std::string()) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
 std::shared_ptr<const ProtocolHandler> lookUp(std::string_view protocol, const HandlerScopes& classLoaders) {
   const std::string entryName = handlerEntryName(protocol);
-  const HandlerScope::Factory* factory = nullptr;
+  const HandlerScope::Entry* entry = nullptr;
   for (const auto& scope : classLoaders) {
-    if (scope && (factory = scope->find(entryName))) break;
+    if (scope && (entry = scope->find(entryName))) break;
   }
-  if (!factory) factory = HandlerScope::process().find(entryName);
-  if (!factory) return nullptr;
+  if (!entry) entry = HandlerScope::process().find(entryName);
+  if (!entry) return nullptr;
+  HandlerScope::Factory factory;
   try {
-    return (*factory)(protocol);
+    factory = (*entry)();
+  } catch (const InstantiationFailure&) {
+    reportFailure("Cannot instantiate " + entryName, std::current_exception());
+    return nullptr;
+  }
+  try {
+    return factory(protocol);
   } catch (...) {
-    const auto failure = std::current_exception();
-    const std::optional<std::string> message = platform::messageOf(failure);
-    std::fprintf(stderr, "Cannot get handler for %s from %s: %s%s\n", std::string(protocol).c_str(), entryName.c_str(),
-                 platform::describe(failure).c_str(), message ? (" (" + *message + ")").c_str() : "");
+    reportFailure("Cannot get handler for " + std::string(protocol) + " from " + entryName, std::current_exception());
     return nullptr;
   }
 }
 
 }  // namespace
 
-void HandlerScope::add(std::string entryName, Factory factory) {
+void HandlerScope::add(std::string entryName, Entry entry) {
   std::lock_guard lock(guard_);
-  factories_.emplace(std::move(entryName), std::move(factory));
+  entries_.emplace(std::move(entryName), std::move(entry));
 }
 
-const HandlerScope::Factory* HandlerScope::find(std::string_view entryName) const {
+const HandlerScope::Entry* HandlerScope::find(std::string_view entryName) const {
   std::lock_guard lock(guard_);
-  const auto it = factories_.find(entryName);
-  return it == factories_.end() ? nullptr : &it->second;
+  const auto it = entries_.find(entryName);
+  return it == entries_.end() ? nullptr : &it->second;
 }
 
 HandlerScope& HandlerScope::process() {

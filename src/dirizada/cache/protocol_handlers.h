@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/http.h"
 
 namespace dirizada::cache {
@@ -26,19 +27,34 @@ class ProtocolHandler {
   virtual std::unique_ptr<platform::UrlConnection> openConnection(const std::string& url) const = 0;
 };
 
-/// Handler factories by entry name ("dirizada.cache.protocol.MemHandler").
-/// A factory gets the protocol text; it may fail, and then no handler is used.
+/// An entry that gives no handler factory: it stands for none it can make,
+/// for one it may not make, or for something that is no factory. The type
+/// name tells which ("java.lang.InstantiationException" by default).
+class InstantiationFailure : public platform::Failure {
+ public:
+  explicit InstantiationFailure(std::optional<std::string> message,
+                                std::string_view typeName = "java.lang.InstantiationException")
+      : Failure(typeName, std::move(message)) {}
+};
+
+/// Entries by name ("dirizada.cache.protocol.MemHandler"), each making a
+/// handler factory when a lookup first needs it.
 class HandlerScope {
  public:
+  /// Gives the handler for a protocol text; it may fail, and then no handler
+  /// is used.
   using Factory = std::function<std::shared_ptr<const ProtocolHandler>(std::string_view protocol)>;
-  void add(std::string entryName, Factory factory);
-  const Factory* find(std::string_view entryName) const;
+  /// Makes the entry's factory. An InstantiationFailure counts as no
+  /// handler; any other failure reaches the caller of the lookup.
+  using Entry = std::function<Factory()>;
+  void add(std::string entryName, Entry entry);
+  const Entry* find(std::string_view entryName) const;
   /// The scope searched after the caller's, the same for the whole process.
   static HandlerScope& process();
 
  private:
   mutable std::mutex guard_;
-  std::map<std::string, Factory, std::less<>> factories_;
+  std::map<std::string, Entry, std::less<>> entries_;
 };
 
 using HandlerScopes = std::vector<std::shared_ptr<const HandlerScope>>;
@@ -57,9 +73,10 @@ class UrlValue {
   std::shared_ptr<const ProtocolHandler> handler_;
 };
 
-/// The custom handler for the URL's protocol (the text before its first ":"),
-/// looked up once per protocol and process. A factory that fails prints one
-/// line on stderr and counts as no handler.
+/// The custom handler for the URL's protocol (the text before its first ":",
+/// or the whole text), looked up once per protocol and process: the first
+/// scope that knows the entry name wins. An entry that gives no factory, or
+/// a factory that fails, prints one line on stderr and counts as no handler.
 std::shared_ptr<const ProtocolHandler> handlerFor(std::string_view url, const HandlerScopes& classLoaders);
 /// The URL value; a text with neither a custom nor a built-in handler raises
 /// a Failure of kMalformedUrlException.
