@@ -125,13 +125,13 @@ std::vector<Entry> Artifacts::artifacts0(const core::Resolution& resolution,
 std::vector<util::Artifact> Artifacts::extraArtifacts(const std::vector<Entry>& entries) const {
   std::vector<util::Artifact> extra;
   for (const auto& function : fields_.extraArtifactsSeq0) {
-    auto more = function(entries);
+    auto more = (*function)(entries);
     extra.insert(extra.end(), more.begin(), more.end());
   }
   if (!fields_.extraArtifactsSeq.empty()) {
     const auto classic = classicEntries(entries);
     for (const auto& function : fields_.extraArtifactsSeq) {
-      auto more = function(classic);
+      auto more = (*function)(classic);
       extra.insert(extra.end(), more.begin(), more.end());
     }
   }
@@ -145,11 +145,11 @@ util::Task<Artifacts::Result> Artifacts::ioResult() const {
                               fields_.artifactTypesOpt, fields_.classpathOrder);
     selected.insert(selected.end(), entries.begin(), entries.end());
   }
-  for (const auto& transform : fields_.transformArtifacts0) selected = transform(selected);
+  for (const auto& transform : fields_.transformArtifacts0) selected = (*transform)(selected);
   if (!fields_.transformArtifacts.empty()) {
     // The older-form rewrites see the classic entries; variant entries stay first.
     std::vector<ClassicEntry> classic = classicEntries(selected);
-    for (const auto& transform : fields_.transformArtifacts) classic = transform(classic);
+    for (const auto& transform : fields_.transformArtifacts) classic = (*transform)(classic);
     std::vector<Entry> rewritten;
     for (const auto& entry : selected) {
       if (!isClassic(entry)) rewritten.push_back(entry);

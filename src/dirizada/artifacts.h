@@ -39,6 +39,14 @@ class Artifacts {
   using OptionalFile = std::optional<std::filesystem::path>;
   using Fetched = std::vector<std::pair<util::Artifact, OptionalFile>>;
 
+  // Hooks on the selection, compared by identity.
+  using ExtraArtifactsOf =
+      std::shared_ptr<const std::function<std::vector<util::Artifact>(const std::vector<ClassicEntry>&)>>;
+  using TransformClassic =
+      std::shared_ptr<const std::function<std::vector<ClassicEntry>(const std::vector<ClassicEntry>&)>>;
+  using Transform = std::shared_ptr<const std::function<std::vector<Entry>(const std::vector<Entry>&)>>;
+  using ExtraArtifacts = std::shared_ptr<const std::function<std::vector<util::Artifact>(const std::vector<Entry>&)>>;
+
   struct Fields {
     cache::FileCache cache;
     std::vector<core::Resolution> resolutions;
@@ -47,11 +55,11 @@ class Artifacts {
     std::optional<std::set<core::Type>> artifactTypesOpt;
     /// Tried in turn for the artifacts that failed in `cache`.
     std::vector<cache::FileCache> otherCaches;
-    std::vector<std::function<std::vector<util::Artifact>(const std::vector<ClassicEntry>&)>> extraArtifactsSeq;
+    std::vector<ExtraArtifactsOf> extraArtifactsSeq;
     bool classpathOrder = true;
-    std::vector<std::function<std::vector<ClassicEntry>(const std::vector<ClassicEntry>&)>> transformArtifacts;
-    std::vector<std::function<std::vector<Entry>(const std::vector<Entry>&)>> transformArtifacts0;
-    std::vector<std::function<std::vector<util::Artifact>(const std::vector<Entry>&)>> extraArtifactsSeq0;
+    std::vector<TransformClassic> transformArtifacts;
+    std::vector<Transform> transformArtifacts0;
+    std::vector<ExtraArtifacts> extraArtifactsSeq0;
     std::vector<core::VariantSelector::AttributesBased> attributes;
   };
 
@@ -65,6 +73,11 @@ class Artifacts {
     Fetched fullArtifacts() const;
     /// Those that have a file.
     std::vector<std::pair<util::Artifact, std::filesystem::path>> artifacts() const;
+
+    std::int32_t hashCode() const;
+    /// "Result(" + both lists' texts + ")".
+    std::string toString() const;
+    bool operator==(const Result& other) const;
   };
 
   static Artifacts apply(cache::FileCache cache);
@@ -87,6 +100,16 @@ class Artifacts {
   static std::set<core::Type> defaultTypes(const std::set<core::Classifier>& classifiers,
                                            std::optional<bool> mainArtifactsOpt);
   std::vector<util::Artifact> extraArtifacts(const std::vector<Entry>& entries) const;
+
+  // ---- Record operations, over the 13 fields in order.
+
+  /// Agrees with equality: the cache counts by its location, and the
+  /// resolutions, whose own hash is their identity, by their number.
+  std::int32_t hashCode() const;
+  /// "Artifacts(" + the fields' texts + ")", each field masking its secrets.
+  std::string toString() const;
+  /// Hooks by identity.
+  bool operator==(const Artifacts& other) const;
 
   /// Each artifact's file, in input order; fails with
   /// `FetchError::DownloadingArtifacts` naming every failed artifact. An

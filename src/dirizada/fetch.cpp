@@ -7,11 +7,11 @@ namespace dirizada {
 Fetch Fetch::apply(const cache::FileCache& cache) { return Fetch(Resolve::apply(cache), Artifacts::apply(cache)); }
 
 Fetch Fetch::withDependencies(std::vector<Resolve::DependencyPtr> dependencies) const {
-  return Fetch(resolve_.withDependencies(std::move(dependencies)), artifacts_);
+  return Fetch(resolve_.withDependencies(std::move(dependencies)), artifacts_, fetchCacheOpt_);
 }
 
 Fetch Fetch::withRepositories(std::vector<Resolve::RepositoryPtr> repositories) const {
-  return Fetch(resolve_.withRepositories(std::move(repositories)), artifacts_);
+  return Fetch(resolve_.withRepositories(std::move(repositories)), artifacts_, fetchCacheOpt_);
 }
 
 util::Task<Fetch::Result> Fetch::ioResult() const {

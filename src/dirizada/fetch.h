@@ -26,24 +26,40 @@ class Fetch {
     std::vector<std::pair<util::Artifact, std::filesystem::path>> artifacts() const;
     /// The files of `artifacts`, each once.
     std::vector<std::filesystem::path> files() const;
+
+    /// Agrees with equality; the resolution, whose own hash is its identity,
+    /// is left out.
+    std::int32_t hashCode() const;
+    /// "Result(" + the resolution's and both lists' texts + ")".
+    std::string toString() const;
+    bool operator==(const Result& other) const;
   };
 
   /// Both requests on the cache, at their defaults.
   static Fetch apply(const cache::FileCache& cache);
-  Fetch(Resolve resolve, Artifacts artifacts) : resolve_(std::move(resolve)), artifacts_(std::move(artifacts)) {}
+  Fetch(Resolve resolve, Artifacts artifacts, std::optional<std::filesystem::path> fetchCacheOpt = std::nullopt)
+      : resolve_(std::move(resolve)), artifacts_(std::move(artifacts)), fetchCacheOpt_(std::move(fetchCacheOpt)) {}
 
   const Resolve& resolve() const { return resolve_; }
   const Artifacts& artifacts() const { return artifacts_; }
+  /// A directory for keeping fetch results; carried only, never set here.
+  const std::optional<std::filesystem::path>& fetchCacheOpt() const { return fetchCacheOpt_; }
   Fetch withDependencies(std::vector<Resolve::DependencyPtr> dependencies) const;
   Fetch withRepositories(std::vector<Resolve::RepositoryPtr> repositories) const;
-  Fetch withResolve(Resolve resolve) const { return Fetch(std::move(resolve), artifacts_); }
+  Fetch withResolve(Resolve resolve) const { return Fetch(std::move(resolve), artifacts_, fetchCacheOpt_); }
 
   /// Resolves, then downloads the resolution's artifacts.
   util::Task<Result> ioResult() const;
 
+  std::int32_t hashCode() const;
+  /// "Fetch(" + the request's, the artifact request's and the fetch cache's texts + ")".
+  std::string toString() const;
+  bool operator==(const Fetch& other) const;
+
  private:
   Resolve resolve_;
   Artifacts artifacts_;
+  std::optional<std::filesystem::path> fetchCacheOpt_;
 };
 
 }  // namespace dirizada

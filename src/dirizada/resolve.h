@@ -103,6 +103,18 @@ class Resolve {
   /// The BOMs of a run: the BOM dependencies, the module-version pairs, the BOMs.
   std::vector<core::BomDependency> allBoms() const;
 
+  // ---- Record operations, over the 17 fields in order.
+
+  /// Agrees with equality. Fields whose own hash would not (the cache, the
+  /// repositories, the mirrors, the base state) count by their location,
+  /// their number or their presence.
+  std::int32_t hashCode() const;
+  /// "Resolve(" + the fields' texts + ")", each field masking its secrets.
+  std::string toString() const;
+  /// Hooks by identity, repositories and mirrors by value where their kind
+  /// has one.
+  bool operator==(const Resolve& other) const;
+
   /// The full run: the validated resolution and the violations of `Warn` rules.
   util::Task<std::pair<core::Resolution, std::vector<Violation>>> ioWithConflicts() const;
   util::Task<core::Resolution> io() const;

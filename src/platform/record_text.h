@@ -1,10 +1,12 @@
 #pragma once
 // The text forms records print, in the shapes the JVM side shows them:
 // "List(a, b)", "Set(a, b)", "Some(x)", "None", "Map(k -> v)", "(a,b)",
-// "true". A type joins in by offering a `toString()` member.
+// "true", a path as its text, one of several alternatives as the one held.
+// A type joins in by offering a `toString()` member.
 
 #include <concepts>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace platform {
@@ -113,6 +116,18 @@ struct Text<std::tuple<Ts...>> {
   }
 };
 
+template <>
+struct Text<std::filesystem::path> {
+  static std::string of(const std::filesystem::path& path) { return path.string(); }
+};
+
+template <class... Ts>
+struct Text<std::variant<Ts...>> {
+  static std::string of(const std::variant<Ts...>& value) {
+    return std::visit([](const auto& held) { return textOf(held); }, value);
+  }
+};
+
 template <class T>
 struct Text<std::shared_ptr<T>> {
   static std::string of(const std::shared_ptr<T>& handle) { return handle ? textOf(*handle) : "null"; }
@@ -124,6 +139,18 @@ struct Text<std::shared_ptr<T>> {
 template <class T>
 std::string textOf(const T& value) {
   return detail::Text<T>::of(value);
+}
+
+/// "Name(" + the fields' texts separated by ", " + ")".
+inline std::string recordText(std::string_view name, const std::vector<std::string>& fields) {
+  return detail::joinTexts(name, fields, ", ");
+}
+
+/// An optional function-valued field: "Some(<function1>)" when it is set,
+/// else "None".
+template <class Function>
+std::string functionText(const Function& function) {
+  return function ? "Some(<function1>)" : "None";
 }
 
 }  // namespace platform

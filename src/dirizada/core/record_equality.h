@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace dirizada::core {
@@ -21,6 +23,10 @@ template <class T>
 bool sameValue(const std::optional<T>& a, const std::optional<T>& b);
 template <class T, class A>
 bool sameValue(const std::vector<T, A>& a, const std::vector<T, A>& b);
+template <class... Ts>
+bool sameValue(const std::tuple<Ts...>& a, const std::tuple<Ts...>& b);
+template <class... Ts>
+bool sameValue(const std::variant<Ts...>& a, const std::variant<Ts...>& b);
 
 template <class T>
 bool sameValue(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
@@ -44,6 +50,18 @@ bool sameValue(const std::vector<T, A>& a, const std::vector<T, A>& b) {
     if (!sameValue(a[index], b[index])) return false;
   }
   return true;
+}
+
+template <class... Ts>
+bool sameValue(const std::tuple<Ts...>& a, const std::tuple<Ts...>& b) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return (sameValue(std::get<I>(a), std::get<I>(b)) && ...); }
+  (std::index_sequence_for<Ts...>{});
+}
+
+template <class... Ts>
+bool sameValue(const std::variant<Ts...>& a, const std::variant<Ts...>& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit([&b](const auto& held) { return sameValue(held, std::get<std::decay_t<decltype(held)>>(b)); }, a);
 }
 
 template <class T>

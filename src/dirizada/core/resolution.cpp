@@ -26,11 +26,6 @@ std::string mapText(const Map& map) {
   return text + ")";
 }
 
-template <class Function>
-std::string functionText(const Function& function) {
-  return function ? "Some(<function1>)" : "None";
-}
-
 std::string conflictsText(const Resolution::Conflicts& conflicts) {
   std::vector<std::string> members;
   conflicts.forEach([&](const Resolution::DependencyPtr& dependency) { members.push_back(dependency->toString()); });
@@ -38,12 +33,6 @@ std::string conflictsText(const Resolution::Conflicts& conflicts) {
   std::string text = "Set(";
   for (std::size_t index = 0; index < members.size(); ++index) text += (index > 0 ? ", " : "") + members[index];
   return text + ")";
-}
-
-std::string moduleVersionsText(const ModuleVersions& versions) {
-  std::map<std::string, std::string> sorted;
-  for (const auto& [module, constraint] : versions) sorted.emplace(module->toString(), constraint.toString());
-  return platform::textOf(sorted);
 }
 
 }  // namespace
@@ -231,12 +220,12 @@ std::string Resolution::toString() const {
       mapText(f.projectCache0),
       mapText(f.errorCache),
       mapText(f.finalDependenciesCache),
-      functionText(f.filter),
-      functionText(f.reconciliation0),
+      platform::functionText(f.filter),
+      platform::functionText(f.reconciliation0),
       f.osInfo.toString(),
       platform::textOf(f.jdkVersion0),
       platform::textOf(f.userActivations),
-      functionText(f.mapDependencies),
+      platform::functionText(f.mapDependencies),
       platform::textOf(f.extraProperties),
       platform::textOf(f.forceProperties),
       f.defaultConfiguration.toString(),
@@ -248,9 +237,7 @@ std::string Resolution::toString() const {
       platform::textOf(f.boms),
       f.defaultVariantAttributes.toString(),
   };
-  std::string text = "Resolution(";
-  for (std::size_t index = 0; index < parts.size(); ++index) text += (index > 0 ? ", " : "") + parts[index];
-  return text + ")";
+  return platform::recordText("Resolution", parts);
 }
 
 std::size_t Resolution::hashCode() const {

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 
 #include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/dependency.h"
 #include "dirizada/core/module.h"
+#include "platform/record_text.h"
 
 namespace dirizada::core {
+
+std::string moduleVersionsText(const ModuleVersions& versions) {
+  std::map<std::string, std::string> sorted;
+  for (const auto& [module, constraint] : versions) sorted.emplace(module->toString(), constraint.toString());
+  return platform::textOf(sorted);
+}
 
 using version::VersionConstraint;
 

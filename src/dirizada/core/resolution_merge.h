@@ -35,6 +35,9 @@ class Module;
 using DependencyBlocks = containers::BlockList<std::shared_ptr<const Dependency>>;
 /// Keyed by interned module, so by identity.
 using ModuleVersions = std::unordered_map<std::shared_ptr<const Module>, version::VersionConstraint>;
+/// "Map(org:name -> constraint, …)" in the order of the modules' texts, so
+/// that equal maps print alike.
+std::string moduleVersionsText(const ModuleVersions& versions);
 /// The version a merge chose for a module, as the very constraint it chose:
 /// equal texts may differ in form (eager or lazy), which their text forms
 /// show.

@@ -11,18 +11,23 @@
 namespace dirizada::params {
 namespace {
 
-// Value equality for the repositories mirrors know; identity for others.
-bool sameRepository(const core::Repository& a, const core::Repository& b) {
-  if (&a == &b) return true;
-  const auto* mavenA = dynamic_cast<const maven::MavenRepository*>(&a);
-  const auto* mavenB = dynamic_cast<const maven::MavenRepository*>(&b);
-  if (mavenA || mavenB) return mavenA && mavenB && *mavenA == *mavenB;
-  const auto* ivyA = dynamic_cast<const ivy::IvyRepository*>(&a);
-  const auto* ivyB = dynamic_cast<const ivy::IvyRepository*>(&b);
-  return ivyA && ivyB && *ivyA == *ivyB;
+// Both of kind T and equal as T, or the same object.
+template <class T, class Base>
+bool sameAs(const Base& a, const Base& b) {
+  const auto* kindA = dynamic_cast<const T*>(&a);
+  const auto* kindB = dynamic_cast<const T*>(&b);
+  return kindA && kindB && *kindA == *kindB;
 }
 
 }  // namespace
+
+bool Mirror::sameRepository(const core::Repository& a, const core::Repository& b) {
+  return &a == &b || sameAs<maven::MavenRepository>(a, b) || sameAs<ivy::IvyRepository>(a, b);
+}
+
+bool Mirror::sameMirror(const Mirror& a, const Mirror& b) {
+  return &a == &b || sameAs<MavenMirror>(a, b) || sameAs<TreeMirror>(a, b);
+}
 
 util::Either<std::string, std::pair<std::string, std::vector<std::string>>> Mirror::parseMirrorString(
     std::string_view text) {

@@ -38,6 +38,11 @@ class Mirror {
   /// never chain), then every repository equal to an earlier one dropped.
   static std::vector<RepositoryPtr> replace(const std::vector<RepositoryPtr>& repositories,
                                             const std::vector<MirrorPtr>& mirrors);
+  /// Value equality of the repositories mirrors know (Maven and Ivy);
+  /// identity for any other.
+  static bool sameRepository(const core::Repository& a, const core::Repository& b);
+  /// Value equality of the mirror kinds (Maven and tree); identity for any other.
+  static bool sameMirror(const Mirror& a, const Mirror& b);
 };
 
 }  // namespace dirizada::params

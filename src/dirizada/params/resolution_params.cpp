@@ -1,7 +1,9 @@
 #include "dirizada/params/resolution_params.h"
 
 #include "dirizada/internal/defaults.h"
+#include "dirizada/util/record_hash.h"
 #include "platform/once.h"
+#include "platform/record_text.h"
 
 namespace dirizada::params {
 
@@ -17,6 +19,21 @@ bool sameRules(const std::vector<ResolutionParams::RulePair>& a, const std::vect
     if (!(*a[index].first == *b[index].first) || a[index].second != b[index].second) return false;
   }
   return true;
+}
+
+std::string rulesText(const std::vector<ResolutionParams::RulePair>& rules) {
+  std::vector<std::string> pairs;
+  for (const auto& [rule, resolution] : rules)
+    pairs.push_back("(" + rule->toString() + "," + toString(resolution) + ")");
+  return platform::textOf(pairs);
+}
+
+std::string reconciliationText(const std::vector<ResolutionParams::ReconciliationPair>& reconciliation) {
+  std::vector<std::string> pairs;
+  for (const auto& [matchers, strategy] : reconciliation) {
+    pairs.push_back("(" + matchers.toString() + "," + std::string(strategy.toString()) + ")");
+  }
+  return platform::textOf(pairs);
 }
 
 }  // namespace
@@ -79,6 +96,65 @@ bool ResolutionParams::operator==(const ResolutionParams& other) const {
          a.keepProvidedDependencies == b.keepProvidedDependencies && a.forceDepMgmtVersions == b.forceDepMgmtVersions &&
          a.enableDependencyOverrides == b.enableDependencyOverrides &&
          a.defaultVariantAttributes == b.defaultVariantAttributes && a.renderModuleVersion == b.renderModuleVersion;
+}
+
+std::int32_t ResolutionParams::hashCode() const {
+  const Fields& f = fields();
+  return util::RecordHash("ResolutionParams")
+      .flag(f.keepOptionalDependencies)
+      .field(f.maxIterations)
+      .add(f.forceVersion0)
+      .add(f.forcedProperties)
+      .add(f.profiles)
+      .add(f.ruvovVersionOpt0)
+      .add(f.forceRuvovVersionOpt)
+      .flag(f.typelevel)
+      .add(f.rules)
+      .add(f.reconciliation0)
+      .add(f.properties)
+      .add(f.exclusions)
+      .add(f.osInfoOpt)
+      .add(f.jdkVersionOpt0)
+      .flag(f.useSystemOsInfo)
+      .flag(f.useSystemJdkVersion)
+      .add(f.defaultConfiguration)
+      .add(f.overrideFullSuffixOpt)
+      .add(f.keepProvidedDependencies)
+      .add(f.forceDepMgmtVersions)
+      .add(f.enableDependencyOverrides)
+      .add(f.defaultVariantAttributes)
+      .field(util::identityHash(f.renderModuleVersion))
+      .result();
+}
+
+std::string ResolutionParams::toString() const {
+  const Fields& f = fields();
+  const std::vector<std::string> parts{
+      platform::textOf(f.keepOptionalDependencies),
+      std::to_string(f.maxIterations),
+      core::moduleVersionsText(f.forceVersion0),
+      platform::textOf(f.forcedProperties),
+      platform::textOf(f.profiles),
+      platform::textOf(f.ruvovVersionOpt0),
+      platform::textOf(f.forceRuvovVersionOpt),
+      platform::textOf(f.typelevel),
+      rulesText(f.rules),
+      reconciliationText(f.reconciliation0),
+      platform::textOf(f.properties),
+      platform::textOf(f.exclusions),
+      platform::textOf(f.osInfoOpt),
+      platform::textOf(f.jdkVersionOpt0),
+      platform::textOf(f.useSystemOsInfo),
+      platform::textOf(f.useSystemJdkVersion),
+      f.defaultConfiguration.toString(),
+      platform::textOf(f.overrideFullSuffixOpt),
+      platform::textOf(f.keepProvidedDependencies),
+      platform::textOf(f.forceDepMgmtVersions),
+      platform::textOf(f.enableDependencyOverrides),
+      platform::textOf(f.defaultVariantAttributes),
+      platform::functionText(f.renderModuleVersion),
+  };
+  return platform::recordText("ResolutionParams", parts);
 }
 
 }  // namespace dirizada::params

@@ -88,6 +88,10 @@ class ResolutionParams {
   /// stands for, else the empty one.
   core::VariantSelector::AttributesBased finalDefaultVariantAttributes() const;
 
+  /// Agrees with equality; the renderer counts by identity.
+  std::int32_t hashCode() const;
+  /// "ResolutionParams(" + the 23 fields' texts + ")".
+  std::string toString() const;
   bool operator==(const ResolutionParams& other) const;
 
  private:

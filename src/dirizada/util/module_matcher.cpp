@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dirizada/util/record_hash.h"
+#include "platform/record_text.h"
 #include "platform/text.h"
 
 namespace dirizada::util {
@@ -51,6 +53,15 @@ bool ModuleMatchers::covers(std::string_view organization, std::string_view name
   const bool included = anyMatches(include, organization, name);
   const bool excluded = anyMatches(exclude, organization, name);
   return includeByDefault ? included || !excluded : included && !excluded;
+}
+
+std::string ModuleMatchers::toString() const {
+  return "ModuleMatchers(" + platform::textOf(exclude) + ", " + platform::textOf(include) + ", " +
+         platform::textOf(includeByDefault) + ")";
+}
+
+std::int32_t ModuleMatchers::hashCode() const {
+  return RecordHash("ModuleMatchers").add(exclude).add(include).flag(includeByDefault).result();
 }
 
 }  // namespace dirizada::util

@@ -29,6 +29,9 @@ struct ModuleMatchers {
   bool includeByDefault = true;
 
   bool covers(std::string_view organization, std::string_view name) const;
+  /// "ModuleMatchers(List(…), List(…), true)": exclusions, inclusions, the flag.
+  std::string toString() const;
+  std::int32_t hashCode() const;
   bool operator==(const ModuleMatchers&) const = default;
 };
 

@@ -5,13 +5,19 @@
 // multiply by 37.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/text.h"
@@ -26,6 +32,9 @@ inline std::int32_t fieldHash(std::string_view text) { return platform::javaHash
 inline std::int32_t fieldHash(const std::string& text) { return platform::javaHashCode(text); }
 inline std::int32_t fieldHash(std::int32_t value) { return value; }
 inline std::int32_t fieldHash(bool value) { return value ? 1231 : 1237; }
+inline std::int32_t fieldHash(const std::filesystem::path& path) { return platform::javaHashCode(path.string()); }
+template <class E>
+requires std::is_enum_v<E> std::int32_t fieldHash(E value) { return static_cast<std::int32_t>(value); }
 
 template <class T>
 requires requires(const T& value) { value.hashCode(); }
@@ -52,6 +61,12 @@ template <class T, class C, class A>
 std::int32_t fieldHash(const std::set<T, C, A>& items);
 template <class K, class V, class C, class A>
 std::int32_t fieldHash(const std::map<K, V, C, A>& entries);
+template <class K, class V, class H, class E, class A>
+std::int32_t fieldHash(const std::unordered_map<K, V, H, E, A>& entries);
+template <class... Ts>
+std::int32_t fieldHash(const std::tuple<Ts...>& tuple);
+template <class... Ts>
+std::int32_t fieldHash(const std::variant<Ts...>& value);
 
 /// Interned records are held by handle and hash by their content.
 template <class T>
@@ -85,11 +100,44 @@ std::int32_t fieldHash(const std::set<T, C, A>& items) {
   return static_cast<std::int32_t>(sum);
 }
 
-template <class K, class V, class C, class A>
-std::int32_t fieldHash(const std::map<K, V, C, A>& entries) {
+template <class Map>
+std::int32_t unorderedEntriesHash(const Map& entries) {
   std::uint32_t sum = 0;
   for (const auto& [key, value] : entries) sum += static_cast<std::uint32_t>(fieldHash(key) ^ fieldHash(value));
   return static_cast<std::int32_t>(sum);
+}
+
+template <class K, class V, class C, class A>
+std::int32_t fieldHash(const std::map<K, V, C, A>& entries) {
+  return unorderedEntriesHash(entries);
+}
+
+/// Alike whatever order the table holds its entries in.
+template <class K, class V, class H, class E, class A>
+std::int32_t fieldHash(const std::unordered_map<K, V, H, E, A>& entries) {
+  return unorderedEntriesHash(entries);
+}
+
+template <class... Ts>
+std::int32_t fieldHash(const std::tuple<Ts...>& tuple) {
+  std::uint32_t h = 0;
+  std::apply([&h](const auto&... items) { ((h = h * 37u + static_cast<std::uint32_t>(fieldHash(items))), ...); },
+             tuple);
+  return static_cast<std::int32_t>(h);
+}
+
+/// The alternative held and its position.
+template <class... Ts>
+std::int32_t fieldHash(const std::variant<Ts...>& value) {
+  const auto held = static_cast<std::uint32_t>(std::visit([](const auto& item) { return fieldHash(item); }, value));
+  return static_cast<std::int32_t>(held * 31u + static_cast<std::uint32_t>(value.index()));
+}
+
+/// A field compared by identity (a function, say) hashes by its address.
+template <class T>
+std::int32_t identityHash(const std::shared_ptr<T>& handle) {
+  const auto wide = static_cast<std::uint64_t>(std::hash<const void*>{}(handle.get()));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(wide ^ (wide >> 32)));
 }
 
 class RecordHash {
