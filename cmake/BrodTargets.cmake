@@ -7,8 +7,8 @@
 # code runs (see brod_layer); without one a library is cold, so that nothing
 # reaches `brod` unless someone said it belongs there. A build without the
 # resolver (the Windows one) has the warm and shared libraries, and the cold
-# ones marked PORTABLE: they link nothing but our own code, so their tests
-# run there too.
+# ones marked PORTABLE: they link nothing but our own code and libraries that
+# build there too (cmake/BrodWindowsLibraries.cmake), so their tests run there.
 function(brod_library name)
   cmake_parse_arguments(ARG "PORTABLE" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_LAYER)

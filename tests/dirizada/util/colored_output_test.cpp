@@ -1,12 +1,12 @@
 #include "dirizada/util/colored_output.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
 
 #include "support/case_name.h"
+#include "support/environment_variables.h"
 
 namespace dirizada::util {
 namespace {
@@ -21,16 +21,17 @@ struct ColorCase {
 
 void setOrUnset(const char* name, const std::optional<std::string>& value) {
   if (value) {
-    setenv(name, value->c_str(), 1);
+    testing_support::setVariable(name, *value);
   } else {
-    unsetenv(name);
+    testing_support::unsetVariable(name);
   }
 }
 
 class ColoredOutputTest : public testing::TestWithParam<ColorCase> {
  protected:
   void TearDown() override {
-    for (const char* name : {"INSIDE_EMACS", "DIRIZADA_PROGRESS", "DIRIZADA_NO_TERM"}) unsetenv(name);
+    for (const char* name : {"INSIDE_EMACS", "DIRIZADA_PROGRESS", "DIRIZADA_NO_TERM"})
+      testing_support::unsetVariable(name);
   }
 };
 

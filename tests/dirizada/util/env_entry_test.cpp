@@ -1,9 +1,9 @@
 #include "dirizada/util/env_entry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "platform/properties.h"
+#include "support/environment_variables.h"
 
 namespace dirizada::util {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 class EnvEntryTest : public testing::Test {
  protected:
   void TearDown() override {
-    unsetenv(entry_.envName.c_str());
+    testing_support::unsetVariable(entry_.envName);
     platform::Properties::process().remove(entry_.propName);
   }
   EnvEntry entry_{"DIRIZADA_UTIL_TEST_SETTING", "dirizada.util-test.setting"};
@@ -19,9 +19,9 @@ class EnvEntryTest : public testing::Test {
 
 TEST_F(EnvEntryTest, ReadsBothSourcesLiveAndMergesNothing) {
   EXPECT_EQ(entry_.read(), (EnvValues{std::nullopt, std::nullopt}));
-  setenv(entry_.envName.c_str(), "", 1);
+  testing_support::setVariable(entry_.envName, "");
   EXPECT_EQ(entry_.read(), (EnvValues{std::string(), std::nullopt})) << "an empty variable is set";
-  setenv(entry_.envName.c_str(), "/env/cache", 1);
+  testing_support::setVariable(entry_.envName, "/env/cache");
   platform::Properties::process().set(entry_.propName, "/prop/cache");
   EXPECT_EQ(entry_.read(), (EnvValues{std::string("/env/cache"), std::string("/prop/cache")}));
 }
