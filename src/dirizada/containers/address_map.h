@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,33 @@ class AddressMap {
     if (result.map_.sameInstance(map_)) return *this;
     result.batches_ = std::make_shared<const Batches>(Batches{batches_, std::move(batch)});
     return result;
+  }
+
+  /// Empty when the map is as every operation leaves it, else what is
+  /// wrong: the tree's own invariants hold, there are batches exactly when
+  /// there are entries, none of them empty, and every address in the map
+  /// is one that `addressesOf` (the function given to setAll) gives for an
+  /// element of a batch the map keeps alive. For tests.
+  template <class AddressesOf>
+  std::string invariantViolation(AddressesOf addressesOf) const {
+    std::string wrong = map_.invariantViolation();
+    if (!wrong.empty()) return wrong;
+    if (map_.empty() != (batches_ == nullptr)) return "batches kept without entries, or entries without batches";
+    std::unordered_set<const void*> held;
+    for (const Batches* batches = batches_.get(); batches != nullptr; batches = batches->before.get()) {
+      if (batches->latest == nullptr || batches->latest->empty()) return "an empty batch kept";
+      for (const auto& element : *batches->latest) {
+        const auto [key, value] = addressesOf(element);
+        held.insert(key);
+        held.insert(value);
+      }
+    }
+    map_.forEach([&](const Key* key, const Held& entry) {
+      if (wrong.empty() && (!held.contains(key) || !held.contains(entry.value))) {
+        wrong = "an entry whose key or value no batch holds";
+      }
+    });
+    return wrong;
   }
 
  private:

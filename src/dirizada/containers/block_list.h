@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,20 @@ class BlockList {
     return common;
   }
 
+  /// Empty when the list is as every operation leaves it, else what is
+  /// wrong: no block is null, each starts where the ones before end, and
+  /// the size counts them all. For tests.
+  std::string invariantViolation() const {
+    if (starts_.size() != blocks_.size()) return "a start for each block missing";
+    std::size_t at = 0;
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+      if (blocks_[block] == nullptr) return "a null block";
+      if (starts_[block] != at) return "a block that does not start where the ones before end";
+      at += blocks_[block]->size();
+    }
+    return at == size_ ? "" : "a size that does not count the blocks";
+  }
+
   /// Element by element; how the elements are split into blocks is not compared.
   bool operator==(const BlockList& other) const {
     if (size_ != other.size_) return false;
@@ -192,6 +207,19 @@ class BlockList<T>::Builder {
   }
   /// The elements so far.
   std::size_t size() const { return size_; }
+
+  /// Empty when the builder is as every operation leaves it, else what is
+  /// wrong: no block is null, the open block is never full, and the size
+  /// counts the blocks and the open one. For tests.
+  std::string invariantViolation() const {
+    std::size_t at = open_.size();
+    for (const auto& block : blocks_) {
+      if (block == nullptr) return "a null block";
+      at += block->size();
+    }
+    if (open_.size() >= kBlockSize) return "an open block full or past full";
+    return at == size_ ? "" : "a size that does not count the blocks";
+  }
 
   BlockList take() && {
     close();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -80,6 +81,21 @@ class InternMap {
       total += shard.used;
     }
     return total;
+  }
+
+  /// Empty when the table is as every operation leaves it, else what is
+  /// wrong, shard by shard: the array is a power of two at least its
+  /// smallest size and at most two thirds used, `used` counts the slots
+  /// holding an entry, each entry is in its hash's shard and reachable from
+  /// its home slot without an empty slot between, and no two live
+  /// instances are equal. For tests.
+  std::string invariantViolation() const {
+    for (const Shard& shard : shards_) {
+      std::lock_guard lock(shard.mutex);
+      std::string wrong = shard.invariantViolation(*this);
+      if (!wrong.empty()) return wrong;
+    }
+    return "";
   }
 
  private:
@@ -152,6 +168,33 @@ class InternMap {
       slots[at] = Slot{key.stored, instance};
       ++used;
       return {std::move(instance), true};
+    }
+
+    std::string invariantViolation(const InternMap& map) const {
+      if (!std::has_single_bit(slots.size()) || slots.size() < kMinSlots) return "an array of a wrong size";
+      if (used * 3 > slots.size() * 2) return "an array more than two thirds used";
+      const std::size_t mask = slots.size() - 1;
+      std::size_t held = 0;
+      std::vector<std::pair<std::size_t, std::shared_ptr<const T>>> live;
+      for (std::size_t at = 0; at < slots.size(); ++at) {
+        if (slots[at].hash == 0) continue;
+        ++held;
+        const Key key = Key(slots[at].hash);
+        if (&map.shardFor(key) != this) return "an entry in another hash's shard";
+        for (std::size_t probe = home(key.spread); probe != at; probe = (probe + 1) & mask) {
+          if (slots[probe].hash == 0) return "an entry past an empty slot from its home";
+        }
+        if (std::shared_ptr<const T> instance = slots[at].instance.lock()) live.emplace_back(slots[at].hash, instance);
+      }
+      if (held != used) return "a count of used slots that is not theirs";
+      // Equal instances have equal hashes: only those of one hash are compared.
+      std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t first = 0; first < live.size(); ++first) {
+        for (std::size_t other = first + 1; other < live.size() && live[other].first == live[first].first; ++other) {
+          if (*live[other].second == *live[first].second) return "two live instances equal";
+        }
+      }
+      return "";
     }
 
     std::size_t emptySlot(std::uint64_t spread) const {

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -167,6 +169,20 @@ class PersistentMap {
     return nodesEqual(*root_, *other.root_);
   }
   bool sameInstance(const PersistentMap& other) const { return root_ == other.root_; }
+
+  /// Empty when the tree is as every operation leaves it, else what is
+  /// wrong: the size counts the entries, each node's maps count what it
+  /// holds, every entry sits where its hash leads, keys are distinct, and
+  /// no sub-tree below the root holds a single entry, which makes the shape
+  /// a function of the content (equality relies on that). For tests.
+  std::string invariantViolation() const {
+    if (!root_) return size_ == 0 ? "" : "an empty tree with a size";
+    std::size_t entries = 0;
+    std::string wrong = nodeViolation(*root_, 0, 0, entries);
+    if (wrong.empty() && entries != size_)
+      wrong = "a size of " + std::to_string(size_) + " for " + std::to_string(entries) + " entries";
+    return wrong;
+  }
 
  private:
   PersistentMap(NodeRef root, std::size_t size) : root_(std::move(root)), size_(size) {}
@@ -494,6 +510,56 @@ class PersistentMap {
     return true;
   }
 
+  // The invariants of the sub-tree at `shift` whose entries' hashes start
+  // with the low `shift` bits `prefix`; adds its entries to `count`.
+  static std::string nodeViolation(const Node& node, unsigned shift, std::uint64_t prefix, std::size_t& count) {
+    if (node.refs.load(std::memory_order_relaxed) == 0) return "a node no handle holds";
+    if (node.entryCount > node.entryCapacity || node.childCount > node.childCapacity) return "a node past its room";
+    const std::uint64_t below = shift >= kHashBits ? ~std::uint64_t{0} : (std::uint64_t{1} << shift) - 1;
+    const Entry* entries = node.entries();
+    for (std::uint32_t index = 0; index < node.entryCount; ++index) {
+      const Entry& entry = entries[index];
+      if (entry.hash != spread(entry.key)) return "an entry whose hash is not its key's";
+      if ((entry.hash & below) != prefix) return "an entry off its hash's path";
+      if (node.collision) {
+        if (entry.hash != entries[0].hash) return "a collision list of different hashes";
+        for (std::uint32_t other = 0; other < index; ++other) {
+          if (Eq{}(entries[other].key, entry.key)) return "a key held twice";
+        }
+      } else if (bitOf(entry.hash, shift) != nthBit(node.dataMap, index)) {
+        return "an entry out of its place in the node";
+      }
+    }
+    count += node.entryCount;
+    if (node.collision) {
+      if (shift < kHashBits) return "a collision list above the last level";
+      if (node.childCount != 0 || node.entryCount == 0) return "a collision list with children or no entries";
+      return "";
+    }
+    if (shift >= kHashBits) return "a node below the last level";
+    if ((node.dataMap & node.nodeMap) != 0) return "a bit for both an entry and a child";
+    if (std::popcount(node.dataMap) != static_cast<int>(node.entryCount) ||
+        std::popcount(node.nodeMap) != static_cast<int>(node.childCount)) {
+      return "bit maps that do not count what the node holds";
+    }
+    const NodeRef* children = node.children();
+    for (std::uint8_t index = 0; index < node.childCount; ++index) {
+      if (!children[index]) return "a null child";
+      const auto position = static_cast<unsigned>(std::countr_zero(nthBit(node.nodeMap, index)));
+      const std::size_t before = count;
+      std::string wrong =
+          nodeViolation(*children[index], shift + kBits, prefix | (std::uint64_t{position} << shift), count);
+      if (!wrong.empty()) return wrong;
+      if (count - before < 2) return "a sub-tree of a single entry below the root";
+    }
+    return "";
+  }
+  // The `n`th lowest bit set in `map`.
+  static std::uint64_t nthBit(std::uint64_t map, std::size_t n) {
+    for (; n > 0; --n) map &= map - 1;
+    return map & (~map + 1);
+  }
+
   NodeRef root_;
   std::size_t size_ = 0;
 };
@@ -521,6 +587,8 @@ class PersistentSet {
   }
   bool operator==(const PersistentSet& other) const { return map_ == other.map_; }
   bool sameInstance(const PersistentSet& other) const { return map_.sameInstance(other.map_); }
+  /// Those of the map it is (see PersistentMap::invariantViolation).
+  std::string invariantViolation() const { return map_.invariantViolation(); }
 
  private:
   explicit PersistentSet(PersistentMap<K, Present, Hash, Eq> map) : map_(std::move(map)) {}

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,27 @@ class PointerIndex {
   bool contains(const void* key) const { return find(key) != npos; }
   /// The addresses by number.
   const std::vector<const void*>& keys() const { return keys_; }
+
+  /// Empty when the index is as every operation leaves it, else what is
+  /// wrong: the table is a power of two at most half full, it holds each
+  /// number once, and each address, none null, is found under its number.
+  /// For tests.
+  std::string invariantViolation() const {
+    if (!std::has_single_bit(slots_.size())) return "a table whose size is no power of two";
+    if (keys_.size() * 2 > slots_.size()) return "a table more than half full";
+    std::size_t used = 0;
+    for (const std::uint32_t slot : slots_) {
+      if (slot == kEmpty) continue;
+      if (slot >= keys_.size()) return "a slot holding no number given";
+      ++used;
+    }
+    if (used != keys_.size()) return "a table that does not hold each number once";
+    for (std::size_t number = 0; number < keys_.size(); ++number) {
+      if (keys_[number] == nullptr) return "a null address";
+      if (find(keys_[number]) != number) return "an address not found under its number";
+    }
+    return "";
+  }
 
  private:
   // The slots hold numbers into `keys_`, the addresses in the order met: a

@@ -30,6 +30,8 @@ TEST(BlockList, ReadsAsTheElementsOfItsBlocksInOrder) {
   };
   for (const Case& c : cases) {
     const BlockList<int> list = ofBlocks(c.blocks);
+    EXPECT_EQ(list.invariantViolation(), "") << c.name;
+    EXPECT_EQ(BlockList<int>(c.elements).invariantViolation(), "") << c.name;
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), c.elements) << c.name;
     EXPECT_EQ(list.size(), c.elements.size()) << c.name;
     EXPECT_EQ(list.empty(), c.elements.empty()) << c.name;
@@ -74,13 +76,16 @@ TEST(BlockList, BuiltOnAnotherReadsAsItsPrefixAndWhatWasAdded) {
   };
   for (const Case& c : cases) {
     Builder builder(base, c.taken);
+    ASSERT_EQ(builder.invariantViolation(), "") << c.name;
     std::vector<int> expected = range(0, static_cast<int>(c.taken));
     for (int element = 0; element < c.added; ++element) {
       builder.push_back(-1 - element);
       expected.push_back(-1 - element);
+      ASSERT_EQ(builder.invariantViolation(), "") << c.name << " after " << element;
     }
     EXPECT_EQ(builder.size(), expected.size()) << c.name;
     const BlockList<int> built = std::move(builder).take();
+    EXPECT_EQ(built.invariantViolation(), "") << c.name;
     EXPECT_EQ(std::vector<int>(built.begin(), built.end()), expected) << c.name;
     for (std::size_t index = 0; index < expected.size(); ++index) {
       ASSERT_EQ(built[index], expected[index]) << c.name << " at " << index;
@@ -102,8 +107,10 @@ TEST(BlockList, StepsShareTheBlocksOfTheListBefore) {
     for (int element = 0; element < 7; ++element) {
       builder.push_back(step * 7 + element);
       expected.push_back(step * 7 + element);
+      ASSERT_EQ(builder.invariantViolation(), "") << step;
     }
     BlockList<int> next = std::move(builder).take();
+    ASSERT_EQ(next.invariantViolation(), "") << step;
     EXPECT_GE(next.sharedPrefix(list) + BlockList<int>::Builder::kBlockSize, list.size()) << step;
     list = std::move(next);
   }

@@ -26,11 +26,20 @@ struct CollidingHash {
   std::size_t operator()(const Module&) const { return 42; }
 };
 
+// Interns `value` and checks the table after it.
+template <class Hash>
+std::shared_ptr<const Module> interned(InternMap<Module, Hash>& map, Module value) {
+  auto instance = cacheMethod(map, std::move(value));
+  EXPECT_EQ(map.invariantViolation(), "");
+  return instance;
+}
+
 TEST(CacheMethod, EqualValuesGiveTheFirstInstance) {
   InternMap<Module, ModuleHash> map;
-  auto first = cacheMethod(map, Module{"org", "a"});
-  auto second = cacheMethod(map, Module{"org", "a"});
-  auto other = cacheMethod(map, Module{"org", "b"});
+  EXPECT_EQ(map.invariantViolation(), "");
+  auto first = interned(map, Module{"org", "a"});
+  auto second = interned(map, Module{"org", "a"});
+  auto other = interned(map, Module{"org", "b"});
   EXPECT_EQ(first.get(), second.get());
   EXPECT_NE(first.get(), other.get());
   EXPECT_EQ(*other, (Module{"org", "b"}));
@@ -38,10 +47,10 @@ TEST(CacheMethod, EqualValuesGiveTheFirstInstance) {
 
 TEST(CacheMethod, CollidingHashesStillMatchByEquality) {
   InternMap<Module, CollidingHash> map;
-  auto a = cacheMethod(map, Module{"o", "a"});
-  auto b = cacheMethod(map, Module{"o", "b"});
+  auto a = interned(map, Module{"o", "a"});
+  auto b = interned(map, Module{"o", "b"});
   EXPECT_NE(a.get(), b.get());
-  EXPECT_EQ(cacheMethod(map, Module{"o", "b"}).get(), b.get());
+  EXPECT_EQ(interned(map, Module{"o", "b"}).get(), b.get());
 }
 
 TEST(CacheMethod, ThreadsInterningEqualValuesAtOnceAllGetOneInstance) {
@@ -62,6 +71,7 @@ TEST(CacheMethod, ThreadsInterningEqualValuesAtOnceAllGetOneInstance) {
     }
     start.countDown();
     for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(map.invariantViolation(), "") << round;
     for (int m = 0; m < kModules; ++m) {
       std::set<const Module*> instances;
       for (int t = 0; t < kThreads; ++t) instances.insert(seen[t][m].get());
@@ -72,25 +82,26 @@ TEST(CacheMethod, ThreadsInterningEqualValuesAtOnceAllGetOneInstance) {
 
 TEST(CacheMethod, ANewInstanceAppearsAfterTheLastHolderIsDropped) {
   InternMap<Module, ModuleHash> map;
-  auto first = cacheMethod(map, Module{"org", "a"});
+  auto first = interned(map, Module{"org", "a"});
   std::weak_ptr<const Module> watch = first;
   const Module* firstAddress = first.get();
   auto holder = first;
   first.reset();
-  EXPECT_EQ(cacheMethod(map, Module{"org", "a"}).get(), firstAddress) << "still held";
+  EXPECT_EQ(interned(map, Module{"org", "a"}).get(), firstAddress) << "still held";
   holder.reset();
   EXPECT_TRUE(watch.expired()) << "the map must not keep an instance alive";
   EXPECT_EQ(map.get(Module{"org", "a"}), nullptr);
   auto fresh = std::make_shared<const Module>(Module{"org", "a"});
   EXPECT_EQ(cacheMethod(map, fresh).get(), fresh.get());
-  EXPECT_EQ(cacheMethod(map, Module{"org", "a"}).get(), fresh.get());
+  EXPECT_EQ(map.invariantViolation(), "");
+  EXPECT_EQ(interned(map, Module{"org", "a"}).get(), fresh.get());
 }
 
 TEST(InternMap, EntriesOfGoneInstancesArePurgedByLaterWrites) {
   InternMap<Module, CollidingHash> map;  // one shard takes every entry
-  for (int i = 0; i < 1000; ++i) cacheMethod(map, Module{"gone", std::to_string(i)});
+  for (int i = 0; i < 1000; ++i) interned(map, Module{"gone", std::to_string(i)});
   std::vector<std::shared_ptr<const Module>> kept;
-  for (int i = 0; i < 10; ++i) kept.push_back(cacheMethod(map, Module{"kept", std::to_string(i)}));
+  for (int i = 0; i < 10; ++i) kept.push_back(interned(map, Module{"kept", std::to_string(i)}));
   EXPECT_LT(map.size(), 100u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(map.get(Module{"kept", std::to_string(i)}), kept[i]);
 }
@@ -99,7 +110,7 @@ TEST(InternMap, EntriesOfGoneInstancesArePurgedByLaterWrites) {
 // chain of dead ones each lookup of it would walk.
 TEST(InternMap, InterningAgainReplacesTheGoneInstancesEntry) {
   InternMap<Module, ModuleHash> map;
-  for (int i = 0; i < 100; ++i) cacheMethod(map, Module{"org", "again"});
+  for (int i = 0; i < 100; ++i) interned(map, Module{"org", "again"});
   EXPECT_EQ(map.size(), 1u);
 }
 
@@ -108,6 +119,7 @@ TEST(InternMap, PutIfAbsentKeepsTheLiveInstance) {
   auto stored = std::make_shared<const Module>(Module{"o", "n"});
   EXPECT_EQ(map.putIfAbsent(stored), nullptr);
   EXPECT_EQ(map.putIfAbsent(std::make_shared<const Module>(Module{"o", "n"})), stored);
+  EXPECT_EQ(map.invariantViolation(), "");
   EXPECT_EQ(map.get(Module{"o", "n"}), stored);
 }
 
@@ -115,14 +127,14 @@ TEST(InternMap, PutIfAbsentKeepsTheLiveInstance) {
 // under the hash that matches, never one of another hash, nor a gone one.
 TEST(InternMap, FindMatchesLiveInstancesUnderTheHash) {
   InternMap<Module, ModuleHash> map;
-  auto held = cacheMethod(map, Module{"o", "held"});
+  auto held = interned(map, Module{"o", "held"});
   const std::size_t hash = ModuleHash{}(*held);
   const auto named = [](std::string name) { return [name](const Module& live) { return live.name == name; }; };
   EXPECT_EQ(map.find(hash, named("held")), held);
   EXPECT_EQ(map.find(hash, named("other")), nullptr);
   EXPECT_EQ(map.find(hash + 1, named("held")), nullptr);
   const std::size_t goneHash = ModuleHash{}(Module{"o", "gone"});
-  cacheMethod(map, Module{"o", "gone"});
+  interned(map, Module{"o", "gone"});
   EXPECT_EQ(map.find(goneHash, named("gone")), nullptr);
 }
 
@@ -133,12 +145,14 @@ TEST(InternMap, FindOrAddBuildsOnlyWhenNoLiveInstanceMatches) {
   int built = 0;
   const auto intern = [&](const std::string& name) {
     const Module value{"o", name};
-    return map.findOrAdd(
+    auto instance = map.findOrAdd(
         ModuleHash{}(value), [&](const Module& live) { return live == value; },
         [&] {
           ++built;
           return std::make_shared<const Module>(value);
         });
+    EXPECT_EQ(map.invariantViolation(), "");
+    return instance;
   };
   const auto held = intern("held");
   EXPECT_EQ(intern("held"), held);
@@ -160,6 +174,11 @@ TEST(InternMap, HeldInstancesSurviveTheShardsBeingRebuilt) {
   for (int i = 0; i < kValues; ++i) {
     auto instance = cacheMethod(map, Module{"o", std::to_string(i)});
     if (i % 2 == 0) held.push_back(std::move(instance));
+    // Checked at intervals: the whole table after each would make the test
+    // quadratic.
+    if (i % 997 == 0) {
+      ASSERT_EQ(map.invariantViolation(), "") << i;
+    }
   }
   for (int i = 0; i < kValues; ++i) {
     const auto found = map.get(Module{"o", std::to_string(i)});
@@ -179,8 +198,8 @@ TEST(InternMap, ValuesHashingToZeroAndOneStayDistinct) {
     std::size_t operator()(const Module& m) const { return m.name == "zero" ? 0 : 1; }
   };
   InternMap<Module, ByName> map;
-  auto zero = cacheMethod(map, Module{"o", "zero"});
-  auto one = cacheMethod(map, Module{"o", "one"});
+  auto zero = interned(map, Module{"o", "zero"});
+  auto one = interned(map, Module{"o", "one"});
   EXPECT_NE(zero, one);
   EXPECT_EQ(map.get(Module{"o", "zero"}), zero);
   EXPECT_EQ(map.get(Module{"o", "one"}), one);

@@ -41,6 +41,7 @@ void checkAgainstModel(unsigned seed) {
       map = map.set(key, value);
       model[key] = value;
     }
+    ASSERT_EQ(map.invariantViolation(), "") << step;
     ASSERT_EQ(map.size(), model.size());
   }
   EXPECT_EQ(contentOf(map), model);
@@ -56,6 +57,7 @@ void checkAgainstModel(unsigned seed) {
   // another order give an equal map.
   Map rebuilt;
   for (auto it = model.rbegin(); it != model.rend(); ++it) rebuilt = rebuilt.set(it->first, it->second);
+  EXPECT_EQ(rebuilt.invariantViolation(), "");
   EXPECT_EQ(rebuilt, map);
   EXPECT_FALSE(rebuilt.sameInstance(map));
   if (!model.empty()) {
@@ -89,6 +91,8 @@ void checkBatches(unsigned seed, int keys = 200, int largestBatch = 60) {
     Map oneByOne = map;
     for (const auto& [key, value] : batch) oneByOne = oneByOne.set(key, value);
     const Map batched = map.setAll(batch);
+    ASSERT_EQ(batched.invariantViolation(), "") << round;
+    ASSERT_EQ(map.invariantViolation(), "") << round;
     EXPECT_EQ(contentOf(map), before);
     EXPECT_EQ(contentOf(batched), contentOf(oneByOne));
     EXPECT_EQ(batched.size(), oneByOne.size());
@@ -116,6 +120,7 @@ void checkErasingEveryKey(unsigned seed) {
   std::shuffle(keys.begin(), keys.end(), random);
   for (std::size_t erased = 0; erased < keys.size(); ++erased) {
     map = map.erase(keys[erased]);
+    ASSERT_EQ(map.invariantViolation(), "") << erased;
     ASSERT_EQ(map.size(), keys.size() - erased - 1);
     ASSERT_FALSE(map.contains(keys[erased]));
     if (erased + 1 < keys.size()) {
@@ -152,8 +157,13 @@ TEST(PersistentMapTest, EntriesLiveAsLongAsAMapHoldsThem) {
     const Map batched = map.setAll(batch);
     batch.clear();
     Map erased = batched;
-    for (int key = 0; key < 300; key += 2) erased = erased.erase(key);
+    for (int key = 0; key < 300; key += 2) {
+      erased = erased.erase(key);
+      ASSERT_EQ(erased.invariantViolation(), "") << key;
+    }
     kept = erased.set(1, value(1));
+    EXPECT_EQ(kept.invariantViolation(), "");
+    EXPECT_EQ(batched.invariantViolation(), "");
     EXPECT_EQ(**batched.find(1), 1);
   }
   for (int key = 0; key < 300; ++key) {
@@ -179,6 +189,8 @@ TEST(PersistentMapTest, UnchangedUpdatesGiveTheSameMap) {
 
 TEST(PersistentMapTest, SetHoldsKeysOnce) {
   const auto set = PersistentSet<int>().insert(1).insert(2).insert(1);
+  EXPECT_EQ(set.invariantViolation(), "");
+  EXPECT_EQ(set.erase(1).invariantViolation(), "");
   EXPECT_EQ(set.size(), 2U);
   EXPECT_TRUE(set.contains(2));
   EXPECT_FALSE(set.erase(2).contains(2));
@@ -198,6 +210,7 @@ struct TextEqual {
 TEST(PersistentMapTest, KeysGivenByPartsFindWhatTheKeysFind) {
   PersistentMap<std::string, int, TextHash, TextEqual> map;
   for (int key = 0; key < 500; key += 2) map = map.set(std::to_string(key), key);
+  EXPECT_EQ(map.invariantViolation(), "");
   for (int key = 0; key < 500; ++key) {
     const std::string text = std::to_string(key);
     const int* byKey = map.find(text);

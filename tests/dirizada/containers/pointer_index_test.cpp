@@ -18,6 +18,11 @@ TEST(PointerIndex, NumbersAddressesInFirstOrderAcrossGrowth) {
       const auto [number, isNew] = index.add(&values[at]);
       EXPECT_EQ(number, at);
       EXPECT_EQ(isNew, round == 0);
+      // Checked at every growth and around it; every add would make the
+      // test quadratic.
+      if ((at & (at + 1)) == 0 || (at & (at - 1)) == 0) {
+        ASSERT_EQ(index.invariantViolation(), "") << at;
+      }
     }
   }
   EXPECT_EQ(index.size(), values.size());
@@ -31,8 +36,10 @@ TEST(PointerIndex, UnknownAddressesHaveNoNumber) {
   int known = 0;
   int unknown = 0;
   PointerIndex index;
+  EXPECT_EQ(index.invariantViolation(), "");
   EXPECT_FALSE(index.contains(&known));
   index.add(&known);
+  EXPECT_EQ(index.invariantViolation(), "");
   EXPECT_TRUE(index.contains(&known));
   EXPECT_EQ(index.find(&unknown), PointerIndex::npos);
 }
