@@ -8,61 +8,49 @@ namespace dirizada::cache {
 namespace {
 
 template <class Field>
-ConnectionBuilder with(const ConnectionBuilder& builder, Field ConnectionBuilder::*field, Field value) {
+ConnectionBuilder with(const ConnectionBuilder& builder, Field CacheUrl::Args::*field, Field value) {
   ConnectionBuilder copy = builder;
-  copy.*field = std::move(value);
+  copy.args.*field = std::move(value);
   return copy;
 }
 
 }  // namespace
 
-ConnectionBuilder ConnectionBuilder::apply(std::string url) {
-  ConnectionBuilder builder;
-  builder.url = std::move(url);
-  return builder;
-}
+ConnectionBuilder ConnectionBuilder::apply(std::string url) { return ConnectionBuilder().withUrl(std::move(url)); }
 
 ConnectionBuilder ConnectionBuilder::withUrl(std::string value) const {
-  return with(*this, &ConnectionBuilder::url, std::move(value));
+  ConnectionBuilder copy = *this;
+  copy.args.url0 = value;
+  copy.args.initialUrl = std::move(value);
+  return copy;
 }
 ConnectionBuilder ConnectionBuilder::withAuthentication(std::optional<util::Authentication> value) const {
-  return with(*this, &ConnectionBuilder::authentication, std::move(value));
+  return with(*this, &CacheUrl::Args::authentication, std::move(value));
 }
 ConnectionBuilder ConnectionBuilder::withAlreadyDownloaded(std::int64_t value) const {
-  return with(*this, &ConnectionBuilder::alreadyDownloaded, value);
+  return with(*this, &CacheUrl::Args::alreadyDownloaded, value);
 }
 ConnectionBuilder ConnectionBuilder::withFollowHttpToHttpsRedirections(bool value) const {
-  return with(*this, &ConnectionBuilder::followHttpToHttpsRedirections, value);
+  return with(*this, &CacheUrl::Args::followHttpToHttpsRedirections, value);
 }
 ConnectionBuilder ConnectionBuilder::withFollowHttpsToHttpRedirections(bool value) const {
-  return with(*this, &ConnectionBuilder::followHttpsToHttpRedirections, value);
+  return with(*this, &CacheUrl::Args::followHttpsToHttpRedirections, value);
 }
 ConnectionBuilder ConnectionBuilder::withAutoCredentials(std::vector<credentials::DirectCredentials> value) const {
-  return with(*this, &ConnectionBuilder::autoCredentials, std::move(value));
+  return with(*this, &CacheUrl::Args::autoCredentials, std::move(value));
 }
 ConnectionBuilder ConnectionBuilder::withMethod(std::string value) const {
-  return with(*this, &ConnectionBuilder::method, std::move(value));
+  return with(*this, &CacheUrl::Args::method, std::move(value));
 }
 ConnectionBuilder ConnectionBuilder::withMaxRedirectionsOpt(std::optional<std::int32_t> value) const {
-  return with(*this, &ConnectionBuilder::maxRedirectionsOpt, value);
+  return with(*this, &CacheUrl::Args::maxRedirectionsOpt, value);
 }
 ConnectionBuilder ConnectionBuilder::withClassLoaders(HandlerScopes value) const {
-  return with(*this, &ConnectionBuilder::classLoaders, std::move(value));
+  return with(*this, &CacheUrl::Args::classLoaders, std::move(value));
 }
 
 std::pair<ConnectionPtr, bool> ConnectionBuilder::connectionMaybePartial() const {
-  CacheUrl::Args args;
-  args.initialUrl = url;
-  args.url0 = url;
-  args.authentication = authentication;
-  args.alreadyDownloaded = alreadyDownloaded;
-  args.followHttpToHttpsRedirections = followHttpToHttpsRedirections;
-  args.followHttpsToHttpRedirections = followHttpsToHttpRedirections;
-  args.autoCredentials = autoCredentials;
-  args.method = method;
-  args.maxRedirectionsOpt = maxRedirectionsOpt;
-  args.classLoaders = classLoaders;
-  return CacheUrl::urlConnectionMaybePartial(std::move(args));
+  return CacheUrl::urlConnectionMaybePartial(args);
 }
 
 ConnectionPtr ConnectionBuilder::connection() const {
@@ -75,11 +63,11 @@ ConnectionPtr ConnectionBuilder::connection() const {
 }
 
 std::string ConnectionBuilder::toString() const {
-  std::vector<std::string> scopes(classLoaders.size(), "HandlerScope");
-  return "ConnectionBuilder(" + util::maskUrlUserInfo(url) + ", " + platform::textOf(authentication) + ", " +
-         std::to_string(alreadyDownloaded) + ", " + platform::textOf(followHttpToHttpsRedirections) + ", " +
-         platform::textOf(followHttpsToHttpRedirections) + ", " + platform::textOf(autoCredentials) + ", " + method +
-         ", " + platform::textOf(maxRedirectionsOpt) + ", " + platform::textOf(scopes) + ")";
+  std::vector<std::string> scopes(args.classLoaders.size(), "HandlerScope");
+  return "ConnectionBuilder(" + util::maskUrlUserInfo(url()) + ", " + platform::textOf(args.authentication) + ", " +
+         std::to_string(args.alreadyDownloaded) + ", " + platform::textOf(args.followHttpToHttpsRedirections) + ", " +
+         platform::textOf(args.followHttpsToHttpRedirections) + ", " + platform::textOf(args.autoCredentials) + ", " +
+         args.method + ", " + platform::textOf(args.maxRedirectionsOpt) + ", " + platform::textOf(scopes) + ")";
 }
 
 }  // namespace dirizada::cache

@@ -13,15 +13,11 @@
 namespace dirizada::cache {
 
 struct ConnectionBuilder {
-  std::string url;
-  std::optional<util::Authentication> authentication;
-  std::int64_t alreadyDownloaded = 0;
-  bool followHttpToHttpsRedirections = false;
-  bool followHttpsToHttpRedirections = false;
-  std::vector<credentials::DirectCredentials> autoCredentials;
-  std::string method = "GET";
-  std::optional<std::int32_t> maxRedirectionsOpt = 20;
-  HandlerScopes classLoaders;
+  /// The set-up's state before its first attempt: the URL is both the
+  /// initial one and the current attempt's, and nothing was followed yet.
+  CacheUrl::Args args;
+
+  const std::string& url() const { return args.initialUrl; }
 
   static ConnectionBuilder apply(std::string url);
 
