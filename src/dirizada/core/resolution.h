@@ -12,10 +12,9 @@
 // once, so the per-state memo table of final dependencies is filled under
 // a lock.
 //
-// The record operations live in resolution.cpp, the fix-point step in
-// resolution_step.cpp, the effective project model in
-// resolution_effective_project.cpp, BOM imports in resolution_boms.cpp and
-// the results and queries in resolution_results.cpp.
+// A state reuses what the state before it derived wherever that gives the
+// same answer as deriving it afresh. README.md beside this file maps the
+// engine: what is reused and when, and the one file that holds each rule.
 
 #include <any>
 #include <cstddef>
@@ -313,10 +312,24 @@ class Resolution {
   Views& views() const;
   FinalDependenciesCache cacheWithMemo() const;
   struct Gathered;
+  // The final dependencies of the minimized set without the conflicts,
+  // with those of the leading members `before` gathered taken over when
+  // given; from nothing (the fresh form) when null.
+  std::shared_ptr<const Gathered> gather(const Gathered* before) const;
   // Whether this state's minimized set without conflicts is the one
   // `before` gathered, each member's final dependencies as they were.
   bool gathersAsBefore(const Gathered& before) const;
   struct MissingFound;
+  // What is missing, looked for in everything the state holds: the keys of
+  // the BOMs, the members and the merged dependencies in neither cache,
+  // each once, in the order met. The rule of what is missing lives here.
+  std::shared_ptr<const MissingFound> missingAfresh() const;
+  // What `missingAfresh` gives, told from what the state before found
+  // missing when the steps since can only have narrowed it or added to it
+  // in known places; null when they may have done more.
+  std::shared_ptr<const MissingFound> missingReusing(const MissingFound& before) const;
+  // A finding of this state with nothing found missing yet.
+  std::shared_ptr<MissingFound> missingFoundHeader() const;
   // Which merged dependencies are still reachable from a root.
   struct Reachability;
   const Reachability& reachability() const;
@@ -347,6 +360,11 @@ class Resolution {
   // order; a dependency listed more than once is computed once.
   std::vector<SharedFinalDependencies> sharedFinalDependenciesOfEach(std::span<const Dependency* const> dependencies,
                                                                      std::size_t from = 0) const;
+  // The merge of the processed roots and the transitive dependencies by
+  // `merge0` alone: the fresh form of the merge the states share.
+  MergeResult mergeAfresh() const;
+  // The same dependencies merged, conflicts and chosen versions.
+  static bool sameMerge(const MergeResult& a, const MergeResult& b);
   // What `processedRootDependencies` holds, computed afresh.
   DependencyList processRootDependencies() const;
   ProjectLookup projectLookup() const;

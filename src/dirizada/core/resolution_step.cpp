@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -95,63 +97,72 @@ const Resolution::TransitiveDependenciesAndErrors& Resolution::transitiveDepende
       .transitiveDependenciesAndErrors
       .get([this] {
         const Gathered* before = impl_->gatheredBefore.get();
-        if (before != nullptr && gathersAsBefore(*before)) return impl_->gatheredBefore;
-        auto gathered = std::make_shared<Gathered>();
-        gathered->set = dependencySet();
-        if (!conflicts().empty()) {
-          std::vector<const Dependency*>& members = gathered->withoutConflicts.emplace();
-          members.reserve(dependencySet().minimizedSet().size());
-          for (const Dependency* dependency : dependencySet().minimizedSet()) {
-            if (!conflicts().contains(dependency)) members.push_back(dependency);
-          }
+        std::shared_ptr<const Gathered> gathered =
+            before != nullptr && gathersAsBefore(*before) ? impl_->gatheredBefore : gather(before);
+        if constexpr (kCheckReuse) {
+          if (before != nullptr)
+            checkReuse(gathered->sameGathering(*gather(nullptr)), "transitiveDependenciesAndErrors");
         }
-        const std::vector<const Dependency*>& members = gathered->members();
-        // Members held before keep their final dependencies unless they had
-        // none or failed; from the first of those that now has some, and for
-        // the members after the ones held before, they are looked up. What
-        // stays is taken over in the blocks of the lists before.
-        std::size_t reused = 0;
-        std::size_t end = 0;
-        if (before != nullptr) {
-          const std::vector<const Dependency*>& membersBefore = before->members();
-          const std::size_t common = std::min(members.size(), membersBefore.size());
-          while (reused < common && members[reused] == membersBefore[reused]) ++reused;
-          for (const std::size_t index : before->unsettled) {
-            if (index >= reused) break;
-            const SharedFinalDependencies followed = sharedFinalDependencies(*members[index]);
-            if (followed.isRight() && !followed.right()->empty()) {
-              reused = index;
-              break;
-            }
-            gathered->unsettled.push_back(index);
-            if (followed.isLeft()) {
-              gathered->result.errors.emplace_back(members[index]->shared_from_this(), *followed.left());
-            }
-          }
-          end = reused == 0 ? 0 : before->ends[reused - 1];
-        }
-        const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
-        DependencyBlocks::Builder dependencies;
-        containers::BlockList<std::size_t>::Builder ends;
-        if (before != nullptr) {
-          dependencies = DependencyBlocks::Builder(before->result.dependencies, end);
-          ends = containers::BlockList<std::size_t>::Builder(before->ends, reused);
-        }
-        for (std::size_t index = reused; index < members.size(); ++index) {
-          const SharedFinalDependencies& followed = found[index - reused];
-          if (followed.isLeft()) {
-            gathered->result.errors.emplace_back(members[index]->shared_from_this(), *followed.left());
-          } else {
-            dependencies.append(followed.right()->begin(), followed.right()->end());
-          }
-          if (followed.isLeft() || followed.right()->empty()) gathered->unsettled.push_back(index);
-          ends.push_back(dependencies.size());
-        }
-        gathered->result.dependencies = std::move(dependencies).take();
-        gathered->ends = std::move(ends).take();
-        return std::shared_ptr<const Gathered>(std::move(gathered));
+        return gathered;
       })
       ->result;
+}
+
+std::shared_ptr<const Resolution::Gathered> Resolution::gather(const Gathered* before) const {
+  auto gathered = std::make_shared<Gathered>();
+  gathered->set = dependencySet();
+  if (!conflicts().empty()) {
+    std::vector<const Dependency*>& members = gathered->withoutConflicts.emplace();
+    members.reserve(dependencySet().minimizedSet().size());
+    for (const Dependency* dependency : dependencySet().minimizedSet()) {
+      if (!conflicts().contains(dependency)) members.push_back(dependency);
+    }
+  }
+  const std::vector<const Dependency*>& members = gathered->members();
+  // Members held before keep their final dependencies unless they had
+  // none or failed; from the first of those that now has some, and for
+  // the members after the ones held before, they are looked up. What
+  // stays is taken over in the blocks of the lists before.
+  std::size_t reused = 0;
+  std::size_t end = 0;
+  if (before != nullptr) {
+    const std::vector<const Dependency*>& membersBefore = before->members();
+    const std::size_t common = std::min(members.size(), membersBefore.size());
+    while (reused < common && members[reused] == membersBefore[reused]) ++reused;
+    for (const std::size_t index : before->unsettled) {
+      if (index >= reused) break;
+      const SharedFinalDependencies followed = sharedFinalDependencies(*members[index]);
+      if (followed.isRight() && !followed.right()->empty()) {
+        reused = index;
+        break;
+      }
+      gathered->unsettled.push_back(index);
+      if (followed.isLeft()) {
+        gathered->result.errors.emplace_back(members[index]->shared_from_this(), *followed.left());
+      }
+    }
+    end = reused == 0 ? 0 : before->ends[reused - 1];
+  }
+  const std::vector<SharedFinalDependencies> found = sharedFinalDependenciesOfEach(members, reused);
+  DependencyBlocks::Builder dependencies;
+  containers::BlockList<std::size_t>::Builder ends;
+  if (before != nullptr) {
+    dependencies = DependencyBlocks::Builder(before->result.dependencies, end);
+    ends = containers::BlockList<std::size_t>::Builder(before->ends, reused);
+  }
+  for (std::size_t index = reused; index < members.size(); ++index) {
+    const SharedFinalDependencies& followed = found[index - reused];
+    if (followed.isLeft()) {
+      gathered->result.errors.emplace_back(members[index]->shared_from_this(), *followed.left());
+    } else {
+      dependencies.append(followed.right()->begin(), followed.right()->end());
+    }
+    if (followed.isLeft() || followed.right()->empty()) gathered->unsettled.push_back(index);
+    ends.push_back(dependencies.size());
+  }
+  gathered->result.dependencies = std::move(dependencies).take();
+  gathered->ends = std::move(ends).take();
+  return std::shared_ptr<const Gathered>(std::move(gathered));
 }
 
 const MergeResult& Resolution::nextDependenciesAndConflicts() const {
@@ -161,9 +172,29 @@ const MergeResult& Resolution::nextDependenciesAndConflicts() const {
     processedRootDependencies();
     transitiveDependencies();
     const std::shared_ptr<const Gathered>& gathered = *views().transitiveDependenciesAndErrors.peek();
-    return impl_->merging->merge(*views().processedRootDependencies.peek(),
-                                 std::shared_ptr<const DependencyBlocks>(gathered, &gathered->result.dependencies));
+    std::shared_ptr<const MergeResult> merged =
+        impl_->merging->merge(*views().processedRootDependencies.peek(),
+                              std::shared_ptr<const DependencyBlocks>(gathered, &gathered->result.dependencies));
+    if constexpr (kCheckReuse) checkReuse(sameMerge(*merged, mergeAfresh()), "nextDependenciesAndConflicts");
+    return merged;
   });
+}
+
+MergeResult Resolution::mergeAfresh() const {
+  DependencyList all = processedRootDependencies();
+  all.insert(all.end(), transitiveDependencies().begin(), transitiveDependencies().end());
+  return merge0(all, forceVersions0(), reconciliation0());
+}
+
+bool Resolution::sameMerge(const MergeResult& a, const MergeResult& b) {
+  const auto versionsOf = [](const MergeResult& merge) {
+    std::map<const Module*, std::string> versions;
+    merge.versions.forEach([&](const std::shared_ptr<const Module>& module, const ChosenVersion& chosen) {
+      versions.emplace(module.get(), chosen.constraint.asString());
+    });
+    return versions;
+  };
+  return a.merged == b.merged && a.conflicts == b.conflicts && versionsOf(a) == versionsOf(b);
 }
 
 const ModuleVersions& Resolution::reconciledVersions() const {
@@ -205,69 +236,78 @@ const std::vector<ModuleVersion>& Resolution::missingFromCache() const {
   return views()
       .missingFromCache
       .get([this] {
-        const std::vector<BomDependency>& boms = allBomModuleVersions();
-        nextDependenciesAndConflicts();
-        auto found = std::make_shared<MissingFound>(
-            MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}, {}});
-        const auto keep = [&](OrderedKeys&& missing) {
-          found->missingHashes = missing.hashes();
-          found->missing = std::move(missing).take();
-          return std::shared_ptr<const MissingFound>(std::move(found));
-        };
         const MissingFound* before = impl_->missingBefore.get();
-        if (before != nullptr && before->boms == found->boms) {
-          // After a fetch a state mostly holds what the state before held: then
-          // only what that state missed can be missing still.
-          if (before->merge == found->merge && before->members.sameInstance(found->members)) {
-            for (std::size_t index = 0; index < before->missing.size(); ++index) {
-              const ModuleVersion& key = before->missing[index];
-              const std::size_t hash = before->missingHashes[index];
-              if (isCached({key.first, key.second, hash})) continue;
-              found->missing.push_back(key);
-              found->missingHashes.push_back(hash);
-            }
-            return std::shared_ptr<const MissingFound>(std::move(found));
-          }
-          // A step from a state that missed nothing: what that state looked
-          // at is cached, so only the members the step added and the
-          // dependencies its merge merged again, none when it is the same
-          // merge, can be missing, and they keep their order.
-          const std::vector<const Dependency*>* added = found->members.addedTo(before->members);
-          const bool sameMerge = found->merge == before->merge;
-          if (before->missing.empty() && added != nullptr &&
-              (sameMerge || found->merge->extends.lock() == before->merge)) {
-            static const std::vector<const Dependency*> kNoneMerged;
-            const std::vector<const Dependency*>& merged = sameMerge ? kNoneMerged : found->merge->fresh;
-            OrderedKeys missing(added->size() + merged.size());
-            for (const std::vector<const Dependency*>* fresh : {added, &merged}) {
-              for (const Dependency* dependency : *fresh) {
-                const ModuleVersionRef key = dependency->moduleVersion();
-                if (!isCached(key)) missing.add(key);
-              }
-            }
-            return keep(std::move(missing));
-          }
-        }
-        // Most dependencies are merged ones held already, and most are cached:
-        // each is looked up once, and only the members missing are put in order.
-        containers::PointerIndex looked;
-        const auto isMissing = [&](const Dependency& dependency) {
-          return looked.add(&dependency).second && !isCached(dependency.moduleVersion());
-        };
-        OrderedKeys missing;
-        for (const BomDependency& bom : found->boms) {
-          const ModuleVersionRef key = ModuleVersionRef::of(bom.moduleVersionConstraint());
-          if (!isCached(key)) missing.add(key);
-        }
-        for (const DependencyPtr& dependency : dependencySet().members(isMissing)) {
-          missing.add(dependency->moduleVersion());
-        }
-        for (const DependencyPtr& dependency : found->merge->merged) {
-          if (isMissing(*dependency)) missing.add(dependency->moduleVersion());
-        }
-        return keep(std::move(missing));
+        std::shared_ptr<const MissingFound> found = before != nullptr ? missingReusing(*before) : nullptr;
+        if (found == nullptr) return missingAfresh();
+        if constexpr (kCheckReuse) checkReuse(found->missing == missingAfresh()->missing, "missingFromCache");
+        return found;
       })
       ->missing;
+}
+
+std::shared_ptr<Resolution::MissingFound> Resolution::missingFoundHeader() const {
+  const std::vector<BomDependency>& boms = allBomModuleVersions();
+  nextDependenciesAndConflicts();
+  return std::make_shared<MissingFound>(
+      MissingFound{dependencySet(), *views().nextDependenciesAndConflicts.peek(), boms, {}, {}});
+}
+
+std::shared_ptr<const Resolution::MissingFound> Resolution::missingAfresh() const {
+  std::shared_ptr<MissingFound> found = missingFoundHeader();
+  // Most dependencies are merged ones held already, and most are cached:
+  // each is looked up once, and only the members missing are put in order.
+  containers::PointerIndex looked;
+  const auto isMissing = [&](const Dependency& dependency) {
+    return looked.add(&dependency).second && !isCached(dependency.moduleVersion());
+  };
+  OrderedKeys missing;
+  for (const BomDependency& bom : found->boms) {
+    const ModuleVersionRef key = ModuleVersionRef::of(bom.moduleVersionConstraint());
+    if (!isCached(key)) missing.add(key);
+  }
+  for (const DependencyPtr& dependency : dependencySet().members(isMissing)) missing.add(dependency->moduleVersion());
+  for (const DependencyPtr& dependency : found->merge->merged) {
+    if (isMissing(*dependency)) missing.add(dependency->moduleVersion());
+  }
+  found->take(std::move(missing));
+  return found;
+}
+
+std::shared_ptr<const Resolution::MissingFound> Resolution::missingReusing(const MissingFound& before) const {
+  std::shared_ptr<MissingFound> found = missingFoundHeader();
+  if (before.boms != found->boms) return nullptr;
+  // After a fetch a state mostly holds what the state before held: then
+  // only what that state missed can be missing still.
+  if (before.merge == found->merge && before.members.sameInstance(found->members)) {
+    for (std::size_t index = 0; index < before.missing.size(); ++index) {
+      const ModuleVersion& key = before.missing[index];
+      const std::size_t hash = before.missingHashes[index];
+      if (isCached({key.first, key.second, hash})) continue;
+      found->missing.push_back(key);
+      found->missingHashes.push_back(hash);
+    }
+    return found;
+  }
+  // A step from a state that missed nothing: what that state looked at is
+  // cached, so only the members the step added and the dependencies its
+  // merge merged again, none when it is the same merge, can be missing,
+  // and they keep their order.
+  const std::vector<const Dependency*>* added = found->members.addedTo(before.members);
+  const bool sameMerge = found->merge == before.merge;
+  if (!before.missing.empty() || added == nullptr || !(sameMerge || found->merge->extends.lock() == before.merge)) {
+    return nullptr;
+  }
+  static const std::vector<const Dependency*> kNoneMerged;
+  const std::vector<const Dependency*>& merged = sameMerge ? kNoneMerged : found->merge->fresh;
+  OrderedKeys missing(added->size() + merged.size());
+  for (const std::vector<const Dependency*>* fresh : {added, &merged}) {
+    for (const Dependency* dependency : *fresh) {
+      const ModuleVersionRef key = dependency->moduleVersion();
+      if (!isCached(key)) missing.add(key);
+    }
+  }
+  found->take(std::move(missing));
+  return found;
 }
 
 bool Resolution::isDone() const {

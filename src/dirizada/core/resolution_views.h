@@ -1,12 +1,17 @@
 #pragma once
-// The inside of a resolution state: its fields and the views it computes
-// once. Private to the files that implement Resolution.
+// The inside of a resolution state: its fields, the views it computes once,
+// and what it keeps of the state before it to derive them from. Private to
+// the files that implement Resolution; README.md beside it maps which views
+// reuse what, and the rule every reuse keeps.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dirizada/containers/block_list.h"
@@ -14,9 +19,28 @@
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_final_dependencies.h"
 #include "dirizada/core/versionless_index.h"
+#include "platform/failure.h"
 #include "platform/once.h"
 
 namespace dirizada::core {
+
+/// Debug builds check the reusing form of each view against its fresh form
+/// at every step: a state must answer what a state of the same fields
+/// derives afresh (see README.md).
+#ifdef NDEBUG
+inline constexpr bool kCheckReuse = false;
+#else
+inline constexpr bool kCheckReuse = true;
+#endif
+
+/// Raises the assertion failure of a reuse that gave another answer than
+/// the fresh form of `view`.
+inline void checkReuse(bool asFresh, std::string_view view) {
+  if (!asFresh) {
+    throw platform::Failure(platform::kAssertionError,
+                            "assertion failed: reusing the state before changed " + std::string(view));
+  }
+}
 
 struct Resolution::Reachability {
   /// The merge the graph is of.
@@ -62,6 +86,47 @@ struct Resolution::Reachability {
   std::vector<std::uint8_t> keptChild;
 
   bool kept(std::size_t node) const { return isRoot[node] || keptChild[node]; }
+  /// The sources, version cleared, of the nodes kept as children.
+  DependencyHashSet keptChildSources() const;
+  /// The merged dependencies kept, each once, in merge order.
+  std::vector<const Dependency*> keptInMergeOrder() const;
+
+  /// The graph of `merge` from `roots`, built on `before` when that is the
+  /// graph of the merge this one is or extends; from nothing (the fresh
+  /// form) when `before` is null or of another merge. The lists of `before`
+  /// move over when nothing else holds it.
+  static std::shared_ptr<Reachability> of(const Resolution& state, std::shared_ptr<const MergeResult> merge,
+                                          std::shared_ptr<const DependencyList> roots,
+                                          std::shared_ptr<Reachability> before);
+
+ private:
+  // The graph a new one is built on, and how.
+  struct Before {
+    std::shared_ptr<Reachability> graph;
+    bool sameMerge = false;
+    bool extending = false;
+    // Its lists move over: nothing else holds it.
+    bool owned = false;
+    // Its node count.
+    std::size_t carried = 0;
+  };
+  // The steps of `of`, in order. Takes over the nodes and bringers of the
+  // graph before (and its lists when owned), when this merge extends its.
+  Before takeOver(std::shared_ptr<Reachability> before);
+  // Numbers the dependencies merged anew and the conflicts; the nodes new
+  // or with another bringer, in order when extending.
+  std::vector<std::uint32_t> numberNodes(const Before& taken);
+  // The node of each merged dependency, block by block.
+  void numberMergedBlocks(const Before& taken);
+  // The nodes whose final dependencies are followed again, in order.
+  std::vector<std::uint32_t> nodesToFollow(const std::vector<std::uint32_t>& changed, const Before& taken) const;
+  // The child lists: those taken over up to the first node that changed,
+  // then each node's rebuilt from what was followed or what it had.
+  void rebuildChildLists(const Before& taken, const std::vector<std::uint32_t>& changed,
+                         const std::vector<std::uint32_t>& followedNodes,
+                         const std::vector<SharedFinalDependencies>& found);
+  // What stays brought in: the children still kept by a kept node or a root.
+  void countKept();
 };
 
 /// The transitive dependencies of a state and how they were gathered: a
@@ -83,6 +148,18 @@ struct Resolution::Gathered {
   /// The members whose final dependencies may still change: none were
   /// found (the project may not be fetched yet) or they failed.
   std::vector<std::size_t> unsettled;
+
+  /// The same members with the same final dependencies, errors and ends.
+  bool sameGathering(const Gathered& other) const {
+    const auto sameErrors = [](const auto& a, const auto& b) {
+      return a.first == b.first && a.second.typeName() == b.second.typeName() &&
+             a.second.message() == b.second.message();
+    };
+    return members() == other.members() && result.dependencies == other.result.dependencies &&
+           std::equal(result.errors.begin(), result.errors.end(), other.result.errors.begin(),
+                      other.result.errors.end(), sameErrors) &&
+           ends == other.ends && unsettled == other.unsettled;
+  }
 };
 
 /// What a state found missing and from what. A next state whose caches
@@ -96,6 +173,11 @@ struct Resolution::MissingFound {
   // The hash of each missing key: the state after a fetch looks them all
   // up again, and hashing them afresh would read the state of each part.
   std::vector<std::size_t> missingHashes;
+
+  void take(OrderedKeys&& keys) {
+    missingHashes = keys.hashes();
+    missing = std::move(keys).take();
+  }
 };
 
 struct Resolution::Views {
@@ -119,7 +201,7 @@ struct Resolution::Views {
   Lazy<std::shared_ptr<const Gathered>> transitiveDependenciesAndErrors;
   Lazy<std::shared_ptr<const MergeResult>> nextDependenciesAndConflicts;
   Lazy<ModuleVersions> reconciledVersions;
-  Lazy<std::shared_ptr<const Reachability>> reachability;
+  Lazy<std::shared_ptr<Reachability>> reachability;
   Lazy<DependencyHashSet> remainingDependencies;
   Lazy<std::vector<const Dependency*>> newDependencies;
   Lazy<std::shared_ptr<const MissingFound>> missingFromCache;
@@ -163,7 +245,7 @@ struct Resolution::Impl {
   // state's own graph takes it, and replaces it for the states stepped to
   // from here; taken atomically, since another thread may step from here
   // meanwhile.
-  mutable std::atomic<std::shared_ptr<const Reachability>> reachabilityBefore;
+  mutable std::atomic<std::shared_ptr<Reachability>> reachabilityBefore;
 };
 
 }  // namespace dirizada::core

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 
 #include "dirizada/core/resolution.h"
@@ -41,17 +42,30 @@ struct Script {
     projects.emplace(std::pair(project.module()->toString(), project.version0().repr()), project);
   }
 
+  // The project of the key's very text, else the highest version of the
+  // module within the key's interval; null for none.
+  const Project* lookUp(const ModuleVersion& key) const {
+    const std::string name = key.first->toString();
+    if (const auto exact = projects.find({name, key.second.asString()}); exact != projects.end()) return &exact->second;
+    const Project* highest = nullptr;
+    for (auto it = projects.lower_bound({name, ""}); it != projects.end() && it->first.first == name; ++it) {
+      const version::Version& version = it->second.version0();
+      if (!key.second.interval().contains(version)) continue;
+      if (highest == nullptr || version.compare(highest->version0()) > 0) highest = &it->second;
+    }
+    return highest;
+  }
+
   // Takes the keys from the script, recording each, or a "not found" error.
   Resolution answer(Resolution state, const std::vector<ModuleVersion>& keys) {
     std::vector<Resolution::ErrorEntry> errors;
     std::vector<Resolution::ProjectEntry> found;
     for (const ModuleVersion& key : keys) {
       fetched.push_back(key.first->toString() + ":" + key.second.asString());
-      const auto project = projects.find({key.first->toString(), key.second.asString()});
-      if (project == projects.end()) {
-        errors.push_back({key, {"not found"}});
+      if (const Project* project = lookUp(key)) {
+        found.push_back({key, CachedProject{source, std::make_shared<const Project>(*project)}});
       } else {
-        found.push_back({key, CachedProject{source, std::make_shared<const Project>(project->second)}});
+        errors.push_back({key, {"not found"}});
       }
     }
     state = state.addToErrorCache0(errors);
@@ -281,10 +295,31 @@ void expectAsFresh(const Resolution& state) {
   EXPECT_EQ(state.isDone(), fresh.isDone());
 }
 
+// Runs the script's resolution of `roots`, answering `perRound` missing
+// keys at a time so that states also step with keys still missing, and
+// checks every state against a fresh one. The final state: done, or one
+// that misses nothing yet steps on (an oscillation), or the first failure.
+Resolution stepComparingWithFresh(Script& script, const std::vector<std::shared_ptr<const Dependency>>& roots,
+                                  std::size_t perRound) {
+  Resolution state = withRoots(roots);
+  for (int round = 0; round < 200 && !state.isDone(); ++round) {
+    for (int step = 0; step < 50; ++step) {
+      expectAsFresh(state);
+      if (::testing::Test::HasFailure()) return state;
+      if (!state.missingFromCache().empty() || state.isDone()) break;
+      state = state.nextNoMissingUnsafe();
+    }
+    std::vector<ModuleVersion> keys = state.missingFromCache();
+    if (keys.empty()) return state;
+    if (keys.size() > perRound) keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(perRound), keys.end());
+    state = script.answer(state, keys);
+  }
+  return state;
+}
+
 // Diamonds, a version raised after what the lower one brought in was
-// followed, a conflict, a failed fetch and a cycle, answered a few keys at
-// a time so that states also step with keys still missing.
-TEST(ResolutionStep, SteppedStatesDeriveWhatFreshStatesDerive) {
+// followed, a conflict, a failed fetch and a cycle.
+TEST(ResolutionStep, SteppedStatesDeriveWhatFreshStatesDeriveOnAHandBuiltGraph) {
   Script script;
   script.add(pom("a", "1",
                  {compileEntry(dependency("b", "1")), compileEntry(dependency("c", "1")),
@@ -303,21 +338,123 @@ TEST(ResolutionStep, SteppedStatesDeriveWhatFreshStatesDerive) {
   script.add(pom("t", "1"));
   for (const std::size_t perRound : {1, 2, 100}) {
     SCOPED_TRACE(perRound);
-    Resolution state = withRoots({dependency("a", "1"), dependency("h", "1"), dependency("p", "1")});
-    for (int round = 0; round < 50 && !state.isDone(); ++round) {
-      for (int step = 0; step < 50; ++step) {
-        expectAsFresh(state);
-        if (!state.missingFromCache().empty() || state.isDone()) break;
-        state = state.nextNoMissingUnsafe();
-      }
-      std::vector<ModuleVersion> keys = state.missingFromCache();
-      if (keys.size() > perRound) keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(perRound), keys.end());
-      state = script.answer(state, keys);
-    }
+    const Resolution state =
+        stepComparingWithFresh(script, {dependency("a", "1"), dependency("h", "1"), dependency("p", "1")}, perRound);
     EXPECT_TRUE(state.isDone());
     EXPECT_EQ(resolved(state), (std::vector<std::string>{"a:1", "b:1", "c:1", "d:2", "e:1", "g:[1,2)", "g:[3,4)", "h:1",
                                                          "p:1", "q:1", "r:2", "x:1"}));
   }
+}
+
+// A random repository: modules in one to three versions whose dependencies
+// go mostly to later modules (a few back, making cycles), with fixed
+// versions, ranges, versions from properties or from management, other
+// scopes, optional ones and exclusions; parents below a grandparent,
+// with properties and managed versions; BOMs imported; profiles active by
+// default; and versions that are not there.
+struct RandomRepository {
+  Script script;
+  std::vector<std::shared_ptr<const Dependency>> roots;
+};
+
+RandomRepository randomRepository(unsigned seed) {
+  std::mt19937 random(seed);
+  const auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+  const auto chance = [&](int percent) { return pick(100) < percent; };
+  const int modules = 4 + pick(9);
+  const auto name = [](int index) { return "m" + std::to_string(index); };
+  const auto version = [&] { return std::to_string(1 + pick(3)); };
+  RandomRepository repository;
+  Script& script = repository.script;
+  const auto withParent = [](Project project, const std::string& parent) {
+    Project::Fields fields = project.fields();
+    fields.parent0 = Project::Parent{module(parent), version::Version("1")};
+    return Project(std::move(fields));
+  };
+  const auto managed = [&](int count) {
+    std::vector<Project::Entry> entries;
+    for (int each = 0; each < count; ++each)
+      entries.push_back(compileEntry(dependency(name(pick(modules)), version())));
+    return entries;
+  };
+
+  script.add(pom("grand", "1").withProperties({{"v.common", version()}}));
+  for (int parent = 0; parent < 2; ++parent) {
+    std::vector<Project::Property> properties = {{"v.own", version()}};
+    if (chance(50)) properties.emplace_back("v.common", version());
+    script.add(withParent(pom("parent" + std::to_string(parent), "1")
+                              .withProperties(std::move(properties))
+                              .withDependencyManagement0(managed(pick(3))),
+                          "grand"));
+  }
+  for (int bom = 0; bom < 2; ++bom) {
+    script.add(pom("bom" + std::to_string(bom), "1").withDependencyManagement0(managed(1 + pick(3))));
+  }
+
+  const auto declared = [&](int from) {
+    const int to = chance(85) && from + 1 < modules ? from + 1 + pick(modules - from - 1) : pick(modules);
+    static const char* const kVersions[] = {"1", "2", "3", "[1,3)", "[2,)", "${v.common}", "${v.own}", ""};
+    auto declared = dependency(name(to), kVersions[pick(8)]);
+    if (chance(15)) declared = declared->withOptional(true);
+    if (chance(15)) {
+      declared = declared->withMinimizedExclusions(
+          MinimizedExclusions::apply({{Organization("org"), ModuleName(name(pick(modules)))}}));
+    }
+    static const Configuration* const kScopes[] = {&Configuration::compile, &Configuration::runtime,
+                                                   &Configuration::test, &Configuration::provided};
+    const Configuration& scope = chance(70) ? Configuration::compile : *kScopes[pick(4)];
+    return Project::Entry{Variant::Configuration{scope}, std::move(declared)};
+  };
+  for (int index = 0; index < modules; ++index) {
+    const int versions = 1 + pick(3);
+    for (int each = 1; each <= versions; ++each) {
+      std::vector<Project::Entry> dependencies;
+      for (int count = pick(4); count > 0; --count) dependencies.push_back(declared(index));
+      Project project = pom(name(index), std::to_string(each), std::move(dependencies));
+      std::vector<Project::Entry> management;
+      if (chance(20)) {
+        management.push_back(
+            {Variant::Configuration{Configuration::import}, dependency("bom" + std::to_string(pick(2)), "1")});
+      }
+      if (chance(20)) management.push_back(compileEntry(dependency(name(pick(modules)), version())));
+      project = project.withDependencyManagement0(std::move(management));
+      if (chance(20)) {
+        Project::Fields fields = project.fields();
+        fields.profiles.push_back(Profile{"extra",
+                                          true,
+                                          Activation::empty(),
+                                          {{Configuration::compile, dependency(name(pick(modules)), version())}},
+                                          {},
+                                          {{"v.own", version()}}});
+        project = Project(std::move(fields));
+      }
+      if (chance(50)) project = withParent(std::move(project), "parent" + std::to_string(pick(2)));
+      script.add(project);
+    }
+  }
+  for (int count = 1 + pick(3); count > 0; --count)
+    repository.roots.push_back(dependency(name(pick(modules)), version()));
+  return repository;
+}
+
+// Random repositories, each resolved answering one key, two keys and all
+// keys at a time: every stepped state derives what a fresh state of its
+// fields derives. Some of them oscillate between states that drop and
+// bring back each other's dependencies; most come to a fix point.
+TEST(ResolutionStep, SteppedStatesDeriveWhatFreshStatesDerive) {
+  int done = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    for (const std::size_t perRound : {1, 2, 1000}) {
+      RandomRepository repository = randomRepository(seed);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(perRound) + " keys a round");
+      const Resolution state = stepComparingWithFresh(repository.script, repository.roots, perRound);
+      if (HasFailure()) return;
+      if (state.isDone()) ++done;
+    }
+  }
+  // About seven in eight do with this seed range; far fewer would mean the
+  // repositories no longer make whole resolutions to compare.
+  EXPECT_GT(done, 3 * 300 * 3 / 4);
 }
 
 // A state takes over the graph of the state before it when nothing else
