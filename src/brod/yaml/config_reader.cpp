@@ -10,6 +10,7 @@
 
 #include "brod/yaml/core_schema.h"
 #include "brod/yaml/line_break_stand_ins.h"
+#include "brod/yaml/separation_tabs.h"
 #include "platform/text.h"
 
 namespace brod::yaml {
@@ -24,6 +25,8 @@ struct Refused {
   std::string text;
 };
 struct SecondDocument {};
+// A block scalar spans a line whose separation tabs were replaced.
+struct TabsInBlockScalar {};
 
 // A position as errors give it, 1-based.
 std::string positionOf(std::size_t line, std::size_t column) {
@@ -84,7 +87,10 @@ void appendKeyForm(const YamlNode& node, std::string& form) {
 // before it, so many anchors and aliases cost time linear in their number.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(const LineBreakStandIns& standIns) : standIns_(standIns) {}
+  /// `replacedTabs` names the lines changed in the text the events come
+  /// from; null when it is the text as it stands.
+  TreeBuilder(const LineBreakStandIns& standIns, const SeparationTabs* replacedTabs)
+      : standIns_(standIns), replacedTabs_(replacedTabs) {}
 
   /// Takes one event; true once the document is complete.
   bool take(const yaml_event_t& event) {
@@ -135,6 +141,11 @@ class TreeBuilder {
   };
 
   YamlNode scalar(const yaml_event_t& event) const {
+    const yaml_scalar_style_t style = event.data.scalar.style;
+    if ((style == YAML_LITERAL_SCALAR_STYLE || style == YAML_FOLDED_SCALAR_STYLE) && replacedTabs_ != nullptr &&
+        replacedTabs_->within(event.start_mark.line, event.end_mark.line)) {
+      throw TabsInBlockScalar{};
+    }
     const std::string text = standIns_.restore(
         std::string_view(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length));
     if (event.data.scalar.tag != nullptr) return resolveTaggedScalar(textOf(event.data.scalar.tag), text);
@@ -203,6 +214,7 @@ class TreeBuilder {
   }
 
   const LineBreakStandIns& standIns_;
+  const SeparationTabs* replacedTabs_;
   std::vector<Open> open_;
   std::unordered_map<std::string, std::optional<Anchored>> anchors_;
   YamlNode root_;
@@ -279,20 +291,15 @@ std::optional<std::string> utf8Fault(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace
-
-YamlReadResult readYamlText(std::string_view text) {
-  if (std::optional<std::string> fault = utf8Fault(text)) return failed(YamlReadResult::Error::Grammar, *fault);
-  const LineBreakStandIns standIns(text);
-  if (!standIns.available()) {
-    return failed(YamlReadResult::Error::Other, "the YAML text holds too many private-use characters");
-  }
-  // The parser reads the text in place; it must outlive the stream.
-  const std::string hidden = standIns.hide(text);
-  EventStream events(hidden);
+// Builds the tree from the events of `parsed`: the hidden text, or that
+// text with its separation tabs replaced (`replacedTabs`). Errors quote the
+// original `text`, whose positions are the same.
+YamlReadResult readEvents(std::string_view text, const std::string& parsed, const LineBreakStandIns& standIns,
+                          const SeparationTabs* replacedTabs) {
+  EventStream events(parsed);
   if (!events.ready()) return failed(YamlReadResult::Error::Other, "cannot create the YAML parser");
 
-  TreeBuilder builder(standIns);
+  TreeBuilder builder(standIns, replacedTabs);
   bool complete = false;
   try {
     while (const yaml_event_t* event = events.next()) complete = builder.take(*event) || complete;
@@ -303,16 +310,40 @@ YamlReadResult readYamlText(std::string_view text) {
     return failed(YamlReadResult::Error::Other, "expected a single document in the stream");
   } catch (const Refused& refused) {
     return failed(YamlReadResult::Error::Grammar, refused.text);
+  } catch (const TabsInBlockScalar&) {
+    return failed(YamlReadResult::Error::Other, "a block scalar spans a line whose tabs were replaced");
   }
   if (events.parser().error == YAML_MEMORY_ERROR) {
     return failed(YamlReadResult::Error::Other, "the YAML parser ran out of memory");
   }
   if (events.parser().error != YAML_NO_ERROR) {
-    return failed(YamlReadResult::Error::Grammar, describeParserError(text, hidden, events.parser()));
+    return failed(YamlReadResult::Error::Grammar, describeParserError(text, parsed, events.parser()));
   }
   YamlReadResult result;
   if (complete) result.root = builder.root();  // an empty stream is an empty document
   return result;
+}
+
+}  // namespace
+
+YamlReadResult readYamlText(std::string_view text) {
+  if (std::optional<std::string> fault = utf8Fault(text)) return failed(YamlReadResult::Error::Grammar, *fault);
+  const LineBreakStandIns standIns(text);
+  if (!standIns.available()) {
+    return failed(YamlReadResult::Error::Other, "the YAML text holds too many private-use characters");
+  }
+  // The parser reads the text in place; it must outlive the stream.
+  const std::string hidden = standIns.hide(text);
+  // With separation tabs replaced the text reads as YAML 1.2 reads it, unless
+  // it fails or a block scalar holds such a line: then the text as it stands
+  // decides, so that the replacement only ever turns a refusal into the
+  // YAML 1.2 reading.
+  const SeparationTabs tabs(hidden);
+  if (tabs.found()) {
+    YamlReadResult result = readEvents(text, tabs.text(), standIns, &tabs);
+    if (result.error == YamlReadResult::Error::None) return result;
+  }
+  return readEvents(text, hidden, standIns, nullptr);
 }
 
 }  // namespace brod::yaml

@@ -208,6 +208,37 @@ TEST(ReadYamlText, KeepsUnicodeLineSeparatorsInValues) {
   EXPECT_EQ(readYamlText("a: [1,\n\u2028 2 ]\nb: {\n").errorText.rfind("line 4:1: error: ", 0), 0u);
 }
 
+// Under YAML 1.2 a tab before nothing but white space or a comment is
+// separation space; the parser's own rules refuse it as indentation. Where
+// such a line may be content, in a block scalar, the text reads as it stands.
+TEST(ReadYamlText, TabsOnBlankAndCommentLinesSeparate) {
+  const struct {
+    std::string text;
+    const char* tree;  // or, when it starts with "line ", the error
+  } cases[] = {
+      {"a: 1\n\t\nb: 2\n", "{a=1, b=2}"},
+      {"a: 1\n\t # note\t\nb: 2\n", "{a=1, b=2}"},
+      {"\t# first\na:\n  b: 1\n \t\n  c: [x,\n\t\n y]\n", "{a={b=1, c=[x, y]}}"},
+      {"a: 1\r\n\t\r\nb: 2\r\n", "{a=1, b=2}"},
+      {"a: x\n\t\n  y\n", "{a=x\ny}"},
+      {"a: \"x\n\t# y\n z\"\n", "{a=x # y z}"},
+      // A tab that more than indents a line of a block scalar is its content.
+      {"a: |\n  x\n  \t\n  y\nb: 1\n", "{a=x\n\t\ny\n, b=1}"},
+      {"a: |\n  x\n\t\n  y\n", "line 3:1: error: found a tab character where an indentation space is expected"},
+      {"\ta: 1\n", "line 1:1: error: found character that cannot start any token"},
+  };
+  for (const auto& c : cases) {
+    const YamlReadResult result = readYamlText(c.text);
+    if (std::string_view(c.tree).starts_with("line ")) {
+      EXPECT_EQ(result.error, YamlReadResult::Error::Grammar) << c.text;
+      EXPECT_EQ(result.errorText.rfind(c.tree, 0), 0u) << c.text << result.errorText;
+    } else {
+      ASSERT_EQ(result.error, YamlReadResult::Error::None) << c.text << result.errorText;
+      EXPECT_EQ(result.root.toString(), c.tree) << c.text;
+    }
+  }
+}
+
 // The former YAML library leaked on a single-quoted scalar of escaped quotes.
 TEST(ReadYamlText, ReadsEscapedSingleQuotes) {
   const YamlReadResult result = readYamlText("''''''''''''");
