@@ -1,9 +1,17 @@
-// Resolves a synthetic graph of N modules in 10 levels from an in-memory
-// repository and reports the wall time of the best of R runs and the
-// process's peak resident set. Every module has a parent (one per level)
-// whose property gives the versions of its dependencies and whose
-// dependency management gives the version of the next level's hub modules;
-// neighbouring modules share dependencies, so the graph is full of diamonds.
+// Resolves synthetic graphs of N modules in 10 levels from an in-memory
+// repository and reports, per graph, the wall time of the best and the
+// median of R runs and the peak resident set. Every module has a parent
+// (one per level) whose property gives the versions of its dependencies and
+// whose dependency management gives the version of the next level's hub
+// modules; neighbouring modules share dependencies, so the graph is full of
+// diamonds.
+//
+// Each size resolves in a process of its own, so that neither inherits the
+// other's heap, and the processes take turns, one run at a time: the host's
+// speed swings over seconds, and runs of one size all taken before those
+// of the other would compare the two under different conditions. The order
+// within a turn alternates (small, large, then large, small), so neither
+// size always runs just after the other.
 //
 // With "direct", the fetch function answers every pair in line in one task
 // per call instead of one lookup task per pair through the repositories'
@@ -12,16 +20,20 @@
 // Every run starts with the graph out of the shared last-level cache, as a
 // launch's one resolution does (see CacheEvictor).
 //
-// Usage: resolution_bench MODULES [RUNS] [direct]
+// Usage: resolution_bench RUNS standard|direct MODULES...
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,19 +108,30 @@ core::FetchFunction direct(std::shared_ptr<testing_support::MemoryRepository> re
 // projects of the 1,000-module graph stay in the last-level cache from run
 // to run while those of the 10,000-module graph cannot fit there, and the
 // ratio of the two sizes would measure the cache instead of how the cost
-// of a resolution grows.
+// of a resolution grows. The buffer is mapped before the processes of the
+// sizes are forked and shared by them: each reads it in its own process
+// right before its run, and the host holds one copy of it.
 class CacheEvictor {
  public:
-  // Zeroing the lines makes the buffer resident, from before the graph is
-  // built to the end.
-  CacheEvictor() : lines_(bytes() / sizeof(Line)) {}
+  // Zeroing the lines makes the buffer resident before any graph is built.
+  CacheEvictor() : size_(bytes() / sizeof(Line)) {
+    void* mapped = mmap(nullptr, size_ * sizeof(Line), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+      std::perror("mmap");
+      std::exit(1);
+    }
+    lines_ = static_cast<Line*>(mapped);
+    std::memset(static_cast<void*>(lines_), 0, size_ * sizeof(Line));
+  }
+  CacheEvictor(const CacheEvictor&) = delete;
+  CacheEvictor& operator=(const CacheEvictor&) = delete;
 
   void evict() {
     std::uint64_t sum = 0;
-    for (const Line& line : lines_) sum += line.value;
+    for (std::size_t line = 0; line < size_; ++line) sum += lines_[line].value;
     sink_ = sum;
   }
-  long residentKiB() const { return static_cast<long>(lines_.size() * sizeof(Line) / 1024); }
+  long residentKiB() const { return static_cast<long>(size_ * sizeof(Line) / 1024); }
 
  private:
   struct alignas(64) Line {
@@ -119,53 +142,199 @@ class CacheEvictor {
     return std::max<std::size_t>(4 * static_cast<std::size_t>(std::max(lastLevel, 0L)), std::size_t{128} << 20);
   }
 
-  std::vector<Line> lines_;
+  std::size_t size_;
+  Line* lines_ = nullptr;
   volatile std::uint64_t sink_ = 0;
 };
 
-long peakRssKiB() {
+// What a size's process answers for each run it is asked for.
+struct RunReport {
+  double millis;
+  std::size_t resolved;
+  bool done;
+};
+
+// What a size's process answers when told to end.
+struct EndReport {
+  long peakRssKiB;
+};
+
+// Whether all of it went; false once the reader is gone.
+bool writeAll(int fd, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Whether all of it came; false at the end of the stream.
+bool readAll(int fd, void* data, std::size_t size) {
+  char* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t got = read(fd, bytes, size);
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+constexpr char kRun = 'r';
+constexpr char kEnd = 'e';
+
+// The process of one size: builds its graph, then runs one resolution per
+// kRun it reads and answers a RunReport; at kEnd it answers its peak.
+[[noreturn]] void serveSize(int modules, bool inLine, CacheEvictor& caches, int commands, int reports) {
+  const auto repository = graph(modules);
+  const core::FetchFunction fetch =
+      inLine ? direct(repository) : core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
+  std::vector<core::Resolution::DependencyPtr> roots;
+  for (int index = 0; index < modules / kLevels; ++index) roots.push_back(dependency(name(0, index), "1.0"));
+  char command = 0;
+  while (readAll(commands, &command, 1) && command == kRun) {
+    RunReport report{};
+    {
+      // Each run starts from a state of its own, as a launch does: states
+      // stepped from one state share what it remembers of its merges, so a
+      // run from the last run's start would first discard the last run's.
+      const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
+      caches.evict();
+      const auto begin = std::chrono::steady_clock::now();
+      const core::Resolution done =
+          core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
+      const double elapsed =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+      report = RunReport{elapsed, done.dependencySet().size(), done.isDone()};
+    }
+    // The states are freed before the answer, so that freeing them does
+    // not overlap the next size's run.
+    if (!writeAll(reports, &report, sizeof report)) std::_Exit(1);
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  // The peak of the resolutions alone, without the evictor's buffer.
+  const EndReport end{usage.ru_maxrss - caches.residentKiB()};
+  // The graph and the thread pool go with the process.
+  std::_Exit(writeAll(reports, &end, sizeof end) ? 0 : 1);
+}
+
+struct Size {
+  int modules = 0;
+  pid_t pid = -1;
+  int commands = -1;
+  int reports = -1;
+  std::vector<double> millis;
+  std::size_t resolved = 0;
+};
+
+// Forks the process of `sizes[index]`; it keeps none of the pipes of the
+// sizes started before it, so each sees its end of input when the parent
+// closes its pipe.
+void startSize(std::vector<Size>& sizes, std::size_t index, bool inLine, CacheEvictor& caches) {
+  Size& size = sizes[index];
+  int commands[2];
+  int reports[2];
+  if (pipe(commands) != 0 || pipe(reports) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  std::fflush(nullptr);
+  size.pid = fork();
+  if (size.pid < 0) {
+    std::perror("fork");
+    std::exit(1);
+  }
+  if (size.pid == 0) {
+    for (std::size_t before = 0; before < index; ++before) {
+      close(sizes[before].commands);
+      close(sizes[before].reports);
+    }
+    close(commands[1]);
+    close(reports[0]);
+    serveSize(size.modules, inLine, caches, commands[0], reports[1]);
+  }
+  close(commands[0]);
+  close(reports[1]);
+  size.commands = commands[1];
+  size.reports = reports[0];
+}
+
+// One run of the size; false if its process failed or left it unfinished.
+bool runOnce(Size& size) {
+  RunReport report{};
+  if (!writeAll(size.commands, &kRun, 1) || !readAll(size.reports, &report, sizeof report)) {
+    std::fprintf(stderr, "the process resolving %d modules ended\n", size.modules);
+    return false;
+  }
+  if (!report.done) {
+    std::fprintf(stderr, "resolution of %d modules did not finish\n", size.modules);
+    return false;
+  }
+  size.millis.push_back(report.millis);
+  size.resolved = report.resolved;
+  return true;
+}
+
+// Ends the size's process; its peak resident set, or -1 if it failed.
+long endSize(Size& size) {
+  EndReport end{};
+  const bool answered = writeAll(size.commands, &kEnd, 1) && readAll(size.reports, &end, sizeof end);
+  close(size.commands);
+  close(size.reports);
+  int status = 0;
+  waitpid(size.pid, &status, 0);
+  if (!answered || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the process resolving %d modules failed\n", size.modules);
+    return -1;
+  }
+  return end.peakRssKiB;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: resolution_bench MODULES [RUNS] [direct]\n");
+  if (argc < 4 || (std::string(argv[2]) != "standard" && std::string(argv[2]) != "direct") || std::atoi(argv[1]) < 1) {
+    std::fprintf(stderr, "usage: resolution_bench RUNS standard|direct MODULES...\n");
     return 2;
   }
-  const int modules = std::atoi(argv[1]);
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int runs = std::atoi(argv[1]);
+  const bool inLine = std::string(argv[2]) == "direct";
+  // A size's process that fails must not take the parent with it.
+  std::signal(SIGPIPE, SIG_IGN);
   CacheEvictor caches;
-  const auto repository = graph(modules);
-  const bool inLine = argc > 3 && std::string(argv[3]) == "direct";
-  const core::FetchFunction fetch =
-      inLine ? direct(repository) : core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
-  std::vector<core::Resolution::DependencyPtr> roots;
-  for (int index = 0; index < modules / kLevels; ++index) roots.push_back(dependency(name(0, index), "1.0"));
-  double best = 1e300;
-  std::size_t resolved = 0;
-  for (int run = 0; run < runs; ++run) {
-    // Each run starts from a state of its own, as a launch does: states
-    // stepped from one state share what it remembers of its merges, so a
-    // run from the last run's start would first discard the last run's.
-    const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
-    caches.evict();
-    const auto begin = std::chrono::steady_clock::now();
-    const core::Resolution done =
-        core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
-    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    if (!done.isDone()) {
-      std::fprintf(stderr, "resolution of %d modules did not finish\n", modules);
-      return 1;
-    }
-    resolved = done.dependencySet().size();
-    best = std::min(best, elapsed);
+  std::vector<Size> sizes(static_cast<std::size_t>(argc - 3));
+  for (std::size_t index = 0; index < sizes.size(); ++index) {
+    sizes[index].modules = std::atoi(argv[index + 3]);
+    startSize(sizes, index, inLine, caches);
   }
-  // The peak of the resolutions alone, without the evictor's buffer.
-  std::printf("modules=%d fetch=%s resolved=%zu best_ms=%.2f peak_rss_kib=%ld\n", modules,
-              inLine ? "direct" : "standard", resolved, best, peakRssKiB() - caches.residentKiB());
+  bool failed = false;
+  for (int turn = 0; turn < runs && !failed; ++turn) {
+    for (std::size_t step = 0; step < sizes.size() && !failed; ++step) {
+      Size& size = sizes[turn % 2 == 0 ? step : sizes.size() - 1 - step];
+      failed = !runOnce(size);
+    }
+  }
+  std::vector<long> peaks;
+  for (Size& size : sizes) {
+    peaks.push_back(endSize(size));
+    failed = failed || peaks.back() < 0;
+  }
+  if (failed) return 1;
+  for (std::size_t index = 0; index < sizes.size(); ++index) {
+    const Size& size = sizes[index];
+    std::printf("modules=%d fetch=%s resolved=%zu best_ms=%.2f median_ms=%.2f peak_rss_kib=%ld\n", size.modules,
+                inLine ? "direct" : "standard", size.resolved,
+                *std::min_element(size.millis.begin(), size.millis.end()), median(size.millis), peaks[index]);
+  }
   return 0;
 }
