@@ -11,7 +11,8 @@
 // speed swings over seconds, and runs of one size all taken before those
 // of the other would compare the two under different conditions. The order
 // within a turn alternates (small, large, then large, small), so neither
-// size always runs just after the other.
+// size always runs just after the other. Every few turns fresh processes
+// take over (kTurnsPerProcess).
 //
 // With "direct", the fetch function answers every pair in line in one task
 // per call instead of one lookup task per pair through the repositories'
@@ -183,35 +184,45 @@ bool readAll(int fd, void* data, std::size_t size) {
   return true;
 }
 
+// Each size's process serves this many turns, then a fresh one takes over:
+// what lasts a process's life (where its threads and its heap land) then
+// weighs on both sizes alike instead of on one size's every run.
+constexpr int kTurnsPerProcess = 5;
+
+constexpr char kReady = 'y';
 constexpr char kRun = 'r';
 constexpr char kEnd = 'e';
 
-// The process of one size: builds its graph, then runs one resolution per
-// kRun it reads and answers a RunReport; at kEnd it answers its peak.
+// The process of one size: builds its graph and answers kReady, then runs
+// one resolution per kRun it reads and answers a RunReport; at kEnd it
+// answers its peak.
 [[noreturn]] void serveSize(int modules, bool inLine, CacheEvictor& caches, int commands, int reports) {
   const auto repository = graph(modules);
   const core::FetchFunction fetch =
       inLine ? direct(repository) : core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
   std::vector<core::Resolution::DependencyPtr> roots;
   for (int index = 0; index < modules / kLevels; ++index) roots.push_back(dependency(name(0, index), "1.0"));
+  const auto resolveOnce = [&] {
+    // Each run starts from a state of its own, as a launch does: states
+    // stepped from one state share what it remembers of its merges, so a
+    // run from the last run's start would first discard the last run's.
+    const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
+    caches.evict();
+    const auto begin = std::chrono::steady_clock::now();
+    const core::Resolution done =
+        core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
+    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    return RunReport{elapsed, done.dependencySet().size(), done.isDone()};
+  };
+  // A first run, not counted, starts the thread pool and grows the heap;
+  // the ready answer keeps all of it out of the other sizes' runs.
+  resolveOnce();
+  if (!writeAll(reports, &kReady, 1)) std::_Exit(1);
   char command = 0;
   while (readAll(commands, &command, 1) && command == kRun) {
-    RunReport report{};
-    {
-      // Each run starts from a state of its own, as a launch does: states
-      // stepped from one state share what it remembers of its merges, so a
-      // run from the last run's start would first discard the last run's.
-      const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
-      caches.evict();
-      const auto begin = std::chrono::steady_clock::now();
-      const core::Resolution done =
-          core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
-      const double elapsed =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-      report = RunReport{elapsed, done.dependencySet().size(), done.isDone()};
-    }
     // The states are freed before the answer, so that freeing them does
     // not overlap the next size's run.
+    const RunReport report = resolveOnce();
     if (!writeAll(reports, &report, sizeof report)) std::_Exit(1);
   }
   rusage usage{};
@@ -261,6 +272,14 @@ void startSize(std::vector<Size>& sizes, std::size_t index, bool inLine, CacheEv
   close(reports[1]);
   size.commands = commands[1];
   size.reports = reports[0];
+}
+
+// Whether the size's process has built its graph and made its first run.
+bool awaitReady(const Size& size) {
+  char ready = 0;
+  if (readAll(size.reports, &ready, 1) && ready == kReady) return true;
+  std::fprintf(stderr, "the process resolving %d modules did not start\n", size.modules);
+  return false;
 }
 
 // One run of the size; false if its process failed or left it unfinished.
@@ -313,21 +332,23 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   CacheEvictor caches;
   std::vector<Size> sizes(static_cast<std::size_t>(argc - 3));
-  for (std::size_t index = 0; index < sizes.size(); ++index) {
-    sizes[index].modules = std::atoi(argv[index + 3]);
-    startSize(sizes, index, inLine, caches);
-  }
+  for (std::size_t index = 0; index < sizes.size(); ++index) sizes[index].modules = std::atoi(argv[index + 3]);
+  std::vector<long> peaks(sizes.size(), 0);
   bool failed = false;
-  for (int turn = 0; turn < runs && !failed; ++turn) {
-    for (std::size_t step = 0; step < sizes.size() && !failed; ++step) {
-      Size& size = sizes[turn % 2 == 0 ? step : sizes.size() - 1 - step];
-      failed = !runOnce(size);
+  for (int turn = 0; turn < runs && !failed;) {
+    for (std::size_t index = 0; index < sizes.size(); ++index) startSize(sizes, index, inLine, caches);
+    for (const Size& size : sizes) failed = failed || !awaitReady(size);
+    for (const int end = std::min(runs, turn + kTurnsPerProcess); turn < end && !failed; ++turn) {
+      for (std::size_t step = 0; step < sizes.size() && !failed; ++step) {
+        Size& size = sizes[turn % 2 == 0 ? step : sizes.size() - 1 - step];
+        failed = !runOnce(size);
+      }
     }
-  }
-  std::vector<long> peaks;
-  for (Size& size : sizes) {
-    peaks.push_back(endSize(size));
-    failed = failed || peaks.back() < 0;
+    for (std::size_t index = 0; index < sizes.size(); ++index) {
+      const long peak = endSize(sizes[index]);
+      failed = failed || peak < 0;
+      peaks[index] = std::max(peaks[index], peak);
+    }
   }
   if (failed) return 1;
   for (std::size_t index = 0; index < sizes.size(); ++index) {
