@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,15 +110,15 @@ core::FetchFunction direct(std::shared_ptr<testing_support::MemoryRepository> re
 // projects of the 1,000-module graph stay in the last-level cache from run
 // to run while those of the 10,000-module graph cannot fit there, and the
 // ratio of the two sizes would measure the cache instead of how the cost
-// of a resolution grows. The buffer is mapped before the processes of the
-// sizes are forked and shared by them: each reads it in its own process
-// right before its run, and the host holds one copy of it.
+// of a resolution grows. The parent reads it right before it hands a size
+// its turn; the sizes' processes do not inherit it, so forking them copies
+// none of it and their peak resident sets leave it out.
 class CacheEvictor {
  public:
   // Zeroing the lines makes the buffer resident before any graph is built.
   CacheEvictor() : size_(bytes() / sizeof(Line)) {
-    void* mapped = mmap(nullptr, size_ * sizeof(Line), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
+    void* mapped = mmap(nullptr, size_ * sizeof(Line), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED || madvise(mapped, size_ * sizeof(Line), MADV_DONTFORK) != 0) {
       std::perror("mmap");
       std::exit(1);
     }
@@ -132,7 +133,6 @@ class CacheEvictor {
     for (std::size_t line = 0; line < size_; ++line) sum += lines_[line].value;
     sink_ = sum;
   }
-  long residentKiB() const { return static_cast<long>(size_ * sizeof(Line) / 1024); }
 
  private:
   struct alignas(64) Line {
@@ -195,40 +195,43 @@ constexpr char kEnd = 'e';
 
 // The process of one size: builds its graph and answers kReady, then runs
 // one resolution per kRun it reads and answers a RunReport; at kEnd it
-// answers its peak.
-[[noreturn]] void serveSize(int modules, bool inLine, CacheEvictor& caches, int commands, int reports) {
+// answers its peak. Between runs it holds the next run's start, so that
+// the run is timed from the moment it is handed its turn, right after the
+// eviction.
+[[noreturn]] void serveSize(int modules, bool inLine, int commands, int reports) {
   const auto repository = graph(modules);
   const core::FetchFunction fetch =
       inLine ? direct(repository) : core::ResolutionProcess::fetch0({repository}, testing_support::noCacheFetch(), {});
   std::vector<core::Resolution::DependencyPtr> roots;
   for (int index = 0; index < modules / kLevels; ++index) roots.push_back(dependency(name(0, index), "1.0"));
+  // Each run starts from a state of its own, as a launch does: states
+  // stepped from one state share what it remembers of its merges, so a run
+  // from the last run's start would first discard the last run's.
+  std::optional<core::Resolution> start;
   const auto resolveOnce = [&] {
-    // Each run starts from a state of its own, as a launch does: states
-    // stepped from one state share what it remembers of its merges, so a
-    // run from the last run's start would first discard the last run's.
-    const core::Resolution start = core::Resolution::apply().withRootDependencies(roots);
-    caches.evict();
     const auto begin = std::chrono::steady_clock::now();
     const core::Resolution done =
-        core::ResolutionProcess::apply(start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
+        core::ResolutionProcess::apply(*start).run0(fetch, 200).unsafeRun(platform::ExecutionContext::global());
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     return RunReport{elapsed, done.dependencySet().size(), done.isDone()};
   };
   // A first run, not counted, starts the thread pool and grows the heap;
   // the ready answer keeps all of it out of the other sizes' runs.
+  start.emplace(core::Resolution::apply().withRootDependencies(roots));
   resolveOnce();
+  start.emplace(core::Resolution::apply().withRootDependencies(roots));
   if (!writeAll(reports, &kReady, 1)) std::_Exit(1);
   char command = 0;
   while (readAll(commands, &command, 1) && command == kRun) {
-    // The states are freed before the answer, so that freeing them does
-    // not overlap the next size's run.
     const RunReport report = resolveOnce();
+    // The run's states are freed, and the next start made, before the
+    // answer, so that neither overlaps the next size's run.
+    start.emplace(core::Resolution::apply().withRootDependencies(roots));
     if (!writeAll(reports, &report, sizeof report)) std::_Exit(1);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  // The peak of the resolutions alone, without the evictor's buffer.
-  const EndReport end{usage.ru_maxrss - caches.residentKiB()};
+  const EndReport end{usage.ru_maxrss};
   // The graph and the thread pool go with the process.
   std::_Exit(writeAll(reports, &end, sizeof end) ? 0 : 1);
 }
@@ -245,7 +248,7 @@ struct Size {
 // Forks the process of `sizes[index]`; it keeps none of the pipes of the
 // sizes started before it, so each sees its end of input when the parent
 // closes its pipe.
-void startSize(std::vector<Size>& sizes, std::size_t index, bool inLine, CacheEvictor& caches) {
+void startSize(std::vector<Size>& sizes, std::size_t index, bool inLine) {
   Size& size = sizes[index];
   int commands[2];
   int reports[2];
@@ -266,7 +269,7 @@ void startSize(std::vector<Size>& sizes, std::size_t index, bool inLine, CacheEv
     }
     close(commands[1]);
     close(reports[0]);
-    serveSize(size.modules, inLine, caches, commands[0], reports[1]);
+    serveSize(size.modules, inLine, commands[0], reports[1]);
   }
   close(commands[0]);
   close(reports[1]);
@@ -282,9 +285,11 @@ bool awaitReady(const Size& size) {
   return false;
 }
 
-// One run of the size; false if its process failed or left it unfinished.
-bool runOnce(Size& size) {
+// One run of the size, with the graph out of the caches; false if its
+// process failed or left it unfinished.
+bool runOnce(Size& size, CacheEvictor& caches) {
   RunReport report{};
+  caches.evict();
   if (!writeAll(size.commands, &kRun, 1) || !readAll(size.reports, &report, sizeof report)) {
     std::fprintf(stderr, "the process resolving %d modules ended\n", size.modules);
     return false;
@@ -336,12 +341,12 @@ int main(int argc, char** argv) {
   std::vector<long> peaks(sizes.size(), 0);
   bool failed = false;
   for (int turn = 0; turn < runs && !failed;) {
-    for (std::size_t index = 0; index < sizes.size(); ++index) startSize(sizes, index, inLine, caches);
+    for (std::size_t index = 0; index < sizes.size(); ++index) startSize(sizes, index, inLine);
     for (const Size& size : sizes) failed = failed || !awaitReady(size);
     for (const int end = std::min(runs, turn + kTurnsPerProcess); turn < end && !failed; ++turn) {
       for (std::size_t step = 0; step < sizes.size() && !failed; ++step) {
         Size& size = sizes[turn % 2 == 0 ? step : sizes.size() - 1 - step];
-        failed = !runOnce(size);
+        failed = !runOnce(size, caches);
       }
     }
     for (std::size_t index = 0; index < sizes.size(); ++index) {
