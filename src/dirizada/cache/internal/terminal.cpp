@@ -1,5 +1,6 @@
 #include "dirizada/cache/internal/terminal.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/byte_stream.h"
@@ -19,10 +20,14 @@ std::optional<std::pair<int, int>> Terminal::consoleDimsFromTty() {
 }
 
 void Terminal::Ansi::control(int count, char letter) {
-  std::string sequence = "\x1b[";
-  sequence += std::to_string(count);
-  sequence += letter;
-  out_.write(sequence.data(), sequence.size());
+  char sequence[16] = "\x1b[";
+  char* end = std::to_chars(sequence + 2, sequence + sizeof sequence - 1, count).ptr;
+  *end++ = letter;
+  if (text_ != nullptr) {
+    text_->append(sequence, end);
+  } else {
+    out_->write(sequence, static_cast<std::size_t>(end - sequence));
+  }
 }
 
 }  // namespace dirizada::cache::internal

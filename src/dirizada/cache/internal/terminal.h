@@ -3,6 +3,7 @@
 // sequences they redraw with.
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -22,7 +23,10 @@ class Terminal {
   /// flushes (the displays flush after a complete redraw).
   class Ansi {
    public:
-    explicit Ansi(platform::OutputStream& out) : out_(out) {}
+    explicit Ansi(platform::OutputStream& out) : out_(&out) {}
+    /// Appends the sequences to `text` instead, for a display that builds
+    /// its whole redraw before writing it.
+    explicit Ansi(std::string& text) : text_(&text) {}
     void control(int count, char letter);
     void up(int count) { control(count, 'A'); }
     void down(int count) { control(count, 'B'); }
@@ -32,7 +36,8 @@ class Terminal {
     void clearLine(int count) { control(count, 'K'); }
 
    private:
-    platform::OutputStream& out_;
+    platform::OutputStream* out_ = nullptr;
+    std::string* text_ = nullptr;
   };
 };
 

@@ -1,5 +1,6 @@
 #include "dirizada/cache/loggers/progress_bar_refresh_display.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "dirizada/cache/internal/console_dim.h"
@@ -13,25 +14,44 @@ namespace {
 
 using Ansi = internal::Terminal::Ansi;
 
-std::string downloadStatus(const DownloadInfo& info, bool finished, std::int64_t now) {
+void appendByteCount(std::string& text, std::int64_t bytes, bool si) {
+  const int unit = si ? 1000 : 1024;
+  if (bytes < unit) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, bytes).ptr);
+    text += 'B';
+    return;
+  }
+  const int exponent =
+      std::min(static_cast<int>(std::log(static_cast<double>(bytes)) / std::log(static_cast<double>(unit))), 6);
+  appendFixed(text, static_cast<double>(bytes) / std::pow(unit, exponent), 1);
+  text += ' ';
+  text += (si ? "kMGTPE" : "KMGTPE")[exponent - 1];
+  if (!si) text += 'i';
+  text += 'B';
+}
+
+void appendDownloadStatus(std::string& text, const DownloadInfo& info, bool finished, std::int64_t now) {
   std::optional<double> shown = info.fraction();
   if (!shown && finished) shown = 1.0;
   if (!shown && info.downloaded == 0) shown = 0.0;
-  std::string text;
   if (shown) {
     const double fraction = displayedFraction(*shown);
     const int cells = std::clamp(static_cast<int>(fraction * 10), 0, 10);
-    text = formatFixed(fraction * 100, 1, 5) + "% [" +
-           std::string(static_cast<std::size_t>(cells), info.watching ? '.' : '#') +
-           std::string(static_cast<std::size_t>(10 - cells), ' ') + "] ";
+    appendFixed(text, fraction * 100, 1, 5);
+    text += "% [";
+    text.append(static_cast<std::size_t>(cells), info.watching ? '.' : '#');
+    text.append(static_cast<std::size_t>(10 - cells), ' ');
+    text += "] ";
   } else {
-    text = "       [          ] ";
+    text += "       [          ] ";
   }
-  text += ProgressBarRefreshDisplay::byteCount(info.downloaded);
+  appendByteCount(text, info.downloaded, false);
   if (const auto rate = info.rate(now)) {
-    text += " (" + ProgressBarRefreshDisplay::byteCount(static_cast<std::int64_t>(*rate)) + " / s)";
+    text += " (";
+    appendByteCount(text, static_cast<std::int64_t>(*rate), false);
+    text += " / s)";
   }
-  return text;
 }
 
 std::string checkStatus(const CheckUpdateInfo& info, bool finished) {
@@ -52,6 +72,21 @@ std::string checkStatus(const CheckUpdateInfo& info, bool finished) {
   return "";
 }
 
+void appendStatus(std::string& text, const RefreshInfo& info, bool finished, std::int64_t now) {
+  if (const auto* download = std::get_if<DownloadInfo>(&info)) {
+    appendDownloadStatus(text, *download, finished, now);
+  } else {
+    text += checkStatus(std::get<CheckUpdateInfo>(info), finished);
+  }
+}
+
+// Erase-line, the text cut to the width, a newline.
+void appendTruncatedLine(std::string& text, const std::string& line, int width) {
+  Ansi(text).clearLine(2);
+  RefreshDisplay::appendTruncated(text, line, width);
+  text += '\n';
+}
+
 }  // namespace
 
 ProgressBarRefreshDisplay::ProgressBarRefreshDisplay(Hook beforeOutput, Hook afterOutput, const platform::Clock& clock,
@@ -66,40 +101,45 @@ std::shared_ptr<ProgressBarRefreshDisplay> ProgressBarRefreshDisplay::create() {
                                                      [] { return internal::ConsoleDim::width(); });
 }
 
+// The whole redraw is built first and written in one piece: a tick costs
+// one write, and no allocation per entry once the frame's buffer has grown.
 void ProgressBarRefreshDisplay::update(platform::OutputStream& out, const RefreshEntries& done,
                                        const RefreshEntries& running, bool changed) {
   if (!changed) return;
   const int width = width_();
   const std::int64_t now = clock_.currentTimeMillis();
+  frame_.clear();
   int drawn = 0;
   for (const RefreshEntry& entry : done) {
     if (isChecksumOrListing(entry.first)) continue;
-    drawBlock(out, entry, true, width, now);
+    drawBlock(entry, true, width, now);
     ++drawn;
   }
-  for (const RefreshEntry& entry : running) drawBlock(out, entry, false, width, now);
+  for (const RefreshEntry& entry : running) drawBlock(entry, false, width, now);
   drawn += static_cast<int>(running.size());
-  if (drawn < currentHeight_) eraseBlocks(out, currentHeight_ - drawn);
-  Ansi ansi(out);
+  if (drawn < currentHeight_) eraseBlocks(frame_, currentHeight_ - drawn);
+  Ansi ansi(frame_);
   for (std::size_t i = 0; i < running.size(); ++i) ansi.up(2);
   ansi.left(10000);
+  out.write(frame_);
   out.flush();
   currentHeight_ = static_cast<int>(running.size());
 }
 
-void ProgressBarRefreshDisplay::drawBlock(platform::OutputStream& out, const RefreshEntry& entry, bool finished,
-                                          int width, std::int64_t now) {
+void ProgressBarRefreshDisplay::drawBlock(const RefreshEntry& entry, bool finished, int width, std::int64_t now) {
   if (!printedAnything0_) {
     beforeOutput_();
     printedAnything0_ = true;
   }
-  truncatedPrintln(out, entry.first, width);
-  Ansi(out).clearLine(2);
-  out.write("  " + display(entry.second, finished, now) + "\n");
+  appendTruncatedLine(frame_, entry.first, width);
+  Ansi(frame_).clearLine(2);
+  frame_ += "  ";
+  appendStatus(frame_, entry.second, finished, now);
+  frame_ += '\n';
 }
 
-void ProgressBarRefreshDisplay::eraseBlocks(platform::OutputStream& out, int blocks) {
-  Ansi ansi(out);
+void ProgressBarRefreshDisplay::eraseBlocks(std::string& frame, int blocks) {
+  Ansi ansi(frame);
   for (int line = 0; line < 2 * blocks; ++line) {
     ansi.clearLine(2);
     ansi.down(1);
@@ -108,7 +148,9 @@ void ProgressBarRefreshDisplay::eraseBlocks(platform::OutputStream& out, int blo
 }
 
 void ProgressBarRefreshDisplay::stop(platform::OutputStream& out) {
-  eraseBlocks(out, currentHeight_);
+  frame_.clear();
+  eraseBlocks(frame_, currentHeight_);
+  if (!frame_.empty()) out.write(frame_);
   out.flush();
   if (printedAnything0_) {
     afterOutput_();
@@ -118,22 +160,21 @@ void ProgressBarRefreshDisplay::stop(platform::OutputStream& out) {
 }
 
 void ProgressBarRefreshDisplay::truncatedPrintln(platform::OutputStream& out, const std::string& text, int width) {
-  Ansi(out).clearLine(2);
-  out.write(truncated(text, width) + "\n");
+  std::string line;
+  appendTruncatedLine(line, text, width);
+  out.write(line);
 }
 
 std::string ProgressBarRefreshDisplay::byteCount(std::int64_t bytes, bool si) {
-  const int unit = si ? 1000 : 1024;
-  if (bytes < unit) return std::to_string(bytes) + "B";
-  const int exponent =
-      std::min(static_cast<int>(std::log(static_cast<double>(bytes)) / std::log(static_cast<double>(unit))), 6);
-  const std::string prefix = std::string(1, (si ? "kMGTPE" : "KMGTPE")[exponent - 1]) + (si ? "" : "i");
-  return formatFixed(static_cast<double>(bytes) / std::pow(unit, exponent), 1) + " " + prefix + "B";
+  std::string text;
+  appendByteCount(text, bytes, si);
+  return text;
 }
 
 std::string ProgressBarRefreshDisplay::display(const RefreshInfo& info, bool finished, std::int64_t now) {
-  if (const auto* download = std::get_if<DownloadInfo>(&info)) return downloadStatus(*download, finished, now);
-  return checkStatus(std::get<CheckUpdateInfo>(info), finished);
+  std::string text;
+  appendStatus(text, info, finished, now);
+  return text;
 }
 
 std::string ProgressBarRefreshDisplay::formatTimestamp(std::int64_t time) { return platform::formatLocalSeconds(time); }

@@ -47,9 +47,11 @@ class ProgressBarRefreshDisplay final : public RefreshDisplay {
   static std::string formatTimestamp(std::int64_t time);
 
  private:
-  void drawBlock(platform::OutputStream& out, const RefreshEntry& entry, bool finished, int width, std::int64_t now);
-  /// Blanks `blocks` two-line blocks below the cursor and comes back.
-  static void eraseBlocks(platform::OutputStream& out, int blocks);
+  /// Appends the entry's two lines to the redraw being built.
+  void drawBlock(const RefreshEntry& entry, bool finished, int width, std::int64_t now);
+  /// Appends the blanking of `blocks` two-line blocks below the cursor and
+  /// the way back.
+  static void eraseBlocks(std::string& frame, int blocks);
 
   Hook beforeOutput_;
   Hook afterOutput_;
@@ -57,6 +59,9 @@ class ProgressBarRefreshDisplay final : public RefreshDisplay {
   std::function<int()> width_;
   int currentHeight_ = 0;
   bool printedAnything0_ = false;
+  /// The redraw being built, written in one piece; kept between ticks so
+  /// that a tick allocates nothing once it has grown.
+  std::string frame_;
 };
 
 }  // namespace dirizada::cache::loggers

@@ -11,6 +11,9 @@ namespace dirizada::cache::loggers {
 std::string formatFixed(double value, int decimals);
 /// formatFixed padded with spaces on the left to at least `width` characters.
 std::string formatFixed(double value, int decimals, std::size_t width);
+/// formatFixed padded to `width`, appended to `text`: the display thread
+/// builds whole frames this way without a string per number.
+void appendFixed(std::string& text, double value, int decimals, std::size_t width = 0);
 
 /// A completed fraction as a bar can show it: within 0 to 1, a file longer
 /// than announced (or announced as 0 bytes) counting as complete.

@@ -7,11 +7,21 @@
 namespace dirizada::cache::loggers {
 
 std::string RefreshDisplay::truncated(const std::string& text, int width) {
-  if (platform::utf16Length(text) <= static_cast<std::size_t>(std::max(width, 0))) return text;
+  std::string cut;
+  appendTruncated(cut, text, width);
+  return cut;
+}
+
+void RefreshDisplay::appendTruncated(std::string& out, const std::string& text, int width) {
+  if (platform::utf16Length(text) <= static_cast<std::size_t>(std::max(width, 0))) {
+    out += text;
+    return;
+  }
   const std::u16string units = platform::toUtf16(text);
   const auto kept = static_cast<std::size_t>(std::max(width - 1, 0));
   // A cut through a surrogate pair leaves its first half, written as '?'.
-  return platform::fromUtf16(std::u16string_view(units).substr(0, kept)) + "\u2026";
+  out += platform::fromUtf16(std::u16string_view(units).substr(0, kept));
+  out += "\u2026";
 }
 
 bool RefreshDisplay::isChecksumOrListing(const std::string& url) {

@@ -36,6 +36,8 @@ class RefreshDisplay {
 
   /// The text cut to `width` UTF-16 units, the last one an ellipsis.
   static std::string truncated(const std::string& text, int width);
+  /// truncated(text, width) appended to `out`.
+  static void appendTruncated(std::string& out, const std::string& text, int width);
   /// Checksum files and directory listings, which the displays leave out
   /// once finished.
   static bool isChecksumOrListing(const std::string& url);
