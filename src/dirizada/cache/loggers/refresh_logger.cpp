@@ -85,11 +85,14 @@ void RefreshLogger::checkingUpdatesResult(const std::string& url, std::optional<
 void RefreshLogger::changeDownload(const std::string& url,
                                    const std::function<DownloadInfo(const DownloadInfo&)>& change) {
   const auto display = runnable();
-  const auto current = display->info(url);
-  if (!current) throw platform::Failure(platform::kAssertionError, "assertion failed: Incoherent state (" + url + ")");
-  const auto* download = std::get_if<DownloadInfo>(&*current);
-  if (download == nullptr) incoherentDisplayState(url);
-  display->replaceInfo(url, change(*download));
+  display->changeInfo(url, [&](RefreshInfo* current) {
+    if (current == nullptr) {
+      throw platform::Failure(platform::kAssertionError, "assertion failed: Incoherent state (" + url + ")");
+    }
+    auto* download = std::get_if<DownloadInfo>(current);
+    if (download == nullptr) incoherentDisplayState(url);
+    *download = change(*download);
+  });
   display->update();
 }
 

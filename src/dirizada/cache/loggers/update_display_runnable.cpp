@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/byte_stream.h"
 #include "platform/failure.h"
@@ -69,16 +70,11 @@ void RefreshLogger::UpdateDisplayRunnable::removeEntry(const std::string& url, b
   update();
 }
 
-std::optional<RefreshInfo> RefreshLogger::UpdateDisplayRunnable::info(const std::string& url) const {
+void RefreshLogger::UpdateDisplayRunnable::changeInfo(const std::string& url,
+                                                      const std::function<void(RefreshInfo*)>& change) {
   std::lock_guard guard(infosLock_);
   const auto found = infos_.find(url);
-  if (found == infos_.end()) return std::nullopt;
-  return found->second;
-}
-
-void RefreshLogger::UpdateDisplayRunnable::replaceInfo(const std::string& url, const RefreshInfo& info) {
-  std::lock_guard guard(infosLock_);
-  infos_.insert_or_assign(url, info);
+  change(found == infos_.end() ? nullptr : &found->second);
 }
 
 void RefreshLogger::UpdateDisplayRunnable::run() {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,17 +24,23 @@ class RefreshLogger::UpdateDisplayRunnable {
 
   /// Queues a line, printed at the next tick or at stop.
   void log(std::string message);
-  /// Marks the entries changed, so the next tick redraws.
-  void update() { needsUpdate_.store(true); }
+  /// Marks the entries changed, so the next tick redraws. Every event calls
+  /// it: reading first keeps the flag's cache line shared between the
+  /// transfer threads until the display thread takes the flag. A change
+  /// made under one of the locks below is never missed, because the tick
+  /// takes the flag before it takes those locks.
+  void update() {
+    if (!needsUpdate_.load(std::memory_order_relaxed)) needsUpdate_.store(true);
+  }
   /// Registers a starting entry; fails when the URL already runs.
   void newEntry(const std::string& url, const RefreshInfo& info);
   /// Ends an entry; on success `finished` of its last record is queued as
   /// finished. Fails when the URL does not run.
   void removeEntry(const std::string& url, bool success,
                    const std::function<RefreshInfo(const RefreshInfo&)>& finished);
-  /// The URL's current record, none when it does not run.
-  std::optional<RefreshInfo> info(const std::string& url) const;
-  void replaceInfo(const std::string& url, const RefreshInfo& info);
+  /// Runs `change` on the URL's current record in place, or on none when
+  /// the URL does not run: one look-up and no copy per progress event.
+  void changeInfo(const std::string& url, const std::function<void(RefreshInfo*)>& change);
 
   void run();
   void flushMessages();
