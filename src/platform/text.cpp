@@ -165,16 +165,32 @@ std::size_t utf16Length(std::string_view utf8) {
   return length;
 }
 
+namespace {
+
+// The first index where the two differ, or `common`. Names that are sorted
+// (URLs, paths, coordinates) share long prefixes, so whole words are
+// compared first.
+std::size_t firstDifference(std::string_view a, std::string_view b, std::size_t common) {
+  std::size_t at = 0;
+  for (std::uint64_t x, y; at + sizeof x <= common; at += sizeof x) {
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    if (x != y) break;
+  }
+  while (at < common && a[at] == b[at]) ++at;
+  return at;
+}
+
+}  // namespace
+
 int compareUtf16(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
-  const auto differ = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
+  const std::size_t at = firstDifference(a, b, common);
   const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-  if (differ.first != a.begin() + static_cast<std::ptrdiff_t>(common)) {
+  if (at != common) {
     // Two ASCII bytes are whole characters, each the same number of code
     // units into its text, since the bytes before them are the same.
-    if (isAscii(*differ.first) && isAscii(*differ.second)) {
-      return static_cast<int>(*differ.first) - static_cast<int>(*differ.second);
-    }
+    if (isAscii(a[at]) && isAscii(b[at])) return static_cast<int>(a[at]) - static_cast<int>(b[at]);
   } else if (a.size() == b.size()) {
     return 0;
   } else if (std::all_of(a.begin(), a.end(), isAscii) && std::all_of(b.begin(), b.end(), isAscii)) {

@@ -35,6 +35,15 @@ TEST(Utf16, CompareOrdersByCodeUnitNotCodePoint) {
       {lead, e, 0xFFFD - 0xE9},
       {"a" + grin, "a" + halfwidthStop, 0xD83D - 0xFF61},
       {e + e, e + e, 0},
+      // Long shared prefixes are compared a word at a time: the first
+      // difference falls at the end of a word, at the start of the next,
+      // within it, and past the words in the tail.
+      {"0123456a", "0123456c", -2},
+      {"01234567a", "01234567c", -2},
+      {"https://h/lib-10/x.jar", "https://h/lib-2/x.jar", -1},
+      {std::string(16, 'q'), std::string(16, 'q') + "r", -1},
+      {std::string(19, 'q') + "b", std::string(19, 'q') + "a", 1},
+      {std::string(9, 'q') + grin, std::string(9, 'q') + halfwidthStop, 0xD83D - 0xFF61},
   };
   for (const auto& [a, b, expected] : cases) EXPECT_EQ(compareUtf16(a, b), expected) << a << " " << b;
 }
