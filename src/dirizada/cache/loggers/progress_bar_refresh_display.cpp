@@ -22,9 +22,24 @@ void appendByteCount(std::string& text, std::int64_t bytes, bool si) {
     text += 'B';
     return;
   }
-  const int exponent =
-      std::min(static_cast<int>(std::log(static_cast<double>(bytes)) / std::log(static_cast<double>(unit))), 6);
-  appendFixed(text, static_cast<double>(bytes) / std::pow(unit, exponent), 1);
+  // The largest power of the unit within the count, up to the sixth, found
+  // with integers. The texts have always cut by the quotient of the
+  // logarithms, whose rounding can tip it only at a count this close to a
+  // power; there it still decides.
+  std::int64_t powers[7] = {1};
+  int exponent = 0;
+  while (exponent < 6 && powers[exponent] <= bytes / unit) {
+    powers[exponent + 1] = powers[exponent] * unit;
+    ++exponent;
+  }
+  const double margin = static_cast<double>(bytes) * 1e-9;
+  if (static_cast<double>(bytes - powers[exponent]) < margin ||
+      (exponent < 6 && static_cast<double>(powers[exponent] * unit - bytes) < margin)) {
+    exponent =
+        std::min(static_cast<int>(std::log(static_cast<double>(bytes)) / std::log(static_cast<double>(unit))), 6);
+    for (int at = 1; at <= exponent; ++at) powers[at] = powers[at - 1] * unit;
+  }
+  appendFixed(text, static_cast<double>(bytes) / static_cast<double>(powers[exponent]), 1);
   text += ' ';
   text += (si ? "kMGTPE" : "KMGTPE")[exponent - 1];
   if (!si) text += 'i';

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace dirizada::cache::loggers {
 
@@ -18,13 +20,53 @@ std::string formatFixed(double value, int decimals, std::size_t width) {
   return text;
 }
 
+namespace {
+
+// The texts round the shortest decimal form of the value, which costs a
+// shortest-digits conversion. Scaling the value itself gives the same
+// digits unless its scaled fraction lies so close to one half that the
+// shortest form and the binary value could round apart; those few take the
+// conversion. Appends nothing and returns false for them.
+bool appendScaledAndRounded(std::string& text, double value, int decimals) {
+  constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
+  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+  // Below 2^50 the integer part is exact, and the shortest form and the
+  // product each lie within scaled * 2^-52 of the scaled binary value.
+  if (!(scaled < 0x1p50)) return false;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-48) return false;
+  const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  char digits[24];
+  const auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
+  const auto places = static_cast<std::size_t>(decimals);
+  if (std::signbit(value)) text += '-';
+  // At least one digit before the point: 5 at two places is "0.05".
+  if (count <= places) {
+    text += '0';
+    if (places > 0) text += '.';
+    text.append(places - count, '0');
+    text.append(digits, count);
+    return true;
+  }
+  text.append(digits, count - places);
+  if (places > 0) {
+    text += '.';
+    text.append(digits + count - places, places);
+  }
+  return true;
+}
+
+}  // namespace
+
 void appendFixed(std::string& text, double value, int decimals, std::size_t width) {
   const std::size_t start = text.size();
   if (std::isnan(value)) {
     text += "NaN";
   } else if (std::isinf(value)) {
     text += value > 0 ? "Infinity" : "-Infinity";
-  } else {
+  } else if (!appendScaledAndRounded(text, value, decimals)) {
     // "d.ddde±x" (or "de±x"): the significant digits, and from the exponent
     // where the decimal point goes among them.
     char buffer[32];

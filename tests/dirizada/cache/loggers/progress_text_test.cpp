@@ -28,6 +28,14 @@ TEST(ByteCount, UnitsOf1024AndOf1000) {
            {2 * 1048576, false, "2.0 MiB"},
            {1073741824, false, "1.0 GiB"},
            {INT64_MAX, false, "8.0 EiB"},
+           // Next to a power the unit is still chosen as it always was.
+           {1099511627775, false, "1024.0 GiB"},
+           {1099511627776, false, "1.0 TiB"},
+           // A count that converts to the power itself shows as the power.
+           {1152921504606846975, false, "1.0 EiB"},
+           {1152921504606846976, false, "1.0 EiB"},
+           {999999, true, "1000.0 kB"},
+           {1000000000000000000, true, "1.0 EB"},
            {999, true, "999B"},
            {1000, true, "1.0 kB"},
            {1500000, true, "1.5 MB"},
@@ -55,6 +63,12 @@ TEST(FormatFixed, RoundsTheShortestDecimalFormHalfUp) {
            {42.0 / 99.0 * 100, 2, "42.42"},
            {1e-7, 2, "0.00"},
            {-1.25, 1, "-1.3"},
+           // The shortest form rounds, not the binary value below it.
+           {0.15, 1, "0.2"},
+           {2.675, 2, "2.68"},
+           {1023.96, 1, "1024.0"},
+           {0.05, 2, "0.05"},
+           {7.0, 0, "7"},
        }) {
     EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value;
   }
