@@ -90,6 +90,7 @@ Run download(const testing_support::HttpTestServer& server, const std::filesyste
   const auto start = Clock::now();
   if (logger) logger->init();
   const auto results = dirizada::util::gather(fetches).unsafeRun(cache.ec());
+  const auto fetched = Clock::now();
   Run run;
   if (logger) {
     run.displayCpu = threadCpuSeconds("dirizada-progress-bars-thread-1");
@@ -98,8 +99,11 @@ Run download(const testing_support::HttpTestServer& server, const std::filesyste
       std::exit(1);
     }
   }
+  // The display thread must be read before stop ends it; the reading is
+  // the benchmark's own work and stays out of the drawn side's time.
+  const auto stopping = Clock::now();
   if (logger) logger->stop();
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.seconds = std::chrono::duration<double>(fetched - start + (Clock::now() - stopping)).count();
   for (const auto& result : results) {
     if (result.isLeft()) {
       std::fprintf(stderr, "%s\n", result.left()->description().c_str());
