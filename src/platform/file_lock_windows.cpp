@@ -12,8 +12,10 @@ namespace {
 
 using lock_holders::FileKey;
 
+// A lock file in use elsewhere (held open without sharing, or being deleted)
+// fails as kAccessDeniedException, which the cache's locks try again.
 [[noreturn]] void throwLastError(const std::string& what, const std::string& path) {
-  throw ioFailure(what + " " + path + ": " + windows::lastErrorText());
+  throw windows::fileFailure(what + " " + path, GetLastError());
 }
 
 // The range a JVM's FileChannel.lock() takes: from 0, Long.MAX_VALUE bytes.
@@ -81,7 +83,9 @@ bool LockFile::tryLock() {
                   &from)) {
     const DWORD error = GetLastError();
     lock_holders::release({device_, inode_});
-    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    // An access-denied answer to a try comes from another holder too (a
+    // file another process keeps in use), so it counts as held, not as a fault.
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING || error == ERROR_ACCESS_DENIED) return false;
     SetLastError(error);
     throwLastError("Cannot lock", path_);
   }

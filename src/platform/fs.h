@@ -13,6 +13,10 @@ namespace platform {
 
 inline constexpr std::string_view kNoSuchFileException = "java.nio.file.NoSuchFileException";
 inline constexpr std::string_view kFileAlreadyExistsException = "java.nio.file.FileAlreadyExistsException";
+/// What Windows gives for a file that another program has open without
+/// sharing what was asked, or one whose deletion is pending: the call may
+/// succeed once that program lets go. No other system raises it.
+inline constexpr std::string_view kAccessDeniedException = "java.nio.file.AccessDeniedException";
 
 /// The whole content of a file, as bytes.
 std::string readFile(const std::filesystem::path& path);
@@ -39,6 +43,11 @@ void writeFile(const std::filesystem::path& path, std::string_view content);
 void replaceFileAtomically(const std::filesystem::path& path, std::string_view content);
 /// As replaceFileAtomically, for a file only this user may read or write (0600).
 void replacePrivateFileAtomically(const std::filesystem::path& path, std::string_view content);
+/// Renames `from` to `to` in one step, replacing a file already at `to`; a
+/// directory moves onto a free name only. While another program has `to` (or,
+/// for a directory, a file in it) open without sharing its deletion, Windows
+/// refuses with an IoFailure of kAccessDeniedException.
+void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 /// Creates the directory and any missing parents; an existing one is fine.
 void createDirectories(const std::filesystem::path& path);
 /// Whether something exists at the path, links followed (a dangling link does not).

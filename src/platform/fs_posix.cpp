@@ -211,6 +211,12 @@ void removeEntriesWithPrefix(const std::filesystem::path& directory, std::string
   ::closedir(listing);
 }
 
+void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw ioFailure("cannot move " + from.string() + " to " + to.string() + ": " + std::strerror(errno));
+  }
+}
+
 bool exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

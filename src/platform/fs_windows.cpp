@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/fs.h"
@@ -24,14 +25,14 @@ using windows::OwnedHandle;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 IoFailure systemFailure(const std::filesystem::path& path, DWORD error) {
-  return ioFailure(path.string() + ": " + errorText(error));
+  return windows::fileFailure(path.string(), error);
 }
 
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 [[noreturn]] void throwError(const std::string& what, const std::string& path, DWORD error) {
   if (isMissing(error)) throw Failure(kNoSuchFileException, path);
-  throw ioFailure(what + " " + path + ": " + errorText(error));
+  throw windows::fileFailure(what + " " + path, error);
 }
 
 HANDLE openFile(const std::filesystem::path& path, DWORD access, DWORD disposition, DWORD flags = 0,
@@ -97,6 +98,15 @@ class PrivateSecurity {
   SECURITY_ATTRIBUTES attributes_{};
 };
 
+// One rename, replacing a file at `to`; 0 or the error. The system replaces
+// nothing with a folder, so a folder is only moved onto a free name.
+DWORD moveOnce(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const DWORD attributes = GetFileAttributesW(from.c_str());
+  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const DWORD flags = folder ? 0 : MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  return MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : GetLastError();
+}
+
 // Renames over an existing file. While another program reads the file
 // without sharing its deletion (the C runtime's and the JVM's readers do not
 // share it) the rename is refused; such reads are short, so the rename is
@@ -104,9 +114,8 @@ class PrivateSecurity {
 DWORD renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   constexpr int kAttempts = 40;
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    const DWORD error = GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kAttempts) return error;
+    const DWORD error = moveOnce(from, to);
+    if (error == 0 || !windows::isInUse(error) || attempt == kAttempts) return error;
     Sleep(attempt < 10 ? 1 : 25);
   }
 }
@@ -229,6 +238,34 @@ void setModifiedMillis(const std::filesystem::path& path, std::int64_t millis) {
   if (!file.valid() || !SetFileTime(file.get(), nullptr, nullptr, &written)) {
     throw systemFailure(path, GetLastError());
   }
+}
+
+void moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const DWORD error = moveOnce(from, to)) {
+    throw windows::fileFailure("cannot move " + windows::utf8(from) + " to " + windows::utf8(to), error);
+  }
+}
+
+void touchFile(const std::filesystem::path& path, std::int64_t millis) {
+  // Through the open handle, as on POSIX: no window in which another process
+  // could replace the file between creating and dating it.
+  OwnedHandle file(openFile(path, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, OPEN_ALWAYS));
+  if (!file.valid()) throw systemFailure(path, GetLastError());
+  const std::int64_t ticks = millis * 10000 + kEpochTicks;
+  FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (!SetFileTime(file.get(), nullptr, nullptr, &written)) throw systemFailure(path, GetLastError());
+}
+
+void removeEntriesWithPrefix(const std::filesystem::path& directory, std::string_view prefix) {
+  // Names are collected first: deleting while the listing runs may make the
+  // system skip entries.
+  std::vector<std::filesystem::path> matches;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (windows::utf8(entry->path().filename()).starts_with(prefix)) matches.push_back(entry->path());
+  }
+  for (const std::filesystem::path& match : matches) DeleteFileW(match.c_str());
 }
 
 bool exists(const std::filesystem::path& path) { return OwnedHandle(openForQuery(path)).valid(); }

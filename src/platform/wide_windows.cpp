@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/fs.h"
+
 namespace platform::windows {
 
 std::wstring toWide(std::string_view text) {
@@ -41,6 +43,12 @@ std::string errorText(DWORD error) {
 }
 
 std::string lastErrorText() { return errorText(GetLastError()); }
+
+bool isInUse(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+IoFailure fileFailure(const std::string& message, DWORD error) {
+  return IoFailure(isInUse(error) ? kAccessDeniedException : kIOException, message + ": " + errorText(error));
+}
 
 std::string sidText(PSID sid) {
   wchar_t* text = nullptr;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/failure.h"
+
 namespace platform::windows {
 
 std::wstring toWide(std::string_view text);
@@ -21,6 +23,12 @@ std::string utf8(const std::filesystem::path& path);
 std::string errorText(DWORD error);
 /// The message for GetLastError(), read at once.
 std::string lastErrorText();
+/// Whether the error is how Windows refuses a file that is in use: open in
+/// another program without the sharing asked for, or being deleted.
+bool isInUse(DWORD error);
+/// An IoFailure of the message, ": " and the system's reason; typed
+/// kAccessDeniedException when the file is in use, so callers may try again.
+IoFailure fileFailure(const std::string& message, DWORD error);
 
 /// A security identifier as text ("S-1-5-21-..."); empty when it cannot be shown.
 std::string sidText(PSID sid);

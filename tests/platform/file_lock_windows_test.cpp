@@ -5,9 +5,12 @@
 
 #include <filesystem>
 
+#include "held_open_windows.h"
 #include "platform/failure.h"
 #include "platform/file_lock.h"
+#include "platform/fs.h"
 #include "platform/process.h"
+#include "support/failure_text.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -49,6 +52,19 @@ TEST(WindowsLockFile, TwoProcessesExcludeEachOther) {
   child.reset();
   ASSERT_TRUE(testing_support::waitUntil([&] { return !found || !found->isAlive(); }, kStartTime));
   EXPECT_TRUE(ours.tryLock());
+}
+
+TEST(WindowsLockFile, ALockFileOpenElsewhereWithoutSharingIsAccessDenied) {
+  // What a tool that holds the lock file open exclusively, or one deleting
+  // it, answers; the cache tries such an open again.
+  TempDir dir;
+  dir.write("busy.lock", "");
+  HeldOpen exclusive(dir, dir.path() / "busy.lock", "none");
+  ASSERT_TRUE(exclusive.opened());
+  EXPECT_EQ(testing_support::failureType([&] { LockFile lock(dir.file("busy.lock")); }), kAccessDeniedException);
+  ASSERT_TRUE(exclusive.release());
+  LockFile lock(dir.file("busy.lock"));
+  EXPECT_TRUE(lock.tryLock());
 }
 
 TEST(WindowsLockFile, KeepsContentAndRefusesLinksAndMissingFolders) {

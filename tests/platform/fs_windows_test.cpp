@@ -1,5 +1,6 @@
 // Files on Windows: wide-character paths, atomic replacement over an
-// existing file, private files, and the path forms the system answers in.
+// existing file, private files, the path forms the system answers in, and
+// files that another process keeps open.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -8,15 +9,18 @@
 
 #include <filesystem>
 
+#include "held_open_windows.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/wide_windows.h"
+#include "support/failure_text.h"
 #include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
+using testing_support::failureType;
 using testing_support::TempDir;
 
 // Beyond any ANSI code page: a path that only the wide calls can open.
@@ -121,6 +125,45 @@ TEST(WindowsFiles, PrivateDirectoriesAreCreatedWithTheirParents) {
   createPrivateDirectories(dir.file("one\\two"));
   dir.write("plain", "");
   EXPECT_THROW(createPrivateDirectories(dir.file("plain")), IoFailure);
+}
+
+TEST(WindowsFilesInUse, AMoveOntoAFileOpenElsewhereIsRefusedAsAccessDeniedUntilItCloses) {
+  TempDir dir;
+  dir.write("target", "old");
+  dir.write("source", "new");
+  HeldOpen reader(dir, dir.path() / "target", "read-write");
+  ASSERT_TRUE(reader.opened());
+  EXPECT_EQ(failureType([&] { moveReplacing(dir.path() / "source", dir.path() / "target"); }), kAccessDeniedException);
+  EXPECT_EQ(dir.read("target"), "old");
+  EXPECT_EQ(dir.read("source"), "new");
+  ASSERT_TRUE(reader.release());
+  moveReplacing(dir.path() / "source", dir.path() / "target");
+  EXPECT_EQ(dir.read("target"), "new");
+  EXPECT_FALSE(platform::exists(dir.path() / "source"));
+}
+
+TEST(WindowsFiles, AFolderMovesOntoAFreeNameOnly) {
+  // Windows refuses also while a file in the folder is open without sharing
+  // its deletion; Wine does not, so that refusal is not shown here.
+  TempDir dir;
+  dir.write("unpacked\\bin\\java.exe", "");
+  moveReplacing(dir.path() / "unpacked", dir.path() / "jdk");
+  EXPECT_TRUE(platform::exists(dir.path() / "jdk" / "bin" / "java.exe"));
+  createDirectories(dir.path() / "taken");
+  EXPECT_THROW(moveReplacing(dir.path() / "jdk", dir.path() / "taken"), IoFailure);
+  EXPECT_TRUE(platform::exists(dir.path() / "jdk" / "bin" / "java.exe"));
+}
+
+TEST(WindowsFilesInUse, AFileOpenElsewhereWithoutSharingReadsAsAccessDenied) {
+  TempDir dir;
+  dir.write("busy", "data");
+  HeldOpen exclusive(dir, dir.path() / "busy", "none");
+  ASSERT_TRUE(exclusive.opened());
+  EXPECT_EQ(failureType([&] { readFile(dir.path() / "busy"); }), kAccessDeniedException);
+  ASSERT_TRUE(exclusive.release());
+  EXPECT_EQ(readFile(dir.path() / "busy"), "data");
+  // Failures that are not about use stay ordinary.
+  EXPECT_EQ(failureType([&] { readFile(dir.path() / "missing"); }), kIOException);
 }
 
 }  // namespace

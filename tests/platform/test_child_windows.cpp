@@ -7,11 +7,14 @@
 //   handle <value> <path> "inherited" when the handle value names that file here
 //   lock <path>           "locked" or "busy" after a try
 //   hold <path>           "held" once locked; unlocks when standard input ends
+//   open <path> <sharing> "open" once the file is open with that sharing
+//                         ("read-write" or "none"); closes it when standard input ends
 //   console <file>        writes the console's size, "columns x rows" or "none", to the file
 
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +30,12 @@
 namespace {
 
 void say(const std::string& line) { platform::standardOutput()->write(line + "\n"); }
+
+void waitForEndOfInput() {
+  char buffer[64];
+  while (platform::standardInput()->read(buffer, sizeof buffer) > 0) {
+  }
+}
 
 bool handleNamesFile(const std::string& value, const std::string& path) {
   HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(std::stoll(value)));
@@ -56,9 +65,16 @@ int run(const std::vector<std::string>& words) {
     platform::LockFile lock(words.at(1));
     lock.lock();
     say("held");
-    char buffer[64];
-    while (platform::standardInput()->read(buffer, sizeof buffer) > 0) {
-    }
+    waitForEndOfInput();
+  } else if (mode == "open") {
+    // As the C runtime's and the JVM's readers open a file: never sharing
+    // its deletion or renaming, and with "none" not even reads.
+    const DWORD sharing = words.at(2) == "none" ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    platform::windows::OwnedHandle file(CreateFileW(std::filesystem::path(words.at(1)).c_str(), GENERIC_READ, sharing,
+                                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return 3;
+    say("open");
+    waitForEndOfInput();
   } else if (mode == "console") {
     const auto size = platform::controllingTerminalSize();
     std::ofstream(words.at(1)) << (size ? std::to_string(size->columns) + " x " + std::to_string(size->rows)
