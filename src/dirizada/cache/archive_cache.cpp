@@ -13,6 +13,7 @@
 #include "dirizada/cache/cache_defaults.h"
 #include "dirizada/cache/cache_locks.h"
 #include "dirizada/cache/file_input_stream.h"
+#include "dirizada/cache/internal/windows_retries.h"
 #include "dirizada/cache/mime_type_detector.h"
 #include "platform/fs.h"
 
@@ -105,13 +106,17 @@ Unpacked unpackInto(const ArchiveCache& cache, const fs::path& dir, const std::s
         throw;
       }
       fs::last_write_time(part, fs::last_write_time(file));
+      // On Windows a directory whose files a program has open (a JVM running
+      // from it) will not move until they are closed: the moves wait a while.
+      const internal::Retry retry{CacheDefaults::retryCount(), CacheDefaults::retryBackoffInitialDelay(),
+                                  CacheDefaults::retryBackoffMultiplier()};
       if (!exists) {
-        fs::rename(part, dir);
+        internal::moveWhenFree(part, dir, retry);
       } else if (platform::exchangePaths(part, dir)) {
         deleteRecursive(part);
       } else {
-        fs::rename(dir, old);
-        fs::rename(part, dir);
+        internal::moveWhenFree(dir, old, retry);
+        internal::moveWhenFree(part, dir, retry);
         deleteRecursive(old);
       }
     });

@@ -1,5 +1,6 @@
 #include "dirizada/cache/auxiliary_files.h"
 
+#include "dirizada/cache/internal/windows_retries.h"
 #include "dirizada/paths/cache_path.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
@@ -23,8 +24,10 @@ bool liesInCache(const std::filesystem::path& location, const std::filesystem::p
   } catch (const std::exception&) {
     return false;
   }
-  while (root.size() > 1 && root.ends_with('/')) root.pop_back();
-  return canonicalFile.starts_with(root + "/");
+  // Canonical paths use the system's own separator: a backslash on Windows.
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  while (root.size() > 1 && (root.ends_with('/') || root.ends_with(separator))) root.pop_back();
+  return canonicalFile.starts_with(root + separator);
 }
 
 std::filesystem::path localFile0(std::string_view url, const std::filesystem::path& cache,
@@ -51,10 +54,13 @@ std::string computeDigest(std::string_view sumType, const std::filesystem::path&
 }
 
 Checksum persistedDigest(const std::filesystem::path& location, std::string_view sumType,
-                         const std::filesystem::path& file) {
+                         const std::filesystem::path& file, const internal::Retry& retry) {
   if (!liesInCache(location, file)) return Checksum::fromBytes(computeDigest(sumType, file));
   const std::filesystem::path persisted = auxiliaryFile(file, std::string(sumType) + ".computed");
-  if (std::optional<std::string> stored = platform::readFileIfExists(persisted)) return Checksum::fromBytes(*stored);
+  if (std::optional<std::string> stored =
+          retry.retry([&] { return platform::readFileIfExists(persisted); }, internal::accessDeniedOnWindows)) {
+    return Checksum::fromBytes(*stored);
+  }
   const std::string digest = computeDigest(sumType, file);
   // Two writers race harmlessly: each renames a complete file over the name.
   platform::replaceFileAtomically(persisted, digest);

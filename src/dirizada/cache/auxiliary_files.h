@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dirizada/cache/cache_checksum.h"
+#include "dirizada/cache/internal/retry.h"
 
 namespace dirizada::cache {
 
@@ -29,8 +30,9 @@ void clearAuxiliaryFiles(const std::filesystem::path& file);
 std::string computeDigest(std::string_view sumType, const std::filesystem::path& file);
 /// The digest of a file under `location`, computed once and then read back
 /// from its ".computed" side file; a file outside the cache is digested on
-/// every call and gets no side file.
+/// every call and gets no side file. A read that Windows refuses while the
+/// side file is in use is repeated under `retry`.
 Checksum persistedDigest(const std::filesystem::path& location, std::string_view sumType,
-                         const std::filesystem::path& file);
+                         const std::filesystem::path& file, const internal::Retry& retry);
 
 }  // namespace dirizada::cache

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "dirizada/cache/internal/windows_retries.h"
 #include "dirizada/paths/cache_path.h"
 #include "dirizada/paths/util.h"
 #include "platform/file_lock.h"
@@ -34,12 +35,16 @@ void CacheLocks::withLockOrErased(const std::filesystem::path& cache, const std:
                                   const std::function<bool()>& ifLockedDone) {
   const std::filesystem::path lockPath = paths::CachePath::lockFile(file);
   // Opening under the structure lock orders it against moves into the cache.
+  // On Windows a lock file that another program has open without sharing,
+  // or is deleting, refuses access for a while: that open is tried again.
   const auto open = [&] {
     return paths::CachePath::withStructureLock(cache, [&] {
-      return retry.retry([&] {
-        return paths::Util::inDirectory(lockPath.parent_path(),
-                                        [&] { return std::make_unique<platform::LockFile>(lockPath.string()); });
-      });
+      return retry.retry(
+          [&] {
+            return paths::Util::inDirectory(lockPath.parent_path(),
+                                            [&] { return std::make_unique<platform::LockFile>(lockPath.string()); });
+          },
+          internal::accessDeniedOnWindows);
     });
   };
   std::unique_ptr<platform::LockFile> lock = open();
@@ -47,6 +52,9 @@ void CacheLocks::withLockOrErased(const std::filesystem::path& cache, const std:
     if (lock->tryLock()) {
       if (lock->isStillAtPath()) break;
       // Another tool deleted the file we waited on; lock the one there now.
+      // Our handle goes first: on Windows it keeps a deleted file's name
+      // taken, and the new open would be refused until it closes.
+      lock.reset();
       lock = open();
       continue;
     }

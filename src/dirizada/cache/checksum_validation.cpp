@@ -2,6 +2,7 @@
 
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/cache/cache_checksum.h"
+#include "dirizada/cache/internal/windows_retries.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 
@@ -69,9 +70,10 @@ ArtifactErrorPtr validateChecksum(const CacheLocation& cache, const util::Artifa
   }
   for (const std::filesystem::path& source : sources) {
     if (!platform::exists(source)) continue;
-    const std::optional<Checksum> expected = CacheChecksum::parseRawChecksum(platform::readFile(source));
+    const std::optional<Checksum> expected = CacheChecksum::parseRawChecksum(
+        cache.retry.retry([&] { return platform::readFile(source); }, internal::accessDeniedOnWindows));
     if (!expected) return std::make_shared<ChecksumFormatError>(std::string(sumType), source.string());
-    const Checksum computed = persistedDigest(cache.location, sumType, file);
+    const Checksum computed = persistedDigest(cache.location, sumType, file, cache.retry);
     if (computed == *expected) return nullptr;
     return std::make_shared<WrongChecksum>(std::string(sumType), computed.toString(), expected->toString(),
                                            file.string(), source.string());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dirizada/cache/artifact_error.h"
+#include "dirizada/cache/internal/retry.h"
 #include "dirizada/util/artifact.h"
 
 namespace dirizada::cache {
@@ -19,6 +20,8 @@ namespace dirizada::cache {
 struct CacheLocation {
   std::filesystem::path location;
   bool localArtifactsShouldBeCached = true;
+  /// Repeats reads of checksum files and digests that Windows refuses while they are in use.
+  internal::Retry retry;
 
   /// The cache file of a URL for the artifact's user, if it has one.
   std::filesystem::path fileOf(std::string_view url, const util::Artifact& artifact) const;

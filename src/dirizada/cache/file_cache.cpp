@@ -192,7 +192,7 @@ FileCache::FileResult FileCache::filePerPolicy0(const Snapshot& self, const Arti
         if (!chosen->sumType) return util::Task<Result>::point(util::Right(main.file));
         const std::string sumType = *chosen->sumType;
         const std::filesystem::path file = main.file;
-        const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
+        const CacheLocation cache{self->location, self->localArtifactsShouldBeCached, self->retry0()};
         return util::Task<Result>::schedule(self->pool,
                                             [cache, artifact, sumType, file]() -> Result {
                                               if (ArtifactErrorPtr error = validateChecksum(cache, *artifact, sumType))
@@ -211,7 +211,7 @@ util::Task<FileCache::FileResult::Result> FileCache::afterError(const Snapshot& 
                                                                 ArtifactErrorPtr error) {
   using Result = FileResult::Result;
   if (const auto wrong = asKind<WrongChecksum>(error)) {
-    const CacheLocation cache{self->location, self->localArtifactsShouldBeCached};
+    const CacheLocation cache{self->location, self->localArtifactsShouldBeCached, self->retry0()};
     const std::filesystem::path file = cache.fileOf(artifact->url, *artifact);
     const std::filesystem::path sumFile = wrong->sumFile();
     if (budget >= 1 && liesInCache(self->location, file) && liesInCache(self->location, sumFile)) {

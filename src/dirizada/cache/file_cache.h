@@ -20,6 +20,7 @@
 #include "dirizada/cache/cache_policy.h"
 #include "dirizada/cache/duration.h"
 #include "dirizada/cache/internal/download_result.h"
+#include "dirizada/cache/internal/retry.h"
 #include "dirizada/cache/protocol_handlers.h"
 #include "dirizada/credentials/credentials.h"
 #include "dirizada/util/artifact.h"
@@ -64,6 +65,9 @@ class FileCache {
 
   /// Runs work on the pool.
   const platform::ExecutionContext& ec() const;
+  /// At most `retry` attempts, pauses from retryBackoffInitialDelay growing
+  /// by retryBackoffMultiplier: what repeats file work Windows refuses for a while.
+  internal::Retry retry0() const { return {retry, retryBackoffInitialDelay, retryBackoffMultiplier}; }
   /// The artifact's local file, trying each cache policy in turn; only the
   /// last policy's error is reported.
   FileResult file(const util::Artifact& artifact) const { return file(artifact, retry); }

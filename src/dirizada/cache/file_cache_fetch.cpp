@@ -6,6 +6,7 @@
 
 #include "dirizada/cache/auxiliary_files.h"
 #include "dirizada/cache/file_cache.h"
+#include "dirizada/cache/internal/windows_retries.h"
 #include "dirizada/util/web_page.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
@@ -74,20 +75,23 @@ Text couldNotRead(const std::filesystem::path& file, const std::exception_ptr& f
   return util::Left("Could not read (file:" + canonicalText(file) + "): " + message.value_or("null"));
 }
 
-// The content of a file that must not be larger than the text bound.
-std::string readText(const std::filesystem::path& file) {
+// The content of a file that must not be larger than the text bound. On
+// Windows a read refused while another program has the file is repeated.
+std::string readText(const std::filesystem::path& file, const internal::Retry& retry) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
   if (!error && size > FileCache::kMaxTextBytes) throw tooLargeForText();
-  return platform::decodeUtf8Replacing(platform::readFile(file));
+  return platform::decodeUtf8Replacing(
+      retry.retry([&] { return platform::readFile(file); }, internal::accessDeniedOnWindows));
 }
 
 // A listing page, or the names a directory's page was listed into before.
-Text readListing(const std::filesystem::path& file, const util::Artifact& artifact) {
+Text readListing(const std::filesystem::path& file, const util::Artifact& artifact, const internal::Retry& retry) {
   try {
     const std::filesystem::path links = auxiliaryFile(file, "links");
-    if (file.filename() == ".directory" && std::filesystem::is_regular_file(links)) return util::Right(readText(links));
-    return util::Right(joined(util::WebPage::listElements(artifact.url, readText(file))));
+    if (file.filename() == ".directory" && std::filesystem::is_regular_file(links))
+      return util::Right(readText(links, retry));
+    return util::Right(joined(util::WebPage::listElements(artifact.url, readText(file, retry))));
   } catch (...) {
     return couldNotRead(file, std::current_exception());
   }
@@ -95,10 +99,11 @@ Text readListing(const std::filesystem::path& file, const util::Artifact& artifa
 
 // The text of a file after one look at it, or none when it is a directory:
 // a warm lookup is made of little else, and each look is a path walk.
-std::optional<Text> readContent(const std::filesystem::path& file) {
+std::optional<Text> readContent(const std::filesystem::path& file, const internal::Retry& retry) {
   platform::BoundedRead look;
   try {
-    look = platform::readFileWithin(file, FileCache::kMaxTextBytes);
+    look = retry.retry([&] { return platform::readFileWithin(file, FileCache::kMaxTextBytes); },
+                       internal::accessDeniedOnWindows);
   } catch (...) {
     return couldNotRead(file, std::current_exception());
   }
@@ -133,25 +138,26 @@ Text localDirectory(const std::filesystem::path& directory, bool listing) {
 }
 
 // The names a cached directory page lists, or a local directory's entries.
-Text listingOf(const std::filesystem::path& file, const util::Artifact& artifact) {
+Text listingOf(const std::filesystem::path& file, const util::Artifact& artifact, const internal::Retry& retry) {
   const std::filesystem::file_status status = std::filesystem::status(file);
   if (!std::filesystem::exists(status)) return notFound(file);
-  if (!std::filesystem::is_directory(status)) return readListing(file, artifact);
+  if (!std::filesystem::is_directory(status)) return readListing(file, artifact, retry);
   if (artifact.url.starts_with("file:")) return localDirectory(file, true);
   const std::filesystem::path page = file / ".directory";
   const std::filesystem::file_status pageStatus = std::filesystem::status(page);
   if (!std::filesystem::exists(pageStatus)) return notFound(page);
   if (std::filesystem::is_directory(pageStatus)) return woops(file);
-  return readListing(page, artifact);
+  return readListing(page, artifact, retry);
 }
 
 // The text a cached file gives: its content, or for a directory its page
 // (or listing).
-Text textOf(const std::filesystem::path& file, bool listing, const util::Artifact& artifact) {
-  if (listing) return listingOf(file, artifact);
-  if (std::optional<Text> text = readContent(file)) return std::move(*text);
+Text textOf(const std::filesystem::path& file, bool listing, const util::Artifact& artifact,
+            const internal::Retry& retry) {
+  if (listing) return listingOf(file, artifact, retry);
+  if (std::optional<Text> text = readContent(file, retry)) return std::move(*text);
   if (artifact.url.starts_with("file:")) return localDirectory(file, false);
-  if (std::optional<Text> page = readContent(file / ".directory")) return std::move(*page);
+  if (std::optional<Text> page = readContent(file / ".directory", retry)) return std::move(*page);
   return woops(file);
 }
 
@@ -175,13 +181,13 @@ util::EitherT<std::string, std::string> FileCache::fetchPerPolicy(const Snapshot
               : requested);
   // One step after the file is had: each step is a continuation with its
   // own allocations, and a warm lookup is made of little else.
-  return util::EitherT<std::string, std::string>(filePerPolicy(self, artifact, policy, self->retry)
-                                                     .computation()
-                                                     .map([artifact, listing](const FileResult::Result& found) -> Text {
-                                                       if (found.isLeft())
-                                                         return util::Left(found.left()->description());
-                                                       return textOf(found.right(), listing, *artifact);
-                                                     }));
+  return util::EitherT<std::string, std::string>(
+      filePerPolicy(self, artifact, policy, self->retry)
+          .computation()
+          .map([artifact, listing, retry = self->retry0()](const FileResult::Result& found) -> Text {
+            if (found.isLeft()) return util::Left(found.left()->description());
+            return textOf(found.right(), listing, *artifact, retry);
+          }));
 }
 
 }  // namespace dirizada::cache

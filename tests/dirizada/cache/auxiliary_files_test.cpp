@@ -36,14 +36,14 @@ TEST(AuxiliaryFiles, PersistedDigestIsComputedOnceInsideTheCache) {
   testing_support::TempDir dir;
   const auto file = dir.write("cache/https/h/a.jar", "abc");
   const Checksum sha1 = Checksum::fromHex("a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(persistedDigest(dir / "cache/", "SHA-1", file), sha1);
+  EXPECT_EQ(persistedDigest(dir / "cache/", "SHA-1", file, internal::Retry{}), sha1);
   const auto stored = auxiliaryFile(file, "SHA-1.computed");
   EXPECT_EQ(testing_support::readWhole(stored), computeDigest("SHA-1", file));
   // The stored digest is trusted while it stays in place.
   dir.write("cache/https/h/a.jar", "changed");
-  EXPECT_EQ(persistedDigest(dir / "cache", "SHA-1", file), sha1);
+  EXPECT_EQ(persistedDigest(dir / "cache", "SHA-1", file, internal::Retry{}), sha1);
   clearAuxiliaryFiles(file);
-  EXPECT_NE(persistedDigest(dir / "cache", "SHA-1", file), sha1);
+  EXPECT_NE(persistedDigest(dir / "cache", "SHA-1", file, internal::Retry{}), sha1);
 }
 
 TEST(AuxiliaryFiles, FileOutsideTheCacheGetsNoSideFile) {
@@ -62,12 +62,13 @@ TEST(AuxiliaryFiles, FileOutsideTheCacheGetsNoSideFile) {
       {dir / "not-made", file},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(persistedDigest(c.location, "SHA-1", c.file).toString(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(persistedDigest(c.location, "SHA-1", c.file, internal::Retry{}).toString(),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_FALSE(std::filesystem::exists(auxiliaryFile(c.file, "SHA-1.computed"))) << c.file;
     EXPECT_FALSE(liesInCache(c.location, c.file)) << c.location << " " << c.file;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "not-made"));
-  EXPECT_THROW(persistedDigest(dir / "cache", "SHA-0", file), platform::Failure);
+  EXPECT_THROW(persistedDigest(dir / "cache", "SHA-0", file, internal::Retry{}), platform::Failure);
 }
 
 TEST(AuxiliaryFiles, LocalFileOfAUrl) {

@@ -7,6 +7,7 @@
 #include "dirizada/cache/cache_locks.h"
 #include "dirizada/cache/connection_builder.h"
 #include "dirizada/cache/internal/download_companion.h"
+#include "dirizada/cache/internal/windows_retries.h"
 #include "dirizada/cache/response_status.h"
 #include "dirizada/paths/cache_path.h"
 #include "dirizada/paths/util.h"
@@ -30,12 +31,6 @@ std::int64_t sizeOf(const std::filesystem::path& path) {
 bool isFile(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
-}
-
-void moveInto(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code error;
-  std::filesystem::rename(from, to, error);
-  if (error) throw platform::ioFailure("cannot move " + from.string() + " to " + to.string() + ": " + error.message());
 }
 
 }  // namespace
@@ -145,10 +140,12 @@ ArtifactErrorPtr Blocking::doDownload(const std::filesystem::path& file, const s
     platform::createDirectories(sidePart.parent_path());
     platform::writeFile(sidePart, value);
     if (modified > 0) platform::setModifiedMillis(sidePart, modified);
-    moveInto(sidePart, side);
+    moveWhenFree(sidePart, side, downloader_.retryPolicy());
   }
-  paths::CachePath::withStructureLock(
-      downloader_.location, [&] { paths::Util::inDirectory(file.parent_path(), [&] { moveInto(part, file); }); });
+  // An update replaces a file that a JVM on Windows may be reading.
+  paths::CachePath::withStructureLock(downloader_.location, [&] {
+    paths::Util::inDirectory(file.parent_path(), [&] { moveWhenFree(part, file, downloader_.retryPolicy()); });
+  });
   if (modified > 0) platform::setModifiedMillis(file, modified);
   doTouchCheckFile(file, url, true);
   return nullptr;
@@ -191,7 +188,8 @@ void Blocking::doTouchCheckFile(const std::filesystem::path& file, const std::st
   if (!updateLinks || file.filename() != ".directory") return;
   const std::filesystem::path links = auxiliaryFile(file, "links");
   try {
-    const std::string page = platform::decodeUtf8Replacing(platform::readFile(file));
+    const std::string page = platform::decodeUtf8Replacing(
+        downloader_.retryPolicy().retry([&] { return platform::readFile(file); }, accessDeniedOnWindows));
     std::string text;
     for (const std::string& entry : util::WebPage::listElements(url, page)) {
       if (!text.empty()) text += '\n';
