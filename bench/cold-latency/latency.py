@@ -1,5 +1,9 @@
 """Cold resolutions against a repository that answers after a set wait.
 
+"idle ms" is the median, over the runs, of the time between the first
+request and the last answer during which the server had no request in
+flight.
+
 The server (bench/cold-latency/delayed_repository, C++ like the resolver, so
 that it answers in its wait alone on a busy machine) counts every request it answers, so each figure comes with the
 number of round trips it needed, and the floor of a resolution is what those
@@ -44,10 +48,12 @@ class Repository:
         self.url = self.process.stdout.readline().strip()
 
     def take_count(self):
-        """The requests answered since the last call."""
+        """The requests answered since the last call, and the ms between the
+        first request and the last answer with no request in flight."""
         self.process.stdin.write("\n")
         self.process.stdin.flush()
-        return int(self.process.stdout.readline())
+        count, idle = self.process.stdout.readline().split()
+        return int(count), int(idle)
 
     def close(self):
         self.process.stdin.close()
@@ -101,20 +107,22 @@ def maven_settings(path, local, plugins_url, url):
 
 
 def resolver_runs(tools, runs, delayed, coordinates, expected, work, name):
-    """Each tool's wall times, peak RSS and request counts, the tools in turns."""
-    figures = {label: ([], 0.0, set()) for label, _ in tools}
+    """Each tool's wall times, peak RSS, request counts and idle server times, the tools in turns."""
+    figures = {label: ([], 0.0, set(), []) for label, _ in tools}
     for _ in range(runs):
         for label, tool in tools:
-            walls, peak, counts = figures[label]
+            walls, peak, counts, idles = figures[label]
             cache = work / "cache"
             delayed.take_count()
             wall, rss, out = timed([tool, "--fetch", "--repository", delayed.url, "--cache", str(cache), coordinates])
-            counts.add(delayed.take_count())
+            count, idle = delayed.take_count()
+            counts.add(count)
+            idles.append(idle)
             shutil.rmtree(cache)
             if outcome(out, delayed.url) != expected[label]:
                 sys.exit(f"{name} ({label}): the files differ from those of a resolution without waits")
             walls.append(wall)
-            figures[label] = (walls, max(peak, rss), counts)
+            figures[label] = (walls, max(peak, rss), counts, idles)
     return figures
 
 
@@ -129,7 +137,7 @@ def maven_run(work, name, coordinates, plugin_only, empty, immediate, delayed, m
         command = ["mvn", "-B", "-q", "-s", str(settings), PLUGIN]
         delayed.take_count()
         with_graph = timed(command, cwd=project)[0]
-        requests = delayed.take_count()
+        requests = delayed.take_count()[0]
         shutil.rmtree(local)
         shutil.copytree(plugin_only, local, symlinks=True)
         start_and_plugin = timed(command, cwd=empty)[0]
@@ -155,13 +163,14 @@ def main():
         settings = maven_settings(work / "seed.xml", plugin_only, immediate.url, delayed.url)
         delayed.take_count()
         timed(["mvn", "-B", "-q", "-s", str(settings), PLUGIN], cwd=empty)
-        if delayed.take_count():
+        if delayed.take_count()[0]:
             print("note: Maven fetched some of its plugin's files from the dependencies' repository")
 
         print(f"wait {wait_ms} ms per answer, {DOWNLOAD_COUNT} concurrent downloads; best and median of {runs} "
               f"runs{' in turns' if len(tools) > 1 else ''}, Maven {maven_runs}")
         print(f"{'graph':24} {'build':10} {'modules':>7} {'requests':>8} {'floor ms':>9} {'best ms':>9} "
-              f"{'median ms':>9} {'best/floor':>10} {'RSS MiB':>8} {'maven ms':>9} {'maven req':>9} {'maven/best':>10}")
+              f"{'median ms':>9} {'best/floor':>10} {'idle ms':>8} {'RSS MiB':>8} {'maven ms':>9} {'maven req':>9} "
+              f"{'maven/best':>10}")
         for name, coordinates in graphs:
             # The answer without waits: a resolution at the floor must give the same files.
             expected = {}
@@ -173,13 +182,13 @@ def main():
             figures = resolver_runs(tools, runs, delayed, coordinates, expected, work, name)
             maven, maven_requests = maven_run(work, name, coordinates, plugin_only, empty, immediate, delayed,
                                               maven_runs)
-            for label, (walls, peak, counts) in figures.items():
+            for label, (walls, peak, counts, idles) in figures.items():
                 requests = max(counts)
                 floor = requests * wait_ms / DOWNLOAD_COUNT
                 best, median = min(walls), statistics.median(walls)
                 spread = "" if len(counts) == 1 else f" (requests varied: {sorted(counts)})"
                 print(f"{name:24} {label:10} {modules:7} {requests:8} {floor:9.0f} {best:9.0f} {median:9.0f} "
-                      f"{best / floor:10.2f} {peak:8.1f} {maven:9.0f} {maven_requests:9} {maven / best:10.1f}{spread}")
+                      f"{best / floor:10.2f} {statistics.median(idles):8.0f} {peak:8.1f} {maven:9.0f} {maven_requests:9} {maven / best:10.1f}{spread}")
             if len(tools) > 1:
                 pairs = [new / old for new, old in zip(figures["this build"][0], figures["baseline"][0])]
                 print(f"{name:24} this build / baseline, run by run: {' '.join(f'{r:.2f}' for r in pairs)}")

@@ -1,5 +1,7 @@
 #include "support/http_test_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -128,6 +130,10 @@ std::optional<std::string> Channel::readHead(std::string& rest) {
 }
 
 std::unique_ptr<Channel> acceptChannel(int fd, const std::optional<TlsIdentity>& tls) {
+  // A reply goes out as a head and a body: held back until the head is
+  // acknowledged, the body would wait for the client's delayed ACK (40 ms).
+  const int noDelay = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   if (!tls) return std::make_unique<PlainChannel>(fd);
   SSL_CTX* context = serverContext(*tls);
   SSL* ssl = SSL_new(context);
