@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "dirizada/core/resolution_fetch_ahead.h"
 #include "dirizada/core/resolution_process.h"
 #include "dirizada/version/latest.h"
 
@@ -192,15 +193,39 @@ struct Sources {
   Repositories repositories;
   Repository::CacheFetch primary;
   std::vector<Repository::CacheFetch> further;
+  /// Null when nothing is looked up ahead.
+  std::shared_ptr<FetchAhead> ahead;
+
+  Lookup lookUp(const std::shared_ptr<const Module>& module, const version::VersionConstraint& constraint) const {
+    return ResolutionProcess::fetchOne(repositories, module, constraint, primary, further);
+  }
 };
+
+// The lookup started ahead, or the pair's own lookup when that found nothing
+// or failed: the round reports its own errors, as it would have without it.
+Lookup joined(const FetchAhead::Answer& early, const std::shared_ptr<const Sources>& sources,
+              const ModuleVersion& pair) {
+  const auto ahead = Lookup(Task<Lookup::Result>([early](const platform::ExecutionContext& context) {
+    platform::Promise<Lookup::Result> answer;
+    early.onComplete(context, [answer](const platform::Outcome<Lookup::Result>& outcome) {
+      answer.trySuccess(outcome.isSuccess() ? outcome.get() : Lookup::Result(Left(std::vector<std::string>{})));
+    });
+    return answer.future();
+  }));
+  return ahead.leftFlatMap(
+      [sources, pair](const std::vector<std::string>&) { return sources->lookUp(pair.first, pair.second); });
+}
 
 // Every pair's lookup started in list order, as `fetchOne` runs it. The
 // first repository is asked at once; the project it finds is the answer
 // then and there, and only a pair it does not find builds the rest of its
-// lookup, which goes on from that first answer.
-platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
+// lookup, which goes on from that first answer. A pair looked up ahead joins
+// that lookup; what a lookup that did not answer at once finds is followed
+// ahead.
+platform::Future<std::vector<Lookup::Result>> lookUpEach(const std::shared_ptr<const Sources>& shared,
                                                          const std::vector<ModuleVersion>& pairs,
                                                          const platform::ExecutionContext& context) {
+  const Sources& sources = *shared;
   std::vector<std::optional<Lookup::Result>> found(pairs.size());
   // The lookups still to go, in the order of their pairs. They start only
   // once the first repository has been asked for every pair, so that no
@@ -208,9 +233,19 @@ platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
   std::vector<Lookup> toGo;
   for (std::size_t index = 0; index < pairs.size(); ++index) {
     const auto& [module, constraint] = pairs[index];
+    if (sources.ahead) {
+      if (std::optional<FetchAhead::Answer> early = sources.ahead->take(pairs[index])) {
+        if (const auto* outcome = early->ifCompleted();
+            outcome != nullptr && outcome->isSuccess() && outcome->get().isRight()) {
+          found[index].emplace(outcome->get());
+        } else {
+          toGo.push_back(joined(*early, shared, pairs[index]));
+        }
+        continue;
+      }
+    }
     if (sources.repositories.empty() || constraint.latest() == version::Latest::Integration) {
-      toGo.push_back(
-          ResolutionProcess::fetchOne(sources.repositories, module, constraint, sources.primary, sources.further));
+      toGo.push_back(sources.lookUp(module, constraint));
       continue;
     }
     const platform::Future<Repository::Found::Result> answer =
@@ -234,9 +269,13 @@ platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
   std::vector<platform::Future<Lookup::Result>> all;
   all.reserve(pairs.size());
   auto next = toGo.begin();
-  for (std::optional<Lookup::Result>& result : found) {
-    all.push_back(result ? platform::Future<Lookup::Result>::successful(std::move(*result))
-                         : (next++)->computation().future(context));
+  for (std::size_t index = 0; index < pairs.size(); ++index) {
+    if (found[index]) {
+      all.push_back(platform::Future<Lookup::Result>::successful(std::move(*found[index])));
+      continue;
+    }
+    all.push_back((next++)->computation().future(context));
+    if (sources.ahead) sources.ahead->follow(pairs[index], all.back(), context);
   }
   return util::gatherStarted(all, context);
 }
@@ -244,13 +283,22 @@ platform::Future<std::vector<Lookup::Result>> lookUpEach(const Sources& sources,
 }  // namespace
 
 FetchFunction ResolutionProcess::fetch0(std::vector<std::shared_ptr<const Repository>> repositories,
-                                        Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further) {
+                                        Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further,
+                                        Ahead ahead) {
   auto sources =
-      std::make_shared<const Sources>(Sources{std::move(repositories), std::move(primary), std::move(further)});
-  return [sources](const std::vector<ModuleVersion>& pairs) {
+      std::make_shared<Sources>(Sources{std::move(repositories), std::move(primary), std::move(further), nullptr});
+  if (ahead == Ahead::nextRounds) {
+    // The lookups ahead hold the sources weakly: they stop with the fetch function.
+    sources->ahead =
+        std::make_shared<FetchAhead>([sources = std::weak_ptr<const Sources>(sources)](const ModuleVersion& pair) {
+          const std::shared_ptr<const Sources> live = sources.lock();
+          return live ? live->lookUp(pair.first, pair.second) : Lookup::fromEither(Left(std::vector<std::string>{}));
+        });
+  }
+  return [sources = std::shared_ptr<const Sources>(std::move(sources))](const std::vector<ModuleVersion>& pairs) {
     // One step pairs every outcome with its key, not one per lookup.
     return Task<std::vector<Lookup::Result>>([sources, pairs](const platform::ExecutionContext& context) {
-             return lookUpEach(*sources, pairs, context);
+             return lookUpEach(sources, pairs, context);
            })
         .map([pairs](const std::vector<Lookup::Result>& outcomes) {
           std::vector<FetchEntry> entries;

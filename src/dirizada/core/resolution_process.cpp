@@ -35,26 +35,11 @@ bool anyModuleTwice(const Entries& entries, const KeyOf& keyOf) {
   return std::adjacent_find(modules.begin(), modules.end()) != modules.end();
 }
 
-// The relocation of a project to another version of its own module, else
-// null. Such a project stands for its target: the resolution keeps the
-// target's version and follows the target's dependencies, as though the
-// target had been asked for. A relocation to another module stays a
-// dependency on that module.
-const Dependency* versionRelocation(const Project& project) {
-  if (!project.relocated() || !project.variants().empty() || project.dependencies0().empty()) return nullptr;
-  const auto& [variant, dependency] = project.dependencies0().front();
-  // The reader puts the relocation first, under the empty configuration; a
-  // version still holding a reference is left to the relocation dependency.
-  if (!variant.isEmpty() || dependency->module() != project.module() || dependency->hasProperties()) return nullptr;
-  if (dependency->versionConstraint() == version::VersionConstraint::fromVersion(project.version0())) return nullptr;
-  return dependency.get();
-}
-
 // What a project waits for before it can be added: its relocation target,
 // or the parents and BOMs that complete it. Adds to `missing` those that
 // are in neither cache; whether there are any.
 bool waitsFor(const Resolution& resolution, const Project& project, OrderedKeys& missing) {
-  if (const Dependency* relocation = versionRelocation(project)) {
+  if (const Dependency* relocation = ResolutionProcess::versionRelocation(project)) {
     const ModuleVersionRef target = relocation->moduleVersion();
     if (resolution.projectCache0().contains(target) || resolution.errorCache().contains(target)) return false;
     missing.add(target);
@@ -87,7 +72,7 @@ bool completeRound(Resolution& resolution, ProjectEntries& entries, OrderedKeys&
       wait(entry);
       continue;
     }
-    if (const Dependency* relocation = versionRelocation(*entry.second.project)) {
+    if (const Dependency* relocation = ResolutionProcess::versionRelocation(*entry.second.project)) {
       if (const CachedProject* target = resolution.projectCache0().find(relocation->moduleVersion())) {
         completed.emplace_back(entry.first, *target);
       } else {
@@ -238,6 +223,16 @@ struct Runner : std::enable_shared_from_this<Runner> {
 };
 
 }  // namespace
+
+const Dependency* ResolutionProcess::versionRelocation(const Project& project) {
+  if (!project.relocated() || !project.variants().empty() || project.dependencies0().empty()) return nullptr;
+  const auto& [variant, dependency] = project.dependencies0().front();
+  // The reader puts the relocation first, under the empty configuration; a
+  // version still holding a reference is left to the relocation dependency.
+  if (!variant.isEmpty() || dependency->module() != project.module() || dependency->hasProperties()) return nullptr;
+  if (dependency->versionConstraint() == version::VersionConstraint::fromVersion(project.version0())) return nullptr;
+  return dependency.get();
+}
 
 ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
   Resolution stepped = resolution.nextIfNoMissing();

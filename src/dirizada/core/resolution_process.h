@@ -85,10 +85,20 @@ class ResolutionProcess {
   /// with no module twice is one batch, unchanged.
   static std::vector<std::vector<ModuleVersion>> fetchBatches(const std::vector<ModuleVersion>& pairs);
 
+  /// What the standard fetch function looks up before a round asks for it.
+  enum class Ahead {
+    /// Nothing: each lookup waits for the round that needs it.
+    nothing,
+    /// As each project arrives, what the next rounds will ask for because
+    /// of it: its parent, then the POMs of its dependencies that are
+    /// followed as named (resolution_fetch_ahead.h).
+    nextRounds,
+  };
   /// The standard fetch function: every pair of a call looked up at once
   /// through `fetchOne`.
   static FetchFunction fetch0(std::vector<std::shared_ptr<const Repository>> repositories,
-                              Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further);
+                              Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further,
+                              Ahead ahead = Ahead::nextRounds);
   /// Repositories in order, the first answer winning, each further cache
   /// fetch function a fallback pass over all of them; "latest.integration"
   /// takes the highest integration version over all repositories.
@@ -96,6 +106,13 @@ class ResolutionProcess {
       const std::vector<std::shared_ptr<const Repository>>& repositories, const std::shared_ptr<const Module>& module,
       const version::VersionConstraint& constraint, const Repository::CacheFetch& primary,
       const std::vector<Repository::CacheFetch>& further);
+
+  /// The relocation of a project to another version of its own module, else
+  /// null. Such a project stands for its target: the resolution keeps the
+  /// target's version and follows the target's dependencies, as though the
+  /// target had been asked for. A relocation to another module stays a
+  /// dependency on that module.
+  static const Dependency* versionRelocation(const Project& project);
 
   /// "Missing(List(...), Resolution(...), <function1>)", "Continue(...)", "Done(...)".
   std::string toString() const;
