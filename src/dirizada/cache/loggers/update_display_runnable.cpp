@@ -84,14 +84,16 @@ void RefreshLogger::UpdateDisplayRunnable::run() {
   if (changed) {
     std::lock_guard guard(downloadsLock_);
     done.swap(doneQueue_);
-    std::stable_sort(done.begin(), done.end(), [](const RefreshEntry& a, const RefreshEntry& b) {
-      return platform::compareUtf16(a.first, b.first) < 0;
-    });
     std::lock_guard infosGuard(infosLock_);
     for (const std::string& url : downloads_) {
       if (const auto found = infos_.find(url); found != infos_.end()) running.emplace_back(url, found->second);
     }
   }
+  // Sorted once the locks are free: every file a transfer thread starts or
+  // ends takes the downloads lock.
+  std::stable_sort(done.begin(), done.end(), [](const RefreshEntry& a, const RefreshEntry& b) {
+    return platform::compareUtf16(a.first, b.first) < 0;
+  });
   sortByProgress(running);
   flushMessages();
   display_->update(*out_, done, running, changed);
