@@ -1,12 +1,14 @@
 // What the progress bars cost a cold run: 200 files of 100 kB through the
 // cache with the refresh logger drawing on a pseudo-terminal, against the
-// same downloads with no logger, in turns in one run. Prints the ratio and
-// the display thread's share of one core.
+// same downloads with no logger, in turns in one run. Prints the ratio of
+// the sums, the median of the turns' ratios and the display thread's share
+// of one core.
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -122,22 +124,28 @@ int main() {
   testing_support::TempDir dir;
   DrainedTerminal terminal;
   auto writer = std::make_shared<loggers::TextWriter>(std::make_shared<platform::FdOutputStream>(terminal.slave));
-  constexpr int kRounds = 20;
+  constexpr int kRounds = 60;
   double plain = 0, drawn = 0, displayCpu = 0;
+  std::vector<double> turnRatios;
   for (int round = 0; round < kRounds; ++round) {
     // In turns, so that neither side profits from a warmer system.
-    plain += download(server, dir / "plain", 2 * round, nullptr).seconds;
+    const double plainSeconds = download(server, dir / "plain", 2 * round, nullptr).seconds;
     auto display = std::make_shared<loggers::ProgressBarRefreshDisplay>([] {}, [] {}, platform::Clock::system(),
                                                                         [] { return 120; });
     auto logger = std::make_shared<loggers::RefreshLogger>(writer, display, false, false, platform::Clock::system());
     const Run run = download(server, dir / "drawn", 2 * round + 1, logger);
+    plain += plainSeconds;
     drawn += run.seconds;
     displayCpu += run.displayCpu;
+    turnRatios.push_back(run.seconds / plainSeconds);
   }
+  // On a shared machine one slow turn moves the ratio of the sums by
+  // several percent; the median of the turns' own ratios holds.
+  std::sort(turnRatios.begin(), turnRatios.end());
   std::printf(
-      "200 files of 100 kB, %d rounds: no logger %.3f s, progress bars on a pty %.3f s, ratio %.3f "
-      "(target at most 1.02)\n",
-      kRounds, plain / kRounds, drawn / kRounds, drawn / plain);
+      "200 files of 100 kB, %d rounds: no logger %.3f s, progress bars on a pty %.3f s, ratio %.3f, "
+      "median of the turns' ratios %.3f (target at most 1.02)\n",
+      kRounds, plain / kRounds, drawn / kRounds, drawn / plain, turnRatios[turnRatios.size() / 2]);
   std::printf("display thread: %.3f s of CPU over %.3f s, %.2f%% of one core (target under 2%%)\n", displayCpu, drawn,
               100 * displayCpu / drawn);
   return 0;
