@@ -128,12 +128,25 @@ int main() {
   double plain = 0, drawn = 0, displayCpu = 0;
   std::vector<double> turnRatios;
   for (int round = 0; round < kRounds; ++round) {
-    // In turns, so that neither side profits from a warmer system.
-    const double plainSeconds = download(server, dir / "plain", 2 * round, nullptr).seconds;
-    auto display = std::make_shared<loggers::ProgressBarRefreshDisplay>([] {}, [] {}, platform::Clock::system(),
-                                                                        [] { return 120; });
-    auto logger = std::make_shared<loggers::RefreshLogger>(writer, display, false, false, platform::Clock::system());
-    const Run run = download(server, dir / "drawn", 2 * round + 1, logger);
+    // In turns, so that neither side profits from a warmer system, and
+    // each side first every other turn, so that neither profits from the
+    // other's leftovers.
+    const auto plainRun = [&] { return download(server, dir / "plain", 2 * round, nullptr).seconds; };
+    const auto drawnRun = [&] {
+      auto display = std::make_shared<loggers::ProgressBarRefreshDisplay>([] {}, [] {}, platform::Clock::system(),
+                                                                          [] { return 120; });
+      auto logger = std::make_shared<loggers::RefreshLogger>(writer, display, false, false, platform::Clock::system());
+      return download(server, dir / "drawn", 2 * round + 1, logger);
+    };
+    double plainSeconds = 0;
+    Run run;
+    if (round % 2 == 0) {
+      plainSeconds = plainRun();
+      run = drawnRun();
+    } else {
+      run = drawnRun();
+      plainSeconds = plainRun();
+    }
     plain += plainSeconds;
     drawn += run.seconds;
     displayCpu += run.displayCpu;
