@@ -160,8 +160,15 @@ std::string fromUtf16(std::u16string_view utf16) {
 }
 
 std::size_t utf16Length(std::string_view utf8) {
-  std::size_t length = 0;
-  forEachUtf16Unit(utf8, [&](char16_t) { ++length; });
+  // ASCII is one unit a byte, checked a word at a time; decoding goes on
+  // from the first word that is not, at a character's start.
+  std::size_t ascii = 0;
+  for (std::uint64_t word; ascii + sizeof word <= utf8.size(); ascii += sizeof word) {
+    std::memcpy(&word, utf8.data() + ascii, sizeof word);
+    if (word & 0x8080808080808080u) break;
+  }
+  std::size_t length = ascii;
+  forEachUtf16Unit(utf8.substr(ascii), [&](char16_t) { ++length; });
   return length;
 }
 

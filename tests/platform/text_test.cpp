@@ -13,6 +13,14 @@ TEST(Utf16, LengthCountsSurrogatePairsAsTwoUnits) {
   EXPECT_EQ(utf16Length("abc"), 3u);
   EXPECT_EQ(utf16Length("\xC3\xA9"), 1u);          // é
   EXPECT_EQ(utf16Length("\xF0\x9F\x98\x80"), 2u);  // U+1F600
+  // Past whole words of ASCII, and a character that starts in one word and
+  // ends in the next.
+  EXPECT_EQ(utf16Length("https://h/lib-1/x.jar"), 21u);
+  EXPECT_EQ(utf16Length("0123456\xC3\xA9"
+                        "0123456789"),
+            18u);
+  EXPECT_EQ(utf16Length("01234567\xF0\x9F\x98\x80z"), 11u);
+  EXPECT_EQ(utf16Length("01234567\xC3"), 9u);  // a lone lead byte is one unit
 }
 
 TEST(Utf16, CompareOrdersByCodeUnitNotCodePoint) {
