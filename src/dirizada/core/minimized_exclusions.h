@@ -5,12 +5,15 @@
 // then at most three lookups, and a structural subset test lets a dependency
 // set see that a dependency with more exclusions is covered by one with fewer.
 // Copies are handles to one shared value; "the same instance" is
-// `sameInstance`.
+// `sameInstance`. A value made by `plus` may hold only its own entries and
+// share the rest with the value it extends, so that many values built on one
+// large common part (the excludes of a descriptor) cost their own parts only.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,6 +49,10 @@ class MinimizedExclusions {
   /// Excludes what either excludes; gives this value or `other` itself when
   /// the union is the very data of one of them.
   MinimizedExclusions join(const MinimizedExclusions& other) const;
+  /// What `apply` gives for this value's pairs and `more` together (no
+  /// pruning, unlike `join`). Shares this value's entries instead of copying
+  /// them where `more` is the smaller part.
+  MinimizedExclusions plus(const std::set<Pair>& more) const;
   /// `f` applied to every text, not minimized again (a text turned into "*"
   /// is a literal afterwards); nothing or everything come back as themselves.
   MinimizedExclusions map(const TextFunction& f) const;
@@ -54,6 +61,11 @@ class MinimizedExclusions {
   bool subsetOf(const MinimizedExclusions& other) const;
   /// Entries held: 0 for nothing, 1 for everything, else the three buckets.
   std::int32_t size() const;
+  /// Entries this value holds itself, leaving out those it shares with the
+  /// value it extends (`base`); `size` for a value that extends none.
+  std::int32_t ownSize() const;
+  /// The value whose entries this one shares, if it extends one.
+  std::optional<MinimizedExclusions> base() const;
   /// The exclusions as pairs, wildcards written as "*".
   std::set<Pair> toSet() const;
   bool isEmpty() const;
@@ -70,9 +82,9 @@ class MinimizedExclusions {
   bool sameInstance(const MinimizedExclusions& other) const { return data_ == other.data_; }
 
   /// The three buckets; all empty for nothing and for everything.
-  const std::set<Organization>& byOrg() const;
-  const std::set<ModuleName>& byModule() const;
-  const std::set<Pair>& specific() const;
+  std::set<Organization> byOrg() const;
+  std::set<ModuleName> byModule() const;
+  std::set<Pair> specific() const;
 
  private:
   struct Data;

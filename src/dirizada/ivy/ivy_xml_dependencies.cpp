@@ -50,22 +50,25 @@ bool holdsAny(const IvyXml::ExclusionSets& sets, const Configuration& from) {
 // configuration gets them: the same for every dependency that excludes
 // nothing itself, so each is minimised once and shared, rather than copied
 // and minimised again for every dependency and mapping of a descriptor that
-// may hold thousands of both.
+// may hold thousands of both. A configuration's value extends the value of
+// the excludes for every configuration, and a dependency's own excludes
+// extend its configuration's value, so each costs only what it adds.
 class DescriptorExclusions {
  public:
   explicit DescriptorExclusions(const IvyXml::ExclusionSets& sets) : sets_(sets) {}
 
   const MinimizedExclusions& of(const Configuration& from) {
     // Configurations the descriptor names no exclusion for share one value.
-    const Configuration& key = sets_.count(from) > 0 ? from : Configuration::all;
-    auto found = minimized_.find(key);
-    if (found == minimized_.end()) {
-      std::set<MinimizedExclusions::Pair> excluded;
-      addAll(excluded, sets_, Configuration::all);
-      addAll(excluded, sets_, key);
-      found = minimized_.emplace(key, MinimizedExclusions::apply(excluded)).first;
+    auto own = sets_.find(from);
+    const Configuration& key = own != sets_.end() ? from : Configuration::all;
+    if (auto found = minimized_.find(key); found != minimized_.end()) return found->second;
+    MinimizedExclusions minimized = MinimizedExclusions::zero();
+    if (key != Configuration::all) {
+      minimized = of(Configuration::all).plus(own->second);
+    } else if (own = sets_.find(key); own != sets_.end()) {
+      minimized = MinimizedExclusions::apply(own->second);
     }
-    return found->second;
+    return minimized_.emplace(key, std::move(minimized)).first->second;
   }
 
  private:
@@ -160,11 +163,9 @@ std::vector<core::Project::Entry> IvyXml::dependencies(const Node& dependencies,
       MinimizedExclusions minimized = descriptorExclusions.of(from);
       if (holdsAny(ownSets, from)) {
         std::set<MinimizedExclusions::Pair> excluded;
-        addAll(excluded, descriptorSets, Configuration::all);
-        addAll(excluded, descriptorSets, from);
         addAll(excluded, ownSets, Configuration::all);
         addAll(excluded, ownSets, from);
-        minimized = MinimizedExclusions::apply(excluded);
+        minimized = minimized.plus(excluded);
       }
       for (const auto& publication : publications) {
         entries.emplace_back(core::Variant::Configuration{from},

@@ -80,6 +80,104 @@ TEST(MinimizedExclusions, JoinIsTheUnionAndKeepsInstancesWhereItCan) {
   EXPECT_EQ(exact.join(exact), exact);
 }
 
+std::set<Pair> unionOf(std::set<Pair> a, const std::set<Pair>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+// A value that shares its base's entries must answer everything the value
+// of all its pairs together answers.
+void expectSameAnswers(const MinimizedExclusions& shared, const MinimizedExclusions& flat) {
+  EXPECT_EQ(shared, flat);
+  EXPECT_EQ(flat, shared);
+  EXPECT_EQ(shared.hash(), flat.hash());
+  EXPECT_EQ(shared.size(), flat.size());
+  EXPECT_EQ(shared.toString(), flat.toString());
+  EXPECT_EQ(shared.toSet(), flat.toSet());
+  EXPECT_EQ(shared.hasProperties(), flat.hasProperties());
+  EXPECT_TRUE(shared.subsetOf(flat));
+  EXPECT_TRUE(flat.subsetOf(shared));
+  for (const auto& [organization, name] :
+       std::vector<Pair>{pair("a", "b"), pair("a", "x"), pair("x", "b"), pair("o7", "z"), pair("z", "m7"),
+                         pair("p7", "q7"), pair("p7", "q8"), pair("${g}", "n"), pair("c", "d")}) {
+    EXPECT_EQ(shared.apply(organization, name), flat.apply(organization, name))
+        << organization.value() << ":" << name.value();
+  }
+  const MinimizedExclusions other = of({pair("a", "*"), pair("*", "m7"), pair("c", "d"), pair("o3", "q")});
+  EXPECT_EQ(shared.join(other), flat.join(other));
+  EXPECT_EQ(other.join(shared), other.join(flat));
+  EXPECT_EQ(shared.subsetOf(other), flat.subsetOf(other));
+  EXPECT_EQ(other.subsetOf(shared), other.subsetOf(flat));
+  const auto rename = [](const std::string& text) { return text == "a" ? std::string("o7") : text; };
+  EXPECT_EQ(shared.map(rename), flat.map(rename));
+}
+
+// A base of many organizations, names and pairs, large enough to be shared.
+std::set<Pair> manyPairs() {
+  std::set<Pair> pairs;
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    pairs.insert({pair("o" + n, "*"), pair("*", "m" + n), pair("p" + n, "q" + n)});
+  }
+  return pairs;
+}
+
+TEST(MinimizedExclusions, PlusAnswersAsTheValueOfAllPairs) {
+  const struct {
+    const char* name;
+    std::set<Pair> base;
+    std::set<Pair> more;
+  } cases[] = {
+      {"nothing added", manyPairs(), {}},
+      {"to nothing", {}, {pair("a", "b")}},
+      {"everything added", manyPairs(), {pair("*", "*")}},
+      {"to everything", {pair("*", "*")}, {pair("a", "b")}},
+      {"a pair of each bucket to a large base", manyPairs(), {pair("a", "*"), pair("*", "b"), pair("c", "d")}},
+      {"pairs the base holds already", manyPairs(), {pair("o7", "*"), pair("p7", "q7"), pair("a", "b")}},
+      {"only pairs the base holds", manyPairs(), {pair("o7", "*"), pair("*", "m3")}},
+      {"a pair its base's bucket covers, kept as a pair", manyPairs(), {pair("o7", "z")}},
+      {"a property", manyPairs(), {pair("${g}", "n")}},
+      {"more than the base holds", {pair("a", "b")}, manyPairs()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MinimizedExclusions base = of(c.base);
+    expectSameAnswers(base.plus(c.more), of(unionOf(c.base, c.more)));
+  }
+
+  // Values on one base differ by their own parts alone, and layers pile up.
+  const MinimizedExclusions base = of(manyPairs());
+  const MinimizedExclusions first = base.plus({pair("a", "b")});
+  const MinimizedExclusions second = base.plus({pair("a", "c")});
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(first.subsetOf(second));
+  EXPECT_TRUE(base.subsetOf(first));
+  EXPECT_FALSE(first.subsetOf(base));
+  EXPECT_EQ(first, base.plus({pair("a", "b")}));
+  std::set<Pair> all = manyPairs();
+  MinimizedExclusions layered = base;
+  for (int i = 0; i < 8; ++i) {
+    const std::set<Pair> more{pair("l" + std::to_string(i), "*")};
+    layered = layered.plus(more);
+    all = unionOf(all, more);
+    SCOPED_TRACE(i);
+    expectSameAnswers(layered, of(all));
+  }
+}
+
+TEST(MinimizedExclusions, PlusSharesALargerBaseInsteadOfCopyingIt) {
+  const MinimizedExclusions base = of(manyPairs());
+  const MinimizedExclusions extended = base.plus({pair("a", "b"), pair("o7", "*")});
+  EXPECT_EQ(extended.ownSize(), 1);
+  ASSERT_TRUE(extended.base().has_value());
+  EXPECT_TRUE(extended.base()->sameInstance(base));
+  EXPECT_TRUE(base.plus({pair("o7", "*")}).sameInstance(base));
+  // A small value is copied whole: a lookup then reads one set per bucket.
+  const MinimizedExclusions small = of({pair("a", "b")}).plus(manyPairs());
+  EXPECT_FALSE(small.base().has_value());
+  EXPECT_EQ(small.ownSize(), small.size());
+}
+
 TEST(MinimizedExclusions, SubsetIsStructuralPerBucket) {
   const MinimizedExclusions& zero = MinimizedExclusions::zero();
   const MinimizedExclusions& one = MinimizedExclusions::one();

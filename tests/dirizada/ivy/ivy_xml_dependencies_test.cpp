@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,9 @@ TEST(IvyXmlDependenciesTest, ReadsTransitivityExtraAttributesAndOwnExclusions) {
 }
 
 // What reading a descriptor built for the exclusions of its dependencies:
-// the distinct exclusion values its entries hold, each counted once however
-// many entries share it, and the pairs those values hold together.
+// the distinct exclusion values its entries hold and the values those
+// extend, each counted once however many share it, and the pairs those
+// values store themselves.
 struct ExclusionWork {
   std::size_t values = 0;
   std::size_t pairs = 0;
@@ -111,12 +113,14 @@ struct ExclusionWork {
 ExclusionWork exclusionWork(const core::Project& project) {
   std::vector<core::MinimizedExclusions> distinct;
   for (const auto& [variant, dependency] : project.dependencies0()) {
-    const core::MinimizedExclusions& exclusions = dependency->minimizedExclusions();
-    const auto same = [&](const core::MinimizedExclusions& seen) { return seen.sameInstance(exclusions); };
-    if (std::none_of(distinct.begin(), distinct.end(), same)) distinct.push_back(exclusions);
+    for (std::optional<core::MinimizedExclusions> exclusions = dependency->minimizedExclusions(); exclusions;
+         exclusions = exclusions->base()) {
+      const auto same = [&](const core::MinimizedExclusions& seen) { return seen.sameInstance(*exclusions); };
+      if (std::none_of(distinct.begin(), distinct.end(), same)) distinct.push_back(*exclusions);
+    }
   }
   ExclusionWork work{distinct.size(), 0};
-  for (const auto& exclusions : distinct) work.pairs += static_cast<std::size_t>(exclusions.size());
+  for (const auto& exclusions : distinct) work.pairs += static_cast<std::size_t>(exclusions.ownSize());
   return work;
 }
 
@@ -146,6 +150,21 @@ TEST(IvyXmlDependenciesTest, DescriptorExclusionsGrowWithTheDescriptor) {
                 R"("/>)";
        },
        [](int i) { return R"(<exclude module="m)" + std::to_string(i) + R"("/>)"; }},
+      {"an exclude of its own per dependency",
+       [](int i) {
+         return R"(<dependency org="d" name="n)" + std::to_string(i) + R"(" rev="1" conf="compile"><exclude org="o)" +
+                std::to_string(i) + R"("/></dependency>)";
+       },
+       [](int i) { return R"(<exclude org="x)" + std::to_string(i) + R"("/>)"; }},
+      {"a configuration with a descriptor exclude of its own per dependency",
+       [](int i) {
+         return R"(<dependency org="d" name="n)" + std::to_string(i) + R"(" rev="1" conf="c)" + std::to_string(i) +
+                R"("/>)";
+       },
+       [](int i) {
+         return R"(<exclude org="x)" + std::to_string(i) + R"("/><exclude module="m)" + std::to_string(i) +
+                R"(" conf="c)" + std::to_string(i) + R"("/>)";
+       }},
   };
   constexpr int kCount = 100;
   for (const Case& c : cases) {
