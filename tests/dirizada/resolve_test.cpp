@@ -177,23 +177,51 @@ TEST_F(ResolveRunTest, ResolvesAndReportsWhatIsMissing) {
   EXPECT_EQ(retained(resolved.right(), "lib"), "1.0");
 }
 
-TEST_F(ResolveRunTest, AnEncodedSeparatorInAVersionNeverLeavesAFileRepository) {
+// A coordinate that would act as a path is refused with one error naming
+// the project that declares it, whether it is written so or becomes so
+// once its properties are substituted; never raised out of the resolution.
+TEST_F(ResolveRunTest, ACoordinateThatActsAsAPathIsTheDeclaringProjectsError) {
   const std::string escaping = "1%2F..%2F..%2F..%2F..%2Foutside";
-  // The version as written, and through a property of plain characters.
   const struct {
     const char* name;
     std::string properties;
+    std::string artifactId;
     std::string version;
-  } cases[] = {{"written", "", escaping},
-               {"through a property", "<properties><v>" + escaping + "</v></properties>", "${v}"}};
+    std::string refused;
+    // Whether the parent declares the dependency, with a plain value of the property.
+    bool inherited = false;
+  } cases[] = {
+      {"an encoded separator written", "", "lib", escaping, escaping + " contains invalid '/'"},
+      {"an encoded separator through a property", "<v>" + escaping + "</v>", "lib", "${v}",
+       escaping + " contains invalid '/'"},
+      {"a separator written", "", "lib", "1/../../x", "1/../../x contains invalid '/'"},
+      {"a separator through a property", "<v>1/../../x</v>", "lib", "${v}", "1/../../x contains invalid '/'"},
+      {"a backslash through a property", "<v>1\\x</v>", "lib", "${v}", "1\\x contains invalid '\\'"},
+      {"a parent directory through a property", "<v>..</v>", "lib", "${v}", ".. contains invalid '..'"},
+      {"a control character through a property", "<v>1&#9;2</v>", "lib", "${v}", "contains invalid 'U+0009'"},
+      {"a separator in a name through a property", "<a>x/../y</a>", "${a}", "1", "x/../y contains invalid '/'"},
+      {"a separator through a property, in a dependency of the parent", "<v>1/../../x</v>", "lib", "${v}",
+       "1/../../x contains invalid '/'", true},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
+    const std::string dependencies = "<dependencies><dependency><groupId>org</groupId><artifactId>" + c.artifactId +
+                                     "</artifactId><version>" + c.version + "</version></dependency></dependencies>";
+    const std::string parent =
+        "<parent><groupId>org</groupId><artifactId>parent</artifactId><version>1.0</version>"
+        "</parent>";
     dir.write("repository/org/app/1.0/app-1.0.pom",
-              "<project><modelVersion>4.0.0</modelVersion><groupId>org</groupId><artifactId>app</artifactId>"
-              "<version>1.0</version>" +
-                  c.properties +
-                  "<dependencies><dependency><groupId>org</groupId><artifactId>lib</artifactId><version>" + c.version +
-                  "</version></dependency></dependencies></project>");
+              "<project><modelVersion>4.0.0</modelVersion>" + std::string(c.inherited ? parent : "") +
+                  "<groupId>org</groupId><artifactId>app</artifactId><version>1.0</version><properties>" +
+                  c.properties + "</properties>" + (c.inherited ? "" : dependencies) + "</project>");
+    dir.write("repository/org/parent/1.0/parent-1.0.pom",
+              "<project><modelVersion>4.0.0</modelVersion><groupId>org</groupId><artifactId>parent</artifactId>"
+              "<version>1.0</version><packaging>pom</packaging><properties><v>1.0</v><a>lib</a></properties>" +
+                  dependencies + "</project>");
+    dir.write("repository/org/lib/1.0/lib-1.0.pom",
+              "<project><modelVersion>4.0.0</modelVersion><groupId>org</groupId><artifactId>lib</artifactId>"
+              "<version>1.0</version></project>");
     dir.write("repository/org/app/1.0/app-1.0.jar", "jar");
     // What the decoded path would reach: a POM beside the repository.
     dir.write("outside.pom", "<project><groupId>org</groupId><artifactId>lib</artifactId><version>" + escaping +
@@ -202,16 +230,12 @@ TEST_F(ResolveRunTest, AnEncodedSeparatorInAVersionNeverLeavesAFileRepository) {
         Resolve::apply(cache::FileCache::apply(cacheDir_.path()))
             .withDependencies({dependency("app", "1.0")})
             .withRepositories({maven::MavenRepository::apply(platform::fileUriOfPath((dir / "repository").string()))});
-    // A substituted version is checked as the dependency is made, which
-    // raises, as it does for a "/" written plainly in the property.
-    std::string refusal = "resolved";
-    try {
-      const auto outcome = ResolveTaskOps(request).either(platform::ExecutionContext::global());
-      if (outcome.isLeft()) refusal = outcome.left()->toString();
-    } catch (const platform::Failure& failure) {
-      refusal = failure.toString();
-    }
-    EXPECT_NE(refusal.find(escaping + " contains invalid '/'"), std::string::npos) << c.name << ": " << refusal;
+    const auto outcome = ResolveTaskOps(request).either(platform::ExecutionContext::global());
+    ASSERT_TRUE(outcome.isLeft());
+    const auto* failed = dynamic_cast<const error::ResolutionError::CantDownloadModule*>(outcome.left().get());
+    ASSERT_NE(failed, nullptr) << outcome.left()->toString();
+    EXPECT_EQ(failed->module(), module("app"));
+    EXPECT_NE(failed->toString().find(c.refused), std::string::npos) << failed->toString();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dirizada/core/validation.h"
 #include "platform/concurrency.h"
 
 namespace dirizada::core {
@@ -59,7 +60,8 @@ bool waitsFor(const Resolution& resolution, const Project& project, OrderedKeys&
 // as it would if all were completed after. None of them is cached, so
 // adding them cannot fail. A project relocated to another version of its
 // module goes in as its target's completed project, or with its target's
-// errors.
+// errors. One whose properties make a coordinate act as a path goes in
+// with that refusal as its error, as if its file held the path as written.
 template <class Wait>
 bool completeRound(Resolution& resolution, ProjectEntries& entries, OrderedKeys& missing, const Wait& wait) {
   Resolution::ProjectCache::Entries completed;
@@ -84,6 +86,8 @@ bool completeRound(Resolution& resolution, ProjectEntries& entries, OrderedKeys&
     if (completed.empty()) completed.reserve(entries.size());
     try {
       completed.emplace_back(entry.first, resolution.completeProject(entry.second));
+    } catch (const InvalidCoordinate& refused) {
+      failed.emplace_back(entry.first, std::vector<std::string>{*refused.message()});
     } catch (...) {
       failure = std::current_exception();
     }

@@ -9,6 +9,7 @@
 #include "dirizada/core/publication.h"
 #include "dirizada/core/resolution.h"
 #include "dirizada/core/resolution_views.h"
+#include "dirizada/core/validation.h"
 #include "platform/failure.h"
 
 namespace dirizada::core {
@@ -62,7 +63,16 @@ Resolution::SharedFinalDependencies Resolution::computeFinalDependencies(const D
                                                                          const CachedProject& cached) const {
   // The memo keeps a handle of each dependency it computed for.
   DependencyPtr handle = dependency.shared_from_this();
-  FinalDependencies computed = finalDependencies(handle, cached.project, finalDependenciesContext());
+  // Substituting the project's properties, and those passed down with the
+  // dependency, may make a coordinate a path: that is this dependency's
+  // error, as the project's would be had its file held the path as written.
+  FinalDependencies computed = [&]() -> FinalDependencies {
+    try {
+      return finalDependencies(handle, cached.project, finalDependenciesContext());
+    } catch (const InvalidCoordinate& refused) {
+      return Left(VariantError(VariantError::InvalidCoordinate{*refused.message()}));
+    }
+  }();
   if (computed.isLeft()) return Left(std::make_shared<const VariantError>(computed.left()));
   // The list made is the one kept: what it follows moves up in place.
   DependencyList followed = std::move(computed).takeRight();

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "dirizada/util/percent_decoding.h"
-#include "platform/failure.h"
 
 namespace dirizada::core {
 namespace {
@@ -75,7 +74,7 @@ bool Validation::isValid(std::string_view value) {
 std::string_view Validation::assertValid(std::string_view value, std::string_view what) {
   // Every dependency built is checked: a valid value costs no copy.
   if (isValid(value)) return value;
-  throw platform::Failure(platform::kAssertionError, validateCoordinate(value, what).left());
+  throw InvalidCoordinate(validateCoordinate(value, what).left());
 }
 
 }  // namespace dirizada::core

@@ -9,8 +9,17 @@
 #include <string_view>
 
 #include "dirizada/util/either.h"
+#include "platform/failure.h"
 
 namespace dirizada::core {
+
+/// A coordinate refused as a module or dependency is made: a
+/// java.lang.AssertionError to whoever lets it through, and the error of the
+/// project that declares it where the resolution completes that project.
+class InvalidCoordinate : public platform::Failure {
+ public:
+  explicit InvalidCoordinate(std::string message) : Failure(platform::kAssertionError, std::move(message)) {}
+};
 
 class Validation {
  public:
@@ -23,7 +32,7 @@ class Validation {
   static util::Either<std::string, std::string> validateCoordinate(std::string_view value, std::string_view what);
   /// Whether `validateCoordinate` accepts the value, without its message.
   static bool isValid(std::string_view value);
-  /// The value itself; raises a java.lang.AssertionError with the message of
+  /// The value itself; raises `InvalidCoordinate` with the message of
   /// `validateCoordinate` when the value is refused.
   static std::string_view assertValid(std::string_view value, std::string_view what);
 };

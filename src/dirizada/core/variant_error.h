@@ -1,5 +1,6 @@
 #pragma once
-// Why variant selection failed for one dependency. These are values that the
+// Why variant selection failed for one dependency, or why the dependencies
+// its project declares could not be made. These are values that the
 // resolution carries into its error list, never raised. They belong to the
 // dependency model, whose projects and configuration mappings return them;
 // the resolution errors that are raised build on the model from above.
@@ -42,7 +43,12 @@ class VariantError {
     version::VersionConstraint versionConstraint;
     core::Configuration configuration;
   };
-  using Case = std::variant<NoVariantFound, FoundTooManyVariants, CannotFindEquivalentVariants>;
+  /// A coordinate the project declares that acts as a path once the
+  /// project's properties are substituted in it; the message names it.
+  struct InvalidCoordinate {
+    std::string message;
+  };
+  using Case = std::variant<NoVariantFound, FoundTooManyVariants, CannotFindEquivalentVariants, InvalidCoordinate>;
 
   VariantError(Case value) : case_(std::move(value)), message_(messageOf(case_)) {}  // NOLINT: each case is an error
 
@@ -57,6 +63,7 @@ class VariantError {
       "dirizada.error.VariantError$NoVariantFound",
       "dirizada.error.VariantError$FoundTooManyVariants",
       "dirizada.error.VariantError$CannotFindEquivalentVariants",
+      "dirizada.error.VariantError$InvalidCoordinate",
   };
 
   // A variant as "name: {", one "  key: value" line per attribute (plain
@@ -90,6 +97,7 @@ class VariantError {
       return "Found too many variants in " + many->module->toString() + ":" + many->version.repr() + " for " +
              many->selector.repr() + "\n" + describeAll(many->variants);
     }
+    if (const auto* refused = std::get_if<InvalidCoordinate>(&value)) return refused->message;
     const auto& equivalent = std::get<CannotFindEquivalentVariants>(value);
     return "Cannot find equivalent variants for configuration " + equivalent.configuration.value() + " of " +
            equivalent.module->repr() + ":" + equivalent.versionConstraint.asString();
