@@ -44,6 +44,11 @@ class FdInputStream : public InputStream {
   int fd_;
 };
 
+/// A stream over the file at `path`, opened for reading, that closes it when
+/// destroyed; null when it cannot be opened, with the system's reason in
+/// `reason`.
+std::unique_ptr<InputStream> openFileInput(const std::string& path, std::string& reason);
+
 /// Unbuffered: every write goes to the descriptor at once.
 class FdOutputStream : public OutputStream {
  public:

@@ -38,6 +38,28 @@ std::ptrdiff_t FdInputStream::read(char* buffer, std::size_t size) {
   return posix::readSome([&] { return ::read(fd_, buffer, size); }, size, "read failed: ");
 }
 
+namespace {
+
+class OwnedFdInputStream : public FdInputStream {
+ public:
+  explicit OwnedFdInputStream(int fd) : FdInputStream(fd), fd_(fd) {}
+  ~OwnedFdInputStream() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputStream> openFileInput(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<OwnedFdInputStream>(fd);
+}
+
 void FdOutputStream::write(const char* data, std::size_t size) {
   const int error = posix::writeAll([this](const char* at, std::size_t n) { return ::write(fd_, at, n); }, data, size);
   if (error != 0) throw ioFailure(std::string("write failed: ") + std::strerror(error));

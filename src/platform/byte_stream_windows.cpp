@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstring>
 #include <optional>
 
 #include "platform/byte_stream.h"
@@ -51,6 +52,28 @@ std::ptrdiff_t FdInputStream::read(char* buffer, std::size_t size) {
     throw ioFailure("read failed: " + lastErrorText());
   }
   return got == 0 ? -1 : static_cast<std::ptrdiff_t>(got);
+}
+
+namespace {
+
+class OwnedFdInputStream : public FdInputStream {
+ public:
+  explicit OwnedFdInputStream(int fd) : FdInputStream(fd), fd_(fd) {}
+  ~OwnedFdInputStream() override { _close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputStream> openFileInput(const std::string& path, std::string& reason) {
+  const int fd = _wopen(windows::toWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  return std::make_unique<OwnedFdInputStream>(fd);
 }
 
 void FdOutputStream::write(const char* data, std::size_t size) {

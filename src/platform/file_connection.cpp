@@ -1,9 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -34,15 +29,6 @@ class StringInputStream : public InputStream {
   std::size_t position_ = 0;
 };
 
-class OwnedFdInputStream : public FdInputStream {
- public:
-  explicit OwnedFdInputStream(int fd) : FdInputStream(fd), fd_(fd) {}
-  ~OwnedFdInputStream() override { ::close(fd_); }
-
- private:
-  int fd_;
-};
-
 // The file a "file:" URL names, refusing one whose escapes hide separators
 // or dot segments: a name of the URL would lead elsewhere than it shows.
 std::string checkedPath(const std::string& url) {
@@ -66,10 +52,12 @@ class FileConnection : public UrlConnection {
   int responseCode() override { return -1; }
 
   std::optional<std::string> headerField(std::string_view name) override {
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0) return std::nullopt;
-    if (equalsIgnoringAsciiCase(name, "content-length") && S_ISREG(info.st_mode)) return std::to_string(info.st_size);
-    return std::nullopt;
+    if (!equalsIgnoringAsciiCase(name, "content-length")) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fsPath(), error)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(fsPath(), error);
+    if (error) return std::nullopt;
+    return std::to_string(size);
   }
 
   std::int64_t lastModified() override { return modifiedMillis(path_); }
@@ -83,20 +71,20 @@ class FileConnection : public UrlConnection {
 
  private:
   std::unique_ptr<InputStream> open() {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Failure(kFileNotFoundException, path_ + " (" + std::strerror(errno) + ")");
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fd);
-      return std::make_unique<StringInputStream>(listing());
-    }
-    return std::make_unique<OwnedFdInputStream>(fd);
+    std::error_code error;
+    if (std::filesystem::is_directory(fsPath(), error)) return std::make_unique<StringInputStream>(listing());
+    std::string reason;
+    std::unique_ptr<InputStream> file = openFileInput(path_, reason);
+    if (!file) throw Failure(kFileNotFoundException, path_ + " (" + reason + ")");
+    return file;
   }
+
+  std::filesystem::path fsPath() const { return std::filesystem::path(path_); }
 
   std::string listing() const {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(), error)) {
       names.push_back(entry.path().filename().string());
     }
     if (error) throw Failure(kFileNotFoundException, path_ + " (" + error.message() + ")");

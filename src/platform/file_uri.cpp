@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/fs.h"
+#include "platform/fs_path_syntax.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -125,7 +126,7 @@ FsPath fsPathFromFileUri(std::string_view uri) {
       refuse("Illegal character in path at index " + indexOf(i) + ": " + std::string(uri));
     }
   }
-  return FsPath::parse(path);
+  return FsPath::parse(path_syntax::pathOfUriPath(path));
 }
 
 }  // namespace platform

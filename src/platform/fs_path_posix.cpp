@@ -23,4 +23,6 @@ bool isAbsoluteRoot(std::string_view) { return true; }
 
 std::string uriPath(std::string_view absolute) { return std::string(absolute); }
 
+std::string pathOfUriPath(std::string_view uriPath) { return std::string(uriPath); }
+
 }  // namespace platform::path_syntax

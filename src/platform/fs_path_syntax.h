@@ -23,5 +23,8 @@ bool isAbsoluteRoot(std::string_view root);
 /// The path of the "file:" URI of an absolute path, unescaped, to follow
 /// "file://": "/a/b" on POSIX, "/C:/a" or "server/share/a" on Windows.
 std::string uriPath(std::string_view absolute);
+/// The path text a "file:" URI's decoded path names: itself on POSIX; on
+/// Windows "/C:/a" is "C:/a", as the drive begins the path.
+std::string pathOfUriPath(std::string_view uriPath);
 
 }  // namespace platform::path_syntax

@@ -51,4 +51,9 @@ std::string uriPath(std::string_view absolute) {
   return isNetworkPath(absolute) ? path.substr(2) : "/" + path;
 }
 
+std::string pathOfUriPath(std::string_view uriPath) {
+  const bool drive = uriPath.starts_with('/') && startsWithDrive(uriPath.substr(1));
+  return std::string(drive ? uriPath.substr(1) : uriPath);
+}
+
 }  // namespace platform::path_syntax

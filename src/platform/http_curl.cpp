@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,29 +15,16 @@
 
 #include "platform/curl_library.h"
 #include "platform/failure.h"
-#include "platform/http.h"
+#include "platform/http_connection_base.h"
 #include "platform/properties.h"
 #include "platform/proxy_selection.h"
-#include "platform/text.h"
 #include "platform/trust_store.h"
-#include "platform/uri.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr std::size_t kReceiveBufferSize = 512 << 10;
-
-std::atomic<std::int64_t> silenceLimitMillis{kSilenceLimit.count()};
-
-// "2 minutes", "3 s" or "250 ms": the wait as a person would say it.
-std::string waitText(std::int64_t millis) {
-  if (millis % 60000 == 0) return std::to_string(millis / 60000) + (millis == 60000 ? " minute" : " minutes");
-  if (millis % 1000 == 0) return std::to_string(millis / 1000) + " s";
-  return std::to_string(millis) + " ms";
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, toLowerAscii(b)); }
 
 // One curl_global_init for the process, and the share handle with a lock per
 // kind of shared data.
@@ -110,22 +96,6 @@ class CurlProcess {
   std::vector<Handles> idle_;
 };
 
-struct ProxyAuthentication {
-  std::mutex guard;
-  std::shared_ptr<const ProxyAuthenticator> authenticator;
-};
-
-ProxyAuthentication& proxyAuthentication() {
-  static ProxyAuthentication state;
-  return state;
-}
-
-std::shared_ptr<const ProxyAuthenticator> currentProxyAuthenticator() {
-  auto& state = proxyAuthentication();
-  std::lock_guard lock(state.guard);
-  return state.authenticator;
-}
-
 // The trust store named by the property, loaded again only when the property
 // or the password changes.
 class TrustStoreCache {
@@ -151,50 +121,10 @@ class TrustStoreCache {
   std::optional<std::string> pem_;
 };
 
-[[noreturn]] void refuseHeader(std::string_view name, std::string_view part) {
-  throw Failure(kIllegalArgumentException,
-                "Illegal character(s) in message header " + std::string(part) + " of " +
-                    (name.find_first_of("\r\n") == std::string_view::npos ? std::string(name) : std::string("****")));
-}
-
-bool hasLineBreak(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-class BodyStream;
-
-class HttpConnection : public UrlConnection {
+class HttpConnection : public HttpConnectionBase {
  public:
-  HttpConnection(std::string url, Uri uri) : url_(std::move(url)), uri_(std::move(uri)) {}
+  using HttpConnectionBase::HttpConnectionBase;
   ~HttpConnection() override { release(); }
-
-  const std::string& url() const override { return url_; }
-  bool isHttp() const override { return true; }
-  void setRequestMethod(std::string_view method) override {
-    if (!started_) method_ = method;
-  }
-  void setRequestProperty(std::string_view name, std::string_view value) override {
-    if (name.empty() || hasLineBreak(name) || name.find(':') != std::string_view::npos) refuseHeader(name, "field");
-    if (hasLineBreak(value)) refuseHeader(name, "value");
-    if (started_) return;
-    std::erase_if(requestHeaders_, [&](const auto& header) { return equalsIgnoreCase(header.first, name); });
-    requestHeaders_.emplace_back(name, value);
-  }
-
-  int responseCode() override {
-    awaitHeaders();
-    return status_;
-  }
-
-  std::optional<std::string> headerField(std::string_view name) override {
-    awaitHeaders();
-    for (auto it = responseHeaders_.rbegin(); it != responseHeaders_.rend(); ++it) {
-      if (equalsIgnoreCase(it->first, name)) return it->second;
-    }
-    return std::nullopt;
-  }
-
-  InputStream& inputStream() override;
 
   std::int64_t lastModified() override {
     const std::optional<std::string> date = headerField("Last-Modified");
@@ -206,7 +136,7 @@ class HttpConnection : public UrlConnection {
   void disconnect() override { release(); }
 
   // Reads up to `size` body bytes, pulling more from the network as needed.
-  std::ptrdiff_t readBody(char* buffer, std::size_t size) {
+  std::ptrdiff_t readBody(char* buffer, std::size_t size) override {
     awaitHeaders();
     if (position_ == pending_.size() && !done_) beginWait();
     while (position_ == pending_.size() && !done_) pump();
@@ -227,15 +157,16 @@ class HttpConnection : public UrlConnection {
     failIfBroken();
     return -1;
   }
-  std::size_t bufferedBody() const { return pending_.size() - position_; }
+  std::size_t bufferedBody() const override { return pending_.size() - position_; }
 
  private:
   void start() {
     if (startFailure_) std::rethrow_exception(startFailure_);
     if (started_) return;
     started_ = true;
+    markSent();
     try {
-      if (released_) throw ioFailure("connection to " + withoutUserInfo(url_) + " already closed");
+      if (released_) throw ioFailure("connection to " + requestUrl() + " already closed");
       CurlProcess& process = CurlProcess::get();
       curl_ = &process.library();
       const CurlProcess::Handles handles = process.acquire();
@@ -254,8 +185,7 @@ class HttpConnection : public UrlConnection {
 
   void configure(CurlProcess& process) {
     const Properties& properties = Properties::process();
-    requestUrl_ = withoutUserInfo(url_);
-    curl_->easySetopt(easy_, CURLOPT_URL, requestUrl_.c_str());
+    curl_->easySetopt(easy_, CURLOPT_URL, requestUrl().c_str());
     curl_->easySetopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_->easySetopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_->easySetopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
@@ -274,15 +204,15 @@ class HttpConnection : public UrlConnection {
     curl_->easySetopt(easy_, CURLOPT_HEADERDATA, this);
     curl_->easySetopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::onBody);
     curl_->easySetopt(easy_, CURLOPT_WRITEDATA, this);
-    if (method_ == "HEAD") {
+    if (method() == "HEAD") {
       curl_->easySetopt(easy_, CURLOPT_NOBODY, 1L);
-    } else if (method_ != "GET") {
-      curl_->easySetopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
+    } else if (method() != "GET") {
+      curl_->easySetopt(easy_, CURLOPT_CUSTOMREQUEST, method().c_str());
     }
     configureProxy(properties);
     configureTrust(properties);
     // Without these curl adds an "Accept" of its own and nothing else.
-    for (const auto& [name, value] : requestHeaders_) {
+    for (const auto& [name, value] : requestHeaders()) {
       headerList_ = curl_->slistAppend(headerList_, (name + ": " + value).c_str());
     }
     curl_->easySetopt(easy_, CURLOPT_HTTPHEADER, headerList_);
@@ -291,8 +221,8 @@ class HttpConnection : public UrlConnection {
   // The proxy comes from the property store alone: always set, "" for none,
   // so that curl never takes one from the environment.
   void configureProxy(const Properties& properties) {
-    const std::string host = uri_.host ? *uri_.host : "";
-    const std::optional<ProxyAddress> proxy = proxyFor(properties, *uri_.scheme, host);
+    const std::string host = uri().host ? *uri().host : "";
+    const std::optional<ProxyAddress> proxy = proxyFor(properties, *uri().scheme, host);
     curl_->easySetopt(easy_, CURLOPT_NOPROXY, "");
     if (!proxy) {
       curl_->easySetopt(easy_, CURLOPT_PROXY, "");
@@ -325,20 +255,7 @@ class HttpConnection : public UrlConnection {
   static std::size_t onHeader(char* data, std::size_t, std::size_t size, void* self) {
     auto& connection = *static_cast<HttpConnection*>(self);
     connection.heardAt_ = std::chrono::steady_clock::now();
-    std::string_view line(data, size);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-      // A new response (after an interim or a proxy's answer) starts over.
-      connection.responseHeaders_.clear();
-      const std::size_t space = line.find(' ');
-      connection.status_ =
-          space == std::string_view::npos ? -1 : std::atoi(std::string(line.substr(space + 1)).c_str());
-    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-      connection.responseHeaders_.emplace_back(line.substr(0, colon), value);
-    }
+    connection.takeHeaderLine(std::string_view(data, size));
     return size;
   }
 
@@ -368,7 +285,7 @@ class HttpConnection : public UrlConnection {
       }
     }
     if (done_ || paused_ || !pending_.empty()) return;
-    const std::int64_t limit = silenceLimitMillis.load();
+    const std::int64_t limit = silenceLimitMillis();
     const std::int64_t silent =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heardAt_).count();
     if (silent >= limit) {
@@ -378,7 +295,7 @@ class HttpConnection : public UrlConnection {
       done_ = true;
       headersReady_ = true;
       result_ = CURLE_OPERATION_TIMEDOUT;
-      std::snprintf(error_, sizeof error_, "Read timed out: no byte received for %s", waitText(limit).c_str());
+      std::snprintf(error_, sizeof error_, "%s", silenceMessage(limit).c_str());
       return;
     }
     curl_->multiPoll(multi_, nullptr, 0, static_cast<int>(std::clamp<std::int64_t>(limit - silent, 1, 1000)), nullptr);
@@ -388,16 +305,16 @@ class HttpConnection : public UrlConnection {
   // wait, whichever is later: time the caller spent elsewhere is no silence.
   void beginWait() { heardAt_ = std::max(heardAt_, std::chrono::steady_clock::now()); }
 
-  void awaitHeaders() {
+  void awaitHeaders() override {
     start();
     if (!headersReady_) beginWait();
     while (!headersReady_) pump();
-    if (status_ < 0 || (done_ && result_ != CURLE_OK && responseHeaders_.empty())) failIfBroken();
+    if (status() < 0 || (done_ && result_ != CURLE_OK && !hasResponseHeaders())) failIfBroken();
   }
 
   void failIfBroken() {
     if (result_ == CURLE_OK) return;
-    const std::string reason = std::string(*error_ ? error_ : curl_->easyStrerror(result_)) + " (" + requestUrl_ + ")";
+    const std::string reason = std::string(*error_ ? error_ : curl_->easyStrerror(result_)) + " (" + requestUrl() + ")";
     switch (result_) {
       case CURLE_COULDNT_CONNECT:
         throw IoFailure(kConnectException, reason);
@@ -438,11 +355,6 @@ class HttpConnection : public UrlConnection {
     headersReady_ = true;
   }
 
-  std::string url_;
-  Uri uri_;
-  std::string requestUrl_;
-  std::string method_ = "GET";
-  std::vector<std::pair<std::string, std::string>> requestHeaders_;
   std::string proxyUrl_;
   std::string proxyUser_;
   std::string proxyPassword_;
@@ -461,59 +373,14 @@ class HttpConnection : public UrlConnection {
   bool paused_ = false;
   CURLcode result_ = CURLE_OK;
   std::chrono::steady_clock::time_point heardAt_;
-  int status_ = -1;
-  std::vector<std::pair<std::string, std::string>> responseHeaders_;
   std::string pending_;
   std::size_t position_ = 0;
-  std::unique_ptr<BodyStream> body_;
 };
-
-class BodyStream : public InputStream {
- public:
-  explicit BodyStream(HttpConnection& connection) : connection_(connection) {}
-  std::size_t available() override { return connection_.bufferedBody(); }
-  std::ptrdiff_t read(char* buffer, std::size_t size) override { return connection_.readBody(buffer, size); }
-
- private:
-  HttpConnection& connection_;
-};
-
-InputStream& HttpConnection::inputStream() {
-  awaitHeaders();
-  if (!body_) body_ = std::make_unique<BodyStream>(*this);
-  return *body_;
-}
 
 }  // namespace
 
 std::unique_ptr<UrlConnection> openHttpConnection(std::string_view url) {
-  // The messages leave the URL out: a malformed one may hold a password.
-  const std::optional<Uri> uri = Uri::tryParse(url);
-  if (!uri || !uri->scheme) throw Failure(kMalformedUrlException, "no protocol or malformed URL");
-  if (*uri->scheme != "http" && *uri->scheme != "https") {
-    throw Failure(kMalformedUrlException, "unknown protocol: " + *uri->scheme);
-  }
-  if (!uri->host) throw Failure(kMalformedUrlException, "no host in URL");
-  return std::make_unique<HttpConnection>(std::string(url), *uri);
-}
-
-void setSilenceLimit(std::chrono::milliseconds limit) { silenceLimitMillis.store(limit.count()); }
-
-void setProxyAuthenticator(std::shared_ptr<const ProxyAuthenticator> authenticator) {
-  auto& state = proxyAuthentication();
-  std::lock_guard lock(state.guard);
-  state.authenticator = std::move(authenticator);
-}
-
-std::int64_t UrlConnection::contentLengthLong() {
-  const std::optional<std::string> length = headerField("Content-Length");
-  if (!length || length->empty() || length->size() > 18) return -1;
-  std::int64_t value = 0;
-  for (const char c : *length) {
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return std::make_unique<HttpConnection>(std::string(url), parseHttpUrl(url));
 }
 
 }  // namespace platform

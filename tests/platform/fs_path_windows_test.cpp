@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_uri.h"
 #include "platform/fs_path.h"
 
 namespace platform {
@@ -51,6 +52,13 @@ TEST(WindowsFsPath, NormalizesAndResolvesOnItsDrive) {
 TEST(WindowsFsPath, FileUrisNameTheDriveOrTheServer) {
   EXPECT_EQ(FsPath::parse("C:\\no such dir\\a b").toUri(), "file:///C:/no%20such%20dir/a%20b");
   EXPECT_EQ(FsPath::parse("\\\\server\\share\\x").toUri(), "file://server/share/x");
+}
+
+TEST(WindowsFsPath, FileUrisOfADriveNameItsPath) {
+  for (const char* uri : {"file:///C:/no%20such%20dir/a%20b", "file:/C:/no%20such%20dir/a%20b"}) {
+    EXPECT_EQ(fsPathFromFileUri(uri).text(), "C:\\no such dir\\a b") << uri;
+  }
+  EXPECT_EQ(fsPathFromFileUri("file:///x/y").text(), "\\x\\y");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/http.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,8 +7,10 @@
 #include <filesystem>
 
 #include "platform/failure.h"
+#include "platform/fs_path.h"
 #include "platform/gzip.h"
 #include "platform/properties.h"
+#include "support/environment_variables.h"
 #include "support/http_test_server.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -42,17 +43,6 @@ std::string gzipped(std::string_view text) {
   out.resize(stream.total_out);
   deflateEnd(&stream);
   return out;
-}
-
-// A process that never sends a request never maps libcurl and what it needs.
-// Each test runs in a process of its own, so this one starts without it.
-TEST(HttpConnection, LibcurlIsLoadedWhenTheFirstRequestIsSent) {
-  const auto loaded = [] { return dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr; };
-  HttpTestServer server([](const auto&) { return HttpReply::ok("hello"); });
-  auto connection = openHttpConnection(server.url("/a"));
-  EXPECT_FALSE(loaded());
-  EXPECT_EQ(connection->responseCode(), 200);
-  EXPECT_TRUE(loaded());
 }
 
 TEST(HttpConnection, SendsNothingUntilRead) {
@@ -203,10 +193,10 @@ TEST(HttpConnection, ProxyVariablesOfTheEnvironmentAreIgnored) {
   HttpTestServer server([](const auto&) { return HttpReply::ok("direct"); });
   HttpTestServer proxy([](const auto&) { return HttpReply::ok("through the proxy"); });
   for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-    ::setenv(name, proxy.url("").c_str(), 1);
+    testing_support::setVariable(name, proxy.url(""));
   auto connection = openHttpConnection(server.url("/x"));
   const std::string body = readAll(connection->inputStream());
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) testing_support::unsetVariable(name);
   EXPECT_EQ(body, "direct");
   EXPECT_TRUE(proxy.requests().empty());
 }
@@ -227,16 +217,17 @@ TEST(FileConnection, ReadsFilesAndListsDirectories) {
   testing_support::TempDir dir;
   dir.write("d/b.txt", "bee");
   dir.write("d/a.txt", "ay");
-  auto file = openFileConnection("file://" + dir.file("d/b.txt"));
+  const auto uriOf = [&](const std::string& name) { return FsPath::parse(dir.file(name)).toUri(); };
+  auto file = openFileConnection(uriOf("d/b.txt"));
   EXPECT_FALSE(file->isHttp());
   EXPECT_EQ(file->responseCode(), -1);
   EXPECT_EQ(file->contentLengthLong(), 3);
   EXPECT_EQ(readAll(file->inputStream()), "bee");
 
-  auto directory = openFileConnection("file://" + dir.file("d") + "/");
+  auto directory = openFileConnection(uriOf("d"));
   EXPECT_EQ(readAll(directory->inputStream()), "a.txt\nb.txt\n");
 
-  auto missing = openFileConnection("file://" + dir.file("none"));
+  auto missing = openFileConnection(uriOf("none"));
   try {
     missing->inputStream();
     FAIL() << "opened";

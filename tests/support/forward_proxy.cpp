@@ -50,7 +50,7 @@ std::vector<ForwardProxy::Seen> ForwardProxy::requests() const {
 }
 
 void ForwardProxy::serve(int fd) {
-  const auto client = acceptChannel(fd, std::nullopt);
+  const auto client = plainChannel(fd);
   std::string rest;
   while (const auto head = client->readHead(rest)) {
     const auto request = parseRequestHead(*head);

@@ -1,15 +1,9 @@
 #include "support/http_test_server.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <csignal>
-#include <stdexcept>
 #include <thread>
+
+#include "support/sockets.h"
 
 namespace testing_support {
 namespace {
@@ -59,12 +53,12 @@ class PlainChannel : public Channel {
  public:
   explicit PlainChannel(int fd) : fd_(fd) {}
   std::size_t read(char* buffer, std::size_t size) override {
-    const ssize_t count = ::recv(fd_, buffer, size, 0);
+    const auto count = ::recv(fd_, buffer, static_cast<int>(size), 0);
     return count > 0 ? static_cast<std::size_t>(count) : 0;
   }
   bool write(std::string_view bytes) override {
     while (!bytes.empty()) {
-      const ssize_t count = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      const auto count = sockets::send(fd_, bytes.data(), bytes.size());
       if (count <= 0) return false;
       bytes.remove_prefix(static_cast<std::size_t>(count));
     }
@@ -74,35 +68,6 @@ class PlainChannel : public Channel {
  private:
   int fd_;
 };
-
-class TlsChannel : public Channel {
- public:
-  explicit TlsChannel(SSL* ssl) : ssl_(ssl) {}
-  ~TlsChannel() override {
-    SSL_shutdown(ssl_);
-    SSL_free(ssl_);
-  }
-  std::size_t read(char* buffer, std::size_t size) override {
-    const int count = SSL_read(ssl_, buffer, static_cast<int>(size));
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
-  }
-  bool write(std::string_view bytes) override {
-    return bytes.empty() || SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) > 0;
-  }
-
- private:
-  SSL* ssl_;
-};
-
-SSL_CTX* serverContext(const TlsIdentity& identity) {
-  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-  if (SSL_CTX_use_certificate_chain_file(context, identity.certificateFile.c_str()) != 1 ||
-      SSL_CTX_use_PrivateKey_file(context, identity.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
-    SSL_CTX_free(context);
-    throw std::runtime_error("cannot load the test server's certificate");
-  }
-  return context;
-}
 
 }  // namespace
 
@@ -129,23 +94,7 @@ std::optional<std::string> Channel::readHead(std::string& rest) {
   }
 }
 
-std::unique_ptr<Channel> acceptChannel(int fd, const std::optional<TlsIdentity>& tls) {
-  // A reply goes out as a head and a body: held back until the head is
-  // acknowledged, the body would wait for the client's delayed ACK (40 ms).
-  const int noDelay = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-  if (!tls) return std::make_unique<PlainChannel>(fd);
-  SSL_CTX* context = serverContext(*tls);
-  SSL* ssl = SSL_new(context);
-  SSL_CTX_free(context);  // the connection holds its own reference
-  SSL_set_fd(ssl, fd);
-  if (SSL_accept(ssl) != 1) {
-    ERR_clear_error();
-    SSL_free(ssl);
-    return nullptr;
-  }
-  return std::make_unique<TlsChannel>(ssl);
-}
+std::unique_ptr<Channel> plainChannel(int fd) { return std::make_unique<PlainChannel>(fd); }
 
 std::optional<HttpRequest> parseRequestHead(std::string_view head) {
   HttpRequest request;
@@ -169,10 +118,10 @@ std::optional<HttpRequest> parseRequestHead(std::string_view head) {
   return request;
 }
 
-HttpTestServer::HttpTestServer(Handler handler, std::optional<TlsIdentity> tls)
-    : handler_(std::move(handler)), tls_(std::move(tls)) {
-  // TLS writes to a client that has gone would otherwise end the test process.
-  std::signal(SIGPIPE, SIG_IGN);
+HttpTestServer::HttpTestServer(Handler handler) : HttpTestServer(std::move(handler), plainChannel, "http") {}
+
+HttpTestServer::HttpTestServer(Handler handler, ChannelOpener open, std::string scheme)
+    : handler_(std::move(handler)), open_(std::move(open)), scheme_(std::move(scheme)) {
   server_ = std::make_unique<LoopbackServer>([this](int fd) { serve(fd); }, LoopbackServer::Clients::Many);
 }
 
@@ -187,7 +136,7 @@ HttpTestServer::Handler HttpTestServer::sequence(std::vector<HttpReply> replies)
 }
 
 std::string HttpTestServer::url(std::string_view path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port()) + std::string(path);
+  return scheme_ + "://127.0.0.1:" + std::to_string(port()) + std::string(path);
 }
 
 std::vector<HttpRequest> HttpTestServer::requests() const {
@@ -196,7 +145,10 @@ std::vector<HttpRequest> HttpTestServer::requests() const {
 }
 
 void HttpTestServer::serve(int fd) {
-  const std::unique_ptr<Channel> channel = acceptChannel(fd, tls_);
+  // A reply goes out as a head and a body: held back until the head is
+  // acknowledged, the body would wait for the client's delayed ACK (40 ms).
+  sockets::sendAtOnce(fd);
+  const std::unique_ptr<Channel> channel = open_(fd);
   if (!channel) return;
   std::string rest;
   while (const std::optional<std::string> head = channel->readHead(rest)) {

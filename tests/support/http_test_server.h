@@ -82,14 +82,19 @@ class Channel {
   std::optional<std::string> readHead(std::string& rest);
 };
 
-/// Wraps an accepted socket; with an identity the TLS handshake is made first
-/// (a failed one gives null).
-std::unique_ptr<Channel> acceptChannel(int fd, const std::optional<TlsIdentity>& tls);
+/// Wraps an accepted socket as it is.
+std::unique_ptr<Channel> plainChannel(int fd);
+/// Makes the TLS handshake over an accepted socket first; a failed one gives
+/// null. Where the tests have a TLS library (not on Windows).
+std::unique_ptr<Channel> acceptTlsChannel(int fd, const TlsIdentity& identity);
 
 class HttpTestServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequest&)>;
-  explicit HttpTestServer(Handler handler, std::optional<TlsIdentity> tls = std::nullopt);
+  /// A plain server.
+  explicit HttpTestServer(Handler handler);
+  /// A server over TLS; where acceptTlsChannel is.
+  HttpTestServer(Handler handler, TlsIdentity tls);
   /// Answers the requests with the replies in order, then 404.
   static Handler sequence(std::vector<HttpReply> replies);
 
@@ -100,10 +105,13 @@ class HttpTestServer {
   std::vector<HttpRequest> requests() const;
 
  private:
+  using ChannelOpener = std::function<std::unique_ptr<Channel>(int fd)>;
+  HttpTestServer(Handler handler, ChannelOpener open, std::string scheme);
   void serve(int fd);
 
   Handler handler_;
-  std::optional<TlsIdentity> tls_;
+  ChannelOpener open_;
+  std::string scheme_;
   mutable std::mutex guard_;
   std::vector<HttpRequest> log_;
   std::unique_ptr<LoopbackServer> server_;

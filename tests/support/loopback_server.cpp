@@ -57,7 +57,7 @@ void LoopbackServer::acceptMany() {
       script_(fd);
       std::lock_guard inner(guard_);
       std::erase(openFds_, fd);
-      sockets::close(fd);
+      if (std::erase(closedFds_, fd) == 0) sockets::close(fd);
     });
   }
 }
@@ -68,7 +68,9 @@ LoopbackServer::~LoopbackServer() {
   {
     // Wakes scripts still waiting on a client that never closed.
     std::lock_guard lock(guard_);
-    for (const int fd : openFds_) sockets::shutdown(fd);
+    for (const int fd : openFds_) {
+      if (sockets::wakeReader(fd)) closedFds_.push_back(fd);
+    }
   }
   for (std::thread& client : clients_) client.join();
   sockets::closeListener(listener_);

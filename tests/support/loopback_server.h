@@ -42,6 +42,8 @@ class LoopbackServer {
   std::mutex guard_;
   std::vector<std::thread> clients_;
   std::vector<int> openFds_;
+  /// Connections the destructor closed to wake their scripts.
+  std::vector<int> closedFds_;
 };
 
 /// A loopback port that refuses every connection while this lives: bound,

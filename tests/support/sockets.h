@@ -12,6 +12,7 @@ using socklen_t = int;
 #else
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -31,6 +32,12 @@ inline int open() {
 inline int accept(int listener) { return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr)); }
 inline void shutdown(int fd) { ::shutdown(static_cast<SOCKET>(fd), SD_BOTH); }
 inline void close(int fd) { ::closesocket(static_cast<SOCKET>(fd)); }
+/// Wakes a thread blocked reading a connection; true when that closed the
+/// socket: a shut-down socket leaves a blocked Winsock read waiting.
+inline bool wakeReader(int fd) {
+  close(fd);
+  return true;
+}
 /// Wakes a thread blocked in accept: on Windows only closing the listener does.
 inline void stopListening(int listener) { close(listener); }
 /// Closes a listener once its accepting thread has ended (stopListening did already).
@@ -38,17 +45,33 @@ inline void closeListener(int) {}
 inline int send(int fd, const char* data, std::size_t size) {
   return ::send(static_cast<SOCKET>(fd), data, static_cast<int>(size), 0);
 }
+/// Sends each write at once, never waiting to gather it with the next one.
+inline void sendAtOnce(int fd) {
+  const BOOL noDelay = TRUE;
+  ::setsockopt(static_cast<SOCKET>(fd), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+               sizeof noDelay);
+}
 #else
 inline int open() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 inline int accept(int listener) { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
 inline void shutdown(int fd) { ::shutdown(fd, SHUT_RDWR); }
 inline void close(int fd) { ::close(fd); }
+/// Wakes a thread blocked reading a connection; true when that closed the socket.
+inline bool wakeReader(int fd) {
+  shutdown(fd);
+  return false;
+}
 /// Wakes a thread blocked in accept, leaving the listener open.
 inline void stopListening(int listener) { shutdown(listener); }
 /// Closes a listener once its accepting thread has ended.
 inline void closeListener(int listener) { close(listener); }
 /// Without SIGPIPE when the peer has gone.
 inline ssize_t send(int fd, const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); }
+/// Sends each write at once, never waiting to gather it with the next one.
+inline void sendAtOnce(int fd) {
+  const int noDelay = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+}
 #endif
 
 }  // namespace testing_support::sockets

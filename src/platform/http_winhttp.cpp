@@ -1,0 +1,264 @@
+// HTTP connections over WinHTTP, Windows' own client, in its synchronous
+// form: sending blocks until the response head is in, and each body read
+// blocks until bytes arrive. One session serves the process, so WinHTTP
+// keeps connections alive across requests. The session takes no proxy of
+// its own (neither the system's settings nor the environment); a request
+// names the one the property store gives.
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <winhttp.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/failure.h"
+#include "platform/http_connection_base.h"
+#include "platform/wide_windows.h"
+
+namespace platform {
+namespace {
+
+using windows::fromWide;
+using windows::toWide;
+
+constexpr std::size_t kReadPiece = 256 << 10;
+
+// The process's session, never closed: pool threads may still transfer
+// while the process exits.
+HINTERNET session() {
+  static const HINTERNET handle = [] {
+    // No agent name: a request carries the User-Agent its caller sets, or none.
+    HINTERNET opened =
+        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!opened) throw ioFailure("cannot start WinHTTP: " + windows::lastErrorText());
+    return opened;
+  }();
+  return handle;
+}
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HINTERNET handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { reset(); }
+  HINTERNET get() const { return handle_; }
+  void reset(HINTERNET handle = nullptr) {
+    if (handle_) WinHttpCloseHandle(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  HINTERNET handle_ = nullptr;
+};
+
+class HttpConnection : public HttpConnectionBase {
+ public:
+  using HttpConnectionBase::HttpConnectionBase;
+  ~HttpConnection() override { release(); }
+
+  std::int64_t lastModified() override {
+    const std::optional<std::string> date = headerField("Last-Modified");
+    if (!date) return 0;
+    SYSTEMTIME time{};
+    if (!WinHttpTimeToSystemTime(toWide(*date).c_str(), &time)) return 0;
+    FILETIME file{};
+    if (!SystemTimeToFileTime(&time, &file)) return 0;
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = file.dwLowDateTime;
+    ticks.HighPart = file.dwHighDateTime;
+    // 100 ns ticks since 1601 to ms since 1970.
+    const std::int64_t millis = static_cast<std::int64_t>(ticks.QuadPart / 10000) - 11644473600000LL;
+    return millis > 0 ? millis : 0;
+  }
+
+  void disconnect() override { release(); }
+
+ protected:
+  void awaitHeaders() override {
+    if (failure_) std::rethrow_exception(failure_);
+    if (sent_) return;
+    sent_ = true;
+    markSent();
+    try {
+      if (released_) throw ioFailure("connection to " + requestUrl() + " already closed");
+      send();
+      readHead();
+    } catch (...) {
+      // A connection that could not start keeps failing the same way.
+      failure_ = std::current_exception();
+      release();
+      throw;
+    }
+  }
+
+  std::ptrdiff_t readBody(char* buffer, std::size_t size) override {
+    awaitHeaders();
+    if (position_ == pending_.size() && !ended_) receive();
+    if (position_ == pending_.size()) return -1;
+    const std::size_t count = std::min(size, pending_.size() - position_);
+    std::memcpy(buffer, pending_.data() + position_, count);
+    position_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+  std::size_t bufferedBody() const override { return pending_.size() - position_; }
+
+ private:
+  void send() {
+    const bool secure = *uri().scheme == "https";
+    std::string host = *uri().host;
+    if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
+    const int port = uri().port >= 0 ? uri().port : secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+    connect_.reset(WinHttpConnect(session(), toWide(host).c_str(), static_cast<INTERNET_PORT>(port), 0));
+    if (!connect_.get()) fail(GetLastError());
+
+    Uri target;
+    target.path = uri().path.empty() ? "/" : uri().path;
+    target.query = uri().query;
+    // The target as the URL has it: escaping it again would change it.
+    const DWORD flags =
+        WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY | (secure ? WINHTTP_FLAG_SECURE : 0);
+    request_.reset(WinHttpOpenRequest(connect_.get(), toWide(method()).c_str(), toWide(target.toAsciiString()).c_str(),
+                                      nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!request_.get()) fail(GetLastError());
+    configure();
+
+    std::wstring headers;
+    for (const auto& [name, value] : requestHeaders()) headers += toWide(name + ": " + value + "\r\n");
+    if (!headers.empty() &&
+        !WinHttpAddRequestHeaders(request_.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+      fail(GetLastError());
+    }
+    if (!WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !WinHttpReceiveResponse(request_.get(), nullptr)) {
+      fail(GetLastError());
+    }
+  }
+
+  void configure() {
+    // Redirects and cookies are the caller's business; a JVM connection
+    // without a cookie handler keeps none either.
+    DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
+    setOption(WINHTTP_OPTION_DISABLE_FEATURE, disabled);
+    // The silence limit bounds every wait of the transfer: the name, the
+    // connection, the request, the response head and each body read.
+    limit_ = silenceLimitMillis();
+    const int wait = static_cast<int>(std::clamp<std::int64_t>(limit_, 1, INT_MAX));
+    if (!WinHttpSetTimeouts(request_.get(), wait, wait, wait, wait)) fail(GetLastError());
+    DWORD responseWait = static_cast<DWORD>(wait);
+    // Not every WinHTTP knows this one; the receive time-out then bounds the head.
+    WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseWait, sizeof responseWait);
+  }
+
+  void setOption(DWORD option, DWORD value) {
+    if (!WinHttpSetOption(request_.get(), option, &value, sizeof value)) fail(GetLastError());
+  }
+
+  void readHead() {
+    DWORD size = 0;
+    WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                        WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) fail(GetLastError());
+    std::wstring raw(size / sizeof(wchar_t), L'\0');
+    if (!WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(),
+                             &size, WINHTTP_NO_HEADER_INDEX)) {
+      fail(GetLastError());
+    }
+    raw.resize(size / sizeof(wchar_t));
+    const std::string head = fromWide(raw);
+    for (std::size_t start = 0; start < head.size();) {
+      std::size_t end = head.find('\n', start);
+      if (end == std::string::npos) end = head.size();
+      takeHeaderLine(std::string_view(head).substr(start, end - start));
+      start = end + 1;
+    }
+    if (method() == "HEAD") {
+      ended_ = true;
+      return;
+    }
+    // WinHTTP may end a body cut short as if it were whole: its announced
+    // length is checked here, unless a transfer coding frames the body.
+    if (!headerField("Transfer-Encoding")) {
+      const std::int64_t length = contentLengthLong();
+      if (length >= 0) expected_ = length;
+    }
+  }
+
+  void receive() {
+    pending_.resize(kReadPiece);
+    position_ = 0;
+    DWORD count = 0;
+    if (!WinHttpReadData(request_.get(), pending_.data(), static_cast<DWORD>(pending_.size()), &count)) {
+      pending_.clear();
+      fail(GetLastError());
+    }
+    pending_.resize(count);
+    received_ += count;
+    if (count > 0) return;
+    ended_ = true;
+    if (expected_ && received_ < *expected_) {
+      throw ioFailure("Premature EOF: " + std::to_string(received_) + " of " + std::to_string(*expected_) +
+                      " bytes received (" + requestUrl() + ")");
+    }
+  }
+
+  [[noreturn]] void fail(DWORD error) {
+    const std::string where = " (" + requestUrl() + ")";
+    switch (error) {
+      case ERROR_WINHTTP_CANNOT_CONNECT:
+        throw IoFailure(kConnectException, "Connection refused" + where);
+      case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+        throw IoFailure(kUnknownHostException, *uri().host + where);
+      case ERROR_WINHTTP_TIMEOUT:
+        throw IoFailure(kSocketTimeoutException, silenceMessage(limit_) + where);
+      case ERROR_WINHTTP_SECURE_FAILURE:
+      case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      case ERROR_WINHTTP_SECURE_INVALID_CA:
+      case ERROR_WINHTTP_SECURE_INVALID_CERT:
+      case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+      case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+      case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+      case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+        throw IoFailure(kSslHandshakeException, "the server's certificate was refused" + where);
+      case ERROR_WINHTTP_CONNECTION_ERROR:
+        throw ioFailure("Connection reset" + where);
+      default:
+        throw ioFailure("WinHTTP error " + std::to_string(error) + where);
+    }
+  }
+
+  void release() {
+    if (released_) return;
+    released_ = true;
+    request_.reset();
+    connect_.reset();
+    ended_ = true;
+    pending_.clear();
+    position_ = 0;
+  }
+
+  Handle connect_;
+  Handle request_;
+  std::exception_ptr failure_;
+  bool sent_ = false;
+  bool released_ = false;
+  bool ended_ = false;
+  std::int64_t limit_ = 0;
+  std::optional<std::int64_t> expected_;
+  std::int64_t received_ = 0;
+  std::string pending_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<UrlConnection> openHttpConnection(std::string_view url) {
+  return std::make_unique<HttpConnection>(std::string(url), parseHttpUrl(url));
+}
+
+}  // namespace platform
