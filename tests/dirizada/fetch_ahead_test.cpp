@@ -242,6 +242,27 @@ const AheadCase kAheadCases[] = {
        write(repository, "lib", "", "2");
      },
      false, Asked::same},
+    {"AVersionlessDependencyTakesTheNearestManagedVersion",
+     [](const fs::path& repository) {
+       write(repository, "root", dependencies({"child:1"}));
+       write(repository, "child",
+             parent("parent") + managed({"lib:3"}) +
+                 "<dependencies><dependency><groupId>org.test</groupId><artifactId>lib</artifactId>"
+                 "</dependency></dependencies>");
+       write(repository, "parent", managed({"lib:2"}));
+       write(repository, "lib", "", "2");
+       write(repository, "lib", "", "3");
+     },
+     false, Asked::same},
+    {"AChildsDeclarationReplacesItsParents",
+     [](const fs::path& repository) {
+       write(repository, "root", dependencies({"child:1"}));
+       write(repository, "child", parent("parent") + dependencies({"lib:1:<scope>provided</scope>"}));
+       write(repository, "parent", dependencies({"lib:1", "inherited:1"}));
+       write(repository, "lib", "");
+       write(repository, "inherited", "");
+     },
+     false, Asked::same},
     {"AnExclusionAboveLeavesADependencyOut",
      [](const fs::path& repository) {
        write(repository, "root",

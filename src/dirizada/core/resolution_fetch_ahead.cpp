@@ -1,6 +1,7 @@
 #include "dirizada/core/resolution_fetch_ahead.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "dirizada/core/profile.h"
 #include "dirizada/core/project.h"
@@ -29,16 +30,27 @@ bool isFollowedScope(const Configuration& scope) {
   return scope == Configuration::empty || scope == Configuration::compile || scope == Configuration::runtime;
 }
 
-// Followed wherever the project is met, at the version it names, unless
-// some management or exclusion says otherwise.
-bool followedAsNamed(const Project::Entry& entry) {
-  const Configuration* scope = entry.first.configuration();
-  if (scope == nullptr || !isFollowedScope(*scope)) return false;
-  const Dependency& dependency = *entry.second;
-  if (dependency.optional() || dependency.hasProperties()) return false;
+// In a scope followed wherever the project is met, not optional.
+bool isFollowed(const Configuration* scope, const Dependency& dependency) {
+  return (scope == nullptr || isFollowedScope(*scope)) && !dependency.optional();
+}
+
+// One plain version, no property anywhere in the dependency.
+bool hasPlainVersion(const Dependency& dependency) {
+  if (dependency.hasProperties()) return false;
   const version::VersionConstraint& constraint = dependency.versionConstraint();
   return !constraint.latest() && constraint.preferred() &&
          constraint.interval() == version::VersionInterval::unbounded();
+}
+
+// A dependency that takes its version from the management above it.
+bool namesNoVersion(const Dependency& dependency) {
+  return !dependency.hasProperties() && dependency.versionConstraint().asString().empty();
+}
+
+bool managesInProfiles(const Project& project) {
+  return std::any_of(project.profiles().begin(), project.profiles().end(),
+                     [](const Profile& profile) { return !profile.dependencyManagement.empty(); });
 }
 
 bool importsBoms(const Project& project) {
@@ -98,7 +110,11 @@ void FetchAhead::arrived(const ModuleVersion& pair, const Lookup::Result& result
       for (const auto& [scope, dependency] : profile.dependencies) note(&scope, *dependency, false);
       for (const auto& [scope, dependency] : profile.dependencyManagement) note(&scope, *dependency, true);
     }
-    if (const ModuleVersion* parent = parentOf(*project)) next.push_back(*parent);
+    if (const ModuleVersion* parent = parentOf(*project)) {
+      next.push_back(*parent);
+      parentPairs_.insert(*parent);
+    }
+    if (parentPairs_.contains(pair)) parents_.insert(project.get());
     for (const ProjectPtr& complete : chainsCompleted(pair, project)) {
       const std::vector<ModuleVersion> dependencies = dependenciesAhead(*complete);
       next.insert(next.end(), dependencies.begin(), dependencies.end());
@@ -135,21 +151,55 @@ std::vector<FetchAhead::ProjectPtr> FetchAhead::chainsCompleted(const ModuleVers
 
 std::vector<ModuleVersion> FetchAhead::dependenciesAhead(const Project& project) const {
   std::vector<ModuleVersion> dependencies;
-  for (const Project::Entry& entry : project.dependencies0()) {
-    const Dependency& dependency = *entry.second;
-    if (!followedAsNamed(entry) || !keptAsNamed(dependency)) continue;
-    const ModuleVersionRef key = dependency.moduleVersion();
-    dependencies.emplace_back(key.module, key.version);
+  // A parent's dependencies count only as the projects below it inherit
+  // them: a child's declaration of a module replaces its parent's.
+  if (parents_.contains(&project)) return dependencies;
+  std::unordered_set<const Module*> declared;
+  const Project* at = &project;
+  for (int length = 0; at != nullptr && length <= kLongestChain; ++length) {
+    for (const auto& [variant, named] : at->dependencies0()) {
+      if (!declared.insert(named->module().get()).second) continue;
+      if (variant.configuration() == nullptr || !isFollowed(variant.configuration(), *named)) continue;
+      const Dependency* dependency = named.get();
+      // A dependency without a version takes it from the nearest
+      // management of the chain; only a plain one is looked up ahead.
+      if (namesNoVersion(*dependency)) dependency = managedInChain(project, *dependency);
+      if (dependency == nullptr || !hasPlainVersion(*dependency) || !keptAsNamed(*dependency)) continue;
+      const ModuleVersionRef key = dependency->moduleVersion();
+      dependencies.emplace_back(key.module, key.version);
+    }
+    at = arrivedParent(*at);
   }
   return dependencies;
 }
 
+const Project* FetchAhead::arrivedParent(const Project& project) const {
+  const ModuleVersion* parent = parentOf(project);
+  if (parent == nullptr) return nullptr;
+  const auto found = arrived_.find(*parent);
+  return found != arrived_.end() ? found->second.get() : nullptr;
+}
+
+const Dependency* FetchAhead::managedInChain(const Project& project, const Dependency& dependency) const {
+  const Project* at = &project;
+  for (int length = 0; at != nullptr && length <= kLongestChain; ++length) {
+    if (managesInProfiles(*at)) return nullptr;
+    for (const auto& [variant, managed] : at->dependencyManagement0()) {
+      if (managed->module() != dependency.module()) continue;
+      return isFollowed(variant.configuration(), *managed) ? managed.get() : nullptr;
+    }
+    at = arrivedParent(*at);
+  }
+  return nullptr;
+}
+
 void FetchAhead::noteVersion(Versions& versions, const Configuration* scope, const Dependency& dependency,
                              bool managing) {
-  const bool followed = (scope == nullptr || isFollowedScope(*scope)) && !dependency.optional();
-  // A dependency the resolution does not follow competes with none; a
-  // managed one may take a followed one out.
-  if (!followed && !managing) return;
+  const bool followed = isFollowed(scope, dependency);
+  // A dependency the resolution does not follow competes with none, nor
+  // does one that takes its version from management; a managed one may
+  // take a followed one out.
+  if (!managing && (!followed || namesNoVersion(dependency))) return;
   const Module* module = dependency.module().get();
   if (!followed || dependency.hasProperties()) {
     versions[module] = std::nullopt;

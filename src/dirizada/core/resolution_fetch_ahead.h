@@ -10,9 +10,10 @@
 // same lookup as the round's, and the round joins that lookup instead of
 // starting its own:
 // - its parent, or the target of its relocation to another version;
-// - once its chain of parents has arrived, the POMs of its dependencies
-//   that will be followed at the version they name: compile or runtime
-//   scope, not optional, one plain version, no property; their module
+// - once its chain of parents has arrived, the POMs of the dependencies it
+//   declares or inherits that will be followed at the version they name,
+//   or that the nearest management of the chain gives them: compile or
+//   runtime scope, not optional, one plain version, no property; their module
 //   neither managed nor depended on at another version or in another way by
 //   a project met so far (a parent's management may change a dependency
 //   below it; of two versions the resolution keeps one), and excluded by
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dirizada/core/artifact_source.h"
@@ -75,6 +77,11 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
   std::vector<ProjectPtr> chainsCompleted(const ModuleVersion& pair, const ProjectPtr& project);
   /// Under the lock: the POMs of the project's dependencies to look up ahead.
   std::vector<ModuleVersion> dependenciesAhead(const Project& project) const;
+  /// Under the lock: the project's parent when it has arrived, else null.
+  const Project* arrivedParent(const Project& project) const;
+  /// Under the lock: the nearest managed entry of the dependency's module in
+  /// the project's arrived chain, when it is followed; else null.
+  const Dependency* managedInChain(const Project& project, const Dependency& dependency) const;
   /// The version each module is named at, none when two differ or one may
   /// change how it is followed.
   using Versions = std::unordered_map<const Module*, std::optional<std::string>>;
@@ -93,6 +100,10 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
   std::unordered_map<ModuleVersion, std::optional<Answer>, ModuleVersionHash, ModuleVersionEqual> pairs_;
   /// The projects that arrived, by the pair they were looked up for.
   std::unordered_map<ModuleVersion, ProjectPtr, ModuleVersionHash, ModuleVersionEqual> arrived_;
+  /// The pairs some arrived project names as its parent, and the projects
+  /// that arrived for them.
+  std::unordered_set<ModuleVersion, ModuleVersionHash, ModuleVersionEqual> parentPairs_;
+  std::unordered_set<const Project*> parents_;
   /// Projects waiting for the arrival of a parent in their chain, by its pair.
   std::unordered_map<ModuleVersion, std::vector<ProjectPtr>, ModuleVersionHash, ModuleVersionEqual> waiting_;
   /// What the arrived projects manage and depend on, and what any of their
