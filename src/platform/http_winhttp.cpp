@@ -1,9 +1,9 @@
 // HTTP connections over WinHTTP, Windows' own client, in its synchronous
 // form: sending blocks until the response head is in, and each body read
-// blocks until bytes arrive. One session serves the process, so WinHTTP
-// keeps connections alive across requests. The session takes no proxy of
-// its own (neither the system's settings nor the environment); a request
-// names the one the property store gives.
+// blocks until bytes arrive. Sessions serve the whole process, so WinHTTP
+// keeps connections alive across requests. A request goes through the
+// proxy the property store names, or none, and answers the proxy's 407
+// with the credentials of the process's proxy authenticator.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/failure.h"
 #include "platform/http_connection_base.h"
+#include "platform/properties.h"
+#include "platform/proxy_selection.h"
 #include "platform/wide_windows.h"
 
 namespace platform {
@@ -25,16 +29,28 @@ using windows::toWide;
 
 constexpr std::size_t kReadPiece = 256 << 10;
 
-// The process's session, never closed: pool threads may still transfer
-// while the process exits.
-HINTERNET session() {
-  static const HINTERNET handle = [] {
+// The process's sessions, never closed: pool threads may still transfer
+// while the process exits. The direct one takes no proxy from the system's
+// settings or the environment; each proxy the property store names gets a
+// session of its own, as WinHTTP (Wine's too) takes the proxy of a
+// connection from its session.
+HINTERNET session(const std::optional<ProxyAddress>& proxy) {
+  static std::mutex guard;
+  static std::map<std::string, HINTERNET>* sessions = new std::map<std::string, HINTERNET>();
+  std::string name;
+  if (proxy) {
+    const bool literal = proxy->host.find(':') != std::string::npos && !proxy->host.starts_with('[');
+    name = (literal ? "[" + proxy->host + "]" : proxy->host) + ":" + std::to_string(proxy->port);
+  }
+  std::lock_guard lock(guard);
+  HINTERNET& handle = (*sessions)[name];
+  if (!handle) {
     // No agent name: a request carries the User-Agent its caller sets, or none.
-    HINTERNET opened =
-        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-    if (!opened) throw ioFailure("cannot start WinHTTP: " + windows::lastErrorText());
-    return opened;
-  }();
+    handle =
+        proxy ? WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, toWide(name).c_str(), WINHTTP_NO_PROXY_BYPASS, 0)
+              : WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!handle) throw ioFailure("cannot start WinHTTP: " + windows::lastErrorText());
+  }
   return handle;
 }
 
@@ -113,7 +129,9 @@ class HttpConnection : public HttpConnectionBase {
     std::string host = *uri().host;
     if (host.starts_with('[')) host = host.substr(1, host.size() - 2);
     const int port = uri().port >= 0 ? uri().port : secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-    connect_.reset(WinHttpConnect(session(), toWide(host).c_str(), static_cast<INTERNET_PORT>(port), 0));
+    // The proxy comes from the property store alone.
+    proxy_ = proxyFor(Properties::process(), *uri().scheme, host);
+    connect_.reset(WinHttpConnect(session(proxy_), toWide(host).c_str(), static_cast<INTERNET_PORT>(port), 0));
     if (!connect_.get()) fail(GetLastError());
 
     Uri target;
@@ -134,10 +152,40 @@ class HttpConnection : public HttpConnectionBase {
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
       fail(GetLastError());
     }
+    exchange();
+    if (proxy_ && queryStatus() == 407 && answerProxy()) exchange();
+  }
+
+  void exchange() {
     if (!WinHttpSendRequest(request_.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
         !WinHttpReceiveResponse(request_.get(), nullptr)) {
       fail(GetLastError());
     }
+  }
+
+  int queryStatus() {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(request_.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+      fail(GetLastError());
+    }
+    return static_cast<int>(status);
+  }
+
+  // Asks the process's authenticator once the proxy has asked (407), and
+  // sends Basic credentials with the repeated request; false when there are
+  // none to send, so that the 407 is the answer.
+  bool answerProxy() {
+    const auto authenticator = currentProxyAuthenticator();
+    if (!authenticator) return false;
+    const auto credentials = (*authenticator)("http", proxy_->host, proxy_->port);
+    if (!credentials) return false;
+    if (!WinHttpSetCredentials(request_.get(), WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
+                               toWide(credentials->first).c_str(), toWide(credentials->second).c_str(), nullptr)) {
+      fail(GetLastError());
+    }
+    return true;
   }
 
   void configure() {
@@ -244,6 +292,7 @@ class HttpConnection : public HttpConnectionBase {
 
   Handle connect_;
   Handle request_;
+  std::optional<ProxyAddress> proxy_;
   std::exception_ptr failure_;
   bool sent_ = false;
   bool released_ = false;

@@ -1,13 +1,10 @@
 #include "support/forward_proxy.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "platform/base64.h"
 #include "support/http_test_server.h"
+#include "support/sockets.h"
 
 namespace testing_support {
 namespace {
@@ -23,15 +20,16 @@ int portOf(std::string_view target) {
 
 // Copies bytes both ways until one side closes.
 void relay(int client, int upstream) {
-  pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+  const int fds[2] = {client, upstream};
   char buffer[65536];
   for (;;) {
-    if (::poll(fds, 2, -1) < 0) return;
+    bool ready[2];
+    if (!sockets::waitEither(client, upstream, ready)) return;
     for (int i = 0; i < 2; ++i) {
-      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      const ssize_t count = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+      if (!ready[i]) continue;
+      const auto count = ::recv(fds[i], buffer, static_cast<int>(sizeof buffer), 0);
       if (count <= 0) return;
-      LoopbackServer::sendAll(fds[1 - i].fd, std::string(buffer, static_cast<std::size_t>(count)));
+      LoopbackServer::sendAll(fds[1 - i], std::string(buffer, static_cast<std::size_t>(count)));
     }
   }
 }
@@ -53,8 +51,10 @@ void ForwardProxy::serve(int fd) {
   const auto client = plainChannel(fd);
   std::string rest;
   while (const auto head = client->readHead(rest)) {
-    const auto request = parseRequestHead(*head);
+    auto request = parseRequestHead(*head);
     if (!request) return;
+    if (request->target.starts_with("/"))
+      request->target = "http://" + request->header("Host").value_or("") + request->target;
     const bool authorized = request->header("Proxy-Authorization") == expectedAuthorization_;
     {
       std::lock_guard lock(guard_);
@@ -83,10 +83,10 @@ void ForwardProxy::serve(int fd) {
         forwarded += name + ": " + value + "\r\n";
       }
       LoopbackServer::sendAll(upstream, forwarded + "Connection: close\r\n\r\n" + rest);
-      ::shutdown(upstream, SHUT_WR);
+      sockets::shutdownWrite(upstream);
     }
     relay(fd, upstream);
-    ::close(upstream);
+    sockets::close(upstream);
     return;
   }
 }

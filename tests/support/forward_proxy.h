@@ -16,6 +16,8 @@ class ForwardProxy {
  public:
   struct Seen {
     std::string method;
+    /// The request target, made absolute with the Host header where a
+    /// client sent the origin form (Wine's WinHTTP does to an HTTP proxy).
     std::string target;
     bool authorized;
   };

@@ -13,6 +13,7 @@ using socklen_t = int;
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -31,6 +32,15 @@ inline int open() {
 }
 inline int accept(int listener) { return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr)); }
 inline void shutdown(int fd) { ::shutdown(static_cast<SOCKET>(fd), SD_BOTH); }
+inline void shutdownWrite(int fd) { ::shutdown(static_cast<SOCKET>(fd), SD_SEND); }
+/// Waits until either socket has bytes or has closed, setting `ready` for
+/// each that has; false on an error.
+inline bool waitEither(int a, int b, bool ready[2]) {
+  WSAPOLLFD fds[2] = {{static_cast<SOCKET>(a), POLLRDNORM, 0}, {static_cast<SOCKET>(b), POLLRDNORM, 0}};
+  if (WSAPoll(fds, 2, -1) < 0) return false;
+  for (int i = 0; i < 2; ++i) ready[i] = (fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR)) != 0;
+  return true;
+}
 inline void close(int fd) { ::closesocket(static_cast<SOCKET>(fd)); }
 /// Wakes a thread blocked reading a connection; true when that closed the
 /// socket: a shut-down socket leaves a blocked Winsock read waiting.
@@ -55,6 +65,15 @@ inline void sendAtOnce(int fd) {
 inline int open() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 inline int accept(int listener) { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
 inline void shutdown(int fd) { ::shutdown(fd, SHUT_RDWR); }
+inline void shutdownWrite(int fd) { ::shutdown(fd, SHUT_WR); }
+/// Waits until either socket has bytes or has closed, setting `ready` for
+/// each that has; false on an error.
+inline bool waitEither(int a, int b, bool ready[2]) {
+  pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+  if (::poll(fds, 2, -1) < 0) return false;
+  for (int i = 0; i < 2; ++i) ready[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  return true;
+}
 inline void close(int fd) { ::close(fd); }
 /// Wakes a thread blocked reading a connection; true when that closed the socket.
 inline bool wakeReader(int fd) {
