@@ -225,7 +225,16 @@ void FetchAhead::ahead(const ModuleVersion& pair, const platform::ExecutionConte
     std::lock_guard lock(mutex_);
     if (!pairs_.try_emplace(pair, forRound.future()).second) return;
   }
-  whenArrived(pair, lookUp_(pair).computation().future(context), context, std::move(forRound));
+  // A lookup that cannot start is a failed one: the round that joins it
+  // makes its own.
+  const Answer started = [&] {
+    try {
+      return lookUp_(pair).computation().future(context);
+    } catch (...) {
+      return Answer::failed(std::current_exception());
+    }
+  }();
+  whenArrived(pair, started, context, std::move(forRound));
 }
 
 }  // namespace dirizada::core
