@@ -27,3 +27,13 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(PKG_CONFIG_ARGN --static)
 # Their headers declare DLL imports unless told the library is static.
 add_compile_definitions(XML_STATIC LIBARCHIVE_STATIC YAML_DECLARE_STATIC)
+
+# brod_ship_mime_database(<target>)
+# Copies libmagic's compiled type database beside the target's file, where
+# the code the target links looks for it on Windows (dirizada/cache/mime_database.h).
+function(brod_ship_mime_database target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${BROD_WINDOWS_LIBRARIES}/share/misc/magic.mgc"
+            "$<TARGET_FILE_DIR:${target}>/magic.mgc"
+    VERBATIM)
+endfunction()

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "dirizada/cache/archive_native_path.h"
 #include "dirizada/cache/archiver_exception.h"
 #include "platform/byte_stream.h"
 
@@ -77,7 +78,7 @@ ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
 
 std::unique_ptr<ArchiveReader> ArchiveReader::open(ArchiveType type, const std::filesystem::path& path) {
   std::unique_ptr<ArchiveReader> reader(new ArchiveReader(type, path.string()));
-  if (archive_read_open_filename(reader->archive_, path.c_str(), kBlockSize) != ARCHIVE_OK) {
+  if (openNativeFile(reader->archive_, path.c_str(), kBlockSize) != ARCHIVE_OK) {
     reader->fail("Cannot open");
   }
   return reader;

@@ -2,9 +2,11 @@
 
 #include <magic.h>
 
+#include <memory>
 #include <mutex>
 #include <string_view>
 
+#include "dirizada/cache/mime_database.h"
 #include "platform/byte_stream.h"
 #include "platform/failure.h"
 
@@ -35,14 +37,14 @@ class Detector {
   void load() {
     // Compressed content is not looked into: the archive cache decompresses
     // itself when it needs the inner type.
-    cookie_ = magic_open(MAGIC_MIME_TYPE | MAGIC_NO_CHECK_COMPRESS | MAGIC_NO_CHECK_ELF);
-    if (cookie_ == nullptr) throw platform::Failure(platform::kIllegalStateException, "Cannot start libmagic");
-    if (magic_load(cookie_, nullptr) != 0) {
-      std::string reason = magic_error(cookie_) != nullptr ? magic_error(cookie_) : "unknown error";
-      magic_close(cookie_);
-      cookie_ = nullptr;
+    magic_t opened = magic_open(MAGIC_MIME_TYPE | MAGIC_NO_CHECK_COMPRESS | MAGIC_NO_CHECK_ELF);
+    if (opened == nullptr) throw platform::Failure(platform::kIllegalStateException, "Cannot start libmagic");
+    std::unique_ptr<magic_set, decltype(&magic_close)> cookie(opened, magic_close);
+    if (loadMimeDatabase(cookie.get()) != 0) {
+      std::string reason = magic_error(cookie.get()) != nullptr ? magic_error(cookie.get()) : "unknown error";
       throw platform::Failure(platform::kIllegalStateException, "Cannot load the MIME type database: " + reason);
     }
+    cookie_ = cookie.release();
   }
   [[noreturn]] void fail(const std::string& what) const {
     const char* reason = magic_error(cookie_);

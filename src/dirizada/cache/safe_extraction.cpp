@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "dirizada/cache/archive_native_path.h"
 #include "dirizada/cache/archive_reader.h"
 #include "dirizada/cache/archiver_exception.h"
 #include "dirizada/cache/unpacked_tree.h"
@@ -141,7 +142,7 @@ void extractEntries(ArchiveReader& reader, const std::filesystem::path& destinat
       if (!target || tree.kindOf(*target) != UnpackedTree::Kind::File) {
         refuse(reader, "hard link " + inQuotes(name) + " names " + inQuotes(linked) + ", no file unpacked before it");
       }
-      archive_entry_copy_hardlink(entry, (destination / *target).c_str());
+      setNativeHardlink(entry, (destination / *target).c_str());
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
       if (target == nullptr || !targetTextStaysInside(*path, target)) {
@@ -167,7 +168,7 @@ void extractEntries(ArchiveReader& reader, const std::filesystem::path& destinat
     mode_t mode = archive_entry_perm(entry) & 0777;
     if (mode == 0 && plainMembers) mode = kDefaultFileMode;
     archive_entry_set_perm(entry, mode);
-    archive_entry_copy_pathname(entry, (destination / *path).c_str());
+    setNativePathname(entry, (destination / *path).c_str());
     writer.write(entry, reader, *path);
     tree.add(*path, kind, linkTarget);
   }
@@ -189,7 +190,7 @@ void extractSingleEntry(ArchiveReader& reader, const std::filesystem::path& file
   std::unique_ptr<archive_entry, void (*)(archive_entry*)> owned(out, archive_entry_free);
   archive_entry_set_filetype(out, AE_IFREG);
   archive_entry_set_perm(out, kDefaultFileMode);
-  archive_entry_copy_pathname(out, file.c_str());
+  setNativePathname(out, file.c_str());
   writer.write(out, reader, file.filename().string());
   writer.close(reader);
 }
