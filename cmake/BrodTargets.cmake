@@ -5,10 +5,9 @@
 # One static library per package folder; sources are relative to the folder.
 # A folder of headers alone gives an interface library. LAYER says where its
 # code runs (see brod_layer); without one a library is cold, so that nothing
-# reaches `brod` unless someone said it belongs there. A build without the
-# resolver (the Windows one) has the warm and shared libraries, and the cold
-# ones marked PORTABLE: they link nothing but our own code and libraries that
-# build there too (cmake/BrodWindowsLibraries.cmake), so their tests run there.
+# reaches `brod` unless someone said it belongs there. A cold library marked
+# PORTABLE has tests that run on Windows too (under Wine); a build without
+# the resolver has the warm and shared libraries and those alone.
 function(brod_library name)
   cmake_parse_arguments(ARG "PORTABLE" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_LAYER)
@@ -207,21 +206,32 @@ function(brod_find_cycle library path libraries out)
 endfunction()
 
 # brod_resolver_module(<name> OUTPUT_NAME <name> [EXCLUDE_FROM_ALL] SOURCES <files...> [DEPS <targets...>])
-# A shared resolver module, built beside `brod` as lib<OUTPUT_NAME>.so. It
-# exports its entry alone, and carries the module's side of every call.
+# A shared resolver module, built beside `brod` as lib<OUTPUT_NAME>.so (or
+# <OUTPUT_NAME>.dll on Windows). It exports its entry alone, and carries the
+# module's side of every call.
 function(brod_resolver_module name)
   cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "OUTPUT_NAME" "SOURCES;DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE brod_resolver_module ${ARG_DEPS})
-  set(exports ${PROJECT_SOURCE_DIR}/src/brod/resolver_module/exports.map)
-  target_link_options(${name} PRIVATE -Wl,--version-script=${exports} -Wl,--gc-sections)
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME ${ARG_OUTPUT_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/brod/launcher
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${exports}
     EXCLUDE_FROM_ALL ${ARG_EXCLUDE_FROM_ALL})
+  if(WIN32)
+    # Only what is marked dllexport is exported (the entry): no automatic
+    # export of the rest. The C++ runtime and the thread library are linked
+    # in, so the DLL needs no DLL beside it but Windows' own.
+    target_link_options(${name} PRIVATE -static -Wl,--exclude-all-symbols -Wl,--gc-sections)
+    set_target_properties(${name} PROPERTIES
+      PREFIX ""
+      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/brod/launcher)
+  else()
+    set(exports ${PROJECT_SOURCE_DIR}/src/brod/resolver_module/exports.map)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${exports} -Wl,--gc-sections)
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
+  endif()
   brod_layer(${name} cold)
   brod_folder_target(${name} brod_resolver_module ${ARG_DEPS})
 endfunction()
@@ -260,22 +270,25 @@ endfunction()
 # Adds every direct or nested sub-folder of `dir` that has a CMakeLists.txt, so a
 # new package folder needs no edit outside itself. Without the resolver, a
 # source folder comes in only when it declares a warm, shared or portable
-# library, and a test folder only when its source folder came in (or it is
-# the shared test support).
+# library. Then, and in a Windows build, a test folder comes in only when its
+# source folder declares one of those (or it is the shared test support): the tests
+# of the other libraries need what Windows has not (a JVM, OpenSSL servers,
+# pseudo-terminals), though the libraries themselves build there.
 function(brod_add_package_folders dir)
   file(GLOB_RECURSE lists RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
   list(SORT lists)
   foreach(list_file IN LISTS lists)
     get_filename_component(folder ${list_file} DIRECTORY)
-    if(DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)
-      get_property(warm_folders GLOBAL PROPERTY BROD_WARM_FOLDERS)
-      if(dir STREQUAL "${PROJECT_SOURCE_DIR}/src")
-        file(READ ${dir}/${list_file} text)
-        if(NOT text MATCHES "LAYER (warm|shared)|PORTABLE")
-          continue()
-        endif()
-        set_property(GLOBAL APPEND PROPERTY BROD_WARM_FOLDERS ${folder})
-      elseif(NOT folder IN_LIST warm_folders AND NOT folder STREQUAL "support")
+    if(dir STREQUAL "${PROJECT_SOURCE_DIR}/src")
+      file(READ ${dir}/${list_file} text)
+      if(text MATCHES "LAYER (warm|shared)|PORTABLE")
+        set_property(GLOBAL APPEND PROPERTY BROD_PORTABLE_FOLDERS ${folder})
+      elseif(DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)
+        continue()
+      endif()
+    elseif((WIN32 OR (DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)) AND NOT folder STREQUAL "support")
+      get_property(portable_folders GLOBAL PROPERTY BROD_PORTABLE_FOLDERS)
+      if(NOT folder IN_LIST portable_folders)
         continue()
       endif()
     endif()

@@ -1,6 +1,7 @@
 #pragma once
 // The interface between the `brod` executable and its resolver module,
-// "libbrod-resolver.so": the launcher's only door into the cold-path code.
+// "libbrod-resolver.so" ("brod-resolver.dll" on Windows): the launcher's only
+// door into the cold-path code.
 //
 // The two sides are linked apart: `brod` carries its own C++ runtime and its
 // own copy of the platform layer, and so does the module. Hence three rules.
@@ -27,6 +28,13 @@
 #define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV6
 #define BROD_RESOLVER_MODULE_TEXT(name) #name
 #define BROD_RESOLVER_MODULE_NAME_OF(name) BROD_RESOLVER_MODULE_TEXT(name)
+// Marks a module's entry as its one exported symbol; everything else it links
+// stays its own (a version script says so on Linux, the export table on Windows).
+#ifdef _WIN32
+#define BROD_RESOLVER_MODULE_EXPORT __declspec(dllexport)
+#else
+#define BROD_RESOLVER_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace brod::resolver_interface {
 
@@ -124,7 +132,11 @@ class ResolverModule {
 };
 
 /// The file name of the module, looked up in the executable's own directory.
+#ifdef _WIN32
+inline constexpr const char* kResolverModuleFile = "brod-resolver.dll";
+#else
 inline constexpr const char* kResolverModuleFile = "libbrod-resolver.so";
+#endif
 /// The name of the module's only exported symbol, an extern "C" function of
 /// type ResolverModuleEntry.
 inline constexpr const char* kResolverModuleEntry = BROD_RESOLVER_MODULE_NAME_OF(BROD_RESOLVER_MODULE_ENTRY);

@@ -1,5 +1,5 @@
-// The entry of libbrod-resolver.so: the launcher's ResolverModule interface
-// over the cold-path libraries.
+// The entry of libbrod-resolver.so (brod-resolver.dll on Windows): the
+// launcher's ResolverModule interface over the cold-path libraries.
 
 #include <thread>
 
@@ -78,7 +78,7 @@ class Module final : public brod::resolver_interface::ResolverModule {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const brod::resolver_interface::ResolverModule*
+extern "C" BROD_RESOLVER_MODULE_EXPORT const brod::resolver_interface::ResolverModule*
 BROD_RESOLVER_MODULE_ENTRY() noexcept {
   static const Module module;
   return &module;
