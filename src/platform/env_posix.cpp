@@ -13,6 +13,8 @@ std::optional<std::string> variable(std::string_view name) {
   return std::string(value);
 }
 
+bool sameVariableName(std::string_view first, std::string_view second) { return first == second; }
+
 std::map<std::string, std::string> variables() {
   std::map<std::string, std::string> result;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

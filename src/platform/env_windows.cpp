@@ -23,6 +23,13 @@ std::optional<std::string> variable(std::string_view name) {
   }
 }
 
+bool sameVariableName(std::string_view first, std::string_view second) {
+  const std::wstring wideFirst = windows::toWide(first);
+  const std::wstring wideSecond = windows::toWide(second);
+  return CompareStringOrdinal(wideFirst.data(), static_cast<int>(wideFirst.size()), wideSecond.data(),
+                              static_cast<int>(wideSecond.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::map<std::string, std::string> variables() {
   std::map<std::string, std::string> result;
   wchar_t* block = GetEnvironmentStringsW();

@@ -20,9 +20,13 @@ void adoptEnvironment(std::map<std::string, std::string> variables) { adoptedEnv
 std::optional<std::string> getEnv(std::string_view name) {
   InputTrace::noteVariable(name);
   if (const auto* adopted = adoptedEnvironment.get()) {
-    auto found = adopted->find(std::string(name));
-    if (found == adopted->end()) return std::nullopt;
-    return found->second;
+    if (auto found = adopted->find(std::string(name)); found != adopted->end()) return found->second;
+    // Where names match in any case, the host's environment is searched as
+    // the system would search it: Wine, for one, spells Path "PATH".
+    for (const auto& [variable, value] : *adopted) {
+      if (system::sameVariableName(variable, name)) return value;
+    }
+    return std::nullopt;
   }
   return system::variable(name);
 }

@@ -12,6 +12,9 @@
 namespace platform::system {
 
 std::optional<std::string> variable(std::string_view name);
+/// Whether two environment variable names name the same variable: on
+/// Windows without regard to case ("Path" is PATH), elsewhere byte for byte.
+bool sameVariableName(std::string_view first, std::string_view second);
 std::map<std::string, std::string> variables();
 /// Throws an IoFailure when it cannot be read (it was deleted).
 std::string workingDirectory();
