@@ -55,12 +55,11 @@ fs::path hiddenSibling(const fs::path& path, std::string_view suffix) {
   return path.parent_path() / std::string(".").append(path.filename().string()).append(suffix);
 }
 
+/// Whether both exist with the same modification time, to the millisecond:
+/// the precision in which an unpacked directory takes its archive's time.
 bool sameTime(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  auto first = fs::last_write_time(a, error);
-  if (error) return false;
-  auto second = fs::last_write_time(b, error);
-  return !error && first == second;
+  const std::int64_t first = platform::modifiedMillis(a);
+  return first != 0 && first == platform::modifiedMillis(b);
 }
 
 /// The kind a file's URL names, else the kind its content shows: a gzip or
@@ -105,7 +104,9 @@ Unpacked unpackInto(const ArchiveCache& cache, const fs::path& dir, const std::s
         deleteRecursive(part);
         throw;
       }
-      fs::last_write_time(part, fs::last_write_time(file));
+      // Through the platform layer: the standard library's call cannot date a
+      // directory on Windows.
+      platform::setModifiedMillis(part, platform::modifiedMillis(file));
       // On Windows a directory whose files a program has open (a JVM running
       // from it) will not move until they are closed: the moves wait a while.
       const internal::Retry retry{CacheDefaults::retryCount(), CacheDefaults::retryBackoffInitialDelay(),
