@@ -2,12 +2,14 @@
 // A fresh directory under the system's temporary directory, deleted with
 // everything in it when the test is done.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -26,8 +28,18 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir() {
+    // One pass, deepest entries first, each failure passed over: on Windows
+    // a file still open elsewhere stays listed after its deletion, and
+    // remove_all would go round it for ever.
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::recursive_directory_iterator walk(path_, ignored), end; !ignored && walk != end;
+         walk.increment(ignored)) {
+      entries.push_back(walk->path());
+    }
+    std::sort(entries.begin(), entries.end(), std::greater<>());
+    for (const std::filesystem::path& entry : entries) std::filesystem::remove(entry, ignored);
+    std::filesystem::remove(path_, ignored);
   }
 
   const std::filesystem::path& path() const { return path_; }

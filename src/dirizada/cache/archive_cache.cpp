@@ -45,10 +45,17 @@ ArtifactErrorPtr downloadError(std::string reason, std::exception_ptr cause = nu
   return std::make_shared<DownloadError>(std::move(reason), cause);
 }
 
-/// Deletes a file or a tree, links as links; failures are left be.
+/// Deletes a file or a tree, links as links, in one pass; failures are left
+/// be. (On Windows a file open elsewhere stays listed after its deletion,
+/// and remove_all would go round it for ever.)
 void deleteRecursive(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
+  try {
+    platform::deleteTreeSkippingFailures(path);
+  } catch (const platform::IoFailure&) {
+    // A tree that cannot be walked counts as empty.
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
 }
 
 fs::path hiddenSibling(const fs::path& path, std::string_view suffix) {
