@@ -20,6 +20,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", result.left()->description().c_str());
     return 1;
   }
-  std::printf("%s\n", result.right().c_str());
+  std::printf("%s\n", result.right().string().c_str());
   return 0;
 }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "dirizada/cache/cache_env.h"
 #include "platform/failure.h"
+#include "support/environment_variables.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache {
@@ -61,8 +60,8 @@ TEST_F(CacheCredentials, FilesFoundThroughTheEnvironmentGiveTheirEntries) {
   dir_.write("conf/credentials/extra.properties",
              "b.username=bob\nb.password=pw2\nb.host=two.example\nb.https-only=TRUE\nb.realm=R\n");
   dir_.write("named.properties", "c.username=cy\nc.password=pw3\nc.host=three.example\nc.auto=false\n");
-  ::setenv("DIRIZADA_CONFIG_DIR", dir_.file("conf").c_str(), 1);
-  ::setenv("VOZAZ_ODI_CONFIG", dir_.file("no-config.json").c_str(), 1);
+  testing_support::setVariable("DIRIZADA_CONFIG_DIR", dir_.file("conf"));
+  testing_support::setVariable("VOZAZ_ODI_CONFIG", dir_.file("no-config.json"));
   const auto entriesOf = [] {
     std::vector<DirectCredentials> entries;
     for (const auto& source : CacheEnv::defaultCredentials(CacheEnv::credentials().read(), CacheEnv::confFile().read(),
@@ -71,16 +70,16 @@ TEST_F(CacheCredentials, FilesFoundThroughTheEnvironmentGiveTheirEntries) {
     }
     return entries;
   };
-  ::unsetenv("DIRIZADA_CREDENTIALS");
+  testing_support::unsetVariable("DIRIZADA_CREDENTIALS");
   EXPECT_EQ(entriesOf(), (std::vector<DirectCredentials>{
                              DirectCredentials::of("one.example", "ann", "pw1"),
                              DirectCredentials::of("two.example", "bob", "pw2").withHttpsOnly(true).withRealm("R")}));
-  ::setenv("DIRIZADA_CREDENTIALS", ("  " + dir_.file("named.properties")).c_str(), 1);
+  testing_support::setVariable("DIRIZADA_CREDENTIALS", "  " + dir_.file("named.properties"));
   EXPECT_EQ(entriesOf(),
             std::vector<DirectCredentials>{DirectCredentials::of("three.example", "cy", "pw3").withMatchHost(false)});
-  ::unsetenv("DIRIZADA_CREDENTIALS");
-  ::unsetenv("DIRIZADA_CONFIG_DIR");
-  ::unsetenv("VOZAZ_ODI_CONFIG");
+  testing_support::unsetVariable("DIRIZADA_CREDENTIALS");
+  testing_support::unsetVariable("DIRIZADA_CONFIG_DIR");
+  testing_support::unsetVariable("VOZAZ_ODI_CONFIG");
 }
 
 TEST_F(CacheCredentials, ConfigurationFileEntriesComeFirst) {

@@ -17,6 +17,7 @@ TEST(CacheLocks, OneHolderAtATimeTheOtherRunsItsAlternative) {
   const auto file = dir / "cache/https/h/a.jar";
   platform::CountDownLatch holding(1);
   platform::CountDownLatch release(1);
+  platform::CountDownLatch released(1);
   std::thread holder([&] {
     CacheLocks::withLockOr<int>(
         dir / "cache", file, CacheLocks::defaultRetry(),
@@ -26,6 +27,7 @@ TEST(CacheLocks, OneHolderAtATimeTheOtherRunsItsAlternative) {
           return 1;
         },
         [] { return std::optional<int>(); });
+    released.countDown();
   });
   holding.await();
   EXPECT_TRUE(std::filesystem::exists(file.string() + ".lock"));
@@ -33,15 +35,15 @@ TEST(CacheLocks, OneHolderAtATimeTheOtherRunsItsAlternative) {
   const int got = CacheLocks::withLockOr<int>(
       dir / "cache", file, CacheLocks::defaultRetry(), [] { return 2; },
       [&]() -> std::optional<int> {
-        // Frees the holder once, then waits for the lock to be free.
-        if (++alternatives == 1) release.countDown();
-        if (alternatives > 1000000) return -1;
-        std::this_thread::yield();
+        // Frees the holder and waits until it is done: the next try finds the lock free.
+        if (++alternatives > 1) return -1;
+        release.countDown();
+        released.await();
         return std::nullopt;
       });
   holder.join();
   EXPECT_EQ(got, 2);
-  EXPECT_GE(alternatives, 1);
+  EXPECT_EQ(alternatives, 1);
 }
 
 TEST(CacheLocks, AlternativeValueEndsTheCallAndFailuresReleaseTheLock) {
