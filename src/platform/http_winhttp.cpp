@@ -19,6 +19,7 @@
 #include "platform/http_connection_base.h"
 #include "platform/properties.h"
 #include "platform/proxy_selection.h"
+#include "platform/trust_store_windows.h"
 #include "platform/wide_windows.h"
 
 namespace platform {
@@ -54,6 +55,26 @@ HINTERNET session(const std::optional<ProxyAddress>& proxy) {
   return handle;
 }
 
+// The trust store the properties name, read again only when the property
+// or the password changes; none when no store is named.
+std::optional<windows::CertificateStore> namedTrustStore() {
+  static std::mutex guard;
+  static std::string path;
+  static std::optional<std::string> password;
+  static windows::CertificateStore store;
+  const Properties& properties = Properties::process();
+  const std::optional<std::string> named = properties.get("javax.net.ssl.trustStore");
+  if (!named) return std::nullopt;
+  const std::optional<std::string> secret = properties.get("javax.net.ssl.trustStorePassword");
+  std::lock_guard lock(guard);
+  if (!store || path != *named || password != secret) {
+    store = windows::openTrustStore(*named, secret);
+    path = *named;
+    password = secret;
+  }
+  return store;
+}
+
 class Handle {
  public:
   Handle() = default;
@@ -62,6 +83,8 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   ~Handle() { reset(); }
   HINTERNET get() const { return handle_; }
+  /// Forgets a handle closed elsewhere.
+  void forget() { handle_ = nullptr; }
   void reset(HINTERNET handle = nullptr) {
     if (handle_) WinHttpCloseHandle(handle_);
     handle_ = handle;
@@ -144,6 +167,7 @@ class HttpConnection : public HttpConnectionBase {
                                       nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request_.get()) fail(GetLastError());
     configure();
+    if (secure) configureTrust();
 
     std::wstring headers;
     for (const auto& [name, value] : requestHeaders()) headers += toWide(name + ": " + value + "\r\n");
@@ -203,6 +227,37 @@ class HttpConnection : public HttpConnectionBase {
     WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseWait, sizeof responseWait);
   }
 
+  // With a trust store named, the server's chain must end at one of its
+  // certificates and at nothing else. WinHTTP still checks the name and the
+  // dates; its own chain check, which knows only the system's roots, gives
+  // way to ours, made before the request (and any credential in it) leaves.
+  void configureTrust() {
+    trusted_ = namedTrustStore();
+    if (!trusted_) return;
+    setOption(WINHTTP_OPTION_SECURITY_FLAGS, SECURITY_FLAG_IGNORE_UNKNOWN_CA);
+    DWORD_PTR self = reinterpret_cast<DWORD_PTR>(this);
+    if (!WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &self, sizeof self) ||
+        WinHttpSetStatusCallback(request_.get(), &HttpConnection::beforeSending, WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
+                                 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+      fail(GetLastError());
+    }
+  }
+
+  static void CALLBACK beforeSending(HINTERNET request, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+    if (status != WINHTTP_CALLBACK_STATUS_SENDING_REQUEST || !context) return;
+    auto& connection = *reinterpret_cast<HttpConnection*>(context);
+    PCCERT_CONTEXT certificate = nullptr;
+    DWORD size = sizeof certificate;
+    const bool trusted = WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size) &&
+                         certificate && windows::chainEndsInStore(certificate, *connection.trusted_);
+    if (certificate) CertFreeCertificateContext(certificate);
+    if (trusted) return;
+    // Closing the request ends the send before a byte of it is written.
+    connection.untrusted_ = true;
+    connection.request_.forget();
+    WinHttpCloseHandle(request);
+  }
+
   void setOption(DWORD option, DWORD value) {
     if (!WinHttpSetOption(request_.get(), option, &value, sizeof value)) fail(GetLastError());
   }
@@ -257,6 +312,10 @@ class HttpConnection : public HttpConnectionBase {
 
   [[noreturn]] void fail(DWORD error) {
     const std::string where = " (" + requestUrl() + ")";
+    if (untrusted_) {
+      throw IoFailure(kSslHandshakeException,
+                      "the server's certificate chain ends at no certificate of the trust store" + where);
+    }
     switch (error) {
       case ERROR_WINHTTP_CANNOT_CONNECT:
         throw IoFailure(kConnectException, "Connection refused" + where);
@@ -293,6 +352,8 @@ class HttpConnection : public HttpConnectionBase {
   Handle connect_;
   Handle request_;
   std::optional<ProxyAddress> proxy_;
+  std::optional<windows::CertificateStore> trusted_;
+  bool untrusted_ = false;
   std::exception_ptr failure_;
   bool sent_ = false;
   bool released_ = false;
