@@ -179,7 +179,7 @@ int BrodLauncherMain::main(const std::vector<std::string>& args) {
   if (platform::getEnv("BROD_TEST_EXIT_AFTER_BSP_CHECK")) return 0;
   const std::string& outputDirectory = OutFiles::shared().outFor(mode);
   if (mode == OutFolderMode::BSP) printBspNotice(outputDirectory);
-  proxySetup(outputDirectory);
+  proxySetup(outputDirectory, proxySetupInModule);
   TerminalPropagation::process();
   std::vector<std::string> classPath = daemonClassPath(mode);
   if (decision.oneShot) {

@@ -110,13 +110,13 @@ ColdStepOutcomes resolveBrodDaemonAndJavaHomeInModule(const std::string& jvmId,
   return {stepOutcome(std::move(steps.classPath)), stepOutcome(std::move(steps.javaHome))};
 }
 
-std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule() {
+std::optional<resolver_interface::ProxySetupReads> proxySetupInModule() {
   const ResolverModule& module = loadedModule("The proxy set-up");
-  Outcome<std::vector<resolver_interface::FileIdentity>> outcome = module.proxySetup(processState());
+  Outcome<resolver_interface::ProxySetupReads> outcome = module.proxySetup(processState());
   bool changed = !outcome.changes.set.empty() || !outcome.changes.removed.empty();
-  std::vector<resolver_interface::FileIdentity> inputs = resultOf(std::move(outcome));
+  resolver_interface::ProxySetupReads reads = resultOf(std::move(outcome));
   if (changed) return std::nullopt;
-  return inputs;
+  return reads;
 }
 
 }  // namespace brod::launcher

@@ -42,8 +42,8 @@ struct ColdStepOutcomes {
 /// are applied on return. Throws only when the call itself fails.
 ColdStepOutcomes resolveBrodDaemonAndJavaHomeInModule(const std::string& jvmId,
                                                       const std::optional<std::string>& indexVersion);
-/// The resolver's proxy set-up, its proxy properties applied here. The files
-/// it read, as they were, when it set no property; none when it did.
-std::optional<std::vector<resolver_interface::FileIdentity>> proxySetupInModule();
+/// The resolver's proxy set-up, its proxy properties applied here. What it
+/// read when it set no property; none when it did.
+std::optional<resolver_interface::ProxySetupReads> proxySetupInModule();
 
 }  // namespace brod::launcher

@@ -25,7 +25,7 @@
 
 #include "brod/resolver_interface/yaml_value.h"
 
-#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV6
+#define BROD_RESOLVER_MODULE_ENTRY brodResolverModuleV7
 #define BROD_RESOLVER_MODULE_TEXT(name) #name
 #define BROD_RESOLVER_MODULE_NAME_OF(name) BROD_RESOLVER_MODULE_TEXT(name)
 // Marks a module's entry as its one exported symbol; everything else it links
@@ -97,6 +97,28 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// An environment variable or a property of the store, by name.
+struct ProcessInput {
+  enum class Kind { variable, property };
+  Kind kind = Kind::variable;
+  std::string name;
+
+  bool operator==(const ProcessInput&) const = default;
+};
+
+/// What the proxy set-up read. While every input has the same value and
+/// every file the same identity, a set-up that set no property would again
+/// set none: it is deterministic in what it reads, so it reads the same.
+struct ProxySetupReads {
+  /// Each variable and property read, once, in the order first read.
+  std::vector<ProcessInput> inputs;
+  /// Whether it read the whole environment or property store, which no list
+  /// of names stands for.
+  bool readEverything = false;
+  /// The files it read (those that exist or not), each as it was before.
+  std::vector<FileIdentity> files;
+};
+
 /// The daemon's class path and the JVM home, each with its own result or
 /// failure: the two cold steps of a run that has neither, made in one call.
 struct ColdSteps {
@@ -122,10 +144,10 @@ class ResolverModule {
       const ProcessState& state, const std::string& jvmId,
       const std::optional<std::string>& indexVersion) const noexcept = 0;
   /// The resolver's process-wide HTTP proxy set-up; the proxy properties it
-  /// sets come back as the call's changes. Answers the files it read (those
-  /// that exist or not), each as it was before reading: while every one stays
-  /// so, and the process state is the same, the outcome is the same.
-  virtual Outcome<std::vector<FileIdentity>> proxySetup(const ProcessState& state) const noexcept = 0;
+  /// sets come back as the call's changes. Answers what it read. Values the
+  /// resolver keeps per process are read by the first set-up only, so the
+  /// answer is whole for the first call of a process.
+  virtual Outcome<ProxySetupReads> proxySetup(const ProcessState& state) const noexcept = 0;
 
  protected:
   ~ResolverModule() = default;

@@ -4,17 +4,16 @@
 #include <thread>
 
 #include "brod/resolver_module/module_call.h"
+#include "brod/resolver_module/traced_proxy_setup.h"
 #include "brod/resolver_requests/dirizada_client.h"
 #include "brod/yaml/config_reader.h"
-#include "dirizada/platform_resolve.h"
-#include "platform/fs.h"
 
 namespace {
 
 using brod::resolver_interface::ColdSteps;
-using brod::resolver_interface::FileIdentity;
 using brod::resolver_interface::Outcome;
 using brod::resolver_interface::ProcessState;
+using brod::resolver_interface::ProxySetupReads;
 using brod::resolver_interface::YamlReadResult;
 using brod::resolver_requests::DirizadaClient;
 
@@ -64,15 +63,8 @@ class Module final : public brod::resolver_interface::ResolverModule {
       return steps;
     });
   }
-  Outcome<std::vector<FileIdentity>> proxySetup(const ProcessState& state) const noexcept override {
-    return brod::resolver_module::runCall<std::vector<FileIdentity>>(state, [] {
-      std::vector<FileIdentity> inputs;
-      for (const auto& file : dirizada::PlatformResolve::proxySetupInputs()) {
-        inputs.push_back({file.string(), platform::fileIdentity(file)});
-      }
-      dirizada::PlatformResolve::proxySetup();
-      return inputs;
-    });
+  Outcome<ProxySetupReads> proxySetup(const ProcessState& state) const noexcept override {
+    return brod::resolver_module::runCall<ProxySetupReads>(state, brod::resolver_module::tracedProxySetup);
   }
 };
 

@@ -1,16 +1,18 @@
-// The key of the proxy set-up's cache entry: it holds every environment
-// variable and property the set-up reads, on each of the set-up's paths, and
-// nothing else moves it.
+// The proxy set-up's cache entry: it records every environment variable and
+// property the set-up reads, on each of the set-up's paths; a change of one
+// of them, or of a file it read, asks the set-up again, and nothing else does.
 
 #include "brod/launcher/proxy_setup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "dirizada/platform_resolve.h"
+#include "brod/resolver_module/traced_proxy_setup.h"
+#include "platform/fs.h"
 #include "platform/http.h"
 #include "platform/input_trace.h"
 #include "platform/properties.h"
@@ -19,13 +21,30 @@
 namespace brod::launcher {
 namespace {
 
-bool holds(std::span<const std::string_view> names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+using resolver_interface::ProcessInput;
+using resolver_interface::ProxySetupReads;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
+constexpr const char* kNoProxies = "<settings><proxies/></settings>\n";
 constexpr const char* kProxySettings =
     "<settings><proxies><proxy><host>127.0.0.1</host><port>3128</port><username>u</username>"
     "<password>p</password></proxy></proxies></settings>\n";
+
+bool recorded(const ProxySetupReads& reads, const platform::InputTrace::Read& read) {
+  const auto kind =
+      read.kind == platform::InputTrace::Kind::property ? ProcessInput::Kind::property : ProcessInput::Kind::variable;
+  return std::find(reads.inputs.begin(), reads.inputs.end(), ProcessInput{kind, read.name}) != reads.inputs.end();
+}
+
+bool isProxyUserGiven(std::string_view property) {
+  return property.ends_with(".proxyHost") || property.ends_with(".proxyUser");
+}
+
+void unsetAll() {
+  for (const char* name : {"DIRIZADA_MAVEN_HOME", "MAVEN_HOME", "VOZAZ_ODI_CONFIG"}) ::unsetenv(name);
+}
 
 // Where the set-up finds what it reads. Each case runs in a process of its
 // own, so values the resolver computes once per process are read here.
@@ -33,10 +52,6 @@ struct Situation {
   const char* name;
   void (*prepare)(const testing_support::TempDir& home);
 };
-
-void unsetAll() {
-  for (const char* name : {"DIRIZADA_MAVEN_HOME", "MAVEN_HOME", "VOZAZ_ODI_CONFIG"}) ::unsetenv(name);
-}
 
 const Situation kSituations[] = {
     // Every fallback: no variable, no file, homes from the process.
@@ -55,7 +70,7 @@ const Situation kSituations[] = {
     {"ConfigurationStoreNamesAProxy",
      [](const testing_support::TempDir& home) {
        unsetAll();
-       home.write("m2/settings.xml", "<settings><proxies/></settings>\n");
+       home.write("m2/settings.xml", kNoProxies);
        ::setenv("DIRIZADA_MAVEN_HOME", home.file("m2").c_str(), 1);
        const auto config = home.write(
            "config.json",
@@ -73,71 +88,206 @@ const Situation kSituations[] = {
      }},
 };
 
-class ProxySetupReads : public ::testing::TestWithParam<Situation> {
+class ProxySetupReadsAll : public ::testing::TestWithParam<Situation> {
  protected:
   void TearDown() override { platform::setProxyAuthenticator(nullptr); }
   testing_support::TempDir home_;
 };
 
-TEST_P(ProxySetupReads, NothingOutsideTheKey) {
+// Whatever the set-up reads while the module runs it, the record holds.
+TEST_P(ProxySetupReadsAll, NothingOutsideTheRecord) {
   GetParam().prepare(home_);
-  platform::InputTrace trace;
-  // What the module does: the files' identities first, then the set-up.
-  dirizada::PlatformResolve::proxySetupInputs();
-  dirizada::PlatformResolve::proxySetup();
-  EXPECT_FALSE(trace.readEverything());
-  const ProxySetupInputs& inputs = proxySetupInputs();
-  for (const std::string& name : trace.variables()) {
-    EXPECT_TRUE(holds(inputs.variables, name)) << "the set-up reads the variable " << name;
+  platform::InputTrace around;
+  const ProxySetupReads reads = resolver_module::tracedProxySetup();
+  EXPECT_FALSE(around.readEverything());
+  EXPECT_FALSE(reads.readEverything);
+  ASSERT_FALSE(around.reads().empty());
+  for (const platform::InputTrace::Read& read : around.reads()) {
+    EXPECT_TRUE(recorded(reads, read)) << "the set-up reads " << read.name << " and the record leaves it out";
   }
-  for (const std::string& name : trace.properties()) {
-    EXPECT_TRUE(holds(inputs.properties, name)) << "the set-up reads the property " << name;
+  EXPECT_FALSE(reads.files.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, ProxySetupReadsAll, ::testing::ValuesIn(kSituations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A project as many users have it: a Maven home and a configuration file
+// named, neither naming a proxy. The set-up is the module's own code.
+class ProxySetupEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetAll();
+    home_.write("m2/settings.xml", kNoProxies);
+    home_.write("config.json", "{}\n");
+    ::setenv("DIRIZADA_MAVEN_HOME", home_.file("m2").c_str(), 1);
+    ::setenv("VOZAZ_ODI_CONFIG", home_.file("config.json").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetAll();
+    for (const char* name : {"BROD_TEST_UNRELATED", "HOME"}) ::unsetenv(name);
+    auto& properties = platform::Properties::process();
+    for (const char* name : {"brod.test.unrelated", "dirizada.proxy-setup.debug", "http.proxyPassword", "user.home"}) {
+      properties.remove(name);
+    }
+  }
+  void setUp() { proxySetup(out_.path(), run_); }
+  std::string entryText() const { return out_.read("brod-launcher/proxy-setup"); }
+
+  testing_support::TempDir home_;
+  testing_support::TempDir out_;
+  int runs_ = 0;
+  ProxySetupReads lastReads_;
+  ProxySetupRun run_ = [this] {
+    ++runs_;
+    lastReads_ = resolver_module::tracedProxySetup();
+    return std::optional(lastReads_);
+  };
+};
+
+TEST_F(ProxySetupEntry, AWarmRunLooksUpOnlyWhatTheSetUpRead) {
+  setUp();
+  ASSERT_EQ(runs_, 1);
+  const ProcessInput userHome{ProcessInput::Kind::property, "user.home"};
+  ASSERT_THAT(lastReads_.inputs, Not(Contains(userHome))) << "the homes are named";
+
+  platform::InputTrace warm;
+  setUp();
+  EXPECT_EQ(runs_, 1);
+  EXPECT_FALSE(warm.holds(platform::InputTrace::Kind::property, "user.home"));
+  EXPECT_FALSE(warm.readEverything());
+  // Only the recorded inputs, and the properties that tell whether a proxy
+  // user is given.
+  for (const platform::InputTrace::Read& read : warm.reads()) {
+    EXPECT_TRUE(recorded(lastReads_, read) || isProxyUserGiven(read.name)) << read.name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, ProxySetupReads, ::testing::ValuesIn(kSituations),
+// A change made between a first run and the next, and whether the next asks
+// the set-up again.
+struct Change {
+  const char* name;
+  void (*apply)(const testing_support::TempDir& home);
+  bool asksAgain;
+};
+
+const Change kChanges[] = {
+    // A new terminal's variables, an `env FOO=1` in front.
+    {"AnUnreadVariable", [](const testing_support::TempDir&) { ::setenv("BROD_TEST_UNRELATED", "1", 1); }, false},
+    {"AnUnreadProperty",
+     [](const testing_support::TempDir&) { platform::Properties::process().set("brod.test.unrelated", "1"); }, false},
+    // Read only when the first Maven home is not named.
+    {"AVariableTheSetUpPassedOver", [](const testing_support::TempDir&) { ::setenv("MAVEN_HOME", "/elsewhere", 1); },
+     false},
+    {"TheHomeOfTheAccount",
+     [](const testing_support::TempDir&) {
+       ::setenv("HOME", "/elsewhere", 1);
+       platform::Properties::process().set("user.home", "/elsewhere");
+     },
+     false},
+    {"ARecordedVariable",
+     [](const testing_support::TempDir& home) {
+       home.write("other/settings.xml", kNoProxies);
+       ::setenv("DIRIZADA_MAVEN_HOME", home.file("other").c_str(), 1);
+     },
+     true},
+    {"ARecordedVariableUnset", [](const testing_support::TempDir&) { ::unsetenv("VOZAZ_ODI_CONFIG"); }, true},
+    {"ARecordedPropertySetToTheEmptyText",
+     [](const testing_support::TempDir&) { platform::Properties::process().set("dirizada.proxy-setup.debug", ""); },
+     true},
+    {"TheSettingsFileRewritten",
+     [](const testing_support::TempDir& home) { home.write("m2/settings.xml", kProxySettings); }, true},
+    {"TheConfigurationFileRemoved",
+     [](const testing_support::TempDir& home) { std::filesystem::remove(home.path() / "config.json"); }, true},
+};
+
+class ProxySetupChange : public ProxySetupEntry, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ProxySetupChange, AsksTheSetUpAgainOnlyForWhatItRead) {
+  setUp();
+  ASSERT_EQ(runs_, 1);
+  GetParam().apply(home_);
+  setUp();
+  EXPECT_EQ(runs_, GetParam().asksAgain ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ProxySetupChange, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Restores a variable and a property as they were.
-class ProxySetupKey : public ::testing::Test {
+TEST_F(ProxySetupEntry, KeepsNoValueAndAPasswordOnlyAsGiven) {
+  auto& properties = platform::Properties::process();
+  properties.set("http.proxyPassword", "first-secret");
+  const ProxySetupReads reads{
+      {{ProcessInput::Kind::variable, "DIRIZADA_MAVEN_HOME"}, {ProcessInput::Kind::property, "http.proxyPassword"}},
+      false,
+      {}};
+  const CachedValues values = proxySetupEntry(reads);
+  EXPECT_TRUE(proxySetupEntryHolds(values));
+  for (const std::string& value : values) {
+    EXPECT_THAT(value, Not(HasSubstr("first-secret")));
+    EXPECT_THAT(value, Not(HasSubstr(home_.path().string())));
+  }
+  properties.set("http.proxyPassword", "second-secret");
+  EXPECT_TRUE(proxySetupEntryHolds(values));
+  properties.remove("http.proxyPassword");
+  EXPECT_FALSE(proxySetupEntryHolds(values));
+}
+
+// Outcomes no entry can stand for: each run asks the set-up.
+struct NeverKept {
+  const char* name;
+  void (*prepare)();
+  std::optional<ProxySetupReads> (*outcome)();
+};
+
+const NeverKept kNeverKept[] = {
+    {"ASetUpThatSetAProxy", [] {}, [] { return std::optional<ProxySetupReads>(); }},
+    {"ASetUpThatReadTheWholeEnvironment", [] {},
+     [] {
+       return std::optional(ProxySetupReads{{}, true, {{"/nowhere", "absent"}}});
+     }},
+    {"AProxyUserOnTheCommandLine",
+     [] {
+       platform::Properties::process().set("https.proxyHost", "127.0.0.1");
+       platform::Properties::process().set("https.proxyUser", "u");
+     },
+     [] {
+       return std::optional(ProxySetupReads{{}, false, {{"/nowhere", "absent"}}});
+     }},
+};
+
+class ProxySetupNeverKept : public ::testing::TestWithParam<NeverKept> {
  protected:
   void TearDown() override {
-    ::unsetenv("BROD_TEST_UNRELATED");
-    ::unsetenv("MAVEN_HOME");
-    auto& properties = platform::Properties::process();
-    for (const char* name : {"maven.home", "http.proxyPassword", "brod.test.unrelated"}) properties.remove(name);
+    for (const char* name : {"https.proxyHost", "https.proxyUser"}) platform::Properties::process().remove(name);
   }
 };
 
-TEST_F(ProxySetupKey, MovesWithTheInputsAlone) {
-  auto& properties = platform::Properties::process();
-  ::unsetenv("MAVEN_HOME");
-  properties.remove("maven.home");
-  const std::string initial = proxySetupKey();
+TEST_P(ProxySetupNeverKept, EveryRunAsks) {
+  testing_support::TempDir out;
+  GetParam().prepare();
+  int runs = 0;
+  const ProxySetupRun run = [&] {
+    ++runs;
+    return GetParam().outcome();
+  };
+  proxySetup(out.path(), run);
+  proxySetup(out.path(), run);
+  EXPECT_EQ(runs, 2);
+}
 
-  // Not read by the set-up: a new terminal's or tool's variables.
-  ::setenv("BROD_TEST_UNRELATED", "1", 1);
-  properties.set("brod.test.unrelated", "1");
-  EXPECT_EQ(proxySetupKey(), initial);
+INSTANTIATE_TEST_SUITE_P(Outcomes, ProxySetupNeverKept, ::testing::ValuesIn(kNeverKept),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-  ::setenv("MAVEN_HOME", "", 1);
-  const std::string emptyVariable = proxySetupKey();
-  EXPECT_NE(emptyVariable, initial) << "set to the empty text is not unset";
-  ::setenv("MAVEN_HOME", "/elsewhere", 1);
-  EXPECT_NE(proxySetupKey(), emptyVariable);
-  ::unsetenv("MAVEN_HOME");
-  EXPECT_EQ(proxySetupKey(), initial);
-
-  properties.set("maven.home", "/elsewhere");
-  EXPECT_NE(proxySetupKey(), initial);
-  properties.remove("maven.home");
-
-  // A password counts only as given, so no digest of it reaches the file.
-  properties.set("http.proxyPassword", "first");
-  const std::string withPassword = proxySetupKey();
-  EXPECT_NE(withPassword, initial);
-  properties.set("http.proxyPassword", "second");
-  EXPECT_EQ(proxySetupKey(), withPassword);
+TEST_F(ProxySetupEntry, AnEntryOfTheEarlierFormIsAskedAgainAndReplaced) {
+  // As the entry was written when it was keyed on a digest of fixed inputs.
+  const std::string settings = home_.file("m2/settings.xml");
+  out_.write("brod-launcher/proxy-setup",
+             "\"no proxy cf4ab25c2515f37a\"\n\"" + settings + "\"\n\"" + platform::fileIdentity(settings) + "\"");
+  setUp();
+  EXPECT_EQ(runs_, 1);
+  EXPECT_THAT(entryText(), Not(HasSubstr("no proxy cf4ab25c2515f37a")));
+  setUp();
+  EXPECT_EQ(runs_, 1);
 }
 
 }  // namespace
