@@ -48,7 +48,10 @@ bool isEscapedInFileUri(char32_t c) {
 
 std::string fileUriOfPath(std::string_view path) {
   const FsPath absolute = FsPath::parse(path).toAbsolute();
-  const std::string& text = absolute.text();
+  // "/C:/Users/ann" for a Windows drive path; a network path keeps an empty
+  // authority before its "//server", so that it reads back as that path.
+  std::string text = path_syntax::uriPath(absolute.text());
+  if (!text.starts_with('/')) text = "////" + text;
   std::string uri = "file:";
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t position = 0; position < text.size();) {
@@ -66,7 +69,7 @@ std::string fileUriOfPath(std::string_view path) {
       uri += kHex[static_cast<unsigned char>(byte) & 0xF];
     }
   }
-  if (!uri.ends_with('/') && isDirectory(text)) uri += '/';
+  if (!uri.ends_with('/') && isDirectory(absolute.text())) uri += '/';
   return uri;
 }
 

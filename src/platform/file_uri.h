@@ -22,6 +22,8 @@ bool fileUriHidesPathStructure(std::string_view uri);
 /// segments and links kept), repeated "/" collapsed, with spaces, controls
 /// and the characters a URI path may not hold written as %XX of their UTF-8
 /// bytes; then "/" when it names an existing directory ("file:/home/ann/").
+/// On Windows the path is written with "/" after its drive
+/// ("file:/C:/Users/ann/"), a network path as "file:////server/share/x".
 std::string fileUriOfPath(std::string_view path);
 
 }  // namespace platform

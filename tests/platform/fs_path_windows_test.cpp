@@ -61,5 +61,19 @@ TEST(WindowsFsPath, FileUrisOfADriveNameItsPath) {
   EXPECT_EQ(fsPathFromFileUri("file:///x/y").text(), "\\x\\y");
 }
 
+// The "file:" URIs of local repositories under the user's home: forward
+// slashes after the drive, and a network path that reads back as itself.
+TEST(WindowsFsPath, FileUrisOfPathsReadBackAsThosePaths) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\no such dir\\a b", "file:/C:/no%20such%20dir/a%20b"},
+      {"C:/Users/ann/.m2", "file:/C:/Users/ann/.m2"},
+      {"\\\\server\\share\\x", "file:////server/share/x"},
+  };
+  for (const auto& [path, uri] : cases) {
+    EXPECT_EQ(fileUriOfPath(path), uri) << path;
+    EXPECT_EQ(fsPathFromFileUri(uri).text(), FsPath::parse(path).text()) << uri;
+  }
+}
+
 }  // namespace
 }  // namespace platform
