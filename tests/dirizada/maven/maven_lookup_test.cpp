@@ -6,6 +6,7 @@
 #include "dirizada/core/variant_matcher.h"
 #include "dirizada/maven/maven_repository.h"
 #include "maven_tree.h"
+#include "support/file_url.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::maven {
@@ -86,7 +87,7 @@ class MavenLookupTest : public ::testing::TestWithParam<std::string> {
   MavenLookupTest() {
     writeTree(tree_);
     if (GetParam() == "http") server_ = std::make_unique<maven_testing::TreeServer>(tree_.path());
-    root_ = server_ ? server_->url() : "file://" + tree_.path().string();
+    root_ = server_ ? server_->url() : testing_support::fileUrl(tree_.path());
     repository_ = MavenRepository::apply(root_ + "/");
   }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "maven_tree.h"
 #include "platform/digest.h"
 #include "platform/record_text.h"
+#include "support/environment_variables.h"
+#include "support/file_url.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -36,6 +39,20 @@ std::string dependencies(const std::vector<std::pair<std::string, std::string>>&
 
 class MavenResolutionTest : public ::testing::TestWithParam<std::string> {
  protected:
+  // The cache's default credentials are read once per process from the
+  // user's configuration folders: an empty folder here keeps the user's own
+  // out of the test, and spares Windows the lookup of its known folders.
+  static void SetUpTestSuite() {
+    configuration_ = std::make_unique<testing_support::TempDir>();
+    testing_support::setVariable("DIRIZADA_CONFIG_DIR", configuration_->file("config"));
+    testing_support::setVariable("VOZAZ_ODI_CONFIG", configuration_->file("config.json"));
+  }
+  static void TearDownTestSuite() {
+    testing_support::unsetVariable("DIRIZADA_CONFIG_DIR");
+    testing_support::unsetVariable("VOZAZ_ODI_CONFIG");
+    configuration_.reset();
+  }
+
   // Writes a file with its SHA-1 beside it, as deployments do.
   void publish(const std::string& path, const std::string& content) const {
     tree_.write(path, content);
@@ -82,6 +99,7 @@ class MavenResolutionTest : public ::testing::TestWithParam<std::string> {
         .unsafeRun(platform::ExecutionContext::global());
   }
 
+  static inline std::unique_ptr<testing_support::TempDir> configuration_;
   testing_support::TempDir tree_;
   testing_support::TempDir cache_;
 };
@@ -93,7 +111,7 @@ TEST_P(MavenResolutionTest, ResolvesBehindAMirrorThatAnswersWithItsLoginPage) {
   });
   std::unique_ptr<maven_testing::TreeServer> server;
   if (GetParam() == "http") server = std::make_unique<maven_testing::TreeServer>(tree_.path());
-  const std::string base = server ? server->url() : "file://" + tree_.path().string();
+  const std::string base = server ? server->url() : testing_support::fileUrl(tree_.path());
 
   const core::Resolution resolution =
       resolveApp({MavenRepository::apply(loginPage.url("/maven2/")), MavenRepository::apply(base + "/")});

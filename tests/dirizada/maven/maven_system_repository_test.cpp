@@ -12,6 +12,7 @@
 
 #include "dirizada/maven/maven_repository.h"
 #include "maven_tree.h"
+#include "support/file_url.h"
 
 namespace dirizada::maven {
 namespace {
@@ -39,7 +40,7 @@ std::optional<Coordinates> coordinatesOf(const fs::path& relative) {
 
 TEST(MavenSystemRepositoryTest, EveryPomIsFound) {
   if (!fs::is_directory(kSystemRepository)) GTEST_SKIP() << kSystemRepository << " is absent";
-  const auto repository = MavenRepository::apply(std::string("file://") + kSystemRepository);
+  const auto repository = MavenRepository::apply(testing_support::fileUrl(kSystemRepository));
   maven_testing::RecordingFetch fetch;
   std::size_t found = 0;
   std::vector<std::string> failures;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/file_uri.h"
 #include "platform/http.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +31,7 @@ std::string directoryPage(const fs::path& directory) {
 namespace {
 
 Text readFileUrl(const std::string& url) {
-  const fs::path path = url.substr(url.starts_with("file://") ? 7 : 5);
+  const fs::path path = platform::fsPathFromFileUri(url).text();
   std::error_code error;
   if (fs::is_directory(path, error)) return Text::point(directoryPage(path));
   if (!fs::is_regular_file(path, error)) return Text::fromEither(util::Left("not found: " + path.string()));
