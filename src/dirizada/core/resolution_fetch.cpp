@@ -295,16 +295,19 @@ FetchFunction ResolutionProcess::fetch0(std::vector<std::shared_ptr<const Reposi
           return live ? live->lookUp(pair.first, pair.second) : Lookup::fromEither(Left(std::vector<std::string>{}));
         });
   }
-  return [sources = std::shared_ptr<const Sources>(std::move(sources))](const std::vector<ModuleVersion>& pairs) {
+  return [sources = std::shared_ptr<const Sources>(std::move(sources))](const std::vector<ModuleVersion>& given) {
+    // One copy of the pairs serves both steps: each copy of a key touches
+    // its module and its constraint, which a large round has long evicted.
+    auto pairs = std::make_shared<const std::vector<ModuleVersion>>(given);
     // One step pairs every outcome with its key, not one per lookup.
     return Task<std::vector<Lookup::Result>>([sources, pairs](const platform::ExecutionContext& context) {
-             return lookUpEach(sources, pairs, context);
+             return lookUpEach(sources, *pairs, context);
            })
         .map([pairs](const std::vector<Lookup::Result>& outcomes) {
           std::vector<FetchEntry> entries;
-          entries.reserve(pairs.size());
-          for (std::size_t index = 0; index < pairs.size(); ++index)
-            entries.emplace_back(pairs[index], outcomes[index]);
+          entries.reserve(pairs->size());
+          for (std::size_t index = 0; index < pairs->size(); ++index)
+            entries.emplace_back((*pairs)[index], outcomes[index]);
           return entries;
         });
   };

@@ -51,7 +51,9 @@ bool waitsFor(const Resolution& resolution, const Project& project, OrderedKeys&
 
 // One round over the entries: those that need nothing go in together, and
 // `wait` is given each of the others, in their order; `missing` gets what
-// those miss. Whether any went in.
+// those miss. Whether any went in. An entry that goes in or fails gives its
+// key up to its record: a copy would touch the key's module and constraint
+// twice more, long after a wide round read them.
 //
 // Their completions read only what is cached already, so adding them one
 // by one would change nothing. Each is completed as soon as it is found
@@ -76,18 +78,20 @@ bool completeRound(Resolution& resolution, ProjectEntries& entries, OrderedKeys&
     }
     if (const Dependency* relocation = ResolutionProcess::versionRelocation(*entry.second.project)) {
       if (const CachedProject* target = resolution.projectCache0().find(relocation->moduleVersion())) {
-        completed.emplace_back(entry.first, *target);
+        completed.emplace_back(std::move(entry.first), *target);
       } else {
-        failed.emplace_back(entry.first, resolution.errorCache().find(relocation->moduleVersion())->messages);
+        failed.emplace_back(std::move(entry.first),
+                            resolution.errorCache().find(relocation->moduleVersion())->messages);
       }
       continue;
     }
     if (failure) continue;
     if (completed.empty()) completed.reserve(entries.size());
     try {
-      completed.emplace_back(entry.first, resolution.completeProject(entry.second));
+      CachedProject project = resolution.completeProject(entry.second);
+      completed.emplace_back(std::move(entry.first), std::move(project));
     } catch (const InvalidCoordinate& refused) {
-      failed.emplace_back(entry.first, std::vector<std::string>{*refused.message()});
+      failed.emplace_back(std::move(entry.first), std::vector<std::string>{*refused.message()});
     } catch (...) {
       failure = std::current_exception();
     }
