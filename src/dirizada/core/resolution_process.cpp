@@ -141,20 +141,28 @@ std::vector<Resolution::ErrorEntry> cycleErrors(const Resolution& resolution, co
 // instead of asking for it again, and projects that wait only for each
 // other (a cycle of parents) fail, whatever else is resolved.
 //
-// Those that wait are moved out of `fetched`. What the waiting ones miss
-// is kept from the last round, which added nothing after finding it.
-ResolutionProcess complete(ProjectEntries& fetched, ResolutionProcess::Continuation continuation,
-                           Resolution resolution) {
+// `waited` are projects of that pool that the first round would find
+// waiting still: nothing has been cached since they waited. They join the
+// fetched ones that wait after it instead of being looked at again, which
+// in a wide graph would read each of them from memory once more. Those
+// that wait are moved out of `fetched`. What the waiting ones miss is kept
+// from the last round, which added nothing after finding it.
+ResolutionProcess complete(ProjectEntries& fetched, const ProjectEntries& waited,
+                           ResolutionProcess::Continuation continuation, Resolution resolution) {
   OrderedKeys missing;
   ProjectEntries pending;
   bool progress = completeRound(resolution, fetched, missing, [&](ProjectEntry& entry) {
-    if (pending.empty()) pending.reserve(fetched.size());
+    if (pending.empty()) pending.reserve(fetched.size() + waited.size());
     pending.push_back(std::move(entry));
   });
-  while (progress && !pending.empty()) {
+  pending.insert(pending.end(), waited.begin(), waited.end());
+  // The rounds below follow one that went over all of them; `missing` must
+  // then hold what the waited ones miss too.
+  bool again = progress || !waited.empty();
+  while (again && !pending.empty()) {
     // The waiting ones stay in `pending`, in their order.
     std::size_t waiting = 0;
-    progress = completeRound(resolution, pending, missing, [&](ProjectEntry& entry) {
+    again = completeRound(resolution, pending, missing, [&](ProjectEntry& entry) {
       if (&pending[waiting] != &entry) pending[waiting] = std::move(entry);
       ++waiting;
     });
@@ -254,7 +262,7 @@ ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
 ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const {
   std::vector<Resolution::ErrorEntry> errors;
   ProjectEntries successes;
-  successes.reserve(results.size() + waiting.size());
+  successes.reserve(results.size());
   // Keys come once in nearly every fetch; only a repeated one is looked for.
   const bool keysRepeat =
       anyModuleTwice(results, [](const FetchEntry& entry) -> const ModuleVersion& { return entry.first; });
@@ -266,10 +274,13 @@ ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntr
       errors.emplace_back(key, outcome.left());
     }
   }
-  // Nearly every fetch fails nowhere: then the state stays as it is.
-  Resolution withErrors = errors.empty() ? current : current.addToErrorCache0(errors);
+  // Nearly every fetch fails nowhere: then the state stays as it is, and
+  // the projects waiting from before still wait in the first round, since
+  // only what that round completes can give them what they miss. An error
+  // may be what one of them waited for: then all go through that round.
+  if (errors.empty()) return complete(successes, waiting, continuation, current);
   successes.insert(successes.end(), waiting.begin(), waiting.end());
-  return complete(successes, continuation, std::move(withErrors));
+  return complete(successes, {}, continuation, current.addToErrorCache0(errors));
 }
 
 const Resolution& ResolutionProcess::current() const {

@@ -196,37 +196,78 @@ TEST(ResolutionProcess, APairAnsweredTwiceInOneFetchIsAddedOnce) {
   EXPECT_TRUE(done.errorCache().empty());
 }
 
-// What the projects of one fetch still miss is asked for once, in the order
-// the projects and their needs come, leaving out what the fetch answered;
-// the projects go in once it is there, those waiting for another of them last.
-TEST(ResolutionProcess, WaitingProjectsAskOnceForWhatTheyMissInOrder) {
-  auto repository = std::make_shared<MemoryRepository>("memory");
-  const auto withParent = [&](const char* name, const char* parent) {
+// Four fetched projects waiting for two parents that are not fetched yet;
+// c4's parent is c1, one of the four.
+struct WaitingForParents {
+  std::shared_ptr<MemoryRepository> repository = std::make_shared<MemoryRepository>("memory");
+  ResolutionProcess::Continuation done = std::make_shared<const std::function<ResolutionProcess(const Resolution&)>>(
+      [](const Resolution& resolution) { return ResolutionProcess(ResolutionProcess::Done{resolution}); });
+
+  static ModuleVersion key(const char* name) { return {module(name), VersionConstraint::apply("1")}; }
+  static std::shared_ptr<const Project> withParent(const char* name, const char* parent) {
     Project::Fields fields = pom(name, "1").fields();
     fields.parent0 = Project::Parent{module(parent), Version("1")};
     return std::make_shared<const Project>(std::move(fields));
-  };
-  const auto entry = [&](std::shared_ptr<const Project> project) {
+  }
+  FetchEntry found(std::shared_ptr<const Project> project) const {
     return FetchEntry{{project->module(), VersionConstraint::apply("1")},
                       util::Right(CachedProject{repository, std::move(project)})};
-  };
-  const auto key = [](const char* name) { return ModuleVersion{module(name), VersionConstraint::apply("1")}; };
-  const ResolutionProcess::Continuation done =
-      std::make_shared<const std::function<ResolutionProcess(const Resolution&)>>(
-          [](const Resolution& resolution) { return ResolutionProcess(ResolutionProcess::Done{resolution}); });
-  const ResolutionProcess::Missing fetched{{}, Resolution::apply(), done};
-  const ResolutionProcess waiting = fetched.next0_({entry(withParent("c1", "p1")), entry(withParent("c2", "p2")),
-                                                    entry(withParent("c3", "p1")), entry(withParent("c4", "c1"))});
-  ASSERT_NE(waiting.missing(), nullptr);
-  EXPECT_EQ(waiting.missing()->missing, (std::vector<ModuleVersion>{key("p1"), key("p2")}));
-  EXPECT_TRUE(waiting.current().projectCache0().empty());
+  }
+  FetchEntry found(const char* name) const { return found(std::make_shared<const Project>(pom(name, "1"))); }
+  static FetchEntry notFound(const char* name) {
+    return FetchEntry{key(name), util::Left(std::vector<std::string>{std::string(name) + " not found"})};
+  }
+  ResolutionProcess waiting() const {
+    const ResolutionProcess::Missing fetched{{}, Resolution::apply(), done};
+    return fetched.next0_({found(withParent("c1", "p1")), found(withParent("c2", "p2")), found(withParent("c3", "p1")),
+                           found(withParent("c4", "c1"))});
+  }
+};
 
-  ResolutionProcess next = waiting.missing()->next0_(
-      {entry(std::make_shared<const Project>(pom("p1", "1"))), entry(std::make_shared<const Project>(pom("p2", "1")))});
-  while (const auto* continuing = next.continuing()) next = (*continuing->continuation)(continuing->current);
-  ASSERT_NE(next.done(), nullptr);
-  EXPECT_EQ(next.current().projectCache0().size(), 6U);
-  EXPECT_TRUE(next.current().projectCache0().contains(key("c4")));
+// What the projects of one fetch still miss is asked for once, in the order
+// the projects and their needs come, leaving out what the fetch answered.
+TEST(ResolutionProcess, WaitingProjectsAskOnceForWhatTheyMissInOrder) {
+  const WaitingForParents graph;
+  const ResolutionProcess waiting = graph.waiting();
+  ASSERT_NE(waiting.missing(), nullptr);
+  EXPECT_EQ(waiting.missing()->missing, (std::vector<ModuleVersion>{graph.key("p1"), graph.key("p2")}));
+  EXPECT_EQ(waiting.missing()->waiting.size(), 4U);
+  EXPECT_TRUE(waiting.current().projectCache0().empty());
+}
+
+// Once what they wait for is answered, fetched or failed, the waiting
+// projects go in, those waiting for another of them last; with no answer
+// they wait on, asking for the same again.
+TEST(ResolutionProcess, WaitingProjectsGoInOnceWhatTheyWaitForIsAnswered) {
+  const WaitingForParents graph;
+  struct Case {
+    const char* name;
+    std::vector<FetchEntry> answers;
+    std::vector<const char*> cached;
+    std::vector<const char*> failed;
+  };
+  const std::vector<Case> cases = {
+      {"both fetched", {graph.found("p1"), graph.found("p2")}, {"p1", "p2", "c1", "c2", "c3", "c4"}, {}},
+      // A parent that failed is answered too: its children go in without it.
+      {"one failed", {graph.notFound("p1"), graph.found("p2")}, {"p2", "c1", "c2", "c3", "c4"}, {"p1"}},
+      {"all failed", {graph.notFound("p1"), graph.notFound("p2")}, {"c1", "c2", "c3", "c4"}, {"p1", "p2"}},
+  };
+  for (const Case& c : cases) {
+    ResolutionProcess next = graph.waiting().missing()->next0_(c.answers);
+    while (const auto* continuing = next.continuing()) next = (*continuing->continuation)(continuing->current);
+    ASSERT_NE(next.done(), nullptr) << c.name;
+    EXPECT_EQ(next.current().projectCache0().size(), c.cached.size()) << c.name;
+    for (const char* name : c.cached) EXPECT_TRUE(next.current().projectCache0().contains(graph.key(name))) << c.name;
+    EXPECT_EQ(next.current().errorCache().size(), c.failed.size()) << c.name;
+    for (const char* name : c.failed) EXPECT_TRUE(next.current().errorCache().contains(graph.key(name))) << c.name;
+  }
+
+  // Nothing answered: the same projects wait for the same parents.
+  const ResolutionProcess unanswered = graph.waiting().missing()->next0_({});
+  ASSERT_NE(unanswered.missing(), nullptr);
+  EXPECT_EQ(unanswered.missing()->missing, (std::vector<ModuleVersion>{graph.key("p1"), graph.key("p2")}));
+  EXPECT_EQ(unanswered.missing()->waiting, graph.waiting().missing()->waiting);
+  EXPECT_TRUE(unanswered.current().projectCache0().empty());
 }
 
 TEST(ResolutionProcess, AnOscillatingResolutionEndsNotDone) {
