@@ -16,12 +16,13 @@ namespace {
 using resolver_interface::ProcessInput;
 
 constexpr std::string_view kProxySetupEntry = "proxy-setup";
-// The entry's form: its values are triples of a kind, a name and a state.
+// The entry's form: a value "<kind> <state> <name>" for each input, where no
+// state holds a space, then "file <path>" and its identity for each file.
 // An entry of an earlier form has another first line and so never matches.
-constexpr std::string_view kEntryKey = "no proxy, given what the set-up read";
+constexpr std::string_view kEntryKey = "no proxy, given these reads";
 constexpr std::string_view kVariable = "variable";
 constexpr std::string_view kProperty = "property";
-constexpr std::string_view kFile = "file";
+constexpr std::string_view kFilePrefix = "file ";
 
 // FNV-1a: a change of the value changes the digest. Not a secret's
 // protection, only a key; the texts themselves are never kept.
@@ -66,34 +67,38 @@ CachedValues proxySetupEntry(const resolver_interface::ProxySetupReads& reads) {
   CachedValues values;
   for (const ProcessInput& input : reads.inputs) {
     const bool property = input.kind == ProcessInput::Kind::property;
-    values.emplace_back(property ? kProperty : kVariable);
-    values.push_back(input.name);
-    values.push_back(property ? propertyState(input.name) : variableState(input.name));
+    const std::string state = property ? propertyState(input.name) : variableState(input.name);
+    values.push_back(std::string(property ? kProperty : kVariable) + ' ' + state + ' ' + input.name);
   }
   for (const resolver_interface::FileIdentity& file : reads.files) {
-    values.emplace_back(kFile);
-    values.push_back(file.path);
+    values.push_back(std::string(kFilePrefix) + file.path);
     values.push_back(file.identity);
   }
   return values;
 }
 
 bool proxySetupEntryHolds(const CachedValues& values) {
-  if (values.empty() || values.size() % 3 != 0) return false;
-  for (std::size_t at = 0; at < values.size(); at += 3) {
-    const std::string& kind = values[at];
-    const std::string& name = values[at + 1];
+  if (values.empty()) return false;
+  for (std::size_t at = 0; at < values.size(); ++at) {
+    const std::string_view value = values[at];
+    if (value.starts_with(kFilePrefix)) {
+      if (++at == values.size() || platform::fileIdentity(value.substr(kFilePrefix.size())) != values[at]) return false;
+      continue;
+    }
+    const std::size_t kindEnd = value.find(' ');
+    const std::size_t stateEnd = kindEnd == std::string_view::npos ? kindEnd : value.find(' ', kindEnd + 1);
+    if (stateEnd == std::string_view::npos) return false;
+    const std::string_view kind = value.substr(0, kindEnd);
+    const std::string_view name = value.substr(stateEnd + 1);
     std::string now;
     if (kind == kVariable) {
       now = variableState(name);
     } else if (kind == kProperty) {
       now = propertyState(name);
-    } else if (kind == kFile) {
-      now = platform::fileIdentity(name);
     } else {
       return false;
     }
-    if (now != values[at + 2]) return false;
+    if (now != value.substr(kindEnd + 1, stateEnd - kindEnd - 1)) return false;
   }
   return true;
 }

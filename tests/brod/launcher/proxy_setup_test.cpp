@@ -278,17 +278,28 @@ TEST_P(ProxySetupNeverKept, EveryRunAsks) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, ProxySetupNeverKept, ::testing::ValuesIn(kNeverKept),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProxySetupEntry, AnEntryOfTheEarlierFormIsAskedAgainAndReplaced) {
-  // As the entry was written when it was keyed on a digest of fixed inputs.
+// Entries as earlier launchers wrote them, each for the same set-up: keyed on
+// a digest of fixed inputs, and a kind, a name and a state a line.
+class ProxySetupEarlierEntry : public ProxySetupEntry, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProxySetupEarlierEntry, IsAskedAgainAndReplaced) {
   const std::string settings = home_.file("m2/settings.xml");
-  out_.write("brod-launcher/proxy-setup",
-             "\"no proxy cf4ab25c2515f37a\"\n\"" + settings + "\"\n\"" + platform::fileIdentity(settings) + "\"");
+  std::string entry = GetParam();
+  entry.replace(entry.find("SETTINGS"), 8, settings);
+  entry.replace(entry.find("IDENTITY"), 8, platform::fileIdentity(settings));
+  out_.write("brod-launcher/proxy-setup", entry);
   setUp();
   EXPECT_EQ(runs_, 1);
-  EXPECT_THAT(entryText(), Not(HasSubstr("no proxy cf4ab25c2515f37a")));
+  EXPECT_NE(entryText(), entry);
   setUp();
   EXPECT_EQ(runs_, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ProxySetupEarlierEntry,
+    ::testing::Values("\"no proxy cf4ab25c2515f37a\"\n\"SETTINGS\"\n\"IDENTITY\"",
+                      "\"no proxy, given what the set-up read\"\n\"property\"\n\"dirizada.proxy-setup.debug\"\n"
+                      "\"unset\"\n\"file\"\n\"SETTINGS\"\n\"IDENTITY\""));
 
 }  // namespace
 }  // namespace brod::launcher
