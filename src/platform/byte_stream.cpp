@@ -6,7 +6,7 @@
 namespace platform {
 
 BufferedInputStream::BufferedInputStream(std::shared_ptr<InputStream> source, std::size_t capacity)
-    : source_(std::move(source)), buffer_(capacity, '\0') {}
+    : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
 
 std::size_t BufferedInputStream::available() { return (limit_ - position_) + source_->available(); }
 
@@ -14,14 +14,14 @@ std::ptrdiff_t BufferedInputStream::read(char* buffer, std::size_t size) {
   if (size == 0) return 0;
   if (position_ == limit_) {
     // A request as large as the buffer gains nothing from copying through it.
-    if (size >= buffer_.size()) return source_->read(buffer, size);
-    std::ptrdiff_t filled = source_->read(buffer_.data(), buffer_.size());
+    if (size >= capacity_) return source_->read(buffer, size);
+    std::ptrdiff_t filled = source_->read(buffer_.get(), capacity_);
     if (filled <= 0) return filled;
     position_ = 0;
     limit_ = static_cast<std::size_t>(filled);
   }
   std::size_t count = std::min(size, limit_ - position_);
-  std::memcpy(buffer, buffer_.data() + position_, count);
+  std::memcpy(buffer, buffer_.get() + position_, count);
   position_ += count;
   return static_cast<std::ptrdiff_t>(count);
 }
@@ -38,17 +38,17 @@ std::string_view BufferedInputStream::peekReady(std::size_t wanted) {
     if (ready > 0) {
       // Move what is left to the front, so a wanted run shorter than the
       // buffer always fits.
-      std::memmove(buffer_.data(), buffer_.data() + position_, limit_ - position_);
+      std::memmove(buffer_.get(), buffer_.get() + position_, limit_ - position_);
       limit_ -= position_;
       position_ = 0;
-      std::size_t room = buffer_.size() - limit_;
+      std::size_t room = capacity_ - limit_;
       if (room > 0) {
-        std::ptrdiff_t filled = source_->read(buffer_.data() + limit_, std::min(ready, room));
+        std::ptrdiff_t filled = source_->read(buffer_.get() + limit_, std::min(ready, room));
         if (filled > 0) limit_ += static_cast<std::size_t>(filled);
       }
     }
   }
-  return {buffer_.data() + position_, limit_ - position_};
+  return {buffer_.get() + position_, limit_ - position_};
 }
 
 BufferedOutputStream::BufferedOutputStream(std::shared_ptr<OutputStream> sink, std::size_t capacity)

@@ -75,7 +75,10 @@ class BufferedInputStream : public InputStream {
 
  private:
   std::shared_ptr<InputStream> source_;
-  std::string buffer_;
+  // Left uninitialised: a run reads a few bytes into a buffer sized for
+  // bulk, and zeroing it would touch every page of it.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t position_ = 0;
   std::size_t limit_ = 0;
 };

@@ -83,7 +83,10 @@ std::filesystem::path temporarySibling(const std::filesystem::path& path) {
 
 std::string readAll(int fd, const std::filesystem::path& path) {
   std::string content;
-  char buffer[16384];
+  // One page: the files a warm run reads are a few hundred bytes, and a
+  // larger buffer on the stack would reach pages the run never touches
+  // otherwise, each a page fault.
+  char buffer[4096];
   for (;;) {
     const ssize_t got = posix::retryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
     if (got < 0) throw systemFailure(path, errno);

@@ -263,6 +263,8 @@ std::vector<std::string> readLines(std::string_view text) {
 
 std::optional<std::string> decodeUtf8Strict(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    i = asciiRunEnd(bytes, i);
+    if (i == bytes.size()) break;
     Utf8Step step = decodeOne(bytes.substr(i));
     if (!step.valid) return std::nullopt;
     i += step.length;

@@ -45,6 +45,11 @@ TEST(Files, WriteThenReadKeepsEveryByte) {
   EXPECT_EQ(readFile(dir / "f"), "short");  // truncated, not overlaid
   writeFile(dir / "empty", "");
   EXPECT_EQ(readFile(dir / "empty"), "");
+  // Read in several pieces.
+  std::string longer;
+  for (int i = 0; longer.size() < 40000; ++i) longer += std::to_string(i) + ',';
+  writeFile(dir / "long", longer);
+  EXPECT_EQ(readFile(dir / "long"), longer);
 }
 
 TEST(Files, ExchangeSwapsTwoTreesInOneStep) {

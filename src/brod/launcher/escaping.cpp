@@ -47,6 +47,37 @@ std::optional<char16_t> parseUnicodeEscape(std::u16string_view digits) {
   return static_cast<char16_t>(negative ? -value : value);
 }
 
+const ShortEscape* shortEscapeOf(char16_t letter) {
+  const ShortEscape* escape = std::find_if(std::begin(kShortEscapes), std::end(kShortEscapes),
+                                           [&](const ShortEscape& e) { return e.letter == letter; });
+  return escape == std::end(kShortEscapes) ? nullptr : escape;
+}
+
+// The launcher writes its cache files with every unit from 0x7F up escaped,
+// so the literals a warm run reads are ASCII with short escapes at most.
+// Those decode byte by byte, without the round trip through UTF-16; anything
+// else (a \u escape, a non-ASCII byte, a malformed literal) is none here and
+// takes the general road, which also words its errors.
+std::optional<std::string> unliteralizeAscii(std::string_view literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+  const std::size_t end = literal.size() - 1;  // the closing quote
+  std::string text;
+  text.reserve(end - 1);
+  for (std::size_t i = 1; i < end;) {
+    std::size_t plain = i;
+    while (plain < end && static_cast<unsigned char>(literal[plain]) < 0x80 && literal[plain] != '\\') ++plain;
+    text.append(literal.data() + i, plain - i);
+    i = plain;
+    if (i == end) break;
+    if (literal[i] != '\\' || i + 1 >= end) return std::nullopt;
+    const ShortEscape* escape = shortEscapeOf(static_cast<unsigned char>(literal[i + 1]));
+    if (escape == nullptr) return std::nullopt;
+    text += static_cast<char>(escape->unit);
+    i += 2;
+  }
+  return text;
+}
+
 }  // namespace
 
 void Escaping::escapeChar(char16_t unit, std::u16string& out, bool escapeUnicode) {
@@ -74,6 +105,7 @@ std::string Escaping::literalize(std::string_view text, bool escapeUnicode) {
 }
 
 std::string Escaping::unliteralize(std::string_view literal) {
+  if (std::optional<std::string> ascii = unliteralizeAscii(literal)) return *std::move(ascii);
   const std::u16string units = platform::toUtf16(literal);
   if (units.size() < 2 || units.front() != u'"' || units.back() != u'"') {
     fail("Invalid input: not a properly quoted literalized string");
@@ -96,9 +128,8 @@ std::string Escaping::unliteralize(std::string_view literal) {
       i += 6;
       continue;
     }
-    const ShortEscape* escape = std::find_if(std::begin(kShortEscapes), std::end(kShortEscapes),
-                                             [&](const ShortEscape& e) { return e.letter == letter; });
-    if (escape == std::end(kShortEscapes)) {
+    const ShortEscape* escape = shortEscapeOf(letter);
+    if (escape == nullptr) {
       fail("Unknown escape sequence: \\" + platform::fromUtf16(std::u16string_view(&letter, 1)));
     }
     text += escape->unit;

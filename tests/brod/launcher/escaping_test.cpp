@@ -38,6 +38,7 @@ TEST(Escaping, UnliteralizeInvertsLiteralizeForAnyText) {
       "",
       "plain",
       "a\"\\\t\xC3\xA9",
+      "ASCII with every short escape: \b\t\n\f\r \"q\" back\\slash",
       std::string("\x00\x01\x1f\x7f", 4),
       "\xE4\xB8\xAD\xE6\x96\x87 und \xC3\xBC",
       std::string(kGrinning) + "x" + kGrinning,
