@@ -9,6 +9,7 @@
 
 #include "dirizada/fetch.h"
 #include "dirizada/maven/maven_repository.h"
+#include "platform/file_uri.h"
 #include "support/http_test_server.h"
 #include "support/memory_repository.h"
 #include "support/temp_dir.h"
@@ -121,7 +122,7 @@ class FetchTest : public ::testing::Test {
   Fetch request(const std::string& root) const {
     return Fetch::apply(cache::FileCache::apply(cacheDir_.path()))
         .withDependencies({testing_support::dependency(root, "1.0", "org.example")})
-        .withRepositories({maven::MavenRepository::apply("file://" + repository_.path().string())});
+        .withRepositories({maven::MavenRepository::apply(platform::fileUriOfPath(repository_.path().string()))});
   }
 
   testing_support::TempDir repository_;

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "dirizada/dirizada_env.h"
 #include "dirizada/platform_resolve.h"
 #include "platform/failure.h"
 #include "platform/fs.h"
+#include "support/environment_variables.h"
 #include "support/temp_dir.h"
 
 namespace dirizada {
@@ -22,12 +21,12 @@ class DefaultMirrors : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetAll();
-    ::setenv("DIRIZADA_CONFIG_DIR", directory_.file("conf").c_str(), 1);
-    ::setenv("VOZAZ_ODI_CONFIG", directory_.file("config.json").c_str(), 1);
+    testing_support::setVariable("DIRIZADA_CONFIG_DIR", directory_.file("conf"));
+    testing_support::setVariable("VOZAZ_ODI_CONFIG", directory_.file("config.json"));
   }
   void TearDown() override { unsetAll(); }
   static void unsetAll() {
-    for (const char* name : kVariables) ::unsetenv(name);
+    for (const char* name : kVariables) testing_support::unsetVariable(name);
   }
 
   static std::vector<std::string> mirrors() {
@@ -47,7 +46,7 @@ TEST_F(DefaultMirrors, FilesThenTheConfigurationFile) {
   directory_.write("conf/mirror.properties", "m.to=https://m\nm.from=https://a\nm.type=maven\n");
   directory_.write("extra.properties", "t.to=https://t/\nt.from=https://b/\n");
   directory_.write("config.json", R"({"repositories": {"mirrors": ["tree:https://c = https://d"]}})");
-  ::setenv("DIRIZADA_EXTRA_MIRRORS", directory_.file("extra.properties").c_str(), 1);
+  testing_support::setVariable("DIRIZADA_EXTRA_MIRRORS", directory_.file("extra.properties"));
   EXPECT_EQ(mirrors(), (std::vector<std::string>{"MavenMirror(List(https://a), https://m)",
                                                  "TreeMirror(List(https://b), https://t)",
                                                  "TreeMirror(List(https://d), https://c)"}));
@@ -56,20 +55,21 @@ TEST_F(DefaultMirrors, FilesThenTheConfigurationFile) {
 TEST_F(DefaultMirrors, TheVariableReplacesTheDirectories) {
   directory_.write("conf/mirror.properties", "m.to=https://m\nm.from=https://a\n");
   directory_.write("mine.properties", "x.to=https://x\nx.from=https://y\n");
-  ::setenv("DIRIZADA_MIRRORS", directory_.file("mine.properties").c_str(), 1);
+  testing_support::setVariable("DIRIZADA_MIRRORS", directory_.file("mine.properties"));
   EXPECT_EQ(mirrors(), std::vector<std::string>{"TreeMirror(List(https://y), https://x)"});
-  ::setenv("DIRIZADA_MIRRORS", directory_.file("absent.properties").c_str(), 1);
+  testing_support::setVariable("DIRIZADA_MIRRORS", directory_.file("absent.properties"));
   EXPECT_TRUE(mirrors().empty());
-  ::setenv("DIRIZADA_MIRRORS", "", 1);
+  testing_support::setVariable("DIRIZADA_MIRRORS", "");
   EXPECT_EQ(mirrors(), std::vector<std::string>{"TreeMirror(List(https://a), https://m)"});
 }
 
 TEST_F(DefaultMirrors, ReferencesAreOptionalAndAbsolute) {
-  ::setenv("DIRIZADA_EXTRA_MIRRORS", "", 1);
+  testing_support::setVariable("DIRIZADA_EXTRA_MIRRORS", "");
   const auto references = DirizadaEnv::defaultMirrorConfFiles(
       DirizadaEnv::mirrors().read(), DirizadaEnv::mirrorsExtra().read(), DirizadaEnv::configDir().read());
   ASSERT_EQ(references.size(), 2u);
-  EXPECT_EQ(references[0].toString(), "MirrorConfFile(" + directory_.file("conf/mirror.properties") + ", true)");
+  EXPECT_EQ(references[0].toString(),
+            "MirrorConfFile(" + (directory_ / "conf" / "mirror.properties").string() + ", true)");
   EXPECT_EQ(references[1].path, platform::workingDirectory());
   EXPECT_TRUE(mirrors().empty());
   EXPECT_THROW((params::MirrorConfFile{directory_.file("none"), false}.mirrors()), platform::Failure);
@@ -81,7 +81,7 @@ TEST_F(DefaultMirrors, BadSourcesRaise) {
     const char* content;
     std::string message;
   } cases[] = {
-      {"conf/mirror.properties", "m.to=https://m\n", "Parsing " + directory_.file("conf/mirror.properties")},
+      {"conf/mirror.properties", "m.to=https://m\n", "Parsing " + (directory_ / "conf" / "mirror.properties").string()},
       {"config.json", R"({"repositories": {"mirrors": ["https://m"]}})",
        "Malformed mirror: Invalid mirror definition 'https://m', expected 'dest=source1;source2;...'"},
       {"config.json", R"({"repositories": {"mirrors": "x=y"}})", "Error parsing repositories.mirrors value"},
@@ -108,11 +108,11 @@ TEST_F(DefaultMirrors, TheFrontEndKeepsTheFirstListThatComputes) {
   ASSERT_EQ(PlatformResolve::defaultMirrors().size(), 1u);
   directory_.write("conf/mirror.properties", "");
   EXPECT_EQ(PlatformResolve::defaultMirrors().size(), 1u);
-  ::setenv("DIRIZADA_REPOSITORIES", "central", 1);
+  testing_support::setVariable("DIRIZADA_REPOSITORIES", "central");
   EXPECT_EQ(PlatformResolve::defaultRepositories().size(), 1u);
-  ::setenv("DIRIZADA_REPOSITORIES", "central central", 1);
+  testing_support::setVariable("DIRIZADA_REPOSITORIES", "central central");
   EXPECT_EQ(PlatformResolve::defaultRepositories().size(), 1u);
-  ::unsetenv("DIRIZADA_REPOSITORIES");
+  testing_support::unsetVariable("DIRIZADA_REPOSITORIES");
 }
 
 }  // namespace

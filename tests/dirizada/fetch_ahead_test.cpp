@@ -104,7 +104,8 @@ ColdRun coldRun(const fs::path& repository, const std::string& root, bool ahead)
     for (const auto& [module, version] : outcome.right().resolution.retainedVersions()) {
       run.modules.insert(module->repr() + ":" + version.repr());
     }
-    for (const fs::path& file : outcome.right().files()) run.files.push_back(withoutLocations(file, locations));
+    for (const fs::path& file : outcome.right().files())
+      run.files.push_back(withoutLocations(file.string(), locations));
   }
   for (const HttpRequest& seen : server.requests()) {
     if (!seen.target.ends_with(".sha1")) ++run.asked[seen.target];

@@ -14,6 +14,7 @@
 
 #include "dirizada/fetch.h"
 #include "dirizada/maven/maven_repository.h"
+#include "platform/file_uri.h"
 #include "support/http_test_server.h"
 #include "support/maven_tree_server.h"
 #include "support/temp_dir.h"
@@ -93,8 +94,9 @@ class MavenRepoResolveTest : public ::testing::TestWithParam<Graph> {
 };
 
 TEST_P(MavenRepoResolveTest, ThroughFileUrls) {
-  const auto result =
-      request("file://" + kSystemMavenRepository.string()).ioResult().unsafeRun(platform::ExecutionContext::global());
+  const auto result = request(platform::fileUriOfPath(kSystemMavenRepository.string()))
+                          .ioResult()
+                          .unsafeRun(platform::ExecutionContext::global());
   EXPECT_EQ(modulesOf(result.resolution), expected(GetParam().name));
   EXPECT_FALSE(result.files().empty());
 }

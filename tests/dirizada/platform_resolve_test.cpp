@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "dirizada/cache/file_cache.h"
 #include "dirizada/cache/internal/thread_util.h"
 #include "platform/base64.h"
 #include "platform/http.h"
 #include "platform/properties.h"
+#include "support/environment_variables.h"
 #include "support/forward_proxy.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
@@ -33,13 +32,13 @@ class ProxySetupDownloads : public ::testing::Test {
  protected:
   void SetUp() override {
     clear();
-    ::setenv("DIRIZADA_MAVEN_HOME", directory_.file("maven").c_str(), 1);
-    ::setenv("VOZAZ_ODI_CONFIG", directory_.file("config.json").c_str(), 1);
+    testing_support::setVariable("DIRIZADA_MAVEN_HOME", directory_.file("maven"));
+    testing_support::setVariable("VOZAZ_ODI_CONFIG", directory_.file("config.json"));
   }
   void TearDown() override {
     clear();
-    ::unsetenv("DIRIZADA_MAVEN_HOME");
-    ::unsetenv("VOZAZ_ODI_CONFIG");
+    testing_support::unsetVariable("DIRIZADA_MAVEN_HOME");
+    testing_support::unsetVariable("VOZAZ_ODI_CONFIG");
   }
   static void clear() {
     for (const char* name : kProperties) platform::Properties::process().remove(name);

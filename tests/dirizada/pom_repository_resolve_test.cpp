@@ -15,6 +15,7 @@
 #include "dirizada/graph/conflict.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/resolve.h"
+#include "platform/file_uri.h"
 #include "support/maven_layout.h"
 #include "support/temp_dir.h"
 
@@ -73,9 +74,10 @@ class PomRepositoryResolveTest : public ::testing::Test {
           core::Dependency::apply({core::Module::apply(core::Organization(c.organization), core::ModuleName(c.name)),
                                    version::VersionConstraint::apply(c.version)}));
     }
-    return ResolveTaskOps(Resolve::apply(cache::FileCache::apply(cache_.path()))
-                              .withDependencies(std::move(dependencies))
-                              .withRepositories({maven::MavenRepository::apply("file://" + repository_.string())}))
+    return ResolveTaskOps(
+               Resolve::apply(cache::FileCache::apply(cache_.path()))
+                   .withDependencies(std::move(dependencies))
+                   .withRepositories({maven::MavenRepository::apply(platform::fileUriOfPath(repository_.string()))}))
         .either(platform::ExecutionContext::global());
   }
   /// The text of each error the resolution ends with, sorted; none when it succeeds.
@@ -183,7 +185,7 @@ TEST_F(PomRepositoryResolveTest, AVersionRelocationFetchesItsTargetsFiles) {
           .withDependencies(
               {core::Dependency::apply({core::Module::apply(core::Organization("t"), core::ModuleName("a")),
                                         version::VersionConstraint::apply("1")})})
-          .withRepositories({maven::MavenRepository::apply("file://" + repository_.string())})
+          .withRepositories({maven::MavenRepository::apply(platform::fileUriOfPath(repository_.string()))})
           .ioResult()
           .unsafeRun(platform::ExecutionContext::global());
   EXPECT_EQ(result.files(), std::vector<std::filesystem::path>{repository_ / "t/a/2/a-2.jar"});
@@ -212,8 +214,9 @@ TEST_F(PomRepositoryResolveTest, AVersionRelocationFailsWithItsTarget) {
     write(testCase.poms);
     std::vector<std::string> expected = testCase.errors;
     for (std::string& error : expected) {
-      if (const auto at = error.find("REPOSITORY"); at != std::string::npos)
-        error.replace(at, 10, repository_.string());
+      // The path the message names ends it, in the system's own form.
+      if (const auto at = error.find("REPOSITORY/"); at != std::string::npos)
+        error.replace(at, std::string::npos, (repository_ / error.substr(at + 11)).make_preferred().string());
     }
     EXPECT_EQ(errorTexts({"t:a:1"}), expected) << testCase.name;
   }

@@ -8,6 +8,7 @@
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/platform_repository_parser.h"
 #include "dirizada/repository_parser.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace dirizada {
@@ -111,7 +112,10 @@ TEST(RepositoryStrings, LocalNames) {
 
 TEST(RepositoryStrings, RefusedTexts) {
   testing_support::TempDir directory;
-  const std::string file = directory.write("plain-file", "x").string();
+  // With "/" separators, so that the text reads as a path on Windows too;
+  // there its drive reads as a URL's scheme.
+  const std::string file = directory.write("plain-file", "x").generic_string();
+  const std::string notAUrl = testing_support::kWindowsPaths ? "unknown protocol: " + file.substr(0, 1) : "no protocol";
   const struct {
     std::string text;
     std::string error;
@@ -119,7 +123,7 @@ TEST(RepositoryStrings, RefusedTexts) {
       {"Central", "Error parsing URL Central (no protocol)"},
       {"word", "Error parsing URL word (no protocol)"},
       {"ivy:[organisation]/[module]", "Error parsing URL  (no protocol)"},
-      {file, "Error parsing URL " + file + " (no protocol), and " + file + " not a directory"},
+      {file, "Error parsing URL " + file + " (" + notAUrl + "), and " + file + " not a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

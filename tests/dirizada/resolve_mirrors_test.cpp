@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "dirizada/fetch.h"
 #include "dirizada/maven/maven_repository.h"
 #include "dirizada/platform_resolve.h"
 #include "dirizada/resolve.h"
+#include "support/environment_variables.h"
 #include "support/maven_layout.h"
 #include "support/maven_tree_server.h"
 #include "support/memory_repository.h"
@@ -189,14 +188,14 @@ TEST_F(ResolveMirrorsTest, AnUnreadableSourceFailsTheRunBeforeAnyRequest) {
 // later change to them reaches no request of this process.
 TEST_F(ResolveMirrorsTest, DefaultMirrorsAreReadOncePerProcess) {
   directory_.write("default-mirror.properties", mirrorFile(mirror_.url("")));
-  ::setenv("DIRIZADA_MIRRORS", directory_.file("default-mirror.properties").c_str(), 1);
-  ::setenv("DIRIZADA_EXTRA_MIRRORS", "", 1);
-  ::setenv("VOZAZ_ODI_CONFIG", directory_.file("no-config.json").c_str(), 1);
+  testing_support::setVariable("DIRIZADA_MIRRORS", directory_.file("default-mirror.properties"));
+  testing_support::setVariable("DIRIZADA_EXTRA_MIRRORS", "");
+  testing_support::setVariable("VOZAZ_ODI_CONFIG", directory_.file("no-config.json"));
   const Resolve first = withDefaults();
   directory_.write("default-mirror.properties", mirrorFile("https://changed.invalid"));
-  ::unsetenv("DIRIZADA_MIRRORS");
-  ::unsetenv("DIRIZADA_EXTRA_MIRRORS");
-  ::unsetenv("VOZAZ_ODI_CONFIG");
+  testing_support::unsetVariable("DIRIZADA_MIRRORS");
+  testing_support::unsetVariable("DIRIZADA_EXTRA_MIRRORS");
+  testing_support::unsetVariable("VOZAZ_ODI_CONFIG");
 
   ASSERT_EQ(first.fields().mirrors.size(), 1u);
   EXPECT_EQ(first.fields().mirrors, PlatformResolve::defaultMirrors());
