@@ -17,6 +17,7 @@
 #include "dirizada/maven/maven_repository.h"
 #include "maven_tree.h"
 #include "platform/digest.h"
+#include "platform/file_uri.h"
 #include "platform/record_text.h"
 #include "support/environment_variables.h"
 #include "support/file_url.h"
@@ -110,8 +111,16 @@ TEST_P(MavenResolutionTest, ResolvesBehindAMirrorThatAnswersWithItsLoginPage) {
     return testing_support::HttpReply::ok("<html><body><form>Log in<input name=user></form></body></html>");
   });
   std::unique_ptr<maven_testing::TreeServer> server;
-  if (GetParam() == "http") server = std::make_unique<maven_testing::TreeServer>(tree_.path());
-  const std::string base = server ? server->url() : testing_support::fileUrl(tree_.path());
+  std::string base = testing_support::fileUrl(tree_.path());
+  if (GetParam() == "http") {
+    server = std::make_unique<maven_testing::TreeServer>(tree_.path());
+    base = server->url();
+  } else if (GetParam() == "local") {
+    // Named as the local repositories under the user's home are: "file:" and
+    // one "/" ("file:/C:/Users/..." on Windows), the directory's "/" dropped.
+    base = platform::fileUriOfPath(tree_.path().string());
+    base.pop_back();
+  }
 
   const core::Resolution resolution =
       resolveApp({MavenRepository::apply(loginPage.url("/maven2/")), MavenRepository::apply(base + "/")});
@@ -137,7 +146,7 @@ TEST_P(MavenResolutionTest, ResolvesBehindAMirrorThatAnswersWithItsLoginPage) {
                                       "/org/acme/snap/1.0-SNAPSHOT/snap-1.0-20240102.030405-2.jar changing"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MavenResolutionTest, ::testing::Values("file", "http"),
+INSTANTIATE_TEST_SUITE_P(Transports, MavenResolutionTest, ::testing::Values("file", "local", "http"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
