@@ -4,6 +4,9 @@ SECTIONS
 {
   .text.warm :
   {
+    *crt1.o(.text)
+    *crtbegin*.o(.text)
+    *(.text.startup .text.startup.*)
     *(.text._ZN12_GLOBAL__N_13runERKSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS6_EE)
     *(.text._ZN4brod5relay11InputPumper4stopEv)
     *(.text._ZN4brod5relay11InputPumperC2ESt10shared_ptrIN8platform11InputStreamEES2_INS3_12OutputStreamEEb)
@@ -112,6 +115,7 @@ SECTIONS
     *(.text._ZN8platform13TcpConnection15connectLoopbackEi)
     *(.text._ZN8platform13TcpConnection4readEPcm)
     *(.text._ZN8platform13TcpConnection5closeEv)
+    *(.text._ZN8platform13TcpConnection5flushEv)
     *(.text._ZN8platform13TcpConnection5writeEPKcm)
     *(.text._ZN8platform13TcpConnection8shutdownEv)
     *(.text._ZN8platform13TcpConnectionC2Eiii)
@@ -276,6 +280,7 @@ SECTIONS
     *(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEOS8_S9_)
     *(.text._ZThn8_N8platform13TcpConnection5flushEv)
     *(.text._ZThn8_N8platform13TcpConnection5writeEPKcm)
+    *(.text._ZThn8_N8platform13TcpConnectionD0Ev)
     *(.text._ZZN4brod6client14ServerLauncher21ensureServerIsRunningERKNS0_4lock5LocksERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKSt8functionIFSt10shared_ptrINS0_14LaunchedServerEESD_S5_EEllRKSE_IFvSD_EEENKUlSP_E_clESP_)
     *(.text._ZdaPv)
     *(.text._ZdlPv)
