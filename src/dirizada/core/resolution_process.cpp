@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dirizada/containers/pointer_index.h"
 #include "dirizada/core/validation.h"
 #include "platform/concurrency.h"
 
@@ -170,10 +171,21 @@ ResolutionProcess complete(ProjectEntries& fetched, const ProjectEntries& waited
   }
   if (pending.empty()) return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
 
-  OrderedKeys answered(pending.size());
-  for (const auto& entry : pending) answered.add(entry.first);
+  // A key the pool holds is not asked for: its project goes in once what it
+  // waits for does. Few keys are missing while many projects may wait, and
+  // hashing a waiting project's key reads its module, which a wide round
+  // has evicted: only keys of a missing key's module are looked up.
   std::vector<ModuleVersion> needed = std::move(missing).take();
-  std::erase_if(needed, [&](const ModuleVersion& key) { return answered.contains(key); });
+  containers::PointerIndex neededModules(needed.size());
+  for (const ModuleVersion& key : needed) neededModules.add(key.first.get());
+  OrderedKeys answered;
+  bool anyAnswered = false;
+  for (const auto& entry : pending) {
+    if (!neededModules.contains(entry.first.first.get())) continue;
+    answered.add(entry.first);
+    anyAnswered = true;
+  }
+  if (anyAnswered) std::erase_if(needed, [&](const ModuleVersion& key) { return answered.contains(key); });
   if (needed.empty()) {
     resolution = resolution.addToErrorCache0(cycleErrors(resolution, pending));
     return ResolutionProcess::Continue{std::move(resolution), std::move(continuation)};
