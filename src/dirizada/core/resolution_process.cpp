@@ -148,15 +148,15 @@ std::vector<Resolution::ErrorEntry> cycleErrors(const Resolution& resolution, co
 // in a wide graph would read each of them from memory once more. Those
 // that wait are moved out of `fetched`. What the waiting ones miss is kept
 // from the last round, which added nothing after finding it.
-ResolutionProcess complete(ProjectEntries& fetched, const ProjectEntries& waited,
-                           ResolutionProcess::Continuation continuation, Resolution resolution) {
+ResolutionProcess complete(ProjectEntries& fetched, ProjectEntries waited, ResolutionProcess::Continuation continuation,
+                           Resolution resolution) {
   OrderedKeys missing;
   ProjectEntries pending;
   bool progress = completeRound(resolution, fetched, missing, [&](ProjectEntry& entry) {
     if (pending.empty()) pending.reserve(fetched.size() + waited.size());
     pending.push_back(std::move(entry));
   });
-  pending.insert(pending.end(), waited.begin(), waited.end());
+  pending.insert(pending.end(), std::make_move_iterator(waited.begin()), std::make_move_iterator(waited.end()));
   // The rounds below follow one that went over all of them; `missing` must
   // then hold what the waited ones miss too.
   bool again = progress || !waited.empty();
@@ -194,6 +194,34 @@ ResolutionProcess complete(ProjectEntries& fetched, const ProjectEntries& waited
                                     std::move(pending)};
 }
 
+// What follows the fetch of `state`'s missing keys that gave `results`;
+// `waiting` are the state's waiting projects.
+ResolutionProcess afterFetch(const ResolutionProcess::Missing& state, const std::vector<FetchEntry>& results,
+                             ProjectEntries waiting) {
+  const Resolution& current = state.current;
+  std::vector<Resolution::ErrorEntry> errors;
+  ProjectEntries successes;
+  successes.reserve(results.size());
+  // Keys come once in nearly every fetch; only a repeated one is looked for.
+  const bool keysRepeat =
+      anyModuleTwice(results, [](const FetchEntry& entry) -> const ModuleVersion& { return entry.first; });
+  std::unordered_set<ModuleVersion, ModuleVersionHash> answered;
+  for (const auto& [key, outcome] : results) {
+    if (outcome.isRight()) {
+      if (!keysRepeat || answered.insert(key).second) successes.emplace_back(key, outcome.right());
+    } else if (!current.projectCache0().contains(key)) {
+      errors.emplace_back(key, outcome.left());
+    }
+  }
+  // Nearly every fetch fails nowhere: then the state stays as it is, and
+  // the projects waiting from before still wait in the first round, since
+  // only what that round completes can give them what they miss. An error
+  // may be what one of them waited for: then all go through that round.
+  if (errors.empty()) return complete(successes, std::move(waiting), state.continuation, current);
+  successes.insert(successes.end(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
+  return complete(successes, {}, state.continuation, current.addToErrorCache0(errors));
+}
+
 // Follows the states until the budget is spent or a fetch must complete;
 // the fetch's completion resumes the same loop.
 struct Runner : std::enable_shared_from_this<Runner> {
@@ -223,7 +251,7 @@ struct Runner : std::enable_shared_from_this<Runner> {
                   return;
                 }
                 try {
-                  self->state = self->state.missing()->next0_(outcome.get());
+                  self->state = std::move(*self->state.missing()).next0_(outcome.get());
                 } catch (...) {
                   self->promise.tryFailure(std::current_exception());
                   return;
@@ -271,28 +299,12 @@ ResolutionProcess ResolutionProcess::apply(const Resolution& resolution) {
   return Missing{std::move(missing), std::move(stepped), applyContinuation()};
 }
 
-ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const {
-  std::vector<Resolution::ErrorEntry> errors;
-  ProjectEntries successes;
-  successes.reserve(results.size());
-  // Keys come once in nearly every fetch; only a repeated one is looked for.
-  const bool keysRepeat =
-      anyModuleTwice(results, [](const FetchEntry& entry) -> const ModuleVersion& { return entry.first; });
-  std::unordered_set<ModuleVersion, ModuleVersionHash> answered;
-  for (const auto& [key, outcome] : results) {
-    if (outcome.isRight()) {
-      if (!keysRepeat || answered.insert(key).second) successes.emplace_back(key, outcome.right());
-    } else if (!current.projectCache0().contains(key)) {
-      errors.emplace_back(key, outcome.left());
-    }
-  }
-  // Nearly every fetch fails nowhere: then the state stays as it is, and
-  // the projects waiting from before still wait in the first round, since
-  // only what that round completes can give them what they miss. An error
-  // may be what one of them waited for: then all go through that round.
-  if (errors.empty()) return complete(successes, waiting, continuation, current);
-  successes.insert(successes.end(), waiting.begin(), waiting.end());
-  return complete(successes, {}, continuation, current.addToErrorCache0(errors));
+ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) const& {
+  return afterFetch(*this, results, waiting);
+}
+
+ResolutionProcess ResolutionProcess::Missing::next0_(const std::vector<FetchEntry>& results) && {
+  return afterFetch(*this, results, std::move(waiting));
 }
 
 const Resolution& ResolutionProcess::current() const {

@@ -50,7 +50,9 @@ class ResolutionProcess {
     /// Errors recorded at once; the projects added once everything that
     /// completes them is cached, else a Missing state for that which holds
     /// them; projects that wait only for each other fail.
-    ResolutionProcess next0_(const std::vector<FetchEntry>& results) const;
+    ResolutionProcess next0_(const std::vector<FetchEntry>& results) const&;
+    /// The same, the waiting projects moved out of this state.
+    ResolutionProcess next0_(const std::vector<FetchEntry>& results) &&;
   };
   struct Continue {
     Resolution current;
@@ -69,6 +71,7 @@ class ResolutionProcess {
 
   const Resolution& current() const;
   const Missing* missing() const { return std::get_if<Missing>(&state_); }
+  Missing* missing() { return std::get_if<Missing>(&state_); }
   const Continue* continuing() const { return std::get_if<Continue>(&state_); }
   const Done* done() const { return std::get_if<Done>(&state_); }
 
