@@ -80,26 +80,47 @@ std::optional<std::string> unliteralizeAscii(std::string_view literal) {
 
 }  // namespace
 
-void Escaping::escapeChar(char16_t unit, std::u16string& out, bool escapeUnicode) {
+namespace {
+
+// One UTF-16 code unit in its escaped form, into UTF-16 or, for a unit below
+// 0x80, into ASCII: every unit it writes is ASCII but the unit itself.
+template <class Text>
+void appendEscaped(char16_t unit, Text& out, bool escapeUnicode) {
+  using Unit = typename Text::value_type;
   for (const ShortEscape& escape : kShortEscapes) {
     if (escape.unit == unit) {
-      out += u'\\';
-      out += escape.letter;
+      out += Unit('\\');
+      out += static_cast<Unit>(escape.letter);
       return;
     }
   }
   if (unit < 0x20 || (escapeUnicode && unit >= 0x7F)) {
-    static constexpr char16_t kHex[] = u"0123456789abcdef";
-    out += u"\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += Unit('\\');
+    out += Unit('u');
+    for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<Unit>(kHex[(unit >> shift) & 0xF]);
   } else {
-    out += unit;
+    out += static_cast<Unit>(unit);
   }
 }
 
+}  // namespace
+
+void Escaping::escapeChar(char16_t unit, std::u16string& out, bool escapeUnicode) {
+  appendEscaped(unit, out, escapeUnicode);
+}
+
 std::string Escaping::literalize(std::string_view text, bool escapeUnicode) {
+  // An ASCII text is its own UTF-16, a unit a byte: no round trip needed.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (char c : text) appendEscaped(static_cast<char16_t>(c), out, escapeUnicode);
+    out += '"';
+    return out;
+  }
   std::u16string out = u"\"";
-  for (char16_t unit : platform::toUtf16(text)) escapeChar(unit, out, escapeUnicode);
+  for (char16_t unit : platform::toUtf16(text)) appendEscaped(unit, out, escapeUnicode);
   out += u'"';
   return platform::fromUtf16(out);
 }

@@ -26,6 +26,7 @@ TEST(Escaping, LiteralizeEscapesPerCodeUnit) {
       {kGrinning, true, R"("\ud83d\ude00")"},
       // Without the flag only controls, quotes and backslashes are escaped.
       {"\x7f\xC3\xA9", false, "\"\x7f\xC3\xA9\""},
+      {"\x7f\t", false, "\"\x7f\\t\""},
       {std::string(kGrinning) + "\n", false, "\"" + std::string(kGrinning) + "\\n\""},
   };
   for (const Case& c : cases) {
