@@ -157,8 +157,9 @@ ResolutionProcess complete(ProjectEntries& fetched, ProjectEntries waited, Resol
     pending.push_back(std::move(entry));
   });
   pending.insert(pending.end(), std::make_move_iterator(waited.begin()), std::make_move_iterator(waited.end()));
-  // The rounds below follow one that went over all of them; `missing` must
-  // then hold what the waited ones miss too.
+  // A first round over the waited ones too would have left in `missing`
+  // what they miss: a round over all of them runs even when the first one
+  // added nothing.
   bool again = progress || !waited.empty();
   while (again && !pending.empty()) {
     // The waiting ones stay in `pending`, in their order.
