@@ -37,9 +37,10 @@ bool ProxyStream::Pumper::nextFrameReady() {
 }
 
 void ProxyStream::Pumper::run() {
-  // Complete chunks for one stream, not yet written.
+  // Complete chunks for one stream, not yet written. It grows as output
+  // comes and keeps its room after each write: reserving all of it up front
+  // would cost a short run's heap a break extension and its trim.
   std::string gathered;
-  gathered.reserve(kMaxGathered);
   platform::OutputStream* gatheredTarget = nullptr;
   auto writeGathered = [&] {
     if (gathered.empty()) return;
