@@ -129,7 +129,9 @@ FsPath fsPathFromFileUri(std::string_view uri) {
       refuse("Illegal character in path at index " + indexOf(i) + ": " + std::string(uri));
     }
   }
-  return FsPath::parse(path_syntax::pathOfUriPath(path));
+  return fsPathOfFileUriPath(path);
 }
+
+FsPath fsPathOfFileUriPath(std::string_view uriPath) { return FsPath::parse(path_syntax::pathOfUriPath(uriPath)); }
 
 }  // namespace platform

@@ -13,6 +13,11 @@ namespace platform {
 /// that names no local path, raises an IllegalArgumentException.
 FsPath fsPathFromFileUri(std::string_view uri);
 
+/// The path a "file:" URI's path names, taken as written (nothing decoded),
+/// for a URL that is no valid URI: on Windows "/C:/a b" is "C:\a b", as the
+/// drive begins the path.
+FsPath fsPathOfFileUriPath(std::string_view uriPath);
+
 /// Whether decoding the URI's "%XX" escapes changes the path's shape: a
 /// segment between two "/" that decodes to "." or "..", or holds a "/" or a
 /// "\" once decoded. Such a URI names another place than its text shows.

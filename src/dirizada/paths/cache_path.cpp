@@ -103,7 +103,7 @@ bool hasDotElement(std::string_view path) {
 
 std::filesystem::path localFileOfFileUrl(std::string_view url) {
   if (isSyntacticUri(url)) return platform::fsPathFromFileUri(url).text();
-  return std::string(url.substr(url.starts_with("file:///") ? 7 : 5));
+  return platform::fsPathOfFileUriPath(url.substr(url.starts_with("file:///") ? 7 : 5)).text();
 }
 
 std::optional<double> parseDouble(const std::string& text) {

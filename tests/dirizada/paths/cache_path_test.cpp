@@ -7,21 +7,26 @@
 #include <thread>
 
 #include "platform/concurrency.h"
+#include "platform/failure.h"
 #include "platform/file_lock.h"
 #include "platform/properties.h"
 #include "support/failure_text.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::paths {
 namespace {
 
 using testing_support::failureText;
+using testing_support::kWindowsPaths;
+using testing_support::nativeSeparators;
 
 struct MappingCase {
   std::string url;
   std::optional<std::string> user;
   bool cacheLocal;
-  std::string expected;  // relative to /c unless absolute
+  std::string expected;  // written with "/", which is "\\" on Windows
+  bool windowsOnly = false;
 };
 
 TEST(CachePathTest, MapsUrlsToCacheFiles) {
@@ -45,9 +50,17 @@ TEST(CachePathTest, MapsUrlsToCacheFiles) {
       {"file:/home/u/a%20b.jar", std::nullopt, false, "/home/u/a b.jar"},
       {"file:/home/u/x y.jar", std::nullopt, false, "/home/u/x y.jar"},
       {"file:/home/u/a.jar", std::nullopt, true, "/c/file/home/u/a.jar"},
+      // The drive's ":" is escaped like any other in the cache.
+      {"file:///C:/Users/u/a.jar", std::nullopt, true, "/c/file/C%3A/Users/u/a.jar"},
+      // A drive begins the path of a local file, also in a URL that is no URI.
+      {"file:///C:/Users/u/a.jar", std::nullopt, false, "C:/Users/u/a.jar", true},
+      {"file:/C:/Users/u/a%20b.jar", std::nullopt, false, "C:/Users/u/a b.jar", true},
+      {"file:///C:/Users/John Smith/a.jar", std::nullopt, false, "C:/Users/John Smith/a.jar", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CachePath::localFile(c.url, "/c/./d/..", c.user, c.cacheLocal).string(), c.expected) << c.url;
+    if (c.windowsOnly && !kWindowsPaths) continue;
+    EXPECT_EQ(CachePath::localFile(c.url, "/c/./d/..", c.user, c.cacheLocal).string(), nativeSeparators(c.expected))
+        << c.url;
   }
 }
 
@@ -68,8 +81,11 @@ TEST(CachePathTest, ABackslashIsACharacterOfItsSegmentWhereItWouldSeparate) {
   platform::Properties& properties = platform::Properties::process();
   const std::string separator = properties.getOr("file.separator", "/");
   for (const auto& c : cases) {
+    // Where the system separates with a backslash, no setting makes it a
+    // character of its name again.
+    if (kWindowsPaths && c.separator == "/") continue;
     properties.set("file.separator", c.separator);
-    EXPECT_EQ(CachePath::localFile(c.url, "/c", std::nullopt, false).string(), c.expected) << c.url;
+    EXPECT_EQ(CachePath::localFile(c.url, "/c", std::nullopt, false).string(), nativeSeparators(c.expected)) << c.url;
   }
   properties.set("file.separator", separator);
 }
@@ -138,8 +154,8 @@ TEST(CachePathTest, EscapesUtf16Units) {
 }
 
 TEST(CachePathTest, NamesSideFilesBesideTheFile) {
-  EXPECT_EQ(CachePath::lockFile("/d/b.jar").string(), "/d/b.jar.lock");
-  EXPECT_EQ(CachePath::temporaryFile("/d/b.jar").string(), "/d/.b.jar.part");
+  EXPECT_EQ(CachePath::lockFile(nativeSeparators("/d/b.jar")).string(), nativeSeparators("/d/b.jar.lock"));
+  EXPECT_EQ(CachePath::temporaryFile(nativeSeparators("/d/b.jar")).string(), nativeSeparators("/d/.b.jar.part"));
 }
 
 TEST(CachePathTest, LockForGivesOneLockPerPathText) {
@@ -205,13 +221,18 @@ TEST(CachePathTest, StructureLockRetriesAnUnopenableLockFileWithBackOff) {
   }
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 
+  // Raised as it is, unwrapped: an IOException, or on Windows its
+  // AccessDeniedException.
   CachePath::Settings throwing;
   throwing.throwExceptions = true;
-  EXPECT_NE(failureText([&] {
-              CachePath::withStructureLock(
-                  dir.path(), [] {}, throwing);
-            }).find("java.io.IOException"),
-            std::string::npos);
+  try {
+    CachePath::withStructureLock(
+        dir.path(), [] {}, throwing);
+    ADD_FAILURE() << "no failure";
+  } catch (const CachePath::StructureLockException& failure) {
+    ADD_FAILURE() << failure.toString();
+  } catch (const platform::IoFailure&) {
+  }
 }
 
 TEST(CachePathTest, StructureLockIsNotReentrant) {
@@ -238,7 +259,12 @@ TEST(CachePathTest, StructureLockFollowsALockFileDeletedBetweenUses) {
   CachePath::withStructureLock(cache, [] {});
   for (const bool wholeDirectory : {false, true}) {
     SCOPED_TRACE(wholeDirectory);
-    std::filesystem::remove_all(wholeDirectory ? cache : cache / ".structure.lock");
+    std::error_code error;
+    std::filesystem::remove_all(wholeDirectory ? cache : cache / ".structure.lock", error);
+    // Windows keeps a folder that holds a file open elsewhere (the lock file
+    // kept open here), so nobody can take the cache away from under it.
+    if (error && kWindowsPaths && wholeDirectory) continue;
+    ASSERT_FALSE(error) << error.message();
     const bool excludesOthers = CachePath::withStructureLock(cache, [&] {
       platform::LockFile other((cache / ".structure.lock").string());
       return !other.tryLock();
