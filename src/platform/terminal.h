@@ -21,6 +21,10 @@ struct TerminalSize {
 std::optional<TerminalSize> standardOutputSize();
 /// The same for the terminal on standard error.
 std::optional<TerminalSize> standardErrorSize();
+/// The visible window of the Windows console on standard output; none when
+/// standard output is no console. Where there is no Windows console (POSIX
+/// systems) it throws a LinkageFailure, as a binding to it would fail to load.
+std::optional<TerminalSize> windowsConsoleSize();
 
 /// Whether the process can name a controlling terminal ("/dev/tty" exists).
 bool controllingTerminalDeviceExists();

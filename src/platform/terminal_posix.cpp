@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/failure.h"
 #include "platform/interrupted_posix.h"
 #include "platform/terminal.h"
 
@@ -31,6 +32,10 @@ void countResize(int) { resizeCount.fetch_add(1, std::memory_order_release); }
 std::optional<TerminalSize> standardOutputSize() { return windowSizeOf(STDOUT_FILENO); }
 
 std::optional<TerminalSize> standardErrorSize() { return windowSizeOf(STDERR_FILENO); }
+
+std::optional<TerminalSize> windowsConsoleSize() {
+  throw LinkageFailure("There is no Windows console on this system", "java.lang.UnsatisfiedLinkError");
+}
 
 bool controllingTerminalDeviceExists() { return access("/dev/tty", F_OK) == 0; }
 

@@ -31,6 +31,8 @@ std::optional<TerminalSize> standardOutputSize() { return windowSizeOf(GetStdHan
 
 std::optional<TerminalSize> standardErrorSize() { return windowSizeOf(GetStdHandle(STD_ERROR_HANDLE)); }
 
+std::optional<TerminalSize> windowsConsoleSize() { return standardOutputSize(); }
+
 bool controllingTerminalDeviceExists() { return windows::OwnedHandle(openConsoleOutput()).valid(); }
 
 std::optional<TerminalSize> controllingTerminalSize() {

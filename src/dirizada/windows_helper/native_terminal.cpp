@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/failure.h"
 #include "platform/properties.h"
 #include "platform/terminal.h"
 
@@ -32,12 +31,14 @@ TerminalSize UnixTerm::getSize(bool standardOutput) {
   return TerminalSize{size->columns, size->rows};
 }
 
-TerminalSize NativeTerminal::getSize() {
-  if (runsOnWindows()) {
-    throw platform::LinkageFailure("The Windows console calls are not part of this build",
-                                   "java.lang.UnsatisfiedLinkError");
-  }
-  return UnixTerm::getSize(true);
+TerminalSize WindowsTerm::getSize() {
+  // A failed console call leaves its zeroed window in place, which spans
+  // one column and one row.
+  const auto size = platform::windowsConsoleSize();
+  if (!size) return TerminalSize{1, 1};
+  return TerminalSize{size->columns, size->rows};
 }
+
+TerminalSize NativeTerminal::getSize() { return runsOnWindows() ? WindowsTerm::getSize() : UnixTerm::getSize(true); }
 
 }  // namespace dirizada::windows_helper

@@ -16,9 +16,15 @@ struct TerminalSize {
 };
 
 struct NativeTerminal {
-  /// The size of the terminal on standard output; 0 by 0 when the window-size
-  /// request fails. An "os.name" naming Windows asks for the Windows console,
-  /// which a POSIX build cannot reach: that raises a link failure.
+  /// The size of the terminal on standard output: WindowsTerm's where
+  /// "os.name" names Windows, UnixTerm's elsewhere.
+  static TerminalSize getSize();
+};
+
+struct WindowsTerm {
+  /// The visible window of the console on standard output; 1 by 1 when
+  /// standard output is no console. A system without the Windows console
+  /// raises a link failure.
   static TerminalSize getSize();
 };
 
