@@ -10,6 +10,8 @@
 //   open <path> <sharing> "open" once the file is open with that sharing
 //                         ("read-write" or "none"); closes it when standard input ends
 //   console <file>        writes the console's size, "columns x rows" or "none", to the file
+//   linger <file> <lines...> writes its process id to the file, says each line,
+//                         then waits until it is ended
 
 #include <windows.h>
 
@@ -79,6 +81,10 @@ int run(const std::vector<std::string>& words) {
     const auto size = platform::controllingTerminalSize();
     std::ofstream(words.at(1)) << (size ? std::to_string(size->columns) + " x " + std::to_string(size->rows)
                                         : std::string("none"));
+  } else if (mode == "linger") {
+    std::ofstream(words.at(1)) << GetCurrentProcessId();
+    for (std::size_t i = 2; i < words.size(); ++i) say(words[i]);
+    Sleep(INFINITE);
   } else {
     return 2;
   }

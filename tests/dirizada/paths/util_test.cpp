@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "platform/properties.h"
+#include "support/environment_variables.h"
 #include "support/failure_text.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::paths {
@@ -19,19 +21,27 @@ TEST(UtilTest, CreatesMissingParentsAndToleratesDirectories) {
   Util::createDirectories(dir / "a/b/c");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
   Util::createDirectories(dir / "a/b/c");
-  std::filesystem::create_directory_symlink(dir / "a", dir / "link");
-  Util::createDirectories(dir / "link");
+  dir.write("file", "x");
+  EXPECT_EQ(failureText([&] { Util::createDirectories(dir / "file"); }),
+            "java.nio.file.FileAlreadyExistsException: " + dir.file("file"));
+  EXPECT_NE(failureText([&] { Util::createDirectories(dir / "file/below"); }), "no failure");
 }
 
-TEST(UtilTest, RefusesAFileOrADanglingLinkInTheWay) {
+TEST(UtilTest, FollowsALinkToADirectoryAndRefusesADanglingOne) {
   testing_support::TempDir dir;
-  dir.write("file", "x");
-  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
-  for (const char* name : {"file", "dangling"}) {
-    EXPECT_EQ(failureText([&] { Util::createDirectories(dir / name); }),
-              "java.nio.file.FileAlreadyExistsException: " + (dir / name).string());
+  std::filesystem::create_directory(dir / "a");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(dir / "a", dir / "link", error);
+  if (error && testing_support::kWindowsPaths) {
+    GTEST_SKIP() << "no symbolic link can be made here (the C++ library does not make them on Windows, where they also "
+                    "need a privilege): "
+                 << error.message();
   }
-  EXPECT_NE(failureText([&] { Util::createDirectories(dir / "file/below"); }), "no failure");
+  ASSERT_FALSE(error) << error.message();
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+  Util::createDirectories(dir / "link");
+  EXPECT_EQ(failureText([&] { Util::createDirectories(dir / "dangling"); }),
+            "java.nio.file.FileAlreadyExistsException: " + dir.file("dangling"));
 }
 
 TEST(UtilTest, ConcurrentCreatorsAllSucceed) {
@@ -51,11 +61,18 @@ TEST(UtilTest, ConcurrentCreatorsAllSucceed) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(UtilTest, NoNativeHelperOffWindows) {
-  // The test process's "os.name" is the real one, and this never is Windows.
-  setenv("DIRIZADA_JNI", "force", 1);
-  EXPECT_FALSE(Util::useJni());
-  unsetenv("DIRIZADA_JNI");
+// Decided once per process (a test of its own in a Windows run).
+TEST(UtilTest, TheNativeHelperIsUsedOnlyOnWindowsWhereItLoads) {
+  if (testing_support::kWindowsPaths) {
+    // The library is not installed here, so its trial call fails.
+    EXPECT_FALSE(Util::useJni());
+  } else {
+    // The test process's "os.name" is the real one, and forcing does not
+    // make this system Windows.
+    testing_support::setVariable("DIRIZADA_JNI", "force");
+    EXPECT_FALSE(Util::useJni());
+    testing_support::unsetVariable("DIRIZADA_JNI");
+  }
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/failure.h"
 #include "platform/http.h"
 #include "platform/properties.h"
+#include "support/environment_variables.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::proxy {
@@ -32,8 +31,8 @@ class SetupProxyTest : public ::testing::Test {
   void TearDown() override { clear(); }
   static void clear() {
     for (const char* name : kProperties) platform::Properties::process().remove(name);
-    ::unsetenv("DIRIZADA_MAVEN_HOME");
-    ::unsetenv("MAVEN_HOME");
+    testing_support::unsetVariable("DIRIZADA_MAVEN_HOME");
+    testing_support::unsetVariable("MAVEN_HOME");
     platform::setProxyAuthenticator(nullptr);
   }
   static std::optional<std::string> property(std::string_view name) {
@@ -42,7 +41,7 @@ class SetupProxyTest : public ::testing::Test {
   // Applies a settings file found through DIRIZADA_MAVEN_HOME.
   bool setupFrom(std::string_view content) {
     directory_.write("maven/settings.xml", content);
-    ::setenv("DIRIZADA_MAVEN_HOME", directory_.file("maven").c_str(), 1);
+    testing_support::setVariable("DIRIZADA_MAVEN_HOME", directory_.file("maven"));
     return SetupProxy::setup();
   }
 
@@ -57,9 +56,9 @@ TEST_F(SetupProxyTest, SettingsFileDirectoryInOrder) {
   EXPECT_EQ(SetupProxy::settingsFile(), "/p2/settings.xml");
   properties.set("dirizada.maven.home", "/p1");
   EXPECT_EQ(SetupProxy::settingsFile(), "/p1/settings.xml");
-  ::setenv("MAVEN_HOME", "/e2", 1);
+  testing_support::setVariable("MAVEN_HOME", "/e2");
   EXPECT_EQ(SetupProxy::settingsFile(), "/e2/settings.xml");
-  ::setenv("DIRIZADA_MAVEN_HOME", "", 1);
+  testing_support::setVariable("DIRIZADA_MAVEN_HOME", "");
   EXPECT_EQ(SetupProxy::settingsFile(), "settings.xml");
 }
 
@@ -107,8 +106,8 @@ TEST_F(SetupProxyTest, OnlyProxiesInProxiesInSettingsCount) {
 }
 
 TEST_F(SetupProxyTest, NoSettingsFileWritesNothing) {
-  ::setenv("DIRIZADA_MAVEN_HOME", directory_.file("absent").c_str(), 1);
-  ::setenv("MAVEN_HOME", directory_.path().c_str(), 1);
+  testing_support::setVariable("DIRIZADA_MAVEN_HOME", directory_.file("absent"));
+  testing_support::setVariable("MAVEN_HOME", directory_.path().string());
   directory_.write("settings.xml", settings("<proxy><host>not.used</host></proxy>"));
   EXPECT_FALSE(SetupProxy::setup());
   EXPECT_FALSE(property("http.proxyHost"));
@@ -254,7 +253,8 @@ TEST_F(SetupProxyTest, DebugLinesNeverShowAPassword) {
   const std::string output = ::testing::internal::GetCapturedStderr();
   SetupProxy::setDebug(false);
   EXPECT_EQ(output.find("s3cret"), std::string::npos) << output;
-  EXPECT_NE(output.find("dirizada-proxy, found " + directory_.file("maven/settings.xml") + "\n"), std::string::npos);
+  EXPECT_NE(output.find("dirizada-proxy, found " + (directory_ / "maven" / "settings.xml").string() + "\n"),
+            std::string::npos);
   EXPECT_NE(output.find("dirizada-proxy, in map:\n  host=p.example\n  password=****\n  port=8\n  username=ann\n"),
             std::string::npos)
       << output;

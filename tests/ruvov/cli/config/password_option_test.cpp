@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/failure.h"
 #include "ruvov/cli/config/reader_reason.h"
+#include "support/environment_variables.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace ruvov::cli::config {
@@ -28,7 +28,9 @@ TEST(PasswordOptionParse, ClassifiesEachReferenceForm) {
       {"value:value:x", Option::Value{Secret("value:x")}},
       {"value: s3cret ", Option::Value{Secret(" s3cret ")}},
       {"file:rel/pw", Option::File{platform::FsPath::parse("rel/pw")}},
-      {"file://tmp//a/", Option::File{platform::FsPath::parse("/tmp/a")}},
+      // On Windows a leading "//" names a network share.
+      {"file://tmp//a/",
+       Option::File{platform::FsPath::parse(testing_support::kWindowsPaths ? "\\\\tmp\\a\\" : "/tmp/a")}},
       {"env:TOKEN", Option::Env{"TOKEN"}},
       {"env:", Option::Env{""}},
       {"command:a  b\tc", Option::Command{{"a", "b", "c"}}},
@@ -84,7 +86,7 @@ TEST(PasswordOptionText, NeverShowsTheSecret) {
   EXPECT_EQ(parsed("value:hunter2").toString(), "Value(****)");
   EXPECT_EQ(Secret("hunter2").toString(), "****");
   EXPECT_EQ(parsed("env:TOKEN").toString(), "Env(TOKEN)");
-  EXPECT_EQ(parsed("file:/a//b").toString(), "File(/a/b)");
+  EXPECT_EQ(parsed("file:/a//b").toString(), "File(" + testing_support::nativeSeparators("/a/b") + ")");
   EXPECT_EQ(parsed("command:a b").toString(), "Command(List(a, b))");
   EXPECT_EQ(Secret("a").hashCode(), Secret("b").hashCode());
   EXPECT_NE(Secret("a"), Secret("b"));
@@ -123,24 +125,50 @@ TEST_F(PasswordOptionGet, MissingFileIsAnInputOutputFailure) {
 }
 
 TEST_F(PasswordOptionGet, EnvReadsTheVariableOrFails) {
-  ::setenv("RUVOV_TEST_SECRET", " tok ", 1);
-  ::setenv("RUVOV_TEST_EMPTY", "", 1);
-  ::unsetenv("RUVOV_TEST_UNSET");
+  testing_support::setVariable("RUVOV_TEST_SECRET", " tok ");
+  testing_support::setVariable("RUVOV_TEST_EMPTY", "");
+  testing_support::unsetVariable("RUVOV_TEST_UNSET");
   EXPECT_EQ(parsed("env:RUVOV_TEST_SECRET").get().value(), " tok ");
   EXPECT_EQ(parsed("env:RUVOV_TEST_EMPTY").get().value(), "");
   EXPECT_EQ(failureOf(parsed("env:RUVOV_TEST_UNSET")), "Error: environment variable RUVOV_TEST_UNSET not set");
   EXPECT_EQ(failureOf(parsed("env:")), "Error: environment variable  not set");
 }
 
+// A program that prints each argument on a line, and one that ends with a
+// status: the system's printf and sh on POSIX systems, the test child
+// program on Windows.
+#ifdef BROD_TEST_CHILD
+const std::vector<std::string> kPrintLines{testing_support::nativePath(BROD_TEST_CHILD), "args"};
+std::string exitingWith3(const std::string&) { return testing_support::nativePath(BROD_TEST_CHILD) + " exit 3"; }
+#else
+const std::vector<std::string> kPrintLines{"printf", "%s\\n"};
+std::string exitingWith3(const std::string& script) { return "sh " + script; }
+#endif
+
+// The word as a JSON string.
+std::string quoted(const std::string& word) {
+  std::string text = "\"";
+  for (const char c : word) {
+    if (c == '\\' || c == '"') text += '\\';
+    text += c;
+  }
+  return text + "\"";
+}
+
 TEST_F(PasswordOptionGet, CommandOutputIsTheSecretAndArgumentsReachNoShell) {
-  EXPECT_EQ(parsed("command:printf %s\\n secret").get().value(), "secret\n");
-  // A word with shell syntax is one literal argument.
-  EXPECT_EQ(parsed("command:[\"printf\", \"%s\", \"$(echo x); y\"]").get().value(), "$(echo x); y");
+  std::string words = "command:";
+  for (const auto& word : kPrintLines) words += word + " ";
+  EXPECT_EQ(parsed(words + "secret").get().value(), "secret\n");
+  // A word with shell syntax, quotes or a variable is one literal argument.
+  std::string array = "command:[";
+  for (const auto& word : kPrintLines) array += quoted(word) + ", ";
+  array += quoted("$(echo x); y") + ", " + quoted("a \"b\" %PATH%") + "]";
+  EXPECT_EQ(parsed(array).get().value(), "$(echo x); y\na \"b\" %PATH%\n");
 }
 
 TEST_F(PasswordOptionGet, CommandFailures) {
-  std::string script = write("fail.sh", "printf out; exit 3\n");
-  EXPECT_EQ(failureOf(parsed("command:sh " + script)), "Error running command sh " + script + " (exit code: 3)");
+  const std::string command = exitingWith3(write("fail.sh", "printf out; exit 3\n"));
+  EXPECT_EQ(failureOf(parsed("command:" + command)), "Error running command " + command + " (exit code: 3)");
   EXPECT_THROW(parsed("command: sh").get(), platform::IoFailure);
   EXPECT_THROW(parsed("command:[]").get(), platform::IoFailure);
   EXPECT_THROW(parsed("command:/nonexistent/program").get(), platform::IoFailure);

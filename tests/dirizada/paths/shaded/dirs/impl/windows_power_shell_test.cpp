@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "platform/base64.h"
 #include "platform/process.h"
+#include "platform/properties.h"
 #include "platform/text.h"
 #include "support/failure_text.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::paths::shaded::dirs::impl {
@@ -22,8 +25,15 @@ std::string fromUtf16LeBase64(const std::string& encoded) {
   return platform::fromUtf16(units);
 }
 
+// The system's path-list separator, as the provider splits Path with it.
+char listSeparator() { return platform::Properties::process().getOr("path.separator", ":").front(); }
+
 // A provider over a fake environment whose runs are recorded and scripted.
+// Its system root is a folder of the test's, so what the machine has
+// installed does not count.
 struct Fixture {
+  Fixture() { env["SystemRoot"] = dir.file("Windows"); }
+
   std::map<std::string, std::string> env;
   std::map<std::string, std::string> properties;
   std::vector<std::vector<std::string>> runs;
@@ -31,6 +41,8 @@ struct Fixture {
   testing_support::TempDir dir;
 
   void write(const std::string& name) { dir.write(name, ""); }
+  /// A path below the test's folder, written with "/", as the provider joins it.
+  std::string file(std::string_view relative) const { return dir.file(testing_support::nativeSeparators(relative)); }
 
   WindowsPowerShell provider() {
     PowerShellContext context;
@@ -42,6 +54,7 @@ struct Fixture {
       const auto found = properties.find(name);
       return found == properties.end() ? std::nullopt : std::optional(found->second);
     };
+    context.pathListSeparator = listSeparator();
     context.programFilesPowerShell = (dir / "ProgramFiles").string();
     context.run = [this](std::size_t, const std::vector<std::string>& command) {
       runs.push_back(command);
@@ -69,8 +82,8 @@ TEST(WindowsPowerShellTest, TriesBothNamesInEachPathDirectoryInTurn) {
   Fixture fixture;
   fixture.write("A/pwsh.exe");
   fixture.write("B/powershell.exe");
-  fixture.env["Path"] = fixture.dir.file("A") + ":" + fixture.dir.file("B");
-  fixture.answers[fixture.dir.file("A/pwsh.exe")] = {"C:\\R", "C:\\L"};
+  fixture.env["Path"] = fixture.dir.file("A") + listSeparator() + fixture.dir.file("B");
+  fixture.answers[fixture.file("A/pwsh.exe")] = {"C:\\R", "C:\\L"};
   const auto folders = fixture.provider().winDirs({kRoamingAppData, kLocalAppData});
   EXPECT_EQ(folders, (Lines{"C:\\R", "C:\\L"}));
   ASSERT_EQ(fixture.runs.size(), 1u);
@@ -81,16 +94,31 @@ TEST(WindowsPowerShellTest, TriesBothNamesInEachPathDirectoryInTurn) {
 
 TEST(WindowsPowerShellTest, FallsBackToTheDefaultPlaces) {
   Fixture fixture;
-  fixture.write("A/powershell.exe");  // fails to run
+  // Each fails to run but the last. The system root's folder is written
+  // with backslashes, which on POSIX systems make one name.
+  fixture.write("A/powershell.exe");
+  const std::string system = "Windows\\System32\\WindowsPowerShell\\v1.0\\";
+  fixture.write(system + "/powershell.exe");
   fixture.write("ProgramFiles/7/pwsh.exe");
   fixture.env["Path"] = fixture.dir.file("A");
-  fixture.answers[fixture.dir.file("ProgramFiles/7/pwsh.exe")] = {"C:\\R", std::nullopt};
+  fixture.answers[fixture.file("ProgramFiles/7/pwsh.exe")] = {"C:\\R", std::nullopt};
   EXPECT_EQ(fixture.provider().winDirs({"x", "y"}), (Lines{"C:\\R", std::nullopt}));
-  EXPECT_EQ(fixture.runs.size(), 2u);
+  std::vector<std::string> ran;
+  for (const auto& run : fixture.runs) ran.push_back(run.front());
+  EXPECT_EQ(ran, (std::vector<std::string>{fixture.file("A/powershell.exe"),
+                                           (fixture.dir / system / "powershell.exe").string(),
+                                           fixture.file("ProgramFiles/7/pwsh.exe")}));
 }
 
 TEST(WindowsPowerShellTest, ReportsWhenNoPowerShellExists) {
-  Fixture fixture;  // no Path, no SystemRoot, nothing installed
+  Fixture fixture;  // no Path, nothing installed
+  // Without SystemRoot the system's own folder is looked in: Windows has a
+  // PowerShell there (which the fixture cannot run), other systems have none.
+  fixture.env.erase("SystemRoot");
+  const std::string systemPowerShell = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+  const std::string cause = std::filesystem::exists(systemPowerShell)
+                                ? "java.io.IOException: cannot run " + systemPowerShell
+                                : "java.io.IOException: no directories";
   try {
     fixture.provider().winDirs({"x"});
     FAIL() << "no failure";
@@ -98,7 +126,7 @@ TEST(WindowsPowerShellTest, ReportsWhenNoPowerShellExists) {
     EXPECT_EQ(failure.toString(),
               "java.lang.RuntimeException: Couldn't find pwsh.exe or powershell.exe on path or in default system "
               "locations");
-    EXPECT_EQ(platform::describe(failure.cause()), "java.io.IOException: no directories");
+    EXPECT_EQ(platform::describe(failure.cause()), cause);
   }
   fixture.write("ProgramFiles/7/pwsh.exe");  // exists but cannot run: that failure is the cause
   try {
@@ -122,30 +150,53 @@ TEST(WindowsPowerShellTest, DebugFollowsTheVariableExactlyAndThePropertyIgnoring
   }
 }
 
+// Commands that print lines and end, or go on: shell scripts on POSIX
+// systems, the test child program on Windows.
+#ifdef BROD_TEST_CHILD
+std::vector<std::string> printingAndEnding(const testing_support::TempDir&) {
+  return {testing_support::nativePath(BROD_TEST_CHILD), "args", "\357\273\277C:\\R", "C:\\L", "more"};
+}
+std::vector<std::string> lingering(const testing_support::TempDir& dir, const std::vector<std::string>& lines) {
+  std::vector<std::string> command{testing_support::nativePath(BROD_TEST_CHILD), "linger", dir.file("pid")};
+  command.insert(command.end(), lines.begin(), lines.end());
+  return command;
+}
+#else
+std::vector<std::string> script(const testing_support::TempDir& dir, const std::string& body) {
+  const auto file = dir.write("script", "#!/bin/sh\n" + body);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  return {file.string()};
+}
+std::vector<std::string> printingAndEnding(const testing_support::TempDir& dir) {
+  return script(dir, "printf '\\357\\273\\277C:\\\\R\\r\\nC:\\\\L\\nmore\\n'\n");
+}
+std::vector<std::string> lingering(const testing_support::TempDir& dir, const std::vector<std::string>& lines) {
+  std::string body = "echo $$ > \"" + dir.file("pid") + "\"\n";
+  for (const auto& line : lines) body += "printf '%s\\n' '" + line + "'\n";
+  return script(dir, body + "exec sleep 3600\n");
+}
+#endif
+
 TEST(WindowsPowerShellTest, RunsACommandAndKeepsItsFirstLines) {
   testing_support::TempDir dir;
-  const auto script = dir.write("ps", "#!/bin/sh\nprintf '\\357\\273\\277C:\\\\R\\r\\nC:\\\\L\\nmore\\n'\n");
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  EXPECT_EQ(runCommands(2, {script.string()}), (Lines{"C:\\R", "C:\\L"}));
-  EXPECT_EQ(runCommands(4, {script.string()}), (Lines{"C:\\R", "C:\\L", "more", std::nullopt}));
+  const auto command = printingAndEnding(dir);
+  EXPECT_EQ(runCommands(2, command), (Lines{"C:\\R", "C:\\L"}));
+  EXPECT_EQ(runCommands(4, command), (Lines{"C:\\R", "C:\\L", "more", std::nullopt}));
 }
 
 // A PowerShell that goes on after its lines, or hangs before them, is ended:
 // the caller holds the directories lock meanwhile.
 TEST(WindowsPowerShellTest, EndsTheCommandOnceItsLinesAreReadOrItsTimeIsUp) {
-  testing_support::TempDir dir;
-  const auto lingering =
-      dir.write("lingering", "#!/bin/sh\necho $$ > \"$0.pid\"\nprintf 'C:\\\\R\\nC:\\\\L\\n'\nexec sleep 3600\n");
-  const auto silent = dir.write("silent", "#!/bin/sh\nexec sleep 3600\n");
-  for (const auto& script : {lingering, silent}) {
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  {
+    // No time limit that the test could reach: the lines end the run, and
+    // the command with them.
+    testing_support::TempDir dir;
+    EXPECT_EQ(runCommands(2, lingering(dir, {"C:\\R", "C:\\L"}), std::chrono::hours(1)), (Lines{"C:\\R", "C:\\L"}));
+    EXPECT_FALSE(platform::isProcessAlive(std::stoll(testing_support::readWhole(dir / "pid"))));
   }
-  // No time limit that the test could reach: the lines end the run, and the
-  // command with them.
-  EXPECT_EQ(runCommands(2, {lingering.string()}, std::chrono::hours(1)), (Lines{"C:\\R", "C:\\L"}));
-  EXPECT_FALSE(platform::isProcessAlive(std::stoll(testing_support::readWhole(lingering.string() + ".pid"))));
   // Waiting for a command that is not ended would hang the test.
-  EXPECT_EQ(runCommands(2, {silent.string()}, std::chrono::milliseconds(200)), (Lines{std::nullopt, std::nullopt}));
+  testing_support::TempDir dir;
+  EXPECT_EQ(runCommands(2, lingering(dir, {}), std::chrono::milliseconds(200)), (Lines{std::nullopt, std::nullopt}));
 }
 
 }  // namespace
