@@ -11,13 +11,15 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 cd "$dir"
 quiet() { "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; }
 new_key="openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+# The CAs' keys are RSA keys, which Wine can import from a PKCS12 file.
 for ca in ca other-ca; do
-  quiet $new_key -x509 -days 2 -subj "/CN=Brod test $ca" -keyout $ca.key -out $ca.pem \
+  quiet openssl req -newkey rsa:2048 -nodes -x509 -days 2 -subj "/CN=Brod test $ca" -keyout $ca.key -out $ca.pem \
     -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
 done
 quiet $new_key -subj /CN=127.0.0.1 -keyout server.key -out server.csr
-# Wine matches a host against DNS names alone, an address too.
-printf 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1\nextendedKeyUsage=serverAuth\n' >server.ext
+# Wine matches a host against DNS names alone, an address too; the test
+# through a proxy names the server "localhost".
+printf 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n' >server.ext
 quiet openssl x509 -req -days 2 -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -extfile server.ext \
   -out server.pem
 for type in JKS PKCS12; do
@@ -25,6 +27,13 @@ for type in JKS PKCS12; do
     -storepass changeit
   quiet keytool -importcert -noprompt -alias trusted -file other-ca.pem -keystore other.$type -storetype $type \
     -storepass changeit
+done
+# PKCS12 stores that hold the CA's key beside its certificate, which Wine
+# can import: it cannot import keytool's, which hold certificates alone
+# (nor one whose key is no RSA key).
+for ca in ca other-ca; do
+  quiet openssl pkcs12 -export -in $ca.pem -inkey $ca.key -name trusted -out ${ca%-ca}-with-key.PKCS12 \
+    -passout pass:changeit
 done
 
 # The server says its port once it listens; what it says later is read away.

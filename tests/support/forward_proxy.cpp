@@ -34,13 +34,21 @@ void relay(int client, int upstream) {
   }
 }
 
+std::string basicAuthorization(const std::string& pair) {
+  return "Basic " + platform::base64Encode(std::vector<std::uint8_t>(pair.begin(), pair.end()));
+}
+
 }  // namespace
 
-ForwardProxy::ForwardProxy(std::string user, std::string password) {
-  const std::string pair = user + ":" + password;
-  expectedAuthorization_ = "Basic " + platform::base64Encode(std::vector<std::uint8_t>(pair.begin(), pair.end()));
-  server_ = std::make_unique<LoopbackServer>([this](int fd) { serve(fd); }, LoopbackServer::Clients::Many);
-}
+ForwardProxy::ForwardProxy() : ForwardProxy(std::nullopt) {}
+
+ForwardProxy::ForwardProxy(std::string user, std::string password)
+    : ForwardProxy(basicAuthorization(user + ":" + password)) {}
+
+// The server starts last, once what it checks is known.
+ForwardProxy::ForwardProxy(std::optional<std::string> expectedAuthorization)
+    : expectedAuthorization_(std::move(expectedAuthorization)),
+      server_(std::make_unique<LoopbackServer>([this](int fd) { serve(fd); }, LoopbackServer::Clients::Many)) {}
 
 std::vector<ForwardProxy::Seen> ForwardProxy::requests() const {
   std::lock_guard lock(guard_);
@@ -55,7 +63,8 @@ void ForwardProxy::serve(int fd) {
     if (!request) return;
     if (request->target.starts_with("/"))
       request->target = "http://" + request->header("Host").value_or("") + request->target;
-    const bool authorized = request->header("Proxy-Authorization") == expectedAuthorization_;
+    const bool authorized =
+        !expectedAuthorization_ || request->header("Proxy-Authorization") == *expectedAuthorization_;
     {
       std::lock_guard lock(guard_);
       log_.push_back({request->method, request->target, authorized});
