@@ -33,6 +33,9 @@ for line in sys.stdin:
     # A complete-object constructor or destructor is an alias in the section
     # of its base-object twin.
     names.add(re.sub(r"(?<=\w)([CD])1(?=[EI])", r"\g<1>2", name))
+# Which members of the connection run depends on how the reply arrives (in
+# one piece under valgrind, in several on a real run): all of them come.
+names.update(symbol for symbol in functions if symbol.startswith("_ZN8platform13TcpConnection"))
 # A call through a second base enters by a thunk. Callgrind may count it as
 # the function it leads to, or the function as the thunk, and an inline
 # function shares its section with its thunk: each comes with the other.
