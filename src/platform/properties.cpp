@@ -68,6 +68,11 @@ std::string Properties::getOr(std::string_view name, std::string_view fallback) 
   return get(name).value_or(std::string(fallback));
 }
 
+char pathListSeparator() {
+  const std::string separator = Properties::process().getOr("path.separator", ":");
+  return separator.empty() ? ':' : separator.front();
+}
+
 void Properties::set(std::string_view name, std::string_view value) {
   std::lock_guard lock(state_->mutex);
   state_->seedUserAccountFor(name);

@@ -51,4 +51,8 @@ class Properties {
   std::unique_ptr<State> state_;
 };
 
+/// The separator of path lists, the process's "path.separator" (";" on
+/// Windows, where ":" follows every drive letter, and ":" elsewhere).
+char pathListSeparator();
+
 }  // namespace platform

@@ -105,8 +105,7 @@ JvmCommand BrodProcessLauncher::brodLaunchJvmCommand(Mode mode, const ClassPath&
   inputs.serverTimeoutMillis = platform::getEnv("BROD_SERVER_TIMEOUT_MILLIS");
   inputs.jvmOpts = loadBrodConfig(SettingsContext::forProcess(mode), kBrodJvmOpts);
   inputs.classPath = classPath;
-  std::string separator = platform::Properties::process().getOr("path.separator", ":");
-  inputs.pathListSeparator = separator.empty() ? ':' : separator.front();
+  inputs.pathListSeparator = platform::pathListSeparator();
   return launcher::brodLaunchJvmCommand(inputs);
 }
 

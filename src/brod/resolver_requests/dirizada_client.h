@@ -33,7 +33,8 @@ struct DirizadaClient {
   static std::vector<std::filesystem::path> resolveBrodDaemon(const Logger& logger = progressDisplay());
   /// The repositories the daemon is looked up in: one Maven repository per
   /// entry of `localTestRepo` (the value of BROD_LOCAL_TEST_REPO, entries
-  /// separated by ":", each an absolute path), then the default ones.
+  /// separated by the path-list separator, ";" on Windows and ":"
+  /// elsewhere, each an absolute path), then the default ones.
   static std::vector<std::shared_ptr<const dirizada::core::Repository>> daemonRepositories(
       const std::optional<std::string>& localTestRepo);
 

@@ -7,6 +7,7 @@
 #include "dirizada/resolve.h"
 #include "platform/env.h"
 #include "platform/failure.h"
+#include "platform/properties.h"
 #include "platform/text.h"
 #include "vado/path.h"
 
@@ -34,7 +35,7 @@ std::vector<std::shared_ptr<const core::Repository>> DirizadaClient::daemonRepos
     const std::optional<std::string>& localTestRepo) {
   std::vector<std::shared_ptr<const core::Repository>> repositories;
   if (localTestRepo) {
-    for (const std::string& entry : platform::split(*localTestRepo, ':')) {
+    for (const std::string& entry : platform::split(*localTestRepo, platform::pathListSeparator())) {
       repositories.push_back(maven::MavenRepository::apply(vado::Path::apply(entry).toURI()));
     }
   }

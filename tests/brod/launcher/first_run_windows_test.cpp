@@ -118,70 +118,100 @@ std::map<std::string, std::string> environmentWith(const std::map<std::string, s
   return environment;
 }
 
-TEST(FirstRunOnWindows, ResolvesDownloadsAndProvisionsIntoLocalAppDataUpToTheDaemonLaunch) {
-  if (!fs::is_directory(kSystemMavenRepository / "junit/junit/4.13.2")) {
-    GTEST_SKIP() << "Debian's Maven repository lacks junit 4.13.2 (scripts/install-deps)";
+/// A user's first run: nothing cached, the daemon published in a test
+/// repository served over loopback HTTP with a dependency from Debian's
+/// repository, and a JVM index that names a zip archive.
+class FirstRunOnWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(kSystemMavenRepository / "junit/junit/4.13.2")) {
+      GTEST_SKIP() << "Debian's Maven repository lacks junit 4.13.2 (scripts/install-deps)";
+    }
+    ASSERT_TRUE(client::BuildInfo::defaultJvmId && client::Versions::dirizadaJvmIndexVersion);
+    fs::create_directories(project_);
+
+    // The daemon's module, with a dependency from Debian's repository that
+    // brings one of its own.
+    writeZip(root_ / "daemon.jar", {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}});
+    publishDaemon(root_ / "repository");
+
+    // The JVM: a zip archive of one folder, named by this platform's index.
+    writeZip(root_ / "test-jvm.zip",
+             {{"test-jvm/release", "JAVA_VERSION=\"17\"\r\n"}, {"test-jvm/bin/java.exe", javaStandIn_}});
+    auto [name, jvmVersion] =
+        *dirizada::jvm::idToNameVersion(*client::BuildInfo::defaultJvmId, std::string("temurin"), std::string("[1,)"));
+    const std::string index = R"({")" + name + R"(": {")" + jvmVersion + R"(": "zip+)" +
+                              platform::FsPath::parse((root_ / "test-jvm.zip").string()).toUri() + R"("}})";
+    const std::string platformName =
+        dirizada::jvm::JvmChannel::defaultOs() + "-" + dirizada::jvm::JvmChannel::defaultArchitecture();
+    writeZip(root_ / "index.jar", {{"dirizada/jvm/indices/v1/" + platformName + ".json", index}});
+    testing_support::publishMavenModule(root_ / "indices", "io.github.dirizada.jvm", "index-" + platformName,
+                                        std::string(*client::Versions::dirizadaJvmIndexVersion), root_ / "index.jar");
   }
-  ASSERT_TRUE(client::BuildInfo::defaultJvmId && client::Versions::dirizadaJvmIndexVersion);
-  const std::string version(constants::BuildInfo::brodVersion.value_or(""));
-  TempDir root;
-  const fs::path localAppData = root / "Local";
-  const fs::path project = root / "project";
-  fs::create_directories(project);
 
-  // The daemon's module, with a dependency from Debian's repository that
-  // brings one of its own.
-  const std::string daemonJarName = "brod-runner-daemon_3-" + version + ".jar";
-  writeZip(root / "daemon.jar", {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}});
-  testing_support::publishMavenModule(
-      root / "repository", "com.qarvent", "brod-runner-daemon_3", version, root / "daemon.jar",
-      "<dependency><groupId>junit</groupId><artifactId>junit</artifactId><version>4.13.2</version></dependency>");
+  void publishDaemon(const fs::path& repository) const {
+    testing_support::publishMavenModule(
+        repository, "com.qarvent", "brod-runner-daemon_3", version_, root_ / "daemon.jar",
+        "<dependency><groupId>junit</groupId><artifactId>junit</artifactId><version>4.13.2</version></dependency>");
+  }
 
-  // The JVM: a zip archive of one folder, named by this platform's index.
-  const std::string javaStandIn = platform::readFile(built(BROD_TEST_JAVA_STAND_IN));
-  writeZip(root / "test-jvm.zip",
-           {{"test-jvm/release", "JAVA_VERSION=\"17\"\r\n"}, {"test-jvm/bin/java.exe", javaStandIn}});
-  auto [name, jvmVersion] =
-      *dirizada::jvm::idToNameVersion(*client::BuildInfo::defaultJvmId, std::string("temurin"), std::string("[1,)"));
-  const std::string index = R"({")" + name + R"(": {")" + jvmVersion + R"(": "zip+)" +
-                            platform::FsPath::parse((root / "test-jvm.zip").string()).toUri() + R"("}})";
-  const std::string platformName =
-      dirizada::jvm::JvmChannel::defaultOs() + "-" + dirizada::jvm::JvmChannel::defaultArchitecture();
-  writeZip(root / "index.jar", {{"dirizada/jvm/indices/v1/" + platformName + ".json", index}});
-  testing_support::publishMavenModule(root / "indices", "io.github.dirizada.jvm", "index-" + platformName,
-                                      std::string(*client::Versions::dirizadaJvmIndexVersion), root / "index.jar");
+  /// brod.exe's run in the project, with this environment's changes.
+  platform::ProcessSpec run(const std::map<std::string, std::string>& changes = {}) const {
+    platform::ProcessSpec spec;
+    spec.command = {built(BROD_TEST_EXECUTABLE).string(), "compile"};
+    spec.workingDirectory = project_.string();
+    spec.stdIn = platform::Redirect::null();
+    spec.stdErr = platform::Redirect::output();
+    std::map<std::string, std::string> environment = {
+        {"PATH",
+         built(BROD_TEST_POWER_SHELL_STAND_IN).parent_path().string() + ";" + platform::getEnv("PATH").value_or("")},
+        {std::string("BROD_TEST_KNOWN_FOLDER_") + kRoamingAppData, (root_ / "Roaming").string()},
+        {std::string("BROD_TEST_KNOWN_FOLDER_") + kLocalAppData, localAppData_.string()},
+        {"DIRIZADA_REPOSITORIES", repository_.url("") + "|" + system_.url("") + "|" + indices_.url("")},
+        {"DIRIZADA_MAVEN_HOME", (root_ / "m2").string()},
+        {"BROD_TEST_JAVA_RECORD", record_.string()},
+    };
+    for (const auto& change : changes) environment.insert_or_assign(change.first, change.second);
+    spec.environment = environmentWith(environment);
+    return spec;
+  }
 
-  HttpTestServer repository(mavenTreeHandler(root / "repository"));
-  HttpTestServer system(mavenTreeHandler(kSystemMavenRepository));
-  HttpTestServer indices(mavenTreeHandler(root / "indices"));
-  const fs::path record = root / "java-command-line";
-  platform::ProcessSpec spec;
-  spec.command = {built(BROD_TEST_EXECUTABLE).string(), "compile"};
-  spec.workingDirectory = project.string();
-  spec.stdIn = platform::Redirect::null();
-  spec.stdErr = platform::Redirect::output();
-  spec.environment = environmentWith({
-      {"PATH",
-       built(BROD_TEST_POWER_SHELL_STAND_IN).parent_path().string() + ";" + platform::getEnv("PATH").value_or("")},
-      {std::string("BROD_TEST_KNOWN_FOLDER_") + kRoamingAppData, (root / "Roaming").string()},
-      {std::string("BROD_TEST_KNOWN_FOLDER_") + kLocalAppData, localAppData.string()},
-      {"DIRIZADA_REPOSITORIES", repository.url("") + "|" + system.url("") + "|" + indices.url("")},
-      {"DIRIZADA_MAVEN_HOME", (root / "m2").string()},
-      {"BROD_TEST_JAVA_RECORD", record.string()},
-  });
-  const platform::CapturedRun run = platform::runAndCapture(spec);
+  /// The daemon's class path as the stand-in java.exe recorded it.
+  std::vector<std::string> launchedClassPath() const {
+    if (!fs::is_regular_file(record_)) return {};
+    const std::vector<std::string> words = linesOf(platform::readFile(record_));
+    const auto cp = std::find(words.begin(), words.end(), "-cp");
+    if (cp == words.end() || cp + 1 == words.end()) return {};
+    return split(*(cp + 1), ';');
+  }
+
+  TempDir root_;
+  const fs::path localAppData_ = root_ / "Local";
+  const fs::path project_ = root_ / "project";
+  const fs::path record_ = root_ / "java-command-line";
+  const std::string version_{constants::BuildInfo::brodVersion.value_or("")};
+  const std::string daemonJarName_ = "brod-runner-daemon_3-" + version_ + ".jar";
+  const std::string javaStandIn_ = platform::readFile(built(BROD_TEST_JAVA_STAND_IN));
+  HttpTestServer repository_{mavenTreeHandler(root_ / "repository")};
+  HttpTestServer system_{mavenTreeHandler(kSystemMavenRepository)};
+  HttpTestServer indices_{mavenTreeHandler(root_ / "indices")};
+};
+
+TEST_F(FirstRunOnWindows, ResolvesDownloadsAndProvisionsIntoLocalAppDataUpToTheDaemonLaunch) {
+  const platform::ProcessSpec spec = run();
+  const platform::CapturedRun first = platform::runAndCapture(spec);
 
   // The daemon's launch failed, as the stand-in does, after it started.
-  EXPECT_NE(run.exitStatus, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("java stand-in: recorded its command line"));
-  ASSERT_TRUE(fs::is_regular_file(record)) << run.output;
-  const std::vector<std::string> words = linesOf(platform::readFile(record));
+  EXPECT_NE(first.exitStatus, 0) << first.output;
+  EXPECT_THAT(first.output, HasSubstr("java stand-in: recorded its command line"));
+  ASSERT_TRUE(fs::is_regular_file(record_)) << first.output;
+  const std::vector<std::string> words = linesOf(platform::readFile(record_));
 
   // The class path: each file downloaded below LocalAppData, the daemon's
   // jar as it was published.
-  const std::string downloads = (localAppData / "Dirizada\\cache\\v1\\").string();
+  const std::string downloads = (localAppData_ / "Dirizada\\cache\\v1\\").string();
   const auto cp = std::find(words.begin(), words.end(), "-cp");
-  ASSERT_NE(cp, words.end()) << platform::readFile(record);
+  ASSERT_NE(cp, words.end()) << platform::readFile(record_);
   ASSERT_NE(cp + 1, words.end());
   const std::vector<std::string> classPath = split(*(cp + 1), ';');
   std::vector<std::string> names;
@@ -190,42 +220,61 @@ TEST(FirstRunOnWindows, ResolvesDownloadsAndProvisionsIntoLocalAppDataUpToTheDae
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
     names.push_back(fs::path(file).filename().string());
   }
-  EXPECT_THAT(names, UnorderedElementsAre(daemonJarName, "junit-4.13.2.jar", "hamcrest-debian.jar"));
+  EXPECT_THAT(names, UnorderedElementsAre(daemonJarName_, "junit-4.13.2.jar", "hamcrest-debian.jar"));
   ASSERT_FALSE(classPath.empty());
-  EXPECT_EQ(fs::path(classPath[0]).filename(), daemonJarName);
-  EXPECT_EQ(platform::readFile(classPath[0]), platform::readFile(root / "daemon.jar"));
-  EXPECT_THAT(classPath[0], HasSubstr("\\http\\127.0.0.1%3A" + std::to_string(repository.port()) +
-                                      "\\com\\qarvent\\brod-runner-daemon_3\\" + version + "\\"));
+  EXPECT_EQ(fs::path(classPath[0]).filename(), daemonJarName_);
+  EXPECT_EQ(platform::readFile(classPath[0]), platform::readFile(root_ / "daemon.jar"));
+  EXPECT_THAT(classPath[0], HasSubstr("\\http\\127.0.0.1%3A" + std::to_string(repository_.port()) +
+                                      "\\com\\qarvent\\brod-runner-daemon_3\\" + version_ + "\\"));
 
   // The JVM: unpacked below LocalAppData's archive cache, and started there.
-  const std::vector<std::string> javaHome = cacheValues(project / "out/brod-launcher/java-home");
+  const std::vector<std::string> javaHome = cacheValues(project_ / "out/brod-launcher/java-home");
   ASSERT_THAT(javaHome, ElementsAre(std::string(*client::BuildInfo::defaultJvmId), ::testing::_));
-  EXPECT_THAT(javaHome[1], StartsWith((localAppData / "Dirizada\\cache\\arc\\").string()));
+  EXPECT_THAT(javaHome[1], StartsWith((localAppData_ / "Dirizada\\cache\\arc\\").string()));
   EXPECT_EQ(fs::path(javaHome[1]).filename(), "test-jvm");
-  EXPECT_EQ(platform::readFile(fs::path(javaHome[1]) / "bin/java.exe"), javaStandIn);
+  EXPECT_EQ(platform::readFile(fs::path(javaHome[1]) / "bin/java.exe"), javaStandIn_);
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(fs::path(words[0]), fs::path(javaHome[1]) / "bin/java.exe");
 
   // The daemon's main class, handed the project's daemon folder.
-  ASSERT_GE(words.end() - cp, 5) << platform::readFile(record);
+  ASSERT_GE(words.end() - cp, 5) << platform::readFile(record_);
   EXPECT_EQ(*(cp + 2), "brod.daemon.BrodDaemonMain");
-  EXPECT_EQ(fs::path(*(cp + 3)), project / "out\\brod-daemon");
+  EXPECT_EQ(fs::path(*(cp + 3)), project_ / "out\\brod-daemon");
   EXPECT_TRUE(fs::is_directory(*(cp + 3)));
 
   // What the next run starts from: the class path remembered as resolved.
-  const std::vector<std::string> remembered = cacheValues(project / "out/brod-launcher/resolve-runner");
+  const std::vector<std::string> remembered = cacheValues(project_ / "out/brod-launcher/resolve-runner");
   ASSERT_FALSE(remembered.empty());
-  EXPECT_EQ(remembered[0], version);
+  EXPECT_EQ(remembered[0], version_);
   EXPECT_EQ(std::vector<std::string>(remembered.begin() + 1, remembered.end()), classPath);
 
   // The next run is warm: the same launch, from those files, asking no server.
-  auto requests = [&] { return repository.requests().size() + system.requests().size() + indices.requests().size(); };
+  auto requests = [&] {
+    return repository_.requests().size() + system_.requests().size() + indices_.requests().size();
+  };
   const std::size_t coldRequests = requests();
-  fs::remove(record);
+  fs::remove(record_);
   const platform::CapturedRun warm = platform::runAndCapture(spec);
   EXPECT_THAT(warm.output, HasSubstr("java stand-in: recorded its command line"));
-  EXPECT_EQ(linesOf(platform::readFile(record)), words);
+  EXPECT_EQ(linesOf(platform::readFile(record_)), words);
   EXPECT_EQ(requests(), coldRequests);
+}
+
+// Every path names its drive with a colon, so the entries of
+// BROD_LOCAL_TEST_REPO are separated by semicolons, as those of Path are.
+TEST_F(FirstRunOnWindows, LocalTestRepositoriesAreSeparatedBySemicolons) {
+  publishDaemon(root_ / "local");
+  fs::create_directories(root_ / "empty");
+  const std::string entries = (root_ / "empty").string() + ";" + (root_ / "local").string() + ";";
+  ASSERT_THAT(entries, HasSubstr(":\\"));
+
+  const platform::CapturedRun first = platform::runAndCapture(run({{"BROD_LOCAL_TEST_REPO", entries}}));
+  EXPECT_THAT(first.output, HasSubstr("java stand-in: recorded its command line"));
+  const std::vector<std::string> classPath = launchedClassPath();
+  ASSERT_FALSE(classPath.empty()) << first.output;
+  EXPECT_TRUE(
+      fs::equivalent(classPath[0], root_ / "local/com/qarvent/brod-runner-daemon_3" / version_ / daemonJarName_))
+      << classPath[0];
 }
 
 }  // namespace

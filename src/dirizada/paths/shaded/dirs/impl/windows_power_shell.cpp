@@ -51,8 +51,7 @@ PowerShellContext PowerShellContext::process() {
   PowerShellContext context;
   context.getEnv = [](const std::string& name) { return platform::getEnv(name); };
   context.getProperty = [](const std::string& name) { return platform::Properties::process().get(name); };
-  const std::string separator = platform::Properties::process().getOr("path.separator", ":");
-  context.pathListSeparator = separator.empty() ? ':' : separator.front();
+  context.pathListSeparator = platform::pathListSeparator();
   context.run = [](std::size_t expectedLines, const std::vector<std::string>& command) {
     return runCommands(expectedLines, command);
   };
