@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dirizada/cache/archive_reader.h"
 #include "dirizada/cache/archiver_exception.h"
 #include "dirizada/cache/unpacked_tree.h"
+#include "platform/fs_path.h"
 
 namespace dirizada::cache::detail {
 namespace {
@@ -87,34 +89,56 @@ std::string entryName(archive_entry* entry) {
   return {};
 }
 
-/// Whether a link's target, taken from the link's own directory, stays
-/// inside the root by its text alone. The full check, which follows other
-/// links, runs once every entry is on disk.
-bool targetTextStaysInside(const std::string& link, std::string_view target) {
-  if (target.empty() || target.front() == '/') return false;
+/// The names of a path from an archive as this system reads it (on Windows
+/// a "\" separates names as well), "." and empty names dropped, ".." kept;
+/// none when the text has a root: "/x", and on Windows "C:\x", "C:x", "\x"
+/// and "\\server\share" too, each of which leads away from the destination;
+/// none either for a text with a NUL character, which names no file.
+std::optional<std::vector<std::string>> relativeNames(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  const platform::FsPath path = platform::FsPath::parse(text);
+  if (path.root()) return std::nullopt;
+  std::vector<std::string> names;
+  for (std::string& name : path.names()) {
+    if (!name.empty() && name != ".") names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) {
+    if (!path.empty()) path += '/';
+    path += name;
+  }
+  return path;
+}
+
+/// A link's target as names joined by "/" ("." for its own directory), when,
+/// taken from the link's own directory, it stays inside the root by its text
+/// alone. The full check, which follows other links, runs once every entry is
+/// on disk.
+std::optional<std::string> targetInside(const std::string& link, std::string_view target) {
+  const std::optional<std::vector<std::string>> names = relativeNames(target);
+  if (target.empty() || !names) return std::nullopt;
   std::size_t depth = namesOf(link).size() - 1;
-  for (std::string_view part : namesOf(target)) {
-    if (part == "..") {
-      if (depth == 0) return false;
+  for (const std::string& name : *names) {
+    if (name == "..") {
+      if (depth == 0) return std::nullopt;
       --depth;
     } else {
       ++depth;
     }
   }
-  return true;
+  return names->empty() ? "." : joined(*names);
 }
 
 }  // namespace
 
 std::optional<std::string> entryPathInside(std::string_view name) {
-  if (name.starts_with('/')) return std::nullopt;
-  std::string path;
-  for (std::string_view part : namesOf(name)) {
-    if (part == "..") return std::nullopt;
-    if (!path.empty()) path += '/';
-    path += part;
-  }
-  return path;
+  const std::optional<std::vector<std::string>> names = relativeNames(name);
+  if (!names || std::find(names->begin(), names->end(), "..") != names->end()) return std::nullopt;
+  return joined(*names);
 }
 
 void extractEntries(ArchiveReader& reader, const std::filesystem::path& destination, bool plainMembers) {
@@ -133,7 +157,7 @@ void extractEntries(ArchiveReader& reader, const std::filesystem::path& destinat
     if (plainMembers) archive_entry_set_filetype(entry, AE_IFREG);
     mode_t type = archive_entry_filetype(entry);
     UnpackedTree::Kind kind = UnpackedTree::Kind::File;
-    std::string_view linkTarget;
+    std::string linkTarget;
     if (const char* linked = archive_entry_hardlink(entry)) {
       // Only what stands at the name now counts: a file it once was may have
       // been replaced by a link since, and a hard link to that link would be
@@ -145,11 +169,10 @@ void extractEntries(ArchiveReader& reader, const std::filesystem::path& destinat
       setNativeHardlink(entry, (destination / *target).c_str());
     } else if (type == AE_IFLNK) {
       const char* target = archive_entry_symlink(entry);
-      if (target == nullptr || !targetTextStaysInside(*path, target)) {
-        refuse(reader, "link " + inQuotes(name) + " points outside the destination");
-      }
+      std::optional<std::string> inside = target != nullptr ? targetInside(*path, target) : std::nullopt;
+      if (!inside) refuse(reader, "link " + inQuotes(name) + " points outside the destination");
       kind = UnpackedTree::Kind::Link;
-      linkTarget = target;
+      linkTarget = *inside;
       links.push_back(*path);
     } else if (type == AE_IFDIR) {
       kind = UnpackedTree::Kind::Directory;

@@ -12,7 +12,8 @@ namespace dirizada::cache::detail {
 class ArchiveReader;
 
 /// The entry name as a relative path of plain names joined by "/", "." and
-/// empty parts dropped; none when it is absolute or has a ".." part. The
+/// empty parts dropped; none when it has a root or a ".." part. On Windows a
+/// "\" separates names too, and a drive ("C:") or "\" in front is a root. The
 /// archive's root itself gives the empty text.
 std::optional<std::string> entryPathInside(std::string_view name);
 
