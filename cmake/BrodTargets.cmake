@@ -249,6 +249,17 @@ function(brod_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   set(environment "BROD_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(CMAKE_CROSSCOMPILING)
+    # The resolver finds the Windows known folders (the default cache and
+    # configuration directories) through powershell.exe, of which Wine has
+    # only a stub that prints nothing. The stand-in comes first on Wine's
+    # Path and answers with folders of the build directory, so no test reads
+    # or fills the user's own.
+    brod_windows_path(${PROJECT_BINARY_DIR}/tests/support/power-shell stand_in_folder)
+    brod_windows_path(${PROJECT_BINARY_DIR}/known-folders known_folders)
+    list(APPEND environment "WINEPATH=${stand_in_folder}"
+         "BROD_TEST_KNOWN_FOLDER_3EB685DB-65F9-4CF6-A03A-E3EF65729F3D=${known_folders}\\RoamingAppData"
+         "BROD_TEST_KNOWN_FOLDER_F1B32785-6FBA-4FCF-9D55-7B8E7F157091=${known_folders}\\LocalAppData")
+    add_dependencies(${name} brod_test_power_shell)
     set(filter "*")
     foreach(test IN LISTS ARG_ALONE)
       add_test(NAME ${name}.${test} COMMAND ${name} --gtest_filter=${test})
@@ -267,11 +278,19 @@ function(brod_test name)
   endif()
 endfunction()
 
+# brod_windows_path(<path> <out>): the Windows form of a path of this
+# machine under Wine, on the drive Wine gives the root ("Z:").
+function(brod_windows_path path out)
+  string(REPLACE "/" "\\" windows "${path}")
+  set(${out} "Z:${windows}" PARENT_SCOPE)
+endfunction()
+
 # Adds every direct or nested sub-folder of `dir` that has a CMakeLists.txt, so a
 # new package folder needs no edit outside itself. Without the resolver, a
 # source folder comes in only when it declares a warm, shared or portable
 # library. Then, and in a Windows build, a test folder comes in only when its
-# source folder declares one of those (or it is the shared test support): the tests
+# source folder (or, for a folder built into the library above it, that
+# library's) declares one of those (or it is the shared test support): the tests
 # of the other libraries need what Windows has not (a JVM, OpenSSL servers,
 # pseudo-terminals), though the libraries themselves build there.
 function(brod_add_package_folders dir)
@@ -287,8 +306,15 @@ function(brod_add_package_folders dir)
         continue()
       endif()
     elseif((WIN32 OR (DEFINED BROD_RESOLVER AND NOT BROD_RESOLVER)) AND NOT folder STREQUAL "support")
+      # A source folder without a CMakeLists.txt of its own (internal/) is
+      # built into the library above it, and its tests come in with that one.
+      # A test folder of no source folder (e2e/) stays out.
+      set(owner ${folder})
+      while(owner AND IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${owner} AND NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${owner}/CMakeLists.txt)
+        get_filename_component(owner ${owner} DIRECTORY)
+      endwhile()
       get_property(portable_folders GLOBAL PROPERTY BROD_PORTABLE_FOLDERS)
-      if(NOT folder IN_LIST portable_folders)
+      if(NOT owner IN_LIST portable_folders)
         continue()
       endif()
     endif()

@@ -2,10 +2,9 @@
 // archive cache in its own process and prints the path, for the tests of
 // unpacking shared between processes.
 
-#include <cstdio>
-
 #include "dirizada/cache/archive_cache.h"
 #include "local_file_cache.h"
+#include "platform/byte_stream.h"
 #include "platform/concurrency.h"
 
 int main(int argc, char** argv) {
@@ -16,10 +15,11 @@ int main(int argc, char** argv) {
                                        dirizada::cache::archive_testing::localFileCache(argv[2], true)));
   auto result =
       cache.get(dirizada::util::Artifact::apply(argv[3])).computation().unsafeRun(platform::ExecutionContext::global());
+  // As bytes: Windows' C library would end the line with "\r\n".
   if (result.isLeft()) {
-    std::fprintf(stderr, "%s\n", result.left()->description().c_str());
+    platform::standardError()->write(result.left()->description() + "\n");
     return 1;
   }
-  std::printf("%s\n", result.right().string().c_str());
+  platform::standardOutput()->write(result.right().string() + "\n");
   return 0;
 }

@@ -12,10 +12,10 @@
 #include "hand_made_archives.h"
 #include "local_file_cache.h"
 #include "platform/concurrency.h"
-#include "platform/fs_path.h"
+#include "platform/fs.h"
 #include "platform/process.h"
 #include "sample_archives.h"
-#include "support/run_tool.h"
+#include "support/file_url.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache {
@@ -24,10 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using namespace archive_testing;
+using testing_support::fileUrl;
 using testing_support::readWhole;
 using testing_support::TempDir;
-
-std::string fileUrl(const fs::path& path) { return platform::FsPath::parse(path.string()).toUri(); }
 
 class ArchiveCacheTest : public ::testing::Test {
  protected:
@@ -88,7 +87,7 @@ TEST_P(EveryKindCacheTest, UnpacksOnceAndFindsItAgain) {
 
   // A directory whose time no longer matches the archive's is unpacked again and swapped in.
   fs::path directory = type.singleFile() ? result.parent_path() : result;
-  fs::last_write_time(directory, fs::file_time_type::clock::now());
+  platform::setModifiedMillis(directory, platform::modifiedMillis(directory) - 60000);
   EXPECT_EQ(got(url), result);
   EXPECT_EQ(readWhole(release), kReleaseText);
   for (const auto& entry : fs::directory_iterator(directory.parent_path())) {
@@ -104,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKindCacheTest,
                          [](const auto& info) { return std::string(ArchiveType(info.param).toString()); });
 
 TEST_F(ArchiveCacheTest, TheUnpackedTreeRuns) {
+  if (!kPosixFiles) GTEST_SKIP() << "Windows runs no \"#!\" script";
   fs::path jdk = got(fileUrl(samples_.archive(ArchiveType::Tgz))) / "jdk";
   platform::ProcessSpec spec;
   spec.command = {(jdk / "bin" / "java").string(), "-version"};
@@ -159,11 +159,9 @@ TEST_F(ArchiveCacheTest, LocalFilesOutsideTheCacheAreNeverDeleted) {
 
 TEST_F(ArchiveCacheTest, InnerPaths) {
   // An outer tar holding a zip holding one file.
-  fs::path innerContent = dir_ / "inner";
-  dir_.write("inner/file", "deep");
-  testing_support::runTool({"zip", "-q", (dir_ / "inner.zip").string(), "file"}, innerContent);
-  fs::path outer = dir_.write("src/outer.tar", tarOf({TarEntry::file("dir/file", "plain"),
-                                                      TarEntry::file("inner.zip", readWhole(dir_ / "inner.zip"))}));
+  std::string innerZip = archiveOf(ArchiveType::Zip, {TarEntry::file("file", "deep")});
+  fs::path outer =
+      dir_.write("src/outer.tar", tarOf({TarEntry::file("dir/file", "plain"), TarEntry::file("inner.zip", innerZip)}));
   std::string url = fileUrl(outer);
   fs::path root = got(url);
   EXPECT_EQ(got(url + "!"), root);

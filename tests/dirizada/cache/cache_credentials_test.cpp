@@ -3,6 +3,8 @@
 #include "dirizada/cache/cache_env.h"
 #include "platform/failure.h"
 #include "support/environment_variables.h"
+#include "support/file_url.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache {
@@ -11,6 +13,7 @@ namespace {
 using credentials::Credentials;
 using credentials::DirectCredentials;
 using credentials::FileCredentials;
+using testing_support::nativeSeparators;
 
 class CacheCredentials : public ::testing::Test {
  protected:
@@ -23,8 +26,9 @@ class CacheCredentials : public ::testing::Test {
 };
 
 TEST_F(CacheCredentials, SettingNamesAFileOrHoldsEntries) {
+  // A file URI gives the system's path; a path is taken as it is written.
   EXPECT_EQ(defaults("file:///home/u/creds.properties"),
-            (std::vector<Credentials>{FileCredentials{"/home/u/creds.properties", true}}));
+            (std::vector<Credentials>{FileCredentials{nativeSeparators("/home/u/creds.properties"), true}}));
   EXPECT_EQ(defaults("  /home/u/creds.properties"),
             (std::vector<Credentials>{FileCredentials{"/home/u/creds.properties", true}}));
   EXPECT_EQ(defaults("h1 u:p\nh2(R) v:q"),
@@ -50,9 +54,10 @@ TEST_F(CacheCredentials, WithoutASettingTheConfigurationDirectoriesFiles) {
   dir_.write("conf/credentials/b.properties", "");
   dir_.write("conf/credentials/.hidden.properties", "");
   dir_.write("conf/credentials/notes.txt", "");
-  EXPECT_EQ(defaults(std::nullopt),
-            (std::vector<Credentials>{FileCredentials{dir_.file("conf/credentials.properties"), true},
-                                      FileCredentials{dir_.file("conf/credentials/b.properties"), true}}));
+  EXPECT_EQ(
+      defaults(std::nullopt),
+      (std::vector<Credentials>{FileCredentials{(dir_ / "conf" / "credentials.properties").string(), true},
+                                FileCredentials{(dir_ / "conf" / "credentials" / "b.properties").string(), true}}));
 }
 
 TEST_F(CacheCredentials, FilesFoundThroughTheEnvironmentGiveTheirEntries) {
@@ -74,7 +79,8 @@ TEST_F(CacheCredentials, FilesFoundThroughTheEnvironmentGiveTheirEntries) {
   EXPECT_EQ(entriesOf(), (std::vector<DirectCredentials>{
                              DirectCredentials::of("one.example", "ann", "pw1"),
                              DirectCredentials::of("two.example", "bob", "pw2").withHttpsOnly(true).withRealm("R")}));
-  testing_support::setVariable("DIRIZADA_CREDENTIALS", "  " + dir_.file("named.properties"));
+  // A file URI: a path names a file only when it starts with "/", which no Windows path does.
+  testing_support::setVariable("DIRIZADA_CREDENTIALS", "  " + testing_support::fileUrl(dir_ / "named.properties"));
   EXPECT_EQ(entriesOf(),
             std::vector<DirectCredentials>{DirectCredentials::of("three.example", "cy", "pw3").withMatchHost(false)});
   testing_support::unsetVariable("DIRIZADA_CREDENTIALS");

@@ -8,6 +8,7 @@
 #include "dirizada/cache/response_status.h"
 #include "platform/failure.h"
 #include "platform/properties.h"
+#include "support/file_url.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -256,7 +257,7 @@ TEST(CacheUrl, FileUrlsGetNoHttpSteps) {
   testing_support::TempDir dir;
   dir.write("f", "content");
   auto [connection, partial] =
-      ConnectionBuilder::apply("file://" + dir.file("f")).withAlreadyDownloaded(100).connectionMaybePartial();
+      ConnectionBuilder::apply(testing_support::fileUrl(dir / "f")).withAlreadyDownloaded(100).connectionMaybePartial();
   EXPECT_FALSE(partial);
   EXPECT_EQ(readAll(*connection), "content");
 }

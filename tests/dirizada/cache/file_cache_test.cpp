@@ -6,12 +6,14 @@
 
 #include "dirizada/cache/internal/thread_util.h"
 #include "platform/digest.h"
+#include "support/file_url.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache {
 namespace {
 
+using testing_support::fileUrl;
 using testing_support::HttpReply;
 using testing_support::HttpRequest;
 using testing_support::HttpTestServer;
@@ -101,10 +103,10 @@ TEST_F(FileCacheTest, LocalFilesAreCheckedBeforeTheCacheDirectoryExists) {
   dir_.write("repo/good.jar.sha1", sha1Hex("jar") + "\n");
   const auto bad = dir_.write("repo/bad.jar", "jar");
   dir_.write("repo/bad.jar.sha1", std::string(40, 'b') + "\n");
-  const auto admitted = fetch(cache(), "file://" + good.string());
+  const auto admitted = fetch(cache(), fileUrl(good));
   ASSERT_TRUE(admitted.isRight()) << admitted.left()->description();
   EXPECT_EQ(admitted.right(), good);
-  const auto refused = fetch(cache(), "file://" + bad.string());
+  const auto refused = fetch(cache(), fileUrl(bad));
   ASSERT_TRUE(refused.isLeft());
   EXPECT_EQ(refused.left()->kind(), ArtifactError::Kind::WrongChecksum) << refused.left()->description();
   // Not the cache's to delete.
@@ -133,12 +135,12 @@ TEST_F(FileCacheTest, TextsOfRemoteFilesAndListings) {
 TEST_F(FileCacheTest, LocalDirectoriesAsListingsAndEscapedPages) {
   dir_.write("repo/b.pom", "");
   dir_.write("repo/a/x", "");
-  dir_.write("repo/<i>.jar", "");
+  dir_.write("repo/&i.jar", "");  // a name Windows takes too
   const FileCache plain = cache({std::nullopt});
-  const std::string url = "file://" + dir_.file("repo") + "/";
-  EXPECT_EQ(text(plain, url + ".links").right(), "<i>.jar\na/\nb.pom");
+  const std::string url = fileUrl(dir_ / "repo") + "/";
+  EXPECT_EQ(text(plain, url + ".links").right(), "&i.jar\na/\nb.pom");
   const std::string page = text(plain, url).right();
-  EXPECT_NE(page.find("<li><a href=\"&lt;i&gt;.jar\">&lt;i&gt;.jar</a></li><li><a href=\"a/\">a/</a></li>"),
+  EXPECT_NE(page.find("<li><a href=\"&amp;i.jar\">&amp;i.jar</a></li><li><a href=\"a/\">a/</a></li>"),
             std::string::npos)
       << page;
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html>\n<head></head>\n<body>\n<ul>\n"));
@@ -146,7 +148,7 @@ TEST_F(FileCacheTest, LocalDirectoriesAsListingsAndEscapedPages) {
 
 TEST_F(FileCacheTest, OversizedTextIsRefused) {
   dir_.write("repo/huge.pom", std::string(FileCache::kMaxTextBytes + 1, 'x'));
-  const auto result = text(cache({std::nullopt}), "file://" + dir_.file("repo/huge.pom"));
+  const auto result = text(cache({std::nullopt}), fileUrl(dir_ / "repo" / "huge.pom"));
   ASSERT_TRUE(result.isLeft());
   EXPECT_TRUE(result.left().starts_with("Could not read (file:")) << result.left();
 }

@@ -10,9 +10,10 @@
 #include "dirizada/cache/file_input_stream.h"
 #include "dirizada/cache/mime_type_detector.h"
 #include "hand_made_archives.h"
+#include "platform/fs.h"
 #include "platform/process.h"
 #include "sample_archives.h"
-#include "support/run_tool.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::cache {
@@ -20,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing_support::kWindowsPaths;
 using testing_support::readWhole;
-using testing_support::runTool;
 using testing_support::TempDir;
 using namespace dirizada::cache::archive_testing;
 
@@ -40,7 +41,7 @@ bool ownerMayRun(const fs::path& file) {
 
 class EveryKindTest : public ::testing::TestWithParam<ArchiveType::Kind> {};
 
-TEST_P(EveryKindTest, UnpacksTheToolsArchive) {
+TEST_P(EveryKindTest, UnpacksTheSampleArchive) {
   TempDir dir;
   SampleArchives samples(dir.path());
   ArchiveType type = GetParam();
@@ -53,16 +54,22 @@ TEST_P(EveryKindTest, UnpacksTheToolsArchive) {
   } else if (type.kind() == ArchiveType::Ar) {
     EXPECT_EQ(readWhole(out / "release"), kReleaseText);
     EXPECT_EQ(readWhole(out / "java"), kJavaScript);
-    EXPECT_TRUE(ownerMayRun(out / "java"));
+    if (kPosixFiles) {
+      EXPECT_TRUE(ownerMayRun(out / "java"));
+    }
   } else {
     fs::path jdk = out / "jdk";
-    EXPECT_EQ(runProgram(jdk / "bin" / "java", "-version"), "0:sample java -version\n");
-    EXPECT_EQ(fs::read_symlink(jdk / "lib" / "release"), "../release");
-    EXPECT_EQ(readWhole(jdk / "lib" / "release"), kReleaseText);
+    EXPECT_EQ(readWhole(jdk / "bin" / "java"), kJavaScript);
+    if (kPosixFiles) {
+      EXPECT_EQ(runProgram(jdk / "bin" / "java", "-version"), "0:sample java -version\n");
+    }
+    // Wine's CreateSymbolicLinkW reports success and makes nothing.
+    if (kPosixFiles) {
+      EXPECT_EQ(fs::read_symlink(jdk / "lib" / "release"), "../release");
+      EXPECT_EQ(readWhole(jdk / "lib" / "release"), kReleaseText);
+    }
     EXPECT_EQ(fs::file_size(jdk / "lib" / "modules"), 100000u);
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(fs::last_write_time(jdk / "release")).time_since_epoch());
-    EXPECT_EQ(seconds.count(), kReleaseTime);
+    EXPECT_EQ(platform::modifiedMillis(jdk / "release"), kReleaseTime * 1000);
   }
 }
 
@@ -82,7 +89,7 @@ struct EscapeCase {
 std::vector<EscapeCase> escapeCases(const fs::path& outside) {
   const std::string abs = (outside / "evil").string();
   using Kind = TarEntry::Kind;
-  return {
+  std::vector<EscapeCase> cases = {
       {"dot-dot entry", {TarEntry::file("../outside/evil", "x")}, "'../outside/evil' lies outside the destination"},
       {"dot-dot inside a name", {TarEntry::file("jdk/../../outside/evil", "x")}, "lies outside the destination"},
       {"absolute entry", {TarEntry::file(abs, "x")}, "'" + abs + "' lies outside the destination"},
@@ -121,6 +128,18 @@ std::vector<EscapeCase> escapeCases(const fs::path& outside) {
       {"block device", {TarEntry::special(Kind::BlockDevice, "disk")}, "'disk' is a block device"},
       {"FIFO", {TarEntry::special(Kind::Fifo, "pipe")}, "'pipe' is a FIFO"},
   };
+  // Where "\" separates names and a drive starts a path, these names lead out too.
+  if (kWindowsPaths) {
+    std::vector<EscapeCase> windows = {
+        {"dot-dot between backslashes", {TarEntry::file("jdk\\..\\..\\outside\\evil", "x")}, "lies outside"},
+        {"root-relative entry", {TarEntry::file("\\outside\\evil", "x")}, "lies outside the destination"},
+        {"drive-relative entry", {TarEntry::file(abs.substr(0, 2) + "evil", "x")}, "lies outside the destination"},
+        {"link to a drive", {TarEntry::symlink("c", abs.substr(0, 3))}, "link 'c' points outside the destination"},
+        {"link up between backslashes", {TarEntry::symlink("up", "a\\..\\..")}, "link 'up' points outside"},
+    };
+    cases.insert(cases.end(), windows.begin(), windows.end());
+  }
+  return cases;
 }
 
 TEST(UnArchiverTest, RefusesEveryEscape) {
@@ -167,7 +186,9 @@ TEST(UnArchiverTest, ModesKeepOnlyPermissionBits) {
   for (const char* name : {"setuid", "setgid", "sticky"}) {
     fs::perms perms = fs::status(dir / "out" / name).permissions();
     EXPECT_EQ(perms & (fs::perms::set_uid | fs::perms::set_gid | fs::perms::sticky_bit), fs::perms::none) << name;
-    EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none) << name;
+    if (kPosixFiles) {
+      EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none) << name;
+    }
   }
 }
 
@@ -177,7 +198,9 @@ TEST(UnArchiverTest, ArMembersOfModeZeroGetTheDefaultMode) {
   kUnArchiver.extract(ArchiveType::Ar, archive, dir / "out");
   EXPECT_EQ(readWhole(dir / "out" / "plain"), "content");
   EXPECT_NE(fs::status(dir / "out" / "plain").permissions() & fs::perms::owner_read, fs::perms::none);
-  EXPECT_TRUE(ownerMayRun(dir / "out" / "tool"));
+  if (kPosixFiles) {
+    EXPECT_TRUE(ownerMayRun(dir / "out" / "tool"));
+  }
 }
 
 TEST(UnArchiverTest, CorruptArchivesFail) {
@@ -214,9 +237,8 @@ TEST(UnArchiverTest, DecompressingStreamsShowTheInnerContent) {
   TempDir dir;
   SampleArchives samples(dir.path());
   for (ArchiveType type : {ArchiveType(ArchiveType::Gzip), ArchiveType(ArchiveType::Xz)}) {
-    fs::path tarInside = dir / ("tar-inside." + std::string(type.toString()));
-    runTool({"sh", "-c", (type.kind() == ArchiveType::Gzip ? "gzip" : "xz") + std::string(" -c \"$0\" > \"$1\""),
-             samples.archive(ArchiveType::Tar).string(), tarInside.string()});
+    fs::path tarInside = dir.write("tar-inside." + std::string(type.toString()),
+                                   compressedOf(type, readWhole(samples.archive(ArchiveType::Tar))));
     auto stream = kUnArchiver.inputStream(type, std::make_unique<FileInputStream>(tarInside));
     EXPECT_EQ(detectMimeType(*stream), "application/x-tar") << type.toString();
   }

@@ -20,7 +20,7 @@ using testing_support::failureText;
 class JavaHomeTest : public JvmFixture {
  protected:
   void SetUp() override {
-    archive_ = samples_.archive(ArchiveType::Tgz);  // made by tar, before PATH holds only stubs
+    archive_ = samples_.archive(ArchiveType::Tgz);
     originalPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     fs::create_directories(dir_ / "bin");
     setenv("PATH", (dir_ / "bin").c_str(), 1);

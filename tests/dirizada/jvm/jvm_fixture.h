@@ -10,9 +10,9 @@
 #include "dirizada/jvm/jvm_cache.h"
 #include "local_file_cache.h"
 #include "platform/concurrency.h"
-#include "platform/fs_path.h"
 #include "platform/process.h"
 #include "sample_archives.h"
+#include "support/file_url.h"
 #include "support/temp_dir.h"
 
 namespace dirizada::jvm {
@@ -21,9 +21,7 @@ class JvmFixture : public ::testing::Test {
  protected:
   JvmFixture() : samples_(dir_ / "src") {}
 
-  static std::string fileUrl(const std::filesystem::path& path) {
-    return platform::FsPath::parse(path.string()).toUri();
-  }
+  static std::string fileUrl(const std::filesystem::path& path) { return testing_support::fileUrl(path); }
   /// A cache for linux on amd64 without an index.
   JvmCache jvmCache() const {
     auto downloads =

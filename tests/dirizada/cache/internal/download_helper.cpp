@@ -2,11 +2,11 @@
 // CACHE the way the engine does, and prints "ok" or the error's text.
 // Run as: dirizada_cache_download_helper CACHE URL
 
-#include <cstdio>
 #include <filesystem>
 
 #include "dirizada/cache/internal/blocking.h"
 #include "dirizada/paths/cache_path.h"
+#include "platform/byte_stream.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
       dirizada::paths::CachePath::localFile(argv[2], downloader.location, std::nullopt, true);
   const auto error =
       Blocking(downloader).remote(file, argv[2], true, {}, [&] { return !std::filesystem::exists(file); });
-  std::printf("%s\n", error ? error->description().c_str() : "ok");
+  // As bytes: Windows' C library would end the line with "\r\n".
+  platform::standardOutput()->write((error ? error->description() : std::string("ok")) + "\n");
   return error ? 1 : 0;
 }

@@ -107,6 +107,9 @@ TEST(SharedCache, AKilledDownloadIsResumedByTheNextRun) {
 }
 
 TEST(SharedCache, AJvmHoldingTheLockIsWaitedForAndNeverWrittenUnder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no JVM runs in the Windows build's tests";
+#endif
   testing_support::TempDir dir;
   std::atomic<int> gets = 0;
   HttpTestServer server([&](const HttpRequest& request) {
