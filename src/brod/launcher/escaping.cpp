@@ -78,10 +78,6 @@ std::optional<std::string> unliteralizeAscii(std::string_view literal) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 // One UTF-16 code unit in its escaped form, into UTF-16 or, for a unit below
 // 0x80, into ASCII: every unit it writes is ASCII but the unit itself.
 template <class Text>
