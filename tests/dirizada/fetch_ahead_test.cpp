@@ -304,6 +304,40 @@ TEST_P(FetchAheadCase, EndsAsWithoutIt) {
 INSTANTIATE_TEST_SUITE_P(Repositories, FetchAheadCase, ::testing::ValuesIn(kAheadCases),
                          [](const ::testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.name); });
 
+// The root's POM names a module that the request's own exclusions leave
+// out, which the fetch layer cannot see: a cold resolution may fetch that
+// POM ahead for nothing. A resolution that its cache answers whole must not
+// ask the server for it, nor for anything else.
+TEST(FetchAhead, AResolutionTheCacheAnswersAsksTheServerNothing) {
+  TempDir repository;
+  write(repository.path(), "root", dependencies({"left-out:1", "kept:1"}));
+  write(repository.path(), "left-out", "");
+  write(repository.path(), "kept", "");
+  HttpTestServer server(testing_support::mavenTreeHandler(repository.path()));
+  TempDir cache;
+  params::ResolutionParams::Fields fields;
+  fields.exclusions = {{core::Organization("org.test"), core::ModuleName("left-out")}};
+  const Fetch plain = Fetch::apply(cache::FileCache::apply(cache.path()))
+                          .withDependencies({dependencyOn("org.test:root:1")})
+                          .withRepositories({maven::MavenRepository::apply(server.url(""))});
+  const Fetch request = plain.withResolve(plain.resolve().withResolutionParams(params::ResolutionParams(fields)));
+  const auto run = [](const Fetch& fetch) {
+    const auto outcome = fetch.resolve().io().attempt().unsafeRun(platform::ExecutionContext::global());
+    ASSERT_TRUE(outcome.isRight()) << platform::fullReport(outcome.left());
+    EXPECT_EQ(outcome.right().retainedVersions().size(), 2u);
+  };
+  // What the rounds ask for, and nothing more, goes into the cache.
+  run(lookingNothingAhead(request));
+  const std::size_t filled = server.requests().size();
+  ASSERT_GT(filled, 0u);
+  run(request);
+  const std::vector<HttpRequest> all = server.requests();
+  std::vector<std::string> asked;
+  for (auto request = all.begin() + static_cast<std::ptrdiff_t>(filled); request != all.end(); ++request)
+    asked.push_back(request->target);
+  EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+}
+
 // The root brings in a module with a chain of parents and a dependency, and
 // a sibling whose answer the server holds until the top of that chain and
 // the dependency were asked for. In rounds, both wait for the round that

@@ -294,6 +294,12 @@ FetchFunction ResolutionProcess::fetch0(std::vector<std::shared_ptr<const Reposi
           const std::shared_ptr<const Sources> live = sources.lock();
           return live ? live->lookUp(pair.first, pair.second) : Lookup::fromEither(Left(std::vector<std::string>{}));
         });
+    for (Repository::CacheFetch& fallback : sources->further) {
+      fallback = [ahead = sources->ahead, fallback = std::move(fallback)](const util::Artifact& artifact) {
+        ahead->allowGuesses();
+        return fallback(artifact);
+      };
+    }
   }
   return [sources = std::shared_ptr<const Sources>(std::move(sources))](const std::vector<ModuleVersion>& given) {
     // One copy of the pairs serves both steps: each copy of a key touches

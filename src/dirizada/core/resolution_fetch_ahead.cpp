@@ -115,7 +115,9 @@ void FetchAhead::arrived(const ModuleVersion& pair, const Lookup::Result& result
       parentPairs_.insert(*parent);
     }
     if (parentPairs_.contains(pair)) parents_.insert(project.get());
+    const bool guessing = guessesAllowed_.load(std::memory_order_relaxed);
     for (const ProjectPtr& complete : chainsCompleted(pair, project)) {
+      if (!guessing) continue;
       const std::vector<ModuleVersion> dependencies = dependenciesAhead(*complete);
       next.insert(next.end(), dependencies.begin(), dependencies.end());
     }

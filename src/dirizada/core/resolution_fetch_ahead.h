@@ -19,6 +19,13 @@
 //   below it; of two versions the resolution keeps one), and excluded by
 //   none.
 //
+// The POMs of dependencies are guesses, and a guess can miss: so they are
+// looked up ahead only once some lookup of the resolution has gone past the
+// first cache policy (by default, past the cache to the network). A
+// resolution the cache answers whole looks up nothing ahead but parents
+// and relocation targets, which its rounds ask for in any case, and so asks
+// no server for a POM no round needs.
+//
 // What the rounds see stays the same: a project found ahead is the one the
 // round's own lookup finds, from the same repositories through the same
 // cache; a lookup ahead that fails is dropped and the round looks up for
@@ -30,6 +37,7 @@
 // dependency's POM be looked up that no round asks for: one file more in
 // the cache, never another result.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,6 +71,9 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
   void follow(const ModuleVersion& pair, const Answer& answer, const platform::ExecutionContext& context) {
     whenArrived(pair, answer, context, {});
   }
+  /// Called as a lookup goes on to a cache policy after the first: from
+  /// then on the POMs of dependencies are looked up ahead too.
+  void allowGuesses() { guessesAllowed_.store(true, std::memory_order_relaxed); }
 
  private:
   using ProjectPtr = std::shared_ptr<const Project>;
@@ -94,6 +105,7 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
   void ahead(const ModuleVersion& pair, const platform::ExecutionContext& context);
 
   std::function<Lookup(const ModuleVersion&)> lookUp_;
+  std::atomic<bool> guessesAllowed_{false};
   std::mutex mutex_;
   /// Every pair a round asked for or that was looked up ahead; the answer of
   /// those looked up ahead and not taken yet.
