@@ -2,6 +2,7 @@
 // order, with the further cache fetch functions as fallback passes, and
 // "latest.integration" chosen over all repositories at once.
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -195,9 +196,15 @@ struct Sources {
   std::vector<Repository::CacheFetch> further;
   /// Null when nothing is looked up ahead.
   std::shared_ptr<FetchAhead> ahead;
+  /// `further` as a guess ahead runs it: each pass only once some other
+  /// lookup has gone past the first.
+  std::vector<Repository::CacheFetch> furtherForGuesses;
 
   Lookup lookUp(const std::shared_ptr<const Module>& module, const version::VersionConstraint& constraint) const {
     return ResolutionProcess::fetchOne(repositories, module, constraint, primary, further);
+  }
+  Lookup lookUpGuess(const std::shared_ptr<const Module>& module, const version::VersionConstraint& constraint) const {
+    return ResolutionProcess::fetchOne(repositories, module, constraint, primary, furtherForGuesses);
   }
 };
 
@@ -286,17 +293,28 @@ FetchFunction ResolutionProcess::fetch0(std::vector<std::shared_ptr<const Reposi
                                         Repository::CacheFetch primary, std::vector<Repository::CacheFetch> further,
                                         Ahead ahead) {
   auto sources =
-      std::make_shared<Sources>(Sources{std::move(repositories), std::move(primary), std::move(further), nullptr});
+      std::make_shared<Sources>(Sources{std::move(repositories), std::move(primary), std::move(further), nullptr, {}});
   if (ahead == Ahead::nextRounds) {
     // The lookups ahead hold the sources weakly: they stop with the fetch function.
-    sources->ahead =
-        std::make_shared<FetchAhead>([sources = std::weak_ptr<const Sources>(sources)](const ModuleVersion& pair) {
+    sources->ahead = std::make_shared<FetchAhead>(
+        [sources = std::weak_ptr<const Sources>(sources)](const ModuleVersion& pair, FetchAhead::Need need) {
           const std::shared_ptr<const Sources> live = sources.lock();
-          return live ? live->lookUp(pair.first, pair.second) : Lookup::fromEither(Left(std::vector<std::string>{}));
+          if (!live) return Lookup::fromEither(Left(std::vector<std::string>{}));
+          return need == FetchAhead::Need::guessed ? live->lookUpGuess(pair.first, pair.second)
+                                                   : live->lookUp(pair.first, pair.second);
         });
+    // A pass after the first may reach the network (by default it is the
+    // one that downloads); a guess goes that far only once the resolution
+    // has, so that one its cache answers whole asks no server for a guess.
+    auto pastFirstPass = std::make_shared<std::atomic<bool>>(false);
     for (Repository::CacheFetch& fallback : sources->further) {
-      fallback = [ahead = sources->ahead, fallback = std::move(fallback)](const util::Artifact& artifact) {
-        ahead->allowGuesses();
+      sources->furtherForGuesses.push_back([pastFirstPass, fallback](const util::Artifact& artifact) {
+        if (!pastFirstPass->load(std::memory_order_relaxed))
+          return util::EitherT<std::string, std::string>::fromEither(Left(std::string("left to the rounds")));
+        return fallback(artifact);
+      });
+      fallback = [pastFirstPass, fallback = std::move(fallback)](const util::Artifact& artifact) {
+        pastFirstPass->store(true, std::memory_order_relaxed);
         return fallback(artifact);
       };
     }

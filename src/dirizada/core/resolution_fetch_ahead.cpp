@@ -89,11 +89,11 @@ void FetchAhead::arrived(const ModuleVersion& pair, const Lookup::Result& result
                          const platform::ExecutionContext& context) {
   if (result.isLeft()) return;
   const ProjectPtr& project = result.right().project;
-  std::vector<ModuleVersion> next;
+  std::vector<std::pair<ModuleVersion, Need>> next;
   if (const Dependency* relocation = ResolutionProcess::versionRelocation(*project)) {
     // It stands for its target: neither its parent nor its dependencies are asked for.
     const ModuleVersionRef target = relocation->moduleVersion();
-    next.emplace_back(target.module, target.version);
+    next.emplace_back(ModuleVersion(target.module, target.version), Need::certain);
   } else {
     std::lock_guard lock(mutex_);
     if (!arrived_.try_emplace(pair, project).second) return;
@@ -111,18 +111,16 @@ void FetchAhead::arrived(const ModuleVersion& pair, const Lookup::Result& result
       for (const auto& [scope, dependency] : profile.dependencyManagement) note(&scope, *dependency, true);
     }
     if (const ModuleVersion* parent = parentOf(*project)) {
-      next.push_back(*parent);
+      next.emplace_back(*parent, Need::certain);
       parentPairs_.insert(*parent);
     }
     if (parentPairs_.contains(pair)) parents_.insert(project.get());
-    const bool guessing = guessesAllowed_.load(std::memory_order_relaxed);
     for (const ProjectPtr& complete : chainsCompleted(pair, project)) {
-      if (!guessing) continue;
-      const std::vector<ModuleVersion> dependencies = dependenciesAhead(*complete);
-      next.insert(next.end(), dependencies.begin(), dependencies.end());
+      for (ModuleVersion& dependency : dependenciesAhead(*complete))
+        next.emplace_back(std::move(dependency), Need::guessed);
     }
   }
-  for (const ModuleVersion& key : next) ahead(key, context);
+  for (const auto& [key, need] : next) ahead(key, need, context);
 }
 
 std::vector<FetchAhead::ProjectPtr> FetchAhead::chainsCompleted(const ModuleVersion& pair, const ProjectPtr& project) {
@@ -219,7 +217,7 @@ bool FetchAhead::keptAsNamed(const Dependency& dependency) const {
   return excluded_.apply(dependency.module()->organization(), dependency.module()->name());
 }
 
-void FetchAhead::ahead(const ModuleVersion& pair, const platform::ExecutionContext& context) {
+void FetchAhead::ahead(const ModuleVersion& pair, Need need, const platform::ExecutionContext& context) {
   // The answer is in the table before the lookup starts: a lookup answered
   // at once calls back into this one, and a round may ask meanwhile.
   platform::Promise<Lookup::Result> forRound;
@@ -231,7 +229,7 @@ void FetchAhead::ahead(const ModuleVersion& pair, const platform::ExecutionConte
   // makes its own.
   const Answer started = [&] {
     try {
-      return lookUp_(pair).computation().future(context);
+      return lookUp_(pair, need).computation().future(context);
     } catch (...) {
       return Answer::failed(std::current_exception());
     }

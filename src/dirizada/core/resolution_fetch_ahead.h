@@ -19,12 +19,12 @@
 //   below it; of two versions the resolution keeps one), and excluded by
 //   none.
 //
-// The POMs of dependencies are guesses, and a guess can miss: so they are
-// looked up ahead only once some lookup of the resolution has gone past the
-// first cache policy (by default, past the cache to the network). A
-// resolution the cache answers whole looks up nothing ahead but parents
-// and relocation targets, which its rounds ask for in any case, and so asks
-// no server for a POM no round needs.
+// The POMs of dependencies are guesses, and a guess can miss. Until some
+// lookup of the resolution has gone past the first cache policy (by
+// default, past the cache to the network), a guess is looked up through
+// that first policy alone, and one it does not find is dropped. So a
+// resolution the cache answers whole still reads ahead from the cache, and
+// asks no server for a POM no round needs.
 //
 // What the rounds see stays the same: a project found ahead is the one the
 // round's own lookup finds, from the same repositories through the same
@@ -37,7 +37,6 @@
 // dependency's POM be looked up that no round asks for: one file more in
 // the cache, never another result.
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,9 +58,16 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
  public:
   using Lookup = util::EitherT<std::vector<std::string>, CachedProject>;
   using Answer = platform::Future<Lookup::Result>;
+  /// Why a pair is looked up ahead.
+  enum class Need {
+    /// The rounds will ask for it: a parent, the target of a relocation.
+    certain,
+    /// A dependency's POM, which a round may never ask for.
+    guessed,
+  };
 
-  /// `lookUp` is the round's own lookup of one pair.
-  explicit FetchAhead(std::function<Lookup(const ModuleVersion&)> lookUp) : lookUp_(std::move(lookUp)) {}
+  /// `lookUp` is the round's own lookup of one pair, given why it is made.
+  explicit FetchAhead(std::function<Lookup(const ModuleVersion&, Need)> lookUp) : lookUp_(std::move(lookUp)) {}
 
   /// The lookup started ahead for a pair a round now asks for, else none.
   /// Either way the pair is the round's from then on.
@@ -71,9 +77,6 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
   void follow(const ModuleVersion& pair, const Answer& answer, const platform::ExecutionContext& context) {
     whenArrived(pair, answer, context, {});
   }
-  /// Called as a lookup goes on to a cache policy after the first: from
-  /// then on the POMs of dependencies are looked up ahead too.
-  void allowGuesses() { guessesAllowed_.store(true, std::memory_order_relaxed); }
 
  private:
   using ProjectPtr = std::shared_ptr<const Project>;
@@ -102,10 +105,9 @@ class FetchAhead : public std::enable_shared_from_this<FetchAhead> {
   /// (the resolution keeps one), or an exclusion.
   bool keptAsNamed(const Dependency& dependency) const;
   /// Claims the pair and starts its lookup, unless it is claimed already.
-  void ahead(const ModuleVersion& pair, const platform::ExecutionContext& context);
+  void ahead(const ModuleVersion& pair, Need need, const platform::ExecutionContext& context);
 
-  std::function<Lookup(const ModuleVersion&)> lookUp_;
-  std::atomic<bool> guessesAllowed_{false};
+  std::function<Lookup(const ModuleVersion&, Need)> lookUp_;
   std::mutex mutex_;
   /// Every pair a round asked for or that was looked up ahead; the answer of
   /// those looked up ahead and not taken yet.

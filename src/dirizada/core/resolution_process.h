@@ -93,9 +93,9 @@ class ResolutionProcess {
     /// Nothing: each lookup waits for the round that needs it.
     nothing,
     /// As each project arrives, what the next rounds will ask for because
-    /// of it: its parent, then, once a lookup has gone past the first cache
-    /// policy, the POMs of its dependencies that are followed as named
-    /// (resolution_fetch_ahead.h).
+    /// of it: its parent, then the POMs of its dependencies that are
+    /// followed as named, through the first cache policy alone until a
+    /// lookup has gone past it (resolution_fetch_ahead.h).
     nextRounds,
   };
   /// The standard fetch function: every pair of a call looked up at once
