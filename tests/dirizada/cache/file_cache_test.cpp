@@ -135,14 +135,22 @@ TEST_F(FileCacheTest, TextsOfRemoteFilesAndListings) {
 TEST_F(FileCacheTest, LocalDirectoriesAsListingsAndEscapedPages) {
   dir_.write("repo/b.pom", "");
   dir_.write("repo/a/x", "");
-  dir_.write("repo/&i.jar", "");  // a name Windows takes too
+  // Windows refuses "<" and ">" in file names; "&" it takes.
+#ifdef _WIN32
+  const std::string listing = "&i.jar\na/\nb.pom";
+  const std::string items = "<li><a href=\"&amp;i.jar\">&amp;i.jar</a></li>";
+#else
+  dir_.write("repo/<i>.jar", "");
+  const std::string listing = "&i.jar\n<i>.jar\na/\nb.pom";
+  const std::string items =
+      "<li><a href=\"&amp;i.jar\">&amp;i.jar</a></li><li><a href=\"&lt;i&gt;.jar\">&lt;i&gt;.jar</a></li>";
+#endif
+  dir_.write("repo/&i.jar", "");
   const FileCache plain = cache({std::nullopt});
   const std::string url = fileUrl(dir_ / "repo") + "/";
-  EXPECT_EQ(text(plain, url + ".links").right(), "&i.jar\na/\nb.pom");
+  EXPECT_EQ(text(plain, url + ".links").right(), listing);
   const std::string page = text(plain, url).right();
-  EXPECT_NE(page.find("<li><a href=\"&amp;i.jar\">&amp;i.jar</a></li><li><a href=\"a/\">a/</a></li>"),
-            std::string::npos)
-      << page;
+  EXPECT_NE(page.find(items + "<li><a href=\"a/\">a/</a></li>"), std::string::npos) << page;
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html>\n<head></head>\n<body>\n<ul>\n"));
 }
 
